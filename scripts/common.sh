@@ -1,0 +1,92 @@
+# Shared by ./test and ./run: packages, build, and private PostgreSQL clusters.
+# Sourced, not run.
+
+REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR="$REPO_ROOT/build"
+PG_BIN=/usr/lib/postgresql/15/bin
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev libegl-dev
+  libpq-dev libxlsxwriter-dev
+  libgtest-dev googletest libbenchmark-dev
+  postgresql-15 postgresql-client-15
+  xvfb xauth x11-apps imagemagick poppler-utils
+  fonts-dejavu-core fonts-liberation
+)
+
+say() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+ensure_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    say "Installing packages: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build_program() {
+  say "Building (Ninja)"
+  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S "$REPO_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$BUILD_DIR"
+}
+
+# The cluster runs as the postgres system user when we are root (initdb refuses root).
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+port_in_use() { (echo >"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+free_port() {
+  local p=${1:-55432}
+  while port_in_use "$p"; do p=$((p + 1)); done
+  echo "$p"
+}
+
+# The cluster's superuser: the postgres system user when we are root, else ourselves.
+pg_superuser() { if [ "$(id -u)" -eq 0 ]; then echo postgres; else id -un; fi; }
+
+# init_cluster DATADIR [initdb auth options]: a new cluster with UTF-8 and Russian ICU collation.
+init_cluster() {
+  local data=$1; shift
+  as_pg "$PG_BIN/initdb" -D "$data" -E UTF8 --locale=C.UTF-8 --locale-provider=icu --icu-locale=ru-RU \
+    -U "$(pg_superuser)" "$@" >/dev/null
+}
+
+# start_cluster DATADIR PORT [extra postgres options]
+start_cluster() {
+  local data=$1 port=$2; shift 2
+  as_pg "$PG_BIN/pg_ctl" -D "$data" -w -t 60 -l "$data/server.log" \
+    -o "-p $port -c listen_addresses=127.0.0.1 -k $data $*" start >/dev/null
+}
+
+stop_cluster() {
+  local data=$1
+  [ -f "$data/postmaster.pid" ] && as_pg "$PG_BIN/pg_ctl" -D "$data" -m fast -w stop >/dev/null || true
+}
+
+# create_database PORT USER NAME: UTF-8 with the Russian collation of ICU, so that
+# upper('краска') is 'КРАСКА' and Ёжиков sorts beside Егоров.
+create_database() {
+  local port=$1 user=$2 name=$3 owner=${4:-$2}
+  psql -X -q -h 127.0.0.1 -p "$port" -U "$user" -d postgres -v ON_ERROR_STOP=1 -c \
+    "CREATE DATABASE $name OWNER $owner TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'ru-RU' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"
+}
+
+load_sql() {
+  local port=$1 user=$2 name=$3; shift 3
+  for f in "$@"; do
+    psql -X -q -h 127.0.0.1 -p "$port" -U "$user" -d "$name" -v ON_ERROR_STOP=1 -f "$f" >/dev/null
+  done
+}

@@ -1,0 +1,148 @@
+#include "Connection.h"
+
+#include "DbError.h"
+
+#include <QStringList>
+#include <libpq-fe.h>
+
+namespace db {
+
+ConnectionSettings ConnectionSettings::fromOdbc(const QString& s)
+{
+    ConnectionSettings out;
+    for (const QString& piece : s.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = piece.indexOf(u'=');
+        if (eq < 0) continue;
+        const QString key = piece.left(eq).trimmed().toUpper();
+        const QString value = piece.mid(eq + 1).trimmed();
+        if (key == u"DATABASE") out.database = value;
+        else if (key == u"SERVER") out.server = value;
+        else if (key == u"PORT") out.port = value;
+        else if (key == u"UID") out.user = value;
+        else if (key == u"PWD") out.password = value;
+        else if (key == u"SSLMODE") out.sslMode = value.toLower();
+        // DRIVER, ReadOnly, Protocol, Fetch, ... configured the old ODBC driver: no effect here.
+    }
+    return out;
+}
+
+namespace {
+QString connValue(const QString& v)
+{
+    QString e = v;
+    e.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + e + u'\'';
+}
+} // namespace
+
+QString ConnectionSettings::libpqConnInfo() const
+{
+    QStringList parts;
+    auto add = [&](const char* k, const QString& v) {
+        if (!v.isEmpty()) parts << QString::fromLatin1(k) + u'=' + connValue(v);
+    };
+    add("host", server);
+    add("port", port);
+    add("dbname", database);
+    add("user", user);
+    add("password", password);
+    add("sslmode", sslMode);
+    parts << QStringLiteral("connect_timeout=5") << QStringLiteral("client_encoding=UTF8")
+          << QStringLiteral("application_name='orbis-tabel'");
+    return parts.join(u' ');
+}
+
+Connection::Connection() = default;
+Connection::~Connection() { close(); }
+
+void Connection::open()
+{
+    close();
+    const ConnectionSettings s = ConnectionSettings::fromOdbc(connectionString_);
+    PGconn* c = PQconnectdb(s.libpqConnInfo().toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        PQfinish(c);
+        throw DbError(msg.isEmpty() ? QStringLiteral("Нет подключения к серверу") : msg, QStringLiteral("08001"));
+    }
+    conn_ = c;
+    txDepth_ = 0;
+    PQsetClientEncoding(conn_, "UTF8");
+    // Literals such as '01.3.2024' must read day first whatever the server's default is.
+    execute(QStringLiteral("SET datestyle TO 'ISO, DMY'"));
+}
+
+void Connection::close()
+{
+    if (conn_) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+    txDepth_ = 0;
+}
+
+void throwIfFailed(pg_conn* conn, pg_result* res)
+{
+    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY)
+        return;
+    QString msg, state;
+    if (res) {
+        msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        const char* detail = PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL);
+        if (detail) msg += u'\n' + QString::fromUtf8(detail);
+        if (msg.isEmpty()) msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        PQclear(res);
+    }
+    if (msg.isEmpty() && conn) msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    throw DbError(msg, state);
+}
+
+pg_result* Connection::exec(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values)
+{
+    if (!conn_)
+        throw DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
+    // Without parameters the simple protocol runs the text as written, several statements included.
+    PGresult* res = nParams == 0 && !types
+                        ? PQexec(conn_, sql.constData())
+                        : PQexecParams(conn_, sql.constData(), nParams, types, values, nullptr, nullptr, 0);
+    throwIfFailed(conn_, res);
+    return res;
+}
+
+long long Connection::execute(const QString& sql)
+{
+    PGresult* res = exec(sql.toUtf8());
+    const char* n = PQcmdTuples(res);
+    const long long count = (n && *n) ? atoll(n) : 0;
+    PQclear(res);
+    return count;
+}
+
+Transaction::Transaction(Connection& c) : c_(c), level_(c.txDepth_)
+{
+    c_.execute(level_ == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT sp%1").arg(level_));
+    ++c_.txDepth_;
+}
+
+void Transaction::commit()
+{
+    if (done_) return;
+    c_.execute(level_ == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT sp%1").arg(level_));
+    done_ = true;
+    --c_.txDepth_;
+}
+
+Transaction::~Transaction()
+{
+    if (done_) return;
+    --c_.txDepth_;
+    try {
+        c_.execute(level_ == 0 ? QStringLiteral("ROLLBACK") : QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(level_));
+    } catch (...) {
+        // the connection is gone; nothing of the scope was committed
+    }
+}
+
+} // namespace db

@@ -1,0 +1,70 @@
+#pragma once
+// One database connection, opened from the ODBC-style connection string the program has always used.
+#include <QString>
+#include <memory>
+
+struct pg_conn;
+struct pg_result;
+
+namespace db {
+
+// The keywords of the connection string that reach the server; the rest belonged to the old driver.
+struct ConnectionSettings {
+    QString database, server, port = QStringLiteral("5432"), user, password, sslMode;
+    static ConnectionSettings fromOdbc(const QString& connectionString);
+    QString libpqConnInfo() const;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setConnectionString(const QString& s) { connectionString_ = s; }
+    const QString& connectionString() const { return connectionString_; }
+
+    // Connects (gives up after 5 seconds without an answer); the session gets UTF-8 and the
+    // day-first date style. Throws DbError with the server's reason.
+    void open();
+    void close();
+    bool connected() const { return conn_ != nullptr; }
+
+    // Runs one statement; throws DbError on failure. The result is owned by the caller (PQclear).
+    pg_result* exec(const QByteArray& sql, int nParams = 0, const unsigned int* types = nullptr,
+                    const char* const* values = nullptr);
+    // Runs a statement whose result is not needed; returns the number of rows it touched.
+    long long execute(const QString& sql);
+
+    pg_conn* raw() const { return conn_; }
+    int transactionDepth() const { return txDepth_; }
+
+private:
+    friend class Transaction;
+    pg_conn* conn_ = nullptr;
+    QString connectionString_;
+    int txDepth_ = 0;
+};
+
+// All-or-nothing scope for a command that writes several statements:
+// commits in commit(), rolls back when left without it (an exception on the way).
+// Nested scopes become savepoints.
+class Transaction {
+public:
+    explicit Transaction(Connection& c);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& c_;
+    int level_;
+    bool done_ = false;
+};
+
+// Throws DbError carrying the server's message and SQLSTATE of a failed result (and clears it).
+void throwIfFailed(pg_conn* conn, pg_result* res);
+
+} // namespace db

@@ -1,0 +1,79 @@
+#include "SqlText.h"
+
+#include "Format.h"
+
+namespace db {
+
+namespace {
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+}
+
+ParsedSql parseNamedParams(const QString& sql)
+{
+    ParsedSql out;
+    out.text.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {              // quoted text or identifier, '' / "" inside
+            const QChar q = c;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == q) {
+                    if (j + 1 < n && sql[j + 1] == q) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            out.text += sql.mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') { // line comment
+            qsizetype j = sql.indexOf(u'\n', i);
+            if (j < 0) j = n;
+            out.text += sql.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == u':') {
+            if (i + 1 < n && sql[i + 1] == u':') {   // a cast
+                out.text += QStringLiteral("::");
+                i += 2;
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(sql[j])) ++j;
+            if (j > i + 1 && !sql[i + 1].isDigit()) {
+                const QString name = sql.mid(i + 1, j - i - 1);
+                int slot = -1;
+                for (size_t k = 0; k < out.names.size(); ++k)
+                    if (out.names[k].compare(name, Qt::CaseInsensitive) == 0) { slot = int(k); break; }
+                if (slot < 0) {
+                    slot = int(out.names.size());
+                    out.names.push_back(name);
+                }
+                out.text += u'$' + QString::number(slot + 1);
+                i = j;
+                continue;
+            }
+        }
+        out.text += c;
+        ++i;
+    }
+    return out;
+}
+
+QString sqlQuote(const QString& text)
+{
+    QString out = text;
+    out.replace(u'\'', QStringLiteral("''"));
+    return out;
+}
+
+QString sqlNumber(double value) { return formatGeneral(value, u'.'); }
+QString sqlNumber(qint64 value) { return QString::number(value); }
+QString sqlDate(const QDate& date) { return formatDate(date); }
+
+} // namespace db

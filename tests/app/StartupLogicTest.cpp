@@ -1,0 +1,100 @@
+// Start-up logic: the connection string from the command line, the build stamp, the version gate.
+#include "app/BuildStamp.h"
+#include "app/ConnectionString.h"
+#include "app/VersionGate.h"
+#include "platform/db/Query.h"
+#include "support/TestDb.h"
+
+using namespace app;
+
+namespace {
+
+const QString tail = QStringLiteral(
+    ";PORT=5432;UID=sys;PWD=vexmolt;SSLmode=allow;"
+    "ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;"
+    "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;Parse=0;ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;"
+    "TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1");
+
+QString expected(const QString& db, const QString& server)
+{
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + db + QStringLiteral(";SERVER=") + server + tail;
+}
+
+TEST(ConnectionString, FromTheCommandLine)
+{
+    struct Case { QStringList args; QString out; };
+    const QString builtIn = expected(QStringLiteral("orbis_erp"), QStringLiteral("127.0.0.1"));
+    const Case cases[] = {
+        {{}, builtIn},
+        {{QStringLiteral("plant2")}, builtIn},                                        // a lone first argument is ignored
+        {{QStringLiteral("plant2"), QString()}, builtIn},                             // an empty second counts as missing
+        {{QStringLiteral("plant2"), QStringLiteral("10.1.1.7")}, expected(QStringLiteral("plant2"), QStringLiteral("10.1.1.7"))},
+        {{QString(), QStringLiteral("srv")}, expected(QString(), QStringLiteral("srv"))},
+        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, expected(QStringLiteral("a"), QStringLiteral("b"))},
+    };
+    for (const Case& c : cases) EXPECT_EQ(connectionStringFromArgs(c.args), c.out) << c.args.join(u',').toStdString();
+}
+
+TEST(BuildStamp, FromTheCompilersTexts)
+{
+    struct Case { const char* date; const char* time; int d; int t; };
+    const Case cases[] = {
+        {"Mar 27 2024", "22:13:48", 20240327, 22 * 3600 + 13 * 60 + 48},
+        {"Mar  7 2024", "09:05:03", 20240307, 9 * 3600 + 5 * 60 + 3},
+        {"Jan  1 2026", "00:00:00", 20260101, 0},
+        {"Dec 31 1999", "23:59:59", 19991231, 86399},
+        {"Oct 10 2025", "10:10:10", 20251010, 36610},
+    };
+    for (const Case& c : cases) {
+        const BuildStamp s = buildStampFrom(QString::fromLatin1(c.date), QString::fromLatin1(c.time));
+        EXPECT_EQ(s.date, c.d) << c.date;
+        EXPECT_EQ(s.time, c.t) << c.time;
+    }
+    const BuildStamp now = currentBuildStamp();
+    EXPECT_GT(now.date, 20260000);
+    EXPECT_LT(now.time, 86400);
+}
+
+class VersionGateTest : public testing_support::DbTest {
+protected:
+    GateOutcome run(const BuildStamp& b)
+    {
+        db::Query ver(&conn);
+        return checkBuildVersion(ver, b, delim);
+    }
+    QString stored() { return scalarText(QStringLiteral("select string_agg(coalesce(d,0)||'/'||coalesce(t,0)||'/'||coalesce(delim,'-'), ';') from accounts_dep.ver")); }
+    QString delim = QStringLiteral("unset");
+};
+
+TEST_F(VersionGateTest, ComparesDateThenTime)
+{
+    struct Case { int d, t; GateOutcome out; const char* after; };
+    const BuildStamp build{20240327, 80028};
+    const Case cases[] = {
+        {20240327, 80028, GateOutcome::Unchanged, "20240327/80028/,"},   // the same stamp: nothing changes
+        {20240401, 100, GateOutcome::BuildOlder, "20240401/100/,"},      // later date, earlier time: this build is older
+        {20240301, 86000, GateOutcome::Raised, "20240327/80028/,"},      // earlier date, later time: raised
+        {20240327, 80027, GateOutcome::Raised, "20240327/80028/,"},
+        {20240327, 80029, GateOutcome::BuildOlder, "20240327/80029/,"},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("delete from accounts_dep.ver; insert into accounts_dep.ver(d, t, delim) values (%1, %2, ',')").arg(c.d).arg(c.t));
+        EXPECT_EQ(run(build), c.out) << c.d << " " << c.t;
+        EXPECT_EQ(stored(), QString::fromLatin1(c.after));
+        EXPECT_EQ(delim, QStringLiteral(","));
+    }
+}
+
+TEST_F(VersionGateTest, EmptyTableGetsThisBuildsRowWithoutDelimiter)
+{
+    exec(QStringLiteral("delete from accounts_dep.ver"));
+    EXPECT_EQ(run({20240307, 32703}), GateOutcome::Raised);
+    EXPECT_EQ(stored(), QStringLiteral("20240307/32703/-"));
+    EXPECT_EQ(delim, QString());
+    EXPECT_EQ(run({20240307, 32703}), GateOutcome::Unchanged);          // the next check finds its own stamp
+    exec(QStringLiteral("update accounts_dep.ver set d=null, t=null"));  // missing values read as 0
+    EXPECT_EQ(run({20240307, 32703}), GateOutcome::Raised);
+    EXPECT_EQ(stored(), QStringLiteral("20240307/32703/-"));
+}
+
+} // namespace

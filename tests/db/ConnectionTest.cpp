@@ -1,0 +1,62 @@
+// Opening the connection from the program's ODBC-style string.
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "support/TestDb.h"
+
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace db;
+
+TEST(Connection, ReadsOnlyTheKeywordsThatReachTheServer)
+{
+    const ConnectionSettings s = ConnectionSettings::fromOdbc(QStringLiteral(
+        "DRIVER={PostgreSQL UNICODE};DATABASE=orbis_erp;SERVER=10.0.0.5;PORT=5433;UID=sys;PWD=vexmolt;SSLmode=allow;"
+        "ReadOnly=0;Protocol=7.4;Fetch=100;ExtraSysTablePrefixes=;D6=-101;XaOpt=1"));
+    EXPECT_EQ(s.database, QStringLiteral("orbis_erp"));
+    EXPECT_EQ(s.server, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(s.port, QStringLiteral("5433"));
+    EXPECT_EQ(s.user, QStringLiteral("sys"));
+    EXPECT_EQ(s.password, QStringLiteral("vexmolt"));
+    EXPECT_EQ(s.sslMode, QStringLiteral("allow"));
+    EXPECT_FALSE(s.libpqConnInfo().contains(QStringLiteral("Fetch")));
+    EXPECT_TRUE(s.libpqConnInfo().contains(QStringLiteral("connect_timeout=5")));
+}
+
+TEST(Connection, FailuresCarryTheReason)
+{
+    Connection c;
+    c.setConnectionString(testing_support::connectionString(QStringLiteral("no_such_database")));
+    try {
+        c.open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_database"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(c.connected());
+    EXPECT_THROW(c.execute(QStringLiteral("select 1")), DbError);
+}
+
+TEST(Connection, GivesUpOnASilentServerAfterFiveSeconds)
+{
+    // a socket that takes the connection into its backlog and never answers
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(s, 4), 0);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    Connection c;
+    c.setConnectionString(QStringLiteral("DATABASE=x;SERVER=127.0.0.1;PORT=%1;UID=sys;PWD=vexmolt;SSLmode=disable").arg(ntohs(a.sin_port)));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(c.open(), DbError);
+    EXPECT_GE(t.elapsed(), 4000);
+    EXPECT_LT(t.elapsed(), 9000);
+    close(s);
+}

@@ -1,0 +1,90 @@
+// Numbers, dates and statement text as people and the server read them.
+#include "platform/db/Format.h"
+#include "platform/db/SqlText.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+TEST(Format, GeneralIsShortestExactText)
+{
+    struct Case { double v; const char* point; const char* comma; };
+    const Case cases[] = {
+        {2, "2", "2"},
+        {12.3457, "12.3457", "12,3457"},
+        {0.1, "0.1", "0,1"},
+        {-3.75, "-3.75", "-3,75"},
+        {1234567.5, "1234567.5", "1234567,5"},
+        {0, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatGeneral(c.v, u'.'), QString::fromUtf8(c.point)) << c.v;
+        EXPECT_EQ(formatGeneral(c.v, u','), QString::fromUtf8(c.comma)) << c.v;
+    }
+}
+
+TEST(Format, MasksRoundOnDecimalDigits)
+{
+    struct Case { double v; const char* mask; const char* out; };
+    const Case cases[] = {
+        {2.675, "#0.00", "2,68"},      // binary 2.67499999... must not round down
+        {1.005, "#0.00", "1,01"},
+        {1234.5, "#0", "1235"},
+        {0.5, "#0", "1"},
+        {-0.004, "#0.00", "0,00"},     // no "-0,00"
+        {-1.25, "#0.0", "-1,3"},
+        {12.5, "#0.00#", "12,50"},
+        {12.345, "#0.00#", "12,345"},
+        {12.3456, "#0.00#", "12,346"},
+        {7, "#0.000", "7,000"},
+        {99.995, "#0.00", "100,00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatMask(c.v, QString::fromLatin1(c.mask), u','), QString::fromUtf8(c.out)) << c.v << " " << c.mask;
+}
+
+TEST(Format, RoundHalfEvenOnDecimalDigits)
+{
+    struct Case { double v; int digits; double out; };
+    const Case cases[] = {
+        {12.34567, 4, 12.3457}, {12.34565, 4, 12.3456}, {12.34575, 4, 12.3458},
+        {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {2, 4, 2}, {0.125, 2, 0.12}, {0.375, 2, 0.38},
+        {2.675, 2, 2.68},   // the decimal 2.675 is a half: even neighbour is 2.68
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(roundHalfEven(c.v, c.digits), c.out) << c.v;
+}
+
+TEST(Format, DatesDayFirst)
+{
+    EXPECT_EQ(formatDate(QDate(2024, 3, 7)), QStringLiteral("07.03.2024"));
+    EXPECT_EQ(parseDayFirst(QStringLiteral("01.3.2024")), QDate(2024, 3, 1));
+    EXPECT_EQ(parseDayFirst(QStringLiteral("31.12.2000")), QDate(2000, 12, 31));
+    EXPECT_FALSE(parseDayFirst(QStringLiteral("2024-03-01")).isValid());
+    EXPECT_FALSE(parseDayFirst(QStringLiteral("31.02.2024")).isValid());
+}
+
+TEST(SqlText, NamedParametersBesideCastsAndQuotedText)
+{
+    struct Case { const char* sql; const char* text; std::vector<QString> names; };
+    const Case cases[] = {
+        {"select :a::numeric", "select $1::numeric", {"a"}},
+        {"where x=':b' and y=:b", "where x=':b' and y=$1", {"b"}},
+        {"to_date(:d, 'DD.MM.YYYY HH24:MI:SS') and s.\"data\">=:dt", "to_date($1, 'DD.MM.YYYY HH24:MI:SS') and s.\"data\">=$2", {"d", "dt"}},
+        {"data<:d_date1 and data>=:d_date2 and id=:D_DATE1", "data<$1 and data>=$2 and id=$1", {"d_date1", "d_date2"}},
+        {"select 'it''s :x', :y -- :z\n", "select 'it''s :x', $1 -- :z\n", {"y"}},
+        {"min(price)::numeric cena", "min(price)::numeric cena", {}},
+    };
+    for (const Case& c : cases) {
+        const ParsedSql p = parseNamedParams(QString::fromUtf8(c.sql));
+        EXPECT_EQ(p.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(p.names, c.names) << c.sql;
+    }
+}
+
+TEST(SqlText, QuotingDoublesApostrophes)
+{
+    EXPECT_EQ(sqlQuote(QStringLiteral("Д'Артаньян")), QStringLiteral("Д''Артаньян"));
+    EXPECT_EQ(sqlQuote(QStringLiteral("'); drop table x; --")), QStringLiteral("''); drop table x; --"));
+    EXPECT_EQ(sqlNumber(12.3457), QStringLiteral("12.3457"));
+    EXPECT_EQ(sqlNumber(qint64(7)), QStringLiteral("7"));
+}

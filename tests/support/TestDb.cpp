@@ -1,0 +1,112 @@
+#include "TestDb.h"
+
+#include "platform/db/DbError.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <atomic>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+
+QString env(const char* name, const char* fallback)
+{
+    const char* v = std::getenv(name);
+    return QString::fromLocal8Bit(v && *v ? v : fallback);
+}
+
+// Runs a statement on the cluster's maintenance database.
+void admin(const QString& sql)
+{
+    db::Connection c;
+    c.setConnectionString(connectionString(QStringLiteral("postgres")));
+    c.open();
+    c.execute(sql);
+}
+
+// CREATE DATABASE ... TEMPLATE copies the tables, not the database's own settings
+// (the day-first date style the schema sets): carry those over as well.
+void copySettings(const QString& from, const QString& to)
+{
+    db::Connection c;
+    c.setConnectionString(connectionString(QStringLiteral("postgres")));
+    c.open();
+    PGresult* r = c.exec(QStringLiteral("select unnest(s.setconfig) from pg_db_role_setting s join pg_database d on d.oid = s.setdatabase"
+                                        " where d.datname = '%1' and s.setrole = 0").arg(from).toUtf8());
+    for (int i = 0; i < PQntuples(r); ++i) {
+        const QString kv = QString::fromUtf8(PQgetvalue(r, i, 0));
+        c.execute(QStringLiteral("ALTER DATABASE %1 SET %2 TO '%3'").arg(to, kv.section(u'=', 0, 0), kv.section(u'=', 1)));
+    }
+    PQclear(r);
+}
+
+} // namespace
+
+QString clusterPort()
+{
+    const QString p = env("ORBIS_TEST_PGPORT", "");
+    if (p.isEmpty()) {
+        ADD_FAILURE() << "No test cluster: run the suite through ./test (it starts PostgreSQL and sets ORBIS_TEST_PGPORT).";
+        return QStringLiteral("1");
+    }
+    return p;
+}
+QString clusterHost() { return env("ORBIS_TEST_PGHOST", "127.0.0.1"); }
+QString clusterUser() { return env("ORBIS_TEST_PGUSER", "postgres"); }
+
+QString connectionString(const QString& database)
+{
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;UID=%4;PWD=;SSLmode=disable;")
+        .arg(database, clusterHost(), clusterPort(), clusterUser());
+}
+
+ScratchDatabase::ScratchDatabase(const QString& templ)
+{
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString test = info ? QString::fromLatin1(info->name()).toLower() : QStringLiteral("x");
+    test.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    name_ = QStringLiteral("t%1_%2_%3").arg(getpid()).arg(counter++).arg(test.left(30));
+    admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, templ));
+    copySettings(templ, name_);
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    try {
+        admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    } catch (const db::DbError&) {
+        // the cluster goes away with the run
+    }
+}
+
+void DbTest::SetUp()
+{
+    database = std::make_unique<ScratchDatabase>(templateName());
+    conn.setConnectionString(connectionString(database->name()));
+    conn.open();
+}
+
+void DbTest::TearDown()
+{
+    conn.close();
+    database.reset();
+}
+
+void DbTest::exec(const QString& sql) { conn.execute(sql); }
+
+qint64 DbTest::scalarInt(const QString& sql) { return scalarText(sql).toLongLong(); }
+
+QString DbTest::scalarText(const QString& sql)
+{
+    PGresult* r = conn.exec(sql.toUtf8());
+    const QString v = PQntuples(r) > 0 && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    PQclear(r);
+    return v;
+}
+
+} // namespace testing_support

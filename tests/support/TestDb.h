@@ -1,0 +1,50 @@
+#pragma once
+// A database of the test's own, cloned from a template of the cluster that ./test started.
+#include "platform/db/Connection.h"
+
+#include <gtest/gtest.h>
+#include <QString>
+
+namespace testing_support {
+
+// Port and host of the test cluster; the test fails with a clear message when ./test did not start one.
+QString clusterPort();
+QString clusterHost();
+QString clusterUser();
+
+// ODBC-style connection string to a database of the test cluster.
+QString connectionString(const QString& database);
+
+// Creates a database from a template ("orbis_schema": the schema alone; "orbis_demo": with the
+// demo plant) and drops it again; names are unique per process and test.
+class ScratchDatabase {
+public:
+    explicit ScratchDatabase(const QString& templ);
+    ~ScratchDatabase();
+    const QString& name() const { return name_; }
+
+private:
+    QString name_;
+};
+
+class DbTest : public ::testing::Test {
+protected:
+    virtual QString templateName() const { return QStringLiteral("orbis_schema"); }
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs statements on the test's connection.
+    void exec(const QString& sql);
+    qint64 scalarInt(const QString& sql);
+    QString scalarText(const QString& sql);
+
+    std::unique_ptr<ScratchDatabase> database;
+    db::Connection conn;
+};
+
+class DemoDbTest : public DbTest {
+protected:
+    QString templateName() const override { return QStringLiteral("orbis_demo"); }
+};
+
+} // namespace testing_support
