@@ -469,4 +469,4 @@ select id_p::integer, i_mnth, i_year, 0, id_o::integer, i_night, id_nom,
  group by id_p, i_year, i_mnth, id_o, i_night, id_nom
  order by 3, 2, 1, 5, 6, 7;
 
-analyze;
+analyze accounts_dep.smena, accounts_dep.h_tabel, accounts_dep.fatigue, accounts_dep.person, accounts_dep.oper, accounts_dep.norm, accounts_dep.vid_oper, cmn_contractor.person, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv;

@@ -476,7 +476,7 @@ select id_p::integer, i_mnth, i_year, 0, id_o::integer, i_night, id_nom,
 
 
 \echo 'Статистика...'
-analyze;
+analyze accounts_dep.smena, accounts_dep.h_tabel, accounts_dep.fatigue, accounts_dep.person, accounts_dep.oper, accounts_dep.norm, accounts_dep.vid_oper, cmn_contractor.person, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv;
 
 select (select count(*) from accounts_dep.person)  as "рабочих",
        (select count(*) from cmn_gds_and_srv.gds_and_srv) as "изделий",
