@@ -11,7 +11,7 @@ PACKAGES=(
   libpq-dev libxlsxwriter-dev
   libgtest-dev googletest libbenchmark-dev
   postgresql-15 postgresql-client-15
-  xvfb xauth x11-apps imagemagick poppler-utils
+  xvfb xauth x11-apps x11-utils xdotool imagemagick poppler-utils
   fonts-dejavu-core fonts-liberation
 )
 

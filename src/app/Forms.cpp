@@ -1,0 +1,41 @@
+#include "Forms.h"
+
+#include "Unit1.h"
+#include "Unit23.h"
+#include "Unit6.h"
+
+#include <QApplication>
+
+namespace app {
+
+Forms::Forms(const QStringList& args, ExitFn exit) : exit_(std::move(exit))
+{
+    if (!exit_) exit_ = [](int code) { QApplication::exit(code); };
+    // 1. the work window; its creation makes the data module, opens the database and makes the login
+    form1_ = std::make_unique<TForm1>(*this, args);
+    // 2.. the other windows, in the start-up order, join here as they are built
+}
+
+Forms::~Forms() = default;
+
+void Forms::createDataModule() { dm_ = std::make_unique<TDataModule6>(); }
+
+void Forms::createForm23()
+{
+    form23_ = std::make_unique<TForm23>(*this);
+    // The login window is the main window: closing it ends the program.
+    QObject::connect(form23_.get(), &QDialog::finished, form23_.get(), [this] {
+        if (!terminated_) exit_(0);
+    });
+    form23_->show();
+}
+
+void Forms::terminate(int code)
+{
+    if (terminated_) return;
+    terminated_ = true;
+    exitCode_ = code;
+    exit_(code);
+}
+
+} // namespace app

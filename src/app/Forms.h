@@ -1,0 +1,48 @@
+#pragma once
+// The owner of every window: creates the data module and the windows once, in the start-up
+// order, and destroys them at exit. Windows reach each other through it (forms.form5()).
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace app {
+
+class TDataModule6;
+class TForm1;
+class TForm23;
+
+class Forms {
+public:
+    // How the program ends: QApplication::exit in the program, a recorder in tests.
+    using ExitFn = std::function<void(int code)>;
+
+    // Creates TForm1 (whose creation creates the data module, opens the connection from the
+    // command-line arguments and creates TForm23), then every other window in order.
+    explicit Forms(const QStringList& args, ExitFn exit = {});
+    ~Forms();
+    Forms(const Forms&) = delete;
+    Forms& operator=(const Forms&) = delete;
+
+    TDataModule6& dm() { return *dm_; }
+    TForm1* form1() { return form1_.get(); }
+    TForm23* form23() { return form23_.get(); }
+
+    // Ends the program with the code (1: no database, 2: the build is older than the database's).
+    void terminate(int code);
+    bool terminated() const { return terminated_; }
+    int exitCode() const { return exitCode_; }
+
+private:
+    friend class TForm1;
+    void createDataModule();
+    void createForm23();
+
+    ExitFn exit_;
+    bool terminated_ = false;
+    int exitCode_ = 0;
+    std::unique_ptr<TDataModule6> dm_;
+    std::unique_ptr<TForm23> form23_;
+    std::unique_ptr<TForm1> form1_;
+};
+
+} // namespace app

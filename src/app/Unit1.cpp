@@ -1,0 +1,200 @@
+#include "Unit1.h"
+
+#include "Forms.h"
+#include "Unit23.h"
+#include "Unit6.h"
+#include "VersionGate.h"
+#include "ConnectionString.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/Modal.h"
+
+#include <QEvent>
+
+namespace app {
+
+namespace {
+const QColor kGreen(0, 0x80, 0);   // the standard green, 0x8000
+const QColor kRed(255, 0, 0);
+
+bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
+} // namespace
+
+TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : QDialog(parent), forms(f)
+{
+    setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    const Qt::Alignment center = Qt::AlignCenter, right = Qt::AlignRight | Qt::AlignVCenter;
+    DBGrid2->setColumns({
+        {QStringLiteral("fio"), QStringLiteral("Фамилия И.О.")},
+        {QStringLiteral("marka"), QStringLiteral("Марка изделия")},
+        {QStringLiteral("vid"), QStringLiteral("Операция")},
+        {QStringLiteral("nmn"), QStringLiteral("Вид")},
+        {QStringLiteral("color"), QStringLiteral("Цвет"), center},
+        {QStringLiteral("time"), QStringLiteral("Часы"), right},
+        {QStringLiteral("kol_vo"), QStringLiteral("Кол-во"), right},
+        {QStringLiteral("brak"), QStringLiteral("Брак"), right},
+        {QStringLiteral("summa"), QStringLiteral("Итого (р.)"), right},
+        {QStringLiteral("prize"), QStringLiteral("Премия (%)"), right, false},
+        {QStringLiteral("ok"), QStringLiteral("OK"), center},
+        {QStringLiteral("vvod"), QStringLiteral("Заведен"), center},
+    });
+    DBGrid2->setTitlesBoldCentered(true);
+    DBGrid2->setDrawCellHook([this](int r, const ui::GridColumn& c, ui::CellStyle& s) { DBGrid2DrawColumnCell(r, c, s); });
+    const int widths[] = {240, 105, 150, 130, 50, 45, 60, 45, 80, 70, 40, 130};
+    for (int i = 0; i < 12; ++i) DBGrid2->setColumnWidth(i, widths[i]);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->addAction(N21);
+    connect(Button1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(Button1->mapToGlobal(p)); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(30000);
+
+    ui::on(DateT, &ui::DatePicker::closeUp, this, [this] { DateTChange(); });
+    ui::on(DateT, &ui::DatePicker::keyPress, this, [this](int key) { DateTKeyPress(key); });
+    QRadioButton* shifts[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    for (int n = 1; n <= 4; ++n)
+        ui::on(shifts[n - 1], &QRadioButton::clicked, this, [this, n] { RadioButtonClick(n); });
+    ui::on(CBox1, &QCheckBox::toggled, this, [this] { CBox1Click(); });
+    ui::on(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+    ui::on(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    ui::on(N5, &QAction::triggered, this, [this] { Button4Click(); });
+    ui::on(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    FormCreate(args);
+}
+
+void TForm1::FormCreate(const QStringList& args)
+{
+    forms.createDataModule();
+    dm = &forms.dm();
+    ver.setConnection(&dm->ADO_DB);
+    updtOK.setConnection(&dm->ADO_DB);
+    updtOK.setText(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
+    updtOK.paramByName(QStringLiteral("ok")).setType(db::ParamType::Text);
+    updtOK.paramByName(QStringLiteral("id")).setType(db::ParamType::Integer);
+    DBGrid2->setQuery(&dm->Smena1);
+    RadioButtonClick(1);
+    Timer1->start();
+    try {
+        dm->ADO_DB.close();
+        dm->ADO_DB.setConnectionString(connectionStringFromArgs(args));
+        dm->ADO_DB.open();
+        forms.createForm23();
+    } catch (const std::exception&) {
+        ui::Dialogs::show(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"), ui::Icon::Stop);
+        Timer1->stop();
+        forms.terminate(1);
+        close();
+    }
+}
+
+bool TForm1::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && !activating_) {
+        activating_ = true;
+        ui::runHandler([this] { FormActivate(); });
+        activating_ = false;
+    }
+    return QDialog::event(e);
+}
+
+void TForm1::openShiftLists(const QDate& date)
+{
+    for (int shift = 1; shift <= 4; ++shift) {
+        db::Query& q = dm->shiftList(shift);
+        q.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(date, QTime(0, 0)));
+        q.open();
+    }
+}
+
+void TForm1::FormActivate()
+{
+    const QDate today = QDate::currentDate();
+    DateT->setDate(today);
+    if (isWeekend(today)) CBox1->setChecked(true);
+    for (int shift = 1; shift <= 4; ++shift) {
+        dm->shiftList(shift).close();
+        dm->shiftList(shift).setFiltered(false);
+    }
+    openShiftLists(DateT->date());
+}
+
+void TForm1::DateTChange()
+{
+    ui::Hourglass wait;
+    for (int shift = 1; shift <= 4; ++shift) dm->shiftList(shift).close();
+    openShiftLists(DateT->date());
+    CBox1->setChecked(isWeekend(DateT->date()));
+    DBGrid2->setFocus();
+}
+
+void TForm1::DateTKeyPress(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) DateTChange();
+}
+
+void TForm1::RadioButtonClick(int shift)
+{
+    QRadioButton* buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    if (!buttons[shift - 1]->isChecked()) return;
+    DBGrid2->setQuery(&dm->shiftList(shift));
+    for (int n = 1; n <= 4; ++n) {
+        // the shown shift's button: green (0x8000) and bold; the others button face, regular
+        buttons[n - 1]->setStyleSheet(n == shift ? QStringLiteral("QRadioButton { background-color: #008000; font-weight: bold; padding: 2px 4px; }")
+                                                 : QStringLiteral("QRadioButton { font-weight: normal; padding: 2px 4px; }"));
+    }
+    CurrentShift = shift;
+}
+
+void TForm1::CBox1Click()
+{
+    QPalette p = CBox1->palette();
+    p.setColor(QPalette::WindowText, CBox1->isChecked() ? kRed : palette().color(QPalette::WindowText));
+    CBox1->setPalette(p);
+    QFont f = CBox1->font();
+    f.setBold(CBox1->isChecked());
+    CBox1->setFont(f);
+}
+
+void TForm1::Button8Click()
+{
+    ui::Hourglass wait;
+    for (int shift = 1; shift <= 4; ++shift) dm->shiftList(shift).close();
+    for (int shift = 1; shift <= 4; ++shift) dm->shiftList(shift).open();
+}
+
+void TForm1::DBGrid2DrawColumnCell(int record, const ui::GridColumn& column, ui::CellStyle& style)
+{
+    if (column.field != u"ok") return;
+    db::Query* q = DBGrid2->query();
+    const QString ok = q->text(record, q->fieldIndex(QStringLiteral("ok"))).trimmed();
+    style.bold = true;
+    style.text = (ok == u"ok" || ok == u"да") ? kGreen : kRed;
+}
+
+void TForm1::Timer1Timer() { CheckBuildVersion(); }
+
+void TForm1::CheckBuildVersion()
+{
+    if (gateRunning_) return;   // the 30-second timer may fire while the gate's message is open
+    gateRunning_ = true;
+    struct Done { bool& flag; ~Done() { flag = false; } } done{gateRunning_};
+    const BuildStamp stamp = currentBuildStamp();
+    BuildDate = stamp.date;
+    BuildTime = stamp.time;
+    if (checkBuildVersion(ver, stamp, dm->DecimalDelimiter) == GateOutcome::BuildOlder) {
+        forms.form23()->Timer1->start();
+        ui::Dialogs::show(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
+                          QStringLiteral("Ошибка"), ui::Icon::Stop);
+        forms.terminate(2);
+    }
+}
+
+void TForm1::Button4Click() { reject(); }
+
+} // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+// TForm1: the work window. The piece-work records of one date and shift, their commands and the
+// main menu. Created first at start-up; its creation opens the database.
+#include "platform/db/Command.h"
+#include "platform/db/Query.h"
+#include "ui_Unit1.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+
+namespace app {
+
+class Forms;
+class TDataModule6;
+
+class TForm1 : public QDialog, public Ui::TForm1 {
+    Q_OBJECT
+public:
+    TForm1(Forms& forms, const QStringList& args, QWidget* parent = nullptr);
+
+    int CurrentShift = 1;                 // the shift shown: 1, 2, 3, 4 (overtime)
+    db::Query* CurrentQuery = nullptr;    // the list the last record command worked on
+    QString LoginWord;                    // the trimmed word typed at login
+    int BuildDate = 0, BuildTime = 0;     // this build's stamp
+
+    QTimer* Timer1;                       // 30 s: the version gate, from creation on
+    QMenu* PopupMenu1;                    // context menu of "Добавить": N21 "Копия"
+    db::Query ver;                        // accounts_dep.ver, read by the version gate
+    db::Command updtOK;                   // acceptance of a record
+
+    void FormActivate();
+    void DateTChange();
+    void DateTKeyPress(int key);
+    void RadioButtonClick(int shift);     // RadioButton1Click … RadioButton4Click
+    void CBox1Click();
+    void Button8Click();
+    void Button4Click();
+    void Timer1Timer();
+    void CheckBuildVersion();
+
+    // The grid's colouring of the acceptance mark.
+    void DBGrid2DrawColumnCell(int record, const ui::GridColumn& column, ui::CellStyle& style);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void FormCreate(const QStringList& args);
+    void openShiftLists(const QDate& date);
+    Forms& forms;
+    TDataModule6* dm = nullptr;
+    bool activating_ = false, gateRunning_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+// The application's error display: an exception that leaves an event handler (a database error
+// above all) is shown with its text in a stop box captioned "Ошибка"; that handler ends and the
+// program goes on. Every handler is connected through `on`, so no exception reaches Qt's loop.
+#include <QObject>
+#include <functional>
+#include <type_traits>
+
+namespace ui {
+
+// Runs a handler; shows what it throws.
+void runHandler(const std::function<void()>& handler);
+
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection on(Sender* sender, Signal signal, QObject* context, Handler handler)
+{
+    return QObject::connect(sender, signal, context, [handler](auto&&... args) {
+        runHandler([&] {
+            if constexpr (std::is_invocable_v<Handler, decltype(args)...>) handler(args...);
+            else handler();
+        });
+    });
+}
+
+} // namespace ui

@@ -1,0 +1,46 @@
+#include "Widgets.h"
+
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+namespace ui {
+
+DigitsEdit::DigitsEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+}
+
+void DigitsEdit::keyPressEvent(QKeyEvent* e)
+{
+    const QString t = e->text();
+    const bool digit = t.size() == 1 && t[0] >= u'0' && t[0] <= u'9';
+    if (digit || e->key() == Qt::Key_Backspace) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (!t.isEmpty() && t[0].isPrint()) { e->accept(); return; }  // letters, signs, separators: dropped
+    QLineEdit::keyPressEvent(e);  // Tab, Enter, Esc go on to the window
+}
+
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    setDate(QDate::currentDate());
+    // The popup calendar emits clicked/activated when the user picks a day and it closes.
+    connect(calendarWidget(), &QCalendarWidget::clicked, this, [this] { emit closeUp(); });
+    connect(calendarWidget(), &QCalendarWidget::activated, this, [this] { emit closeUp(); });
+}
+
+void DatePicker::keyPressEvent(QKeyEvent* e)
+{
+    emit keyPress(e->key());
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();   // Enter belongs to the picker's window handler, not to a default button
+        return;
+    }
+    QDateEdit::keyPressEvent(e);
+}
+
+} // namespace ui

@@ -1,0 +1,35 @@
+#pragma once
+// Small stand-ins for the old window library's controls.
+#include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace ui {
+
+// An edit box that takes only the digits 0–9 and Backspace (typed or pasted).
+class DigitsEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DigitsEdit(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// A date picker with a drop-down calendar. Typing changes the shown date only; the choice takes
+// effect (closeUp) when the calendar closes on a date. Every typed key is reported first (keyPress),
+// so a window can make Enter take effect as well.
+class DatePicker : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DatePicker(QWidget* parent = nullptr);
+
+signals:
+    void closeUp();                      // the calendar closed on a date
+    void keyPress(int key);              // a key typed in the picker
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+} // namespace ui
