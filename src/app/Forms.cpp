@@ -8,7 +8,14 @@
 
 namespace app {
 
-Forms::Forms(const QStringList& args, ExitFn exit) : exit_(std::move(exit))
+Forms::Forms(const QStringList& args, ExitFn exit) : exit_(std::move(exit)) { createWindows(args); }
+
+Forms::Forms(const QString& connectionString, ExitFn exit) : connectionString_(connectionString), exit_(std::move(exit))
+{
+    createWindows({});
+}
+
+void Forms::createWindows(const QStringList& args)
 {
     if (!exit_) exit_ = [](int code) { QApplication::exit(code); };
     // 1. the work window; its creation makes the data module, opens the database and makes the login

@@ -19,6 +19,9 @@ public:
     // Creates TForm1 (whose creation creates the data module, opens the connection from the
     // command-line arguments and creates TForm23), then every other window in order.
     explicit Forms(const QStringList& args, ExitFn exit = {});
+    // The same with a ready connection string in place of the one the arguments make
+    // (tests point the program at their own cluster this way).
+    Forms(const QString& connectionString, ExitFn exit);
     ~Forms();
     Forms(const Forms&) = delete;
     Forms& operator=(const Forms&) = delete;
@@ -36,7 +39,9 @@ private:
     friend class TForm1;
     void createDataModule();
     void createForm23();
+    void createWindows(const QStringList& args);
 
+    QString connectionString_;            // empty: made from the command-line arguments
     ExitFn exit_;
     bool terminated_ = false;
     int exitCode_ = 0;

@@ -82,7 +82,7 @@ void TForm1::FormCreate(const QStringList& args)
     Timer1->start();
     try {
         dm->ADO_DB.close();
-        dm->ADO_DB.setConnectionString(connectionStringFromArgs(args));
+        dm->ADO_DB.setConnectionString(forms.connectionString_.isEmpty() ? connectionStringFromArgs(args) : forms.connectionString_);
         dm->ADO_DB.open();
         forms.createForm23();
     } catch (const std::exception&) {
