@@ -30,11 +30,12 @@ void Forms::createDataModule() { dm_ = std::make_unique<TDataModule6>(); }
 void Forms::createForm23()
 {
     form23_ = std::make_unique<TForm23>(*this);
-    // The login window is the main window: closing it ends the program.
-    QObject::connect(form23_.get(), &QDialog::finished, form23_.get(), [this] {
-        if (!terminated_) exit_(0);
-    });
     form23_->show();
+}
+
+void Forms::loginClosed()
+{
+    if (!terminated_) exit_(0);
 }
 
 void Forms::terminate(int code)

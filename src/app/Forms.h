@@ -32,6 +32,8 @@ public:
 
     // Ends the program with the code (1: no database, 2: the build is older than the database's).
     void terminate(int code);
+    // The login window is the main window: its closing ends the program.
+    void loginClosed();
     bool terminated() const { return terminated_; }
     int exitCode() const { return exitCode_; }
 

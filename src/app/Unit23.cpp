@@ -8,6 +8,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMenu>
 
@@ -104,6 +105,12 @@ void TForm23::showWorkWindow()
 void TForm23::Button2Click() { close(); }
 
 void TForm23::reject() { close(); }
+
+void TForm23::closeEvent(QCloseEvent* e)
+{
+    QDialog::closeEvent(e);
+    forms.loginClosed();
+}
 
 void TForm23::Timer1Timer() { forms.terminate(2); }
 

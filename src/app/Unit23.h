@@ -28,6 +28,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void reject() override;               // Esc and "Отмена" close the window
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void showWorkWindow();
