@@ -3,6 +3,8 @@
 #include "Unit1.h"
 #include "Unit23.h"
 #include "Unit6.h"
+#include "reference/Unit2.h"
+#include "reference/Unit5.h"
 
 #include <QApplication>
 
@@ -21,6 +23,8 @@ void Forms::createWindows(const QStringList& args)
     // 1. the work window; its creation makes the data module, opens the database and makes the login
     form1_ = std::make_unique<TForm1>(*this, args);
     // 2.. the other windows, in the start-up order, join here as they are built
+    form2_ = std::make_unique<TForm2>(*this);
+    form5_ = std::make_unique<TForm5>(*this);
 }
 
 Forms::~Forms() = default;

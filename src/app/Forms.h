@@ -10,6 +10,8 @@ namespace app {
 class TDataModule6;
 class TForm1;
 class TForm23;
+class TForm2;
+class TForm5;
 
 class Forms {
 public:
@@ -29,6 +31,8 @@ public:
     TDataModule6& dm() { return *dm_; }
     TForm1* form1() { return form1_.get(); }
     TForm23* form23() { return form23_.get(); }
+    TForm2* form2() { return form2_.get(); }
+    TForm5* form5() { return form5_.get(); }
 
     // Ends the program with the code (1: no database, 2: the build is older than the database's).
     void terminate(int code);
@@ -50,6 +54,8 @@ private:
     std::unique_ptr<TDataModule6> dm_;
     std::unique_ptr<TForm23> form23_;
     std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TForm5> form5_;
 };
 
 } // namespace app

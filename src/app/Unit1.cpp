@@ -5,6 +5,7 @@
 #include "Unit6.h"
 #include "VersionGate.h"
 #include "ConnectionString.h"
+#include "reference/Unit5.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -64,6 +65,7 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : QDialog(par
     ui::on(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     ui::on(N5, &QAction::triggered, this, [this] { Button4Click(); });
     ui::on(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    ui::on(N1, &QAction::triggered, this, [this] { N1Click(); });
 
     FormCreate(args);
 }
@@ -196,5 +198,7 @@ void TForm1::CheckBuildVersion()
 }
 
 void TForm1::Button4Click() { reject(); }
+
+void TForm1::N1Click() { forms.form5()->OpenMaintenance(); }
 
 } // namespace app

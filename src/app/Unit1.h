@@ -36,6 +36,7 @@ public:
     void CBox1Click();
     void Button8Click();
     void Button4Click();
+    void N1Click();                       // the workers list
     void Timer1Timer();
     void CheckBuildVersion();
 

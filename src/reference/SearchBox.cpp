@@ -1,0 +1,46 @@
+#include "SearchBox.h"
+
+#include "platform/db/SqlText.h"
+
+namespace app {
+
+QString startsWithFilter(const QString& field, const QString& typed)
+{
+    return field + QStringLiteral(" like '") + db::sqlQuote(typed) + QStringLiteral("%'");
+}
+
+void applySearch(db::Query& q, const QString& field, const QString& typed)
+{
+    if (typed.isEmpty()) {
+        q.setFiltered(false);
+        return;
+    }
+    q.setFilter(startsWithFilter(field, typed));
+    q.setFiltered(true);
+}
+
+bool searchBoxKeyDown(db::Query& q, const QKeyEvent* e, bool consumeAll)
+{
+    switch (e->key()) {
+    case Qt::Key_Up:
+        if (q.isActive()) q.prior();
+        return true;
+    case Qt::Key_Down:
+        if (q.isActive()) q.next();
+        return true;
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        break;
+    }
+    if (!consumeAll) return false;
+    const QString t = e->text();
+    return t.isEmpty() || !t.at(0).isPrint();
+}
+
+} // namespace app

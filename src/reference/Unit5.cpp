@@ -1,0 +1,151 @@
+#include "Unit5.h"
+
+#include "SearchBox.h"
+#include "Unit2.h"
+#include "app/Forms.h"
+#include "app/Unit6.h"
+#include "platform/db/Command.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/Modal.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+namespace app {
+
+TForm5::TForm5(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    DBGrid1->setColumns({
+        {QStringLiteral("fio"), QStringLiteral("ФИО")},
+        {QStringLiteral("s_staffpos_hl"), QStringLiteral("Должность")},
+    });
+    DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DBGrid1->setColumnWidth(0, 300);
+    DBGrid1->setColumnWidth(1, 200);
+    DBGrid1->setQuery(&forms.dm().Workers);
+    Edit1->installEventFilter(this);
+
+    ui::on(DBGrid1, &ui::DataGrid::recordDoubleClicked, this, [this] { Button2Click(); });
+    ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ui::on(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ui::on(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    ui::on(Button4, &QPushButton::clicked, this, [this] { reject(); });
+    ui::on(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+}
+
+bool TForm5::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) ui::runHandler([this] { FormActivate(); });
+    return QDialog::event(e);
+}
+
+bool TForm5::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Edit1 && e->type() == QEvent::KeyPress) {
+        bool consumed = false;
+        ui::runHandler([&] { consumed = Edit1KeyDown(static_cast<QKeyEvent*>(e)); });
+        return consumed;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TForm5::OpenMaintenance()
+{
+    TDataModule6& dm = forms.dm();
+    Tag = 0;
+    dm.Workers.open();
+    Button2->setDefault(false);
+    Button2->setText(QStringLiteral("Изменить"));
+    Button1->setVisible(true);
+    Button3->setVisible(true);
+    ui::showModal(this);
+    dm.Workers.close();
+}
+
+void TForm5::OpenPicking(int tag, Receiver receiver)
+{
+    TDataModule6& dm = forms.dm();
+    Tag = tag;
+    dm.Workers.open();
+    Button2->setText(QStringLiteral("Выбрать"));
+    Button2->setDefault(true);
+    Button2->setVisible(true);
+    Button3->setVisible(false);
+    Button1->setVisible(false);
+    Edit1->setVisible(true);
+    Edit1->clear();
+    receiver_ = std::move(receiver);
+    ui::showModal(this);
+    receiver_ = nullptr;
+    dm.Workers.close();
+}
+
+void TForm5::FormActivate()
+{
+    if (Edit1->isVisible()) Edit1->setFocus();
+}
+
+void TForm5::Edit1Change() { applySearch(forms.dm().Workers, QStringLiteral("fio"), Edit1->text()); }
+
+bool TForm5::Edit1KeyDown(const QKeyEvent* e) { return searchBoxKeyDown(forms.dm().Workers, e, true); }
+
+void TForm5::Button1Click()
+{
+    TForm2* card = forms.form2();
+    TDataModule6& dm = forms.dm();
+    card->Edit1->clear();
+    card->setWindowTitle(QStringLiteral("Заведение данных нового работника"));
+    card->Tag = 1;
+    card->OpenLists();
+    const int rn = dm.Workers.recNo();
+    ui::showModal(card);
+    dm.Workers.close();
+    dm.Workers.open();
+    if (dm.Workers.recordCount() > 0 && rn > 0) dm.Workers.setRecNo(rn);
+}
+
+void TForm5::Button2Click()
+{
+    db::Query& workers = forms.dm().Workers;
+    if (Tag != 0) {
+        // picking: the chosen worker goes to the caller; an empty list hands back nothing
+        if (workers.isActive() && workers.recordCount() > 0 && receiver_)
+            receiver_(workers.fieldByName(QStringLiteral("fio")).asString().trimmed(),
+                      workers.fieldByName(QStringLiteral("id")).asInteger());
+        close();
+        return;
+    }
+    if (!workers.isActive() || workers.recordCount() == 0) return;
+    TForm2* card = forms.form2();
+    const int rn = workers.recNo();
+    card->setWindowTitle(QStringLiteral("Изменение данных работника"));
+    card->Tag = 2;
+    card->OpenLists();
+    card->Edit1->setText(workers.fieldByName(QStringLiteral("fio")).asString().trimmed());
+    card->PersonId = workers.fieldByName(QStringLiteral("id")).asInteger();
+    card->ShowDepartment(workers.fieldByName(QStringLiteral("s_staffpos_hl")).asString());
+    ui::showModal(card);
+    workers.close();
+    workers.open();
+    if (workers.recordCount() > 0) workers.setRecNo(rn);
+    close();
+}
+
+void TForm5::Button3Click()
+{
+    db::Query& workers = forms.dm().Workers;
+    if (!workers.isActive() || workers.recordCount() == 0) return;
+    if (!ui::Dialogs::ask(QStringLiteral("Удалить работника?"))) return;
+    const int rn = workers.recNo();
+    db::Command& cmd = forms.form2()->cmd_person;
+    cmd.setText(QStringLiteral("delete from accounts_dep.person where id =") + db::sqlNumber(workers.fieldByName(QStringLiteral("id")).asInteger()));
+    cmd.execute();
+    workers.close();
+    workers.open();
+    if (workers.recordCount() > 0) workers.setRecNo(rn);
+}
+
+} // namespace app

@@ -1,0 +1,67 @@
+#pragma once
+// The program started on the test's database, with message boxes recorded and modal windows
+// scripted; helpers that read what a list shows.
+#include "app/Forms.h"
+#include "app/Unit1.h"
+#include "app/Unit6.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Modal.h"
+#include "support/Plant.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <memory>
+
+namespace testing_support {
+
+class ReferenceTest : public DbTest {
+protected:
+    void TearDown() override
+    {
+        forms.reset();   // the program's connection goes before the database does
+        DbTest::TearDown();
+    }
+    void startProgram() { forms = std::make_unique<app::Forms>(conn.connectionString(), [](int) {}); }
+
+    // The texts of one column as the grid shows them, top to bottom.
+    static QStringList shown(ui::DataGrid* grid, const char* field)
+    {
+        QStringList out;
+        auto& m = grid->model();
+        const int col = grid->columnIndex(QString::fromUtf8(field));
+        for (int r = 0; r < m.rowCount(); ++r) out << m.displayText(r, col).trimmed();
+        return out;
+    }
+    // Runs `inside` while the next window is shown modally, then closes it if still open.
+    void inside(const std::function<void(QDialog*)>& action)
+    {
+        script.then([action](QDialog* d) {
+            QApplication::processEvents();
+            action(d);
+            if (d->isVisible()) d->close();
+        });
+    }
+    static void type(QWidget* w, const QString& text)
+    {
+        // key by key, as typed (Cyrillic too: the event carries the text)
+        for (const QChar c : text) {
+            const int key = c.isDigit() || (c.unicode() >= 'A' && c.unicode() <= 'Z') ? c.unicode()
+                            : (c.unicode() >= 'a' && c.unicode() <= 'z')               ? c.toUpper().unicode()
+                                                                                       : int(Qt::Key_unknown);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+            QApplication::sendEvent(w, &release);
+        }
+    }
+
+    Plant plant{conn};
+    ui::Dialogs::Recorder rec;
+    ui::ModalScript script;
+    std::unique_ptr<app::Forms> forms;
+};
+
+} // namespace testing_support

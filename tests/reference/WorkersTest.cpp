@@ -1,0 +1,195 @@
+// The workers list and card, driven through the menu like an administrator would.
+#include "ReferenceFixture.h"
+#include "reference/Unit2.h"
+#include "reference/Unit5.h"
+
+using namespace app;
+
+namespace testing_support {
+namespace {
+
+class WorkersTest : public ReferenceTest {
+protected:
+    void SetUp() override
+    {
+        ReferenceTest::SetUp();
+        ivanov = plant.worker(QStringLiteral("Иванов И.И."), QStringLiteral("Цех 1"));
+        plant.worker(QStringLiteral("Ивлев П.П."), QStringLiteral("Склад"));
+        plant.worker(QStringLiteral("Д'Артаньян Ш."), QStringLiteral("Цех 1"));
+        plant.worker(QStringLiteral("Петров А.А."), QStringLiteral("Старый участок"));   // no such department
+        exec(QStringLiteral("delete from cmn_department.department"));
+        exec(QStringLiteral("insert into cmn_department.department(s_caption) values ('Цех 1'), ('Склад'), ('Цех 2')"));
+        startProgram();
+    }
+    TForm5* list() { return forms->form5(); }
+    TForm2* card() { return forms->form2(); }
+    QString staffpos(const QString& fio)
+    {
+        return scalarText(QStringLiteral("select s_staffpos_hl from accounts_dep.person where fio='%1'").arg(fio));
+    }
+    // Opens the list from the menu, moves to the worker and opens his card with Button2.
+    void changeWorker(const QString& fio, const std::function<void(TForm2*)>& inCard)
+    {
+        inside([&](QDialog*) {
+            ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("fio"), fio));
+            inside([&](QDialog*) { inCard(card()); });
+            QTest::mouseClick(list()->Button2, Qt::LeftButton);
+        });
+        forms->form1()->N1->trigger();
+    }
+    qint64 ivanov = 0;
+};
+
+TEST_F(WorkersTest, SearchNarrowsByFirstLettersAndClearingRestoresAll)
+{
+    struct Case { const char* typed; QStringList left; };
+    const Case cases[] = {
+        {"Ив", {"Иванов И.И.", "Ивлев П.П."}},
+        {"ив", {"Иванов И.И.", "Ивлев П.П."}},
+        {"Ивл", {"Ивлев П.П."}},
+        {"Д'Ар", {"Д'Артаньян Ш."}},          // an apostrophe filters like any other letter
+        {"'", {}},
+        {"Я", {}},
+    };
+    const QStringList all = {"Д'Артаньян Ш.", "Иванов И.И.", "Ивлев П.П.", "Петров А.А."};
+    inside([&](QDialog*) {
+        EXPECT_EQ(shown(list()->DBGrid1, "fio"), all);
+        for (const Case& c : cases) {
+            list()->Edit1->clear();
+            type(list()->Edit1, QString::fromUtf8(c.typed));
+            EXPECT_EQ(shown(list()->DBGrid1, "fio"), c.left) << c.typed;
+        }
+        list()->Edit1->setText(QStringLiteral("Ив"));
+        QTest::keyClick(list()->Edit1, Qt::Key_Down);
+        EXPECT_EQ(forms->dm().Workers.fieldByName(QStringLiteral("fio")).asString(), QStringLiteral("Ивлев П.П."));
+        QTest::keyClick(list()->Edit1, Qt::Key_Home);                 // swallowed: the cursor stays
+        EXPECT_EQ(list()->Edit1->cursorPosition(), 2);
+        QTest::keyClick(list()->Edit1, Qt::Key_Backspace);
+        QTest::keyClick(list()->Edit1, Qt::Key_Backspace);
+        EXPECT_EQ(shown(list()->DBGrid1, "fio"), all);
+    });
+    forms->form1()->N1->trigger();
+    EXPECT_EQ(script.shown.size(), 1u);
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+}
+
+TEST_F(WorkersTest, ChangeClosesCardAndListAndKeepsTheDepartment)
+{
+    struct Case { const char* fio; const char* newName; int pickDepartment; const char* shownFirst; const char* saved; };
+    const Case cases[] = {
+        {"Иванов И.И.", "Иванов И.И.", -1, "Цех 1", "Цех 1"},              // untouched: his own department
+        {"Петров А.А.", "Петров А.А.", -1, "", "Старый участок"},         // none matches: the old text stays
+        {"Ивлев П.П.", "О'Нил П.П.", 2, "Склад", "Цех 2"},                  // a new choice and an apostrophe
+    };
+    for (const Case& c : cases) {
+        changeWorker(QString::fromUtf8(c.fio), [&](TForm2* w) {
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Изменение данных работника"));
+            EXPECT_EQ(w->Tag, 2);
+            EXPECT_EQ(w->Edit1->text(), QString::fromUtf8(c.fio));
+            EXPECT_EQ(w->LCB_department->shownText(), QString::fromUtf8(c.shownFirst));
+            EXPECT_EQ(w->LCB_department->count(), 3);
+            if (c.pickDepartment >= 0) w->LCB_department->setCurrentIndex(c.pickDepartment);
+            w->Edit1->setText(QString::fromUtf8(c.newName));
+            QTest::mouseClick(w->Button1, Qt::LeftButton);
+            EXPECT_FALSE(w->isVisible());
+        });
+        EXPECT_FALSE(list()->isVisible()) << "the list closes after a change";
+        EXPECT_EQ(staffpos(db::sqlQuote(QString::fromUtf8(c.newName))), QString::fromUtf8(c.saved)) << c.fio;
+    }
+    EXPECT_EQ(script.shown.size(), 6u);
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+}
+
+TEST_F(WorkersTest, AddAndDeleteKeepTheListOnItsRow)
+{
+    inside([&](QDialog*) {
+        db::Query& workers = forms->dm().Workers;
+        workers.setRecNo(3);
+        // an empty name is refused and the card stays; then a name with an apostrophe is stored as typed
+        inside([&](QDialog*) {
+            EXPECT_EQ(card()->windowTitle(), QStringLiteral("Заведение данных нового работника"));
+            EXPECT_TRUE(card()->Edit1->text().isEmpty());
+            card()->Edit1->setText(QStringLiteral("   "));
+            QTest::mouseClick(card()->Button1, Qt::LeftButton);
+            EXPECT_TRUE(card()->isVisible());
+            card()->LCB_department->setCurrentIndex(1);
+            card()->Edit1->setText(QStringLiteral("  Б'Ёрн С. "));
+            QTest::mouseClick(card()->Button1, Qt::LeftButton);
+        });
+        QTest::mouseClick(list()->Button1, Qt::LeftButton);
+        EXPECT_TRUE(list()->isVisible());
+        EXPECT_EQ(workers.recordCount(), 5);
+        EXPECT_EQ(workers.recNo(), 3);
+
+        rec.answers = {ui::Answer::No, ui::Answer::Yes};
+        const QString third = workers.fieldByName(QStringLiteral("fio")).asString();
+        QTest::mouseClick(list()->Button3, Qt::LeftButton);            // No: nothing goes
+        EXPECT_EQ(workers.recordCount(), 5);
+        QTest::mouseClick(list()->Button3, Qt::LeftButton);
+        EXPECT_TRUE(list()->isVisible());
+        EXPECT_EQ(workers.recordCount(), 4);
+        EXPECT_EQ(workers.recNo(), 3);
+        EXPECT_FALSE(shown(list()->DBGrid1, "fio").contains(third));
+    });
+    forms->form1()->N1->trigger();
+    ASSERT_EQ(rec.shown.size(), 3u);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("ФИО нужно заполнить!"));
+    EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(rec.shown[i].text, QStringLiteral("Удалить работника?"));
+        EXPECT_EQ(rec.shown[i].caption, QStringLiteral("Удаление"));
+        EXPECT_EQ(rec.shown[i].buttons, ui::Buttons::YesNo);
+    }
+    EXPECT_EQ(staffpos(QStringLiteral("Б''Ёрн С.")), QStringLiteral("Склад"));
+}
+
+TEST_F(WorkersTest, PickingHandsBackTheChosenWorkerAndMaintenanceRestoresTheButtons)
+{
+    QString fio = QStringLiteral("прежний");
+    qint64 id = -1;
+    auto receive = [&](const QString& f, qint64 i) { fio = f; id = i; };
+
+    // with an empty list the caller keeps what it had
+    inside([&](QDialog*) {
+        list()->Edit1->setText(QStringLiteral("Я"));
+        QTest::keyClick(list()->Edit1, Qt::Key_Return);
+    });
+    list()->OpenPicking(1, receive);
+    EXPECT_EQ(fio, QStringLiteral("прежний"));
+    EXPECT_EQ(id, -1);
+
+    inside([&](QDialog*) {
+        EXPECT_EQ(list()->Button2->text(), QStringLiteral("Выбрать"));
+        EXPECT_TRUE(list()->Button2->isDefault());
+        EXPECT_FALSE(list()->Button1->isVisible());
+        EXPECT_FALSE(list()->Button3->isVisible());
+        EXPECT_TRUE(list()->Edit1->text().isEmpty()) << "the picker starts with a cleared search box";
+        type(list()->Edit1, QStringLiteral("Ива"));
+        QTest::keyClick(list()->Edit1, Qt::Key_Return);                  // Enter picks
+    });
+    list()->OpenPicking(24, receive);
+    EXPECT_EQ(fio, QStringLiteral("Иванов И.И."));
+    EXPECT_EQ(id, ivanov);
+    EXPECT_EQ(list()->Tag, 24);
+
+    inside([&](QDialog*) { QTest::keyClick(list(), Qt::Key_Escape); });   // "Выход" hands back nothing
+    fio.clear();
+    list()->OpenPicking(1, receive);
+    EXPECT_TRUE(fio.isEmpty());
+    EXPECT_FALSE(forms->dm().Workers.isActive());
+
+    inside([&](QDialog*) {
+        EXPECT_EQ(list()->Tag, 0);
+        EXPECT_EQ(list()->Button2->text(), QStringLiteral("Изменить"));
+        EXPECT_FALSE(list()->Button2->isDefault());
+        EXPECT_TRUE(list()->Button1->isVisible());
+        EXPECT_TRUE(list()->Button3->isVisible());
+    });
+    forms->form1()->N1->trigger();
+    EXPECT_EQ(script.shown.size(), 4u);
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+}
+
+} // namespace
+} // namespace testing_support
