@@ -5,6 +5,8 @@
 #include "Unit6.h"
 #include "reference/Unit2.h"
 #include "reference/Unit5.h"
+#include "reference/Unit8.h"
+#include "reference/Unit9.h"
 
 #include <QApplication>
 
@@ -25,6 +27,8 @@ void Forms::createWindows(const QStringList& args)
     // 2.. the other windows, in the start-up order, join here as they are built
     form2_ = std::make_unique<TForm2>(*this);
     form5_ = std::make_unique<TForm5>(*this);
+    form8_ = std::make_unique<TForm8>(*this);
+    form9_ = std::make_unique<TForm9>(*this);
 }
 
 Forms::~Forms() = default;

@@ -12,6 +12,8 @@ class TForm1;
 class TForm23;
 class TForm2;
 class TForm5;
+class TForm8;
+class TForm9;
 
 class Forms {
 public:
@@ -33,6 +35,8 @@ public:
     TForm23* form23() { return form23_.get(); }
     TForm2* form2() { return form2_.get(); }
     TForm5* form5() { return form5_.get(); }
+    TForm8* form8() { return form8_.get(); }
+    TForm9* form9() { return form9_.get(); }
 
     // Ends the program with the code (1: no database, 2: the build is older than the database's).
     void terminate(int code);
@@ -56,6 +60,8 @@ private:
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm5> form5_;
+    std::unique_ptr<TForm8> form8_;
+    std::unique_ptr<TForm9> form9_;
 };
 
 } // namespace app

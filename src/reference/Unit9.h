@@ -1,0 +1,28 @@
+#pragma once
+// TForm9: the card of a kind of operation, new (Tag 1) or changed (Tag 2), opened by the kinds list.
+#include "ui_Unit9.h"
+
+#include <QDialog>
+
+namespace app {
+
+class Forms;
+
+class TForm9 : public QDialog, public Ui::TForm9 {
+    Q_OBJECT
+public:
+    TForm9(Forms& forms, QWidget* parent = nullptr);
+
+    int Tag = 0;
+
+    void FormActivate();
+    void Button1Click();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    Forms& forms;
+};
+
+} // namespace app
