@@ -1,0 +1,112 @@
+// The work window's reload of the four shift lists (what FormActivate runs on every return to
+// the window) against the same four statements through bare libpq, on a generated plant.
+//   scripts/generate-plant ... ; bench_shift_lists "<ODBC-style connection string>" [YYYY-MM-DD]
+#include "app/Unit6.h"
+#include "platform/db/SqlText.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+QString odbc;
+QDate day = QDate::currentDate();
+
+long rssKb()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+void BM_BareLibpqFourLists(benchmark::State& st)
+{
+    app::TDataModule6 dm;
+    dm.ADO_DB.setConnectionString(odbc);
+    dm.ADO_DB.open();
+    std::vector<QByteArray> texts;
+    for (int s = 1; s <= 4; ++s) texts.push_back(db::parseNamedParams(dm.shiftList(s).sql()).text.toUtf8());
+    const QByteArray date = (day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")).toUtf8();
+    const char* values[] = {date.constData(), "ta"};
+    const Oid types[] = {1114, 0};
+    for (auto _ : st)
+        for (const QByteArray& t : texts) {
+            PGresult* r = PQexecParams(dm.ADO_DB.raw(), t.constData(), 2, types, values, nullptr, nullptr, 0);
+            benchmark::DoNotOptimize(PQntuples(r));
+            PQclear(r);
+        }
+}
+
+void BM_FormActivateReload(benchmark::State& st)
+{
+    app::TDataModule6 dm;
+    dm.ADO_DB.setConnectionString(odbc);
+    dm.ADO_DB.open();
+    for (int s = 1; s <= 4; ++s) dm.shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+    long before = 0;
+    int n = 0;
+    for (auto _ : st) {
+        for (int s = 1; s <= 4; ++s) {
+            db::Query& q = dm.shiftList(s);
+            q.close();
+            q.setFiltered(false);
+            q.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(day, QTime(0, 0)));
+            q.open();
+        }
+        if (++n == 10) before = rssKb();
+    }
+    st.counters["rows"] = dm.Smena1.recordCount() + dm.Smena2.recordCount() + dm.Smena3.recordCount() + dm.Smena4.recordCount();
+    st.counters["rss_growth_kb"] = double(rssKb() - before);
+}
+
+BENCHMARK(BM_BareLibpqFourLists)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_FormActivateReload)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(1)->UseRealTime()->Name("BM_FormActivateReload_1000_memory");
+BENCHMARK(BM_FormActivateReload)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.aggregate_name == "median") {
+                if (r.run_name.function_name == "BM_BareLibpqFourLists") raw_ = r.GetAdjustedRealTime();
+                if (r.run_name.function_name == "BM_FormActivateReload") ours_ = r.GetAdjustedRealTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        if (raw_ > 0 && ours_ > 0)
+            std::printf("median reload %.2f ms (limit 50), ratio to bare libpq %.3f (limit 1.3)\n", ours_, ours_ / raw_);
+    }
+
+private:
+    double raw_ = 0, ours_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM-DD]\n", argv[0]);
+        return 2;
+    }
+    odbc = QString::fromLocal8Bit(argv[1]);
+    int skip = 1;
+    if (argc > 2 && argv[2][0] != '-') { day = QDate::fromString(QString::fromLatin1(argv[2]), Qt::ISODate); skip = 2; }
+    for (int i = 0; i < skip; ++i) { argv[i + 1] = argv[0]; }
+    argc -= skip;
+    argv += skip;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return 0;
+}
