@@ -60,3 +60,19 @@ TEST(Connection, GivesUpOnASilentServerAfterFiveSeconds)
     EXPECT_LT(t.elapsed(), 9000);
     close(s);
 }
+
+class ReconnectTest : public testing_support::DbTest {};
+
+TEST_F(ReconnectTest, ABrokenConnectionIsReportedOnceThenRenewed)
+{
+    const QString pid = scalarText(QStringLiteral("select pg_backend_pid()"));
+    {
+        Connection admin;
+        admin.setConnectionString(testing_support::connectionString(database->name()));
+        admin.open();
+        admin.execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)); // the server drops the session
+    }
+    EXPECT_THROW(conn.execute(QStringLiteral("select 1")), DbError);   // the user sees the lost connection once
+    EXPECT_EQ(scalarText(QStringLiteral("select '01.3.2024'::date")), QStringLiteral("2024-03-01")); // and then works on
+    EXPECT_NE(scalarText(QStringLiteral("select pg_backend_pid()")), pid);
+}

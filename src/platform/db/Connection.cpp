@@ -103,6 +103,17 @@ pg_result* Connection::exec(const QByteArray& sql, int nParams, const unsigned i
 {
     if (!conn_)
         throw DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+        // The last statement found the connection broken (a server restart, a network drop) and
+        // reported it. Connect again before this one; the broken statement itself is not repeated,
+        // since it may have been carried out before the answer was lost.
+        PQreset(conn_);
+        txDepth_ = 0;
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw DbError(QString::fromUtf8(PQerrorMessage(conn_)).trimmed(), QStringLiteral("08006"));
+        PQsetClientEncoding(conn_, "UTF8");
+        PQclear(PQexec(conn_, "SET datestyle TO 'ISO, DMY'"));
+    }
     // Without parameters the simple protocol runs the text as written, several statements included.
     PGresult* res = nParams == 0 && !types
                         ? PQexec(conn_, sql.constData())
