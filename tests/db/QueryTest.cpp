@@ -129,8 +129,13 @@ TEST_F(QueryTest, BadFilterTextsFailCleanly)
 {
     q.open();
     q.setFiltered(true);
+    q.setFilter(QStringLiteral("n=15"));
     for (const char* f : {"fio like 'Ив", "nosuch=1", "fio ~ 1"})
         EXPECT_THROW(q.setFilter(QString::fromUtf8(f)), DbError) << f;
+    EXPECT_EQ(q.filter(), QStringLiteral("n=15"));                   // the last good filter stays
+    EXPECT_EQ(q.recordCount(), 2);
+    q.reopen();
+    EXPECT_EQ(q.recordCount(), 2);
 }
 
 TEST_F(QueryTest, LocateAndSort)

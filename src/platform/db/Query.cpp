@@ -283,6 +283,7 @@ void Query::prior()
 
 void Query::setFilter(const QString& text)
 {
+    if (res_ && filtered_) Filter::parse(text, filterSource_); // a text it cannot read leaves the filter as it was
     filterText_ = text;
     if (res_ && filtered_) { rebuildView(); emit reset(); emit currentChanged(recNo()); }
 }
