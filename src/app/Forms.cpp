@@ -4,7 +4,9 @@
 #include "Unit23.h"
 #include "Unit6.h"
 #include "reference/Unit2.h"
+#include "reference/Unit3.h"
 #include "reference/Unit5.h"
+#include "reference/Unit7.h"
 #include "reference/Unit8.h"
 #include "reference/Unit9.h"
 
@@ -26,7 +28,9 @@ void Forms::createWindows(const QStringList& args)
     form1_ = std::make_unique<TForm1>(*this, args);
     // 2.. the other windows, in the start-up order, join here as they are built
     form2_ = std::make_unique<TForm2>(*this);
+    form3_ = std::make_unique<TForm3>(*this);
     form5_ = std::make_unique<TForm5>(*this);
+    form7_ = std::make_unique<TForm7>(*this);
     form8_ = std::make_unique<TForm8>(*this);
     form9_ = std::make_unique<TForm9>(*this);
 }

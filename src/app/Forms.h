@@ -11,7 +11,9 @@ class TDataModule6;
 class TForm1;
 class TForm23;
 class TForm2;
+class TForm3;
 class TForm5;
+class TForm7;
 class TForm8;
 class TForm9;
 
@@ -34,7 +36,9 @@ public:
     TForm1* form1() { return form1_.get(); }
     TForm23* form23() { return form23_.get(); }
     TForm2* form2() { return form2_.get(); }
+    TForm3* form3() { return form3_.get(); }
     TForm5* form5() { return form5_.get(); }
+    TForm7* form7() { return form7_.get(); }
     TForm8* form8() { return form8_.get(); }
     TForm9* form9() { return form9_.get(); }
 
@@ -59,7 +63,9 @@ private:
     std::unique_ptr<TForm23> form23_;
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TForm3> form3_;
     std::unique_ptr<TForm5> form5_;
+    std::unique_ptr<TForm7> form7_;
     std::unique_ptr<TForm8> form8_;
     std::unique_ptr<TForm9> form9_;
 };

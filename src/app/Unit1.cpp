@@ -5,6 +5,7 @@
 #include "Unit6.h"
 #include "VersionGate.h"
 #include "ConnectionString.h"
+#include "reference/Unit3.h"
 #include "reference/Unit5.h"
 #include "reference/Unit8.h"
 #include "platform/ui/DataGrid.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : QDialog(par
     ui::on(N5, &QAction::triggered, this, [this] { Button4Click(); });
     ui::on(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     ui::on(N1, &QAction::triggered, this, [this] { N1Click(); });
+    ui::on(N3, &QAction::triggered, this, [this] { N3Click(); });
     ui::on(N6, &QAction::triggered, this, [this] { N6Click(); });
 
     FormCreate(args);
@@ -202,6 +204,8 @@ void TForm1::CheckBuildVersion()
 void TForm1::Button4Click() { reject(); }
 
 void TForm1::N1Click() { forms.form5()->OpenMaintenance(); }
+
+void TForm1::N3Click() { forms.form3()->OpenMaintenance(); }
 
 void TForm1::N6Click() { forms.form8()->OpenMaintenance(); }
 

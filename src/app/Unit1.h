@@ -37,6 +37,7 @@ public:
     void Button8Click();
     void Button4Click();
     void N1Click();                       // the workers list
+    void N3Click();                       // the items
     void N6Click();                       // the kinds of operations
     void Timer1Timer();
     void CheckBuildVersion();

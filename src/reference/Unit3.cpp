@@ -1,0 +1,197 @@
+#include "Unit3.h"
+
+#include "SearchBox.h"
+#include "Unit7.h"
+#include "app/Forms.h"
+#include "app/Unit6.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/Modal.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+namespace app {
+
+TForm3::TForm3(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    DBGrid1->setColumns({
+        {QStringLiteral("marka"), QStringLiteral("Марка изделия")},
+        {QStringLiteral("nom"), QStringLiteral("Номенклатурная группа")},
+        {QStringLiteral("massa"), QStringLiteral("Коробки"), Qt::AlignLeft | Qt::AlignVCenter},
+    });
+    DBGrid1->setColumnWidth(0, 200);
+    DBGrid1->setColumnWidth(1, 220);
+    DBGrid1->setColumnWidth(2, 70);
+    DBGrid1->setQuery(&forms.dm().Izdel);
+    Edit1->installEventFilter(this);
+
+    Izdel_Smena.setConnection(&forms.dm().ADO_DB);
+    Izdel_Smena.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.smena s where s.i_id =:id_ii and s.\"data\">=:dt"));
+    Izdel_Smena.paramByName(QStringLiteral("id_ii")).setType(db::ParamType::Integer);
+    Izdel_Smena.paramByName(QStringLiteral("dt")).setType(db::ParamType::Date);
+    ii_oper.setConnection(&forms.dm().ADO_DB);
+    ii_oper.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.oper o where o.i_id =:id_ii"));
+    ii_oper.paramByName(QStringLiteral("id_ii")).setType(db::ParamType::Integer);
+
+    ui::on(DBGrid1, &ui::DataGrid::recordDoubleClicked, this, [this] { Button2Click(); });
+    ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ui::on(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ui::on(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    ui::on(Button4, &QPushButton::clicked, this, [this] { reject(); });
+    ui::on(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+}
+
+bool TForm3::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) ui::runHandler([this] { FormActivate(); });
+    return QDialog::event(e);
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Edit1 && e->type() == QEvent::KeyPress) {
+        bool consumed = false;
+        ui::runHandler([&] { consumed = Edit1KeyDown(static_cast<QKeyEvent*>(e)); });
+        return consumed;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TForm3::OpenMaintenance()
+{
+    db::Query& items = forms.dm().Izdel;
+    Tag = 0;
+    items.open();
+    Button2->setDefault(false);
+    Button2->setText(QStringLiteral("Изменить"));
+    Button1->setVisible(true);
+    Button3->setVisible(true);
+    ui::showModal(this);
+    items.close();
+}
+
+void TForm3::OpenPicking(int tag, Receiver receiver)
+{
+    db::Query& items = forms.dm().Izdel;
+    Tag = tag;
+    items.open();
+    Button2->setText(QStringLiteral("Выбрать"));
+    Button2->setDefault(true);
+    Button1->setVisible(false);
+    Button3->setVisible(false);
+    Edit1->setVisible(true);
+    Edit1->clear();
+    receiver_ = std::move(receiver);
+    ui::showModal(this);
+    receiver_ = nullptr;
+    Button2->setDefault(false);
+    Edit1->setVisible(false);
+    // The hidden box must not go on filtering: maintenance would show a part of the items with no
+    // box to clear.
+    Edit1->clear();
+    items.close();
+}
+
+void TForm3::FormActivate()
+{
+    if (Edit1->isVisible()) Edit1->setFocus();
+}
+
+void TForm3::Edit1Change() { applySearch(forms.dm().Izdel, QStringLiteral("marka"), Edit1->text()); }
+
+bool TForm3::Edit1KeyDown(const QKeyEvent* e) { return searchBoxKeyDown(forms.dm().Izdel, e, false); }
+
+void TForm3::Button1Click()
+{
+    db::Query& items = forms.dm().Izdel;
+    TForm7* card = forms.form7();
+    const int rn = items.recNo();
+    card->Edit1->clear();
+    card->Edit2->clear();
+    card->setWindowTitle(QStringLiteral("Заведение нового изделия (7)"));
+    card->Tag = 1;
+    card->OpenGroups();
+    ui::showModal(card);
+    card->CloseGroups();
+    if (items.recordCount() > 0 && rn > 0) items.setRecNo(rn);
+}
+
+void TForm3::Button2Click()
+{
+    db::Query& items = forms.dm().Izdel;
+    const bool any = items.isActive() && items.recordCount() > 0;
+    if (Tag != 0) {
+        // picking: with no rows the operation card gets an empty mark and 0
+        if (receiver_)
+            receiver_(any ? items.fieldByName(QStringLiteral("marka")).asString().trimmed() : QString(),
+                      any ? items.fieldByName(QStringLiteral("id")).asInteger() : 0);
+        close();
+        return;
+    }
+    if (!any) return;
+    TForm7* card = forms.form7();
+    const int rn = items.recNo();
+    card->setWindowTitle(QStringLiteral("Изменение данных изделия (7)"));
+    card->Tag = 2;
+    card->Edit1->setText(items.fieldByName(QStringLiteral("marka")).asString().trimmed());
+    // boxes per piece as the card's field takes them: a point as the separator
+    const db::Field massa = items.fieldByName(QStringLiteral("massa"));
+    card->Edit2->setText(massa.isNull() ? QString() : db::sqlNumber(massa.asFloat()));
+    card->OpenGroups();
+    card->cb_item->setKeyValue(items.fieldByName(QStringLiteral("id_class_item")).asInteger());
+    ui::showModal(card);
+    card->CloseGroups();
+    if (items.recordCount() > 0) items.setRecNo(rn);
+}
+
+void TForm3::Button3Click()
+{
+    TDataModule6& dm = forms.dm();
+    db::Query& items = dm.Izdel;
+    if (!items.isActive() || items.recordCount() == 0) return;
+    const qint64 id = items.fieldByName(QStringLiteral("id")).asInteger();
+    const QString idText = db::sqlNumber(id);
+    const int rn = items.recNo();
+
+    // records since the first day of last month of the year 2000: every record there is
+    const int month = QDate::currentDate().month();
+    Izdel_Smena.close();
+    Izdel_Smena.paramByName(QStringLiteral("id_ii")).setAsInteger(id);
+    Izdel_Smena.paramByName(QStringLiteral("dt")).setAsDate(QDate(2000, month == 1 ? 12 : month - 1, 1));
+    Izdel_Smena.open();
+    ii_oper.close();
+    ii_oper.paramByName(QStringLiteral("id_ii")).setAsInteger(id);
+    ii_oper.open();
+    const qint64 records = Izdel_Smena.fieldByName(QStringLiteral("cnt")).asInteger();
+    const qint64 operations = ii_oper.fieldByName(QStringLiteral("cnt")).asInteger();
+
+    // What one "Yes" deletes goes in one transaction: all of it, or nothing and the database's message.
+    if (operations > 0 && ui::Dialogs::ask(QStringLiteral("По изделию есть расценки они будут удалены!!!"))) {
+        db::Transaction tx(dm.ADO_DB);
+        dm.DelSmena.setText(QStringLiteral("delete from accounts_dep.oper o where o.i_id =") + idText);
+        dm.DelSmena.execute();
+        tx.commit();
+    }
+    if (records > 0) {
+        if (ui::Dialogs::ask(QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? "))) {
+            db::Transaction tx(dm.ADO_DB);
+            dm.DelSmena.setText(QStringLiteral("delete from accounts_dep.smena s where s.i_id =") + idText);
+            dm.DelSmena.execute();
+            dm.DelSmena.setText(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=") + idText);
+            dm.DelSmena.execute();
+            tx.commit();
+        }
+    } else if (ui::Dialogs::ask(QStringLiteral("Удалить изделие? "))) {
+        dm.DelSmena.setText(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=") + idText);
+        dm.DelSmena.execute();
+    }
+    items.close();
+    items.open();
+    if (items.recordCount() > 0) items.setRecNo(rn);
+}
+
+} // namespace app

@@ -1,0 +1,110 @@
+#include "Unit7.h"
+
+#include "app/Forms.h"
+#include "app/Unit6.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Handlers.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+namespace app {
+
+TForm7::TForm7(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    item.setConnection(&forms.dm().ADO_DB);
+    item.setSql(QStringLiteral("select * from cmn_classifier.item order by s_caption"));
+    item.setFilter(QStringLiteral("id_level=2 and b_excluded=0"));
+    item.setFiltered(true);
+    Edit2->installEventFilter(this);
+    // Pasted text obeys the same rule as typed text: digits and one decimal point.
+    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), Edit2));
+
+    ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ui::on(Button2, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+bool TForm7::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) ui::runHandler([this] { FormActivate(); });
+    return QDialog::event(e);
+}
+
+bool TForm7::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Edit2 && e->type() == QEvent::KeyPress) {
+        bool dropped = false;
+        ui::runHandler([&] { dropped = Edit2KeyPress(static_cast<QKeyEvent*>(e)); });
+        return dropped;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TForm7::OpenGroups()
+{
+    item.close();
+    item.open();
+    cb_item->fill(item, QStringLiteral("id"), QStringLiteral("s_caption"));
+}
+
+void TForm7::CloseGroups()
+{
+    item.close();
+    cb_item->clearRows();
+}
+
+void TForm7::FormActivate() { Edit1->setFocus(); }
+
+bool TForm7::Edit2KeyPress(const QKeyEvent* e)
+{
+    const QString t = e->text();
+    if (t.isEmpty() || !t.at(0).isPrint()) return false;   // Backspace and keys that type nothing
+    const QChar c = t.at(0);
+    if (c.isDigit() && c.unicode() < 128) return false;
+    if (c == u'.' || c == u',') {
+        // both become a point, and only one point may stand in the field
+        QString rest = Edit2->text();
+        if (Edit2->hasSelectedText()) rest.remove(Edit2->selectionStart(), Edit2->selectedText().size());
+        if (!rest.contains(u'.')) Edit2->insert(QStringLiteral("."));
+    }
+    return true;
+}
+
+void TForm7::Button1Click()
+{
+    TDataModule6& dm = forms.dm();
+    const QString mark = Edit1->text().trimmed();
+    const QString boxes = Edit2->text().trimmed();
+    // a group must be chosen: a new item takes the group shown, a changed one keeps its key
+    const QVariant key = Tag == 1 ? (cb_item->currentIndex() < 0 ? QVariant() : cb_item->currentData()) : cb_item->keyValue();
+    const bool boxesGiven = boxes.contains(QRegularExpression(QStringLiteral("[0-9]")));
+    if (mark.isEmpty() || !boxesGiven || !key.isValid() || key.toLongLong() == 0) {
+        ui::Dialogs::error(QStringLiteral("Все поля должны быть заполнены!"));
+        return;
+    }
+    QString statement = QStringLiteral("select count(*) as cnt from accounts_dep.izdel where upper(marka)='") + db::sqlQuote(mark.toUpper());
+    db::Query& items = dm.Izdel;
+    if (Tag == 1) statement += u'\'';
+    else statement += QStringLiteral("'and id<>") + db::sqlNumber(items.fieldByName(QStringLiteral("id")).asInteger());
+    if (dm.CheckDuplicate(statement, QStringLiteral("Такая марка изделия уже заведена!"))) return;
+
+    if (Tag == 1)
+        dm.SQL_exec.setText(QStringLiteral("INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)VALUES('")
+                            + db::sqlQuote(mark) + QStringLiteral("', '', 6, ") + boxes + QStringLiteral(",") + db::sqlNumber(key.toLongLong())
+                            + QStringLiteral(")"));
+    else
+        dm.SQL_exec.setText(QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption='") + db::sqlQuote(mark)
+                            + QStringLiteral("', s_description='', id_msm_bs=6, massa=") + dm.FixDecimalSeparator(boxes)
+                            + QStringLiteral(", id_class_item=") + db::sqlNumber(key.toLongLong()) + QStringLiteral(" where id=")
+                            + db::sqlNumber(items.fieldByName(QStringLiteral("id")).asInteger()));
+    dm.SQL_exec.execute();
+    items.close();
+    items.open();
+    accept();
+}
+
+} // namespace app

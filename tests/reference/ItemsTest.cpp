@@ -1,0 +1,210 @@
+// The items list and card: duplicates, the boxes field, guarded deletion, picking.
+#include "ReferenceFixture.h"
+#include "reference/Unit3.h"
+#include "reference/Unit7.h"
+
+using namespace app;
+
+namespace testing_support {
+namespace {
+
+class ItemsTest : public ReferenceTest {
+protected:
+    void SetUp() override
+    {
+        ReferenceTest::SetUp();
+        bodies = plant.group(QStringLiteral("Корпуса"));
+        covers = plant.group(QStringLiteral("Крышки"));
+        plant.group(QStringLiteral("Старьё"), true);
+        ks12 = plant.item(QStringLiteral("КС-12"), bodies, 2);
+        ks15 = plant.item(QStringLiteral("КС-15"), bodies, 1.5);
+        lid = plant.item(QStringLiteral("Крышка Л'1"), covers, 1);
+        startProgram();
+    }
+    TForm3* list() { return forms->form3(); }
+    TForm7* card() { return forms->form7(); }
+    qint64 count(const QString& table, const QString& where) { return scalarInt(QStringLiteral("select count(*) from %1 where %2").arg(table, where)); }
+    // Opens the list from the menu on the item and runs `inList` there.
+    void onItem(qint64 id, const std::function<void()>& inList)
+    {
+        inside([&, id](QDialog*) {
+            ASSERT_TRUE(forms->dm().Izdel.locate(QStringLiteral("id"), id));
+            inList();
+        });
+        forms->form1()->N3->trigger();
+    }
+    // An item with one operation and one shift record of it.
+    qint64 itemWithHistory(const QString& mark)
+    {
+        const qint64 item = plant.item(mark, bodies);
+        const qint64 op = plant.operation(item, plant.kind(QStringLiteral("Сборка ") + mark), 0, {10});
+        plant.record(QDate(2019, 3, 4), 1, plant.worker(QStringLiteral("Антонов")), op, 5, 0, 10, 8);
+        forms->dm().Izdel.close();
+        return item;
+    }
+    qint64 bodies = 0, covers = 0, ks12 = 0, ks15 = 0, lid = 0;
+};
+
+TEST_F(ItemsTest, CardChecksFieldsAndDuplicateMarksWithoutRegardToCase)
+{
+    struct Case { bool change; const char* mark; const char* boxes; int group; const char* message; };
+    // group: index in the card's list (Корпуса, Крышки, Прочие работы; Старьё is not in use), -1 none chosen
+    const Case cases[] = {
+        {false, "КС-20", "", 0, "Все поля должны быть заполнены!"},
+        {false, "КС-20", ".", 0, "Все поля должны быть заполнены!"},
+        {false, "  ", "1", 0, "Все поля должны быть заполнены!"},
+        {false, "КС-20", "1", -1, "Все поля должны быть заполнены!"},       // no group: refused, not the first one by name
+        {false, "кс-12", "1", 0, "Такая марка изделия уже заведена!"},
+        {true, "кс-15", "1", 0, "Такая марка изделия уже заведена!"},      // another item's mark
+        {true, "КС-12", "2.5", 1, nullptr},                                // its own mark passes
+        {false, " Д'Арт-1 ", "0.25", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        rec.shown.clear();
+        const qint64 before = count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("true"));
+        onItem(ks12, [&] {
+            inside([&](QDialog*) {
+                EXPECT_EQ(card()->windowTitle(), c.change ? QStringLiteral("Изменение данных изделия (7)") : QStringLiteral("Заведение нового изделия (7)"));
+                EXPECT_EQ(card()->cb_item->findText(QStringLiteral("Старьё")), -1) << "only the groups in use";
+                EXPECT_EQ(card()->cb_item->itemText(1), QStringLiteral("Крышки"));
+                if (c.change) {
+                    EXPECT_EQ(card()->Edit1->text(), QStringLiteral("КС-12"));
+                    EXPECT_EQ(card()->Edit2->text(), QStringLiteral("2"));
+                    EXPECT_EQ(card()->cb_item->shownText(), QStringLiteral("Корпуса"));
+                }
+                card()->Edit1->setText(QString::fromUtf8(c.mark));
+                card()->Edit2->setText(QString::fromUtf8(c.boxes));
+                card()->cb_item->setCurrentIndex(c.group);
+                if (c.group < 0) card()->cb_item->setKeyValue(QVariant());
+                QTest::mouseClick(card()->Button1, Qt::LeftButton);
+                EXPECT_EQ(card()->isVisible(), c.message != nullptr) << c.mark;
+            });
+            QTest::mouseClick(c.change ? list()->Button2 : list()->Button1, Qt::LeftButton);
+        });
+        if (c.message) {
+            ASSERT_EQ(rec.shown.size(), 1u) << c.mark;
+            EXPECT_EQ(rec.shown[0].text, QString::fromUtf8(c.message));
+            EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
+        } else {
+            EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+        }
+        if (!c.message && !c.change) EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("true")), before + 1);
+        else EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("true")), before);
+    }
+    EXPECT_EQ(count(QStringLiteral("accounts_dep.izdel"), QStringLiteral("marka='КС-12' and massa=2.5 and nom='Крышки'")), 1);
+    EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"),
+                    QStringLiteral("s_caption='Д''Арт-1' and massa=0.25 and id_msm_bs=6 and s_description='' and id_class_item=%1").arg(covers)), 1);
+}
+
+TEST_F(ItemsTest, BoxesFieldTakesDigitsAndOnePoint)
+{
+    struct Case { const char* typed; const char* shown; };
+    const Case cases[] = {
+        {"1,5", "1.5"},
+        {"1.2.3", "1.23"},
+        {"1,2,", "1.2"},
+        {"a1 b2-", "12"},
+        {",5", ".5"},
+    };
+    for (const Case& c : cases) {
+        card()->Edit2->clear();
+        type(card()->Edit2, QString::fromUtf8(c.typed));
+        EXPECT_EQ(card()->Edit2->text(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+    card()->Edit2->setText(QStringLiteral("12.5"));
+    card()->Edit2->setSelection(2, 2);                     // the point is being typed over
+    type(card()->Edit2, QStringLiteral(","));
+    EXPECT_EQ(card()->Edit2->text(), QStringLiteral("12."));
+}
+
+TEST_F(ItemsTest, DeletionAsksInOrderAndDeletesWhatEachYesCovers)
+{
+    const QString q1 = QStringLiteral("По изделию есть расценки они будут удалены!!!");
+    const QString q2 = QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? ");
+    const QString q3 = QStringLiteral("Удалить изделие? ");
+    struct Case { std::vector<ui::Answer> answers; bool withHistory; QStringList asked; bool opersLeft, recordsLeft, itemLeft; };
+    const Case cases[] = {
+        {{ui::Answer::No, ui::Answer::Yes}, true, {q1, q2}, true, false, false},
+        {{ui::Answer::Yes, ui::Answer::Yes}, true, {q1, q2}, false, false, false},
+        {{ui::Answer::Yes, ui::Answer::No}, true, {q1, q2}, false, true, true},
+        {{ui::Answer::Yes}, false, {q3}, false, false, false},
+        {{ui::Answer::No}, false, {q3}, false, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString mark = QStringLiteral("Д-%1").arg(++n);
+        const qint64 id = c.withHistory ? itemWithHistory(mark) : plant.item(mark, bodies);
+        rec.shown.clear();
+        rec.answers.assign(c.answers.begin(), c.answers.end());
+        onItem(id, [&] {
+            QTest::mouseClick(list()->Button3, Qt::LeftButton);
+            EXPECT_EQ(shown(list()->DBGrid1, "marka").contains(mark), c.itemLeft);
+        });
+        QStringList asked;
+        for (const ui::Message& m : rec.shown) {
+            asked << m.text;
+            EXPECT_EQ(m.caption, QStringLiteral("Удаление"));
+            EXPECT_EQ(m.icon, ui::Icon::Question);
+        }
+        EXPECT_EQ(asked, c.asked) << mark.toStdString();
+        const QString byItem = QStringLiteral("i_id=%1").arg(id);
+        EXPECT_EQ(count(QStringLiteral("accounts_dep.oper"), byItem) > 0, c.opersLeft) << mark.toStdString();
+        EXPECT_EQ(count(QStringLiteral("accounts_dep.smena"), byItem) > 0, c.recordsLeft) << mark.toStdString();
+        EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("id=%1").arg(id)) > 0, c.itemLeft);
+    }
+    EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("id in (%1, %2, %3)").arg(ks12).arg(ks15).arg(lid)), 3);
+}
+
+TEST_F(ItemsTest, RefusedItemDeletionLeavesItsRecordsInPlace)
+{
+    const qint64 id = itemWithHistory(QStringLiteral("Д-1"));
+    exec(QStringLiteral("create function pg_temp_refuse() returns trigger language plpgsql as "
+                        "$$ begin raise exception 'изделие занято'; end $$"));
+    exec(QStringLiteral("create trigger refuse before delete on cmn_gds_and_srv.gds_and_srv for each row execute function pg_temp_refuse()"));
+    rec.answers = {ui::Answer::No, ui::Answer::Yes};
+    onItem(id, [&] { QTest::mouseClick(list()->Button3, Qt::LeftButton); });
+    ASSERT_EQ(rec.shown.size(), 3u);
+    EXPECT_TRUE(rec.shown[2].text.contains(QStringLiteral("изделие занято"))) << rec.texts().toStdString();
+    EXPECT_EQ(rec.shown[2].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(count(QStringLiteral("accounts_dep.smena"), QStringLiteral("i_id=%1").arg(id)), 1) << "the records stay with their item";
+    EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("id=%1").arg(id)), 1);
+}
+
+TEST_F(ItemsTest, PickingHandsBackTheMarkAndLeavesTheSearchBoxHidden)
+{
+    QString marka = QStringLiteral("прежняя");
+    qint64 id = -1;
+    auto receive = [&](const QString& m, qint64 i) { marka = m; id = i; };
+    struct Case { const char* typed; QStringList left; const char* picked; };
+    const Case cases[] = {
+        {"кс-1", {"КС-12", "КС-15"}, "КС-12"},
+        {"Крышка Л'", {"Крышка Л'1"}, "Крышка Л'1"},
+        {"Я", {}, ""},                                     // nothing left: an empty mark and 0
+    };
+    for (const Case& c : cases) {
+        inside([&](QDialog*) {
+            EXPECT_TRUE(list()->Edit1->isVisible());
+            EXPECT_FALSE(list()->Button1->isVisible());
+            EXPECT_FALSE(list()->Button3->isVisible());
+            type(list()->Edit1, QString::fromUtf8(c.typed));
+            EXPECT_EQ(shown(list()->DBGrid1, "marka"), c.left) << c.typed;
+            QTest::keyClick(list()->Edit1, Qt::Key_Return);
+        });
+        list()->OpenPicking(1, receive);
+        EXPECT_EQ(marka, QString::fromUtf8(c.picked));
+        if (!*c.picked) EXPECT_EQ(id, 0);
+        else EXPECT_EQ(id, scalarInt(QStringLiteral("select id from accounts_dep.izdel where marka='%1'").arg(db::sqlQuote(marka))));
+    }
+    inside([&](QDialog*) {
+        EXPECT_FALSE(list()->Edit1->isVisible()) << "maintenance after picking keeps the box hidden";
+        EXPECT_EQ(list()->Button2->text(), QStringLiteral("Изменить"));
+        EXPECT_FALSE(list()->Button2->isDefault());
+        EXPECT_TRUE(list()->Button1->isVisible());
+        EXPECT_EQ(shown(list()->DBGrid1, "marka").size(), scalarInt(QStringLiteral("select count(*) from accounts_dep.izdel")));
+    });
+    forms->form1()->N3->trigger();
+    EXPECT_EQ(script.shown.size(), 4u);
+}
+
+} // namespace
+} // namespace testing_support
