@@ -9,6 +9,8 @@
 #include "reference/Unit7.h"
 #include "reference/Unit8.h"
 #include "reference/Unit9.h"
+#include "reference/Unit26.h"
+#include "reference/Unit29.h"
 
 #include <QApplication>
 
@@ -33,6 +35,8 @@ void Forms::createWindows(const QStringList& args)
     form7_ = std::make_unique<TForm7>(*this);
     form8_ = std::make_unique<TForm8>(*this);
     form9_ = std::make_unique<TForm9>(*this);
+    form26_ = std::make_unique<TForm26>(*this);
+    form29_ = std::make_unique<TForm29>(*this);
 }
 
 Forms::~Forms() = default;

@@ -16,6 +16,8 @@ class TForm5;
 class TForm7;
 class TForm8;
 class TForm9;
+class TForm26;
+class TForm29;
 
 class Forms {
 public:
@@ -41,6 +43,8 @@ public:
     TForm7* form7() { return form7_.get(); }
     TForm8* form8() { return form8_.get(); }
     TForm9* form9() { return form9_.get(); }
+    TForm26* form26() { return form26_.get(); }
+    TForm29* form29() { return form29_.get(); }
 
     // Ends the program with the code (1: no database, 2: the build is older than the database's).
     void terminate(int code);
@@ -68,6 +72,8 @@ private:
     std::unique_ptr<TForm7> form7_;
     std::unique_ptr<TForm8> form8_;
     std::unique_ptr<TForm9> form9_;
+    std::unique_ptr<TForm26> form26_;
+    std::unique_ptr<TForm29> form29_;
 };
 
 } // namespace app

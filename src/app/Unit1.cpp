@@ -8,6 +8,7 @@
 #include "reference/Unit3.h"
 #include "reference/Unit5.h"
 #include "reference/Unit8.h"
+#include "reference/Unit26.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -70,6 +71,7 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : QDialog(par
     ui::on(N1, &QAction::triggered, this, [this] { N1Click(); });
     ui::on(N3, &QAction::triggered, this, [this] { N3Click(); });
     ui::on(N6, &QAction::triggered, this, [this] { N6Click(); });
+    ui::on(N8, &QAction::triggered, this, [this] { N8Click(); });
 
     FormCreate(args);
 }
@@ -208,5 +210,7 @@ void TForm1::N1Click() { forms.form5()->OpenMaintenance(); }
 void TForm1::N3Click() { forms.form3()->OpenMaintenance(); }
 
 void TForm1::N6Click() { forms.form8()->OpenMaintenance(); }
+
+void TForm1::N8Click() { forms.form26()->OpenMaintenance(); }
 
 } // namespace app

@@ -39,6 +39,7 @@ public:
     void N1Click();                       // the workers list
     void N3Click();                       // the items
     void N6Click();                       // the kinds of operations
+    void N8Click();                       // the nomenclature groups
     void Timer1Timer();
     void CheckBuildVersion();
 

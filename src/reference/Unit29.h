@@ -1,0 +1,24 @@
+#pragma once
+// TForm29: the card of a nomenclature group, new (Tag 1) or changed (Tag 2), opened by the groups list.
+#include "ui_Unit29.h"
+
+#include <QDialog>
+
+namespace app {
+
+class Forms;
+
+class TForm29 : public QDialog, public Ui::TForm29 {
+    Q_OBJECT
+public:
+    TForm29(Forms& forms, QWidget* parent = nullptr);
+
+    int Tag = 0;
+
+    void Button1Click();
+
+private:
+    Forms& forms;
+};
+
+} // namespace app
