@@ -3,6 +3,8 @@
 #include "reference/Unit2.h"
 #include "reference/Unit5.h"
 
+#include <QWheelEvent>
+
 using namespace app;
 
 namespace testing_support {
@@ -189,6 +191,29 @@ TEST_F(WorkersTest, PickingHandsBackTheChosenWorkerAndMaintenanceRestoresTheButt
     forms->form1()->N1->trigger();
     EXPECT_EQ(script.shown.size(), 4u);
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+}
+
+TEST_F(WorkersTest, WheelOnTheCardMovesTheFocusedPickList)
+{
+    card()->OpenLists();
+    card()->show();
+    auto wheel = [&](int dy) {
+        QWheelEvent e(QPointF(5, 5), card()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(card(), &e);
+    };
+    card()->LCB_department->setKeyValue(QVariant());
+    card()->LCB_staffpos->setKeyValue(QVariant());
+    card()->LCB_department->setFocus();
+    wheel(-120);                                                       // down: the first department
+    wheel(-120);
+    wheel(120);                                                        // up again
+    EXPECT_EQ(card()->LCB_department->shownText(), QStringLiteral("Цех 1"));
+    EXPECT_EQ(card()->LCB_staffpos->currentIndex(), -1) << "only the focused list moves";
+    card()->Edit1->setFocus();
+    wheel(-120);
+    EXPECT_EQ(card()->LCB_department->shownText(), QStringLiteral("Цех 1"));
+    card()->hide();
 }
 
 } // namespace
