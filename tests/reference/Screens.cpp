@@ -1,0 +1,71 @@
+// Pictures of the four reference lists and their cards for docs/, as the administrator sees
+// them on the demo plant (the windows are drawn off screen; nothing is saved).
+//   reference_screens "<ODBC-style connection string>" docs
+#include "app/Forms.h"
+#include "app/Unit1.h"
+#include "app/Unit6.h"
+#include "platform/ui/Modal.h"
+#include "reference/Unit2.h"
+#include "reference/Unit26.h"
+#include "reference/Unit29.h"
+#include "reference/Unit3.h"
+#include "reference/Unit5.h"
+#include "reference/Unit7.h"
+#include "reference/Unit8.h"
+#include "reference/Unit9.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <cstdio>
+
+using namespace app;
+
+namespace {
+
+QString outDir;
+
+void save(QDialog* d, const char* name)
+{
+    QApplication::processEvents();
+    d->grab().save(QDir(outDir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
+
+// Opens a list from its menu item, pictures it, then opens its card with the button and pictures that.
+void list(ui::ModalScript& script, QAction* menu, QPushButton* (*cardButton)(Forms&), Forms& f, const char* listName,
+          const char* cardName)
+{
+    script.then([&, cardButton, listName, cardName](QDialog* d) {
+        save(d, listName);
+        script.then([cardName](QDialog* c) {
+            save(c, cardName);
+            c->close();
+        });
+        cardButton(f)->click();
+        d->close();
+    });
+    menu->trigger();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" OUTDIR\n", argv[0]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    outDir = QString::fromLocal8Bit(argv[2]);
+    Forms f(QString::fromLocal8Bit(argv[1]), [](int) {});
+    ui::ModalScript script;
+    TForm1* w = f.form1();
+    // the change buttons open the cards on the first row; the groups' card is opened by "Изменить" too
+    list(script, w->N1, [](Forms& f) -> QPushButton* { return f.form5()->Button2; }, f, "workers", "worker-card");
+    list(script, w->N3, [](Forms& f) -> QPushButton* { return f.form3()->Button2; }, f, "items", "item-card");
+    list(script, w->N6, [](Forms& f) -> QPushButton* { return f.form8()->Button2; }, f, "kinds", "kind-card");
+    list(script, w->N8, [](Forms& f) -> QPushButton* { return f.form26()->Button3; }, f, "groups", "group-card");
+    std::printf("pictures in %s\n", argv[2]);
+    return 0;
+}
