@@ -39,8 +39,9 @@ bool searchBoxKeyDown(db::Query& q, const QKeyEvent* e, bool consumeAll)
         break;
     }
     if (!consumeAll) return false;
-    const QString t = e->text();
-    return t.isEmpty() || !t.at(0).isPrint();
+    // What types nothing, and Delete, is swallowed; typed characters and the edit shortcuts
+    // (Ctrl+V and the like, which come with a control character) reach the box.
+    return e->text().isEmpty() || e->key() == Qt::Key_Delete;
 }
 
 } // namespace app

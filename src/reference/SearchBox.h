@@ -16,7 +16,8 @@ void applySearch(db::Query& q, const QString& field, const QString& typed);
 
 // A key-down in the search box: Up and Down move the query one row. With consumeAll, every key
 // that types nothing is swallowed too (cursor keys, Home, End, Delete do nothing in the box);
-// typed characters, Backspace, Enter, Esc and Tab go on as usual. True when the key is consumed.
+// typed characters, Backspace, the edit shortcuts, Enter, Esc and Tab go on as usual.
+// True when the key is consumed.
 bool searchBoxKeyDown(db::Query& q, const QKeyEvent* e, bool consumeAll);
 
 } // namespace app

@@ -58,6 +58,7 @@ void TForm5::OpenMaintenance()
     Tag = 0;
     dm.Workers.open();
     Button2->setDefault(false);
+    Button1->setDefault(true);          // "Добавить" is the default again, as designed
     Button2->setText(QStringLiteral("Изменить"));
     Button1->setVisible(true);
     Button3->setVisible(true);

@@ -53,6 +53,7 @@ void TForm8::OpenMaintenance()
     kinds.setFiltered(false);
     kinds.open();
     Button2->setDefault(false);
+    Button1->setDefault(true);          // "Добавить" is the default again, as designed
     Button2->setText(QStringLiteral("Изменить"));
     Button1->setVisible(true);
     Button3->setVisible(true);

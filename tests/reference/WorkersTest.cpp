@@ -66,6 +66,10 @@ TEST_F(WorkersTest, SearchNarrowsByFirstLettersAndClearingRestoresAll)
         EXPECT_EQ(forms->dm().Workers.fieldByName(QStringLiteral("fio")).asString(), QStringLiteral("Ивлев П.П."));
         QTest::keyClick(list()->Edit1, Qt::Key_Home);                 // swallowed: the cursor stays
         EXPECT_EQ(list()->Edit1->cursorPosition(), 2);
+        list()->Edit1->setCursorPosition(0);
+        QTest::keyClick(list()->Edit1, Qt::Key_Delete);               // swallowed: nothing is deleted
+        EXPECT_EQ(list()->Edit1->text(), QStringLiteral("Ив"));
+        list()->Edit1->setCursorPosition(2);
         QTest::keyClick(list()->Edit1, Qt::Key_Backspace);
         QTest::keyClick(list()->Edit1, Qt::Key_Backspace);
         EXPECT_EQ(shown(list()->DBGrid1, "fio"), all);
@@ -187,6 +191,7 @@ TEST_F(WorkersTest, PickingHandsBackTheChosenWorkerAndMaintenanceRestoresTheButt
         EXPECT_FALSE(list()->Button2->isDefault());
         EXPECT_TRUE(list()->Button1->isVisible());
         EXPECT_TRUE(list()->Button3->isVisible());
+        EXPECT_TRUE(list()->Button1->isDefault());
     });
     forms->form1()->N1->trigger();
     EXPECT_EQ(script.shown.size(), 4u);
