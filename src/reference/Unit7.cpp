@@ -79,10 +79,11 @@ void TForm7::Button1Click()
     TDataModule6& dm = forms.dm();
     const QString mark = Edit1->text().trimmed();
     const QString boxes = Edit2->text().trimmed();
-    // a group must be chosen: a new item takes the group shown, a changed one keeps its key
-    const QVariant key = Tag == 1 ? (cb_item->currentIndex() < 0 ? QVariant() : cb_item->currentData()) : cb_item->keyValue();
+    // A group key of 0 is refused; a list with no key at all passes, and a new item then goes to
+    // the group shown or, with none shown, to the first group by name.
+    const QVariant key = cb_item->keyValue();
     const bool boxesGiven = boxes.contains(QRegularExpression(QStringLiteral("[0-9]")));
-    if (mark.isEmpty() || !boxesGiven || !key.isValid() || key.toLongLong() == 0) {
+    if (mark.isEmpty() || !boxesGiven || (key.isValid() && key.toLongLong() == 0)) {
         ui::Dialogs::error(QStringLiteral("Все поля должны быть заполнены!"));
         return;
     }
@@ -92,10 +93,14 @@ void TForm7::Button1Click()
     else statement += QStringLiteral("'and id<>") + db::sqlNumber(items.fieldByName(QStringLiteral("id")).asInteger());
     if (dm.CheckDuplicate(statement, QStringLiteral("Такая марка изделия уже заведена!"))) return;
 
-    if (Tag == 1)
+    if (Tag == 1) {
+        qint64 group = 0;
+        if (cb_item->currentIndex() >= 0) group = cb_item->currentData().toLongLong();
+        else if (item.isActive() && !item.isEmpty()) { item.first(); group = item.fieldByName(QStringLiteral("id")).asInteger(); }
         dm.SQL_exec.setText(QStringLiteral("INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)VALUES('")
-                            + db::sqlQuote(mark) + QStringLiteral("', '', 6, ") + boxes + QStringLiteral(",") + db::sqlNumber(key.toLongLong())
+                            + db::sqlQuote(mark) + QStringLiteral("', '', 6, ") + boxes + QStringLiteral(",") + db::sqlNumber(group)
                             + QStringLiteral(")"));
+    }
     else
         dm.SQL_exec.setText(QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption='") + db::sqlQuote(mark)
                             + QStringLiteral("', s_description='', id_msm_bs=6, massa=") + dm.FixDecimalSeparator(boxes)

@@ -53,7 +53,7 @@ TEST_F(ItemsTest, CardChecksFieldsAndDuplicateMarksWithoutRegardToCase)
         {false, "КС-20", "", 0, "Все поля должны быть заполнены!"},
         {false, "КС-20", ".", 0, "Все поля должны быть заполнены!"},
         {false, "  ", "1", 0, "Все поля должны быть заполнены!"},
-        {false, "КС-20", "1", -1, "Все поля должны быть заполнены!"},       // no group: refused, not the first one by name
+        {false, "КС-21", "1", -1, nullptr},                                // no group shown: the first group by name
         {false, "кс-12", "1", 0, "Такая марка изделия уже заведена!"},
         {true, "кс-15", "1", 0, "Такая марка изделия уже заведена!"},      // another item's mark
         {true, "КС-12", "2.5", 1, nullptr},                                // its own mark passes
@@ -92,6 +92,7 @@ TEST_F(ItemsTest, CardChecksFieldsAndDuplicateMarksWithoutRegardToCase)
         else EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("true")), before);
     }
     EXPECT_EQ(count(QStringLiteral("accounts_dep.izdel"), QStringLiteral("marka='КС-12' and massa=2.5 and nom='Крышки'")), 1);
+    EXPECT_EQ(count(QStringLiteral("accounts_dep.izdel"), QStringLiteral("marka='КС-21' and nom='Корпуса'")), 1);
     EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"),
                     QStringLiteral("s_caption='Д''Арт-1' and massa=0.25 and id_msm_bs=6 and s_description='' and id_class_item=%1").arg(covers)), 1);
 }
