@@ -60,13 +60,14 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : QDialog(par
 
     ui::on(DateT, &ui::DatePicker::closeUp, this, [this] { DateTChange(); });
     ui::on(DateT, &ui::DatePicker::keyPress, this, [this](int key) { DateTKeyPress(key); });
-    QRadioButton* shifts[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
-    for (int n = 1; n <= 4; ++n)
-        ui::on(shifts[n - 1], &QRadioButton::clicked, this, [this, n] { RadioButtonClick(n); });
+    ui::on(RadioButton1, &QRadioButton::clicked, this, [this] { RadioButton1Click(); });
+    ui::on(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2Click(); });
+    ui::on(RadioButton3, &QRadioButton::clicked, this, [this] { RadioButton3Click(); });
+    ui::on(RadioButton4, &QRadioButton::clicked, this, [this] { RadioButton4Click(); });
     ui::on(CBox1, &QCheckBox::toggled, this, [this] { CBox1Click(); });
     ui::on(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
     ui::on(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    ui::on(N5, &QAction::triggered, this, [this] { Button4Click(); });
+    ui::on(N5, &QAction::triggered, this, [this] { N5Click(); });
     ui::on(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     ui::on(N1, &QAction::triggered, this, [this] { N1Click(); });
     ui::on(N3, &QAction::triggered, this, [this] { N3Click(); });
@@ -86,7 +87,7 @@ void TForm1::FormCreate(const QStringList& args)
     updtOK.paramByName(QStringLiteral("ok")).setType(db::ParamType::Text);
     updtOK.paramByName(QStringLiteral("id")).setType(db::ParamType::Integer);
     DBGrid2->setQuery(&dm->Smena1);
-    RadioButtonClick(1);
+    RadioButton1Click();
     Timer1->start();
     try {
         dm->ADO_DB.close();

@@ -32,10 +32,15 @@ public:
     void FormActivate();
     void DateTChange();
     void DateTKeyPress(int key);
-    void RadioButtonClick(int shift);     // RadioButton1Click … RadioButton4Click
+    void RadioButton1Click() { RadioButtonClick(1); }
+    void RadioButton2Click() { RadioButtonClick(2); }
+    void RadioButton3Click() { RadioButtonClick(3); }
+    void RadioButton4Click() { RadioButtonClick(4); }
+    void RadioButtonClick(int shift);     // the shift buttons share one handler
     void CBox1Click();
     void Button8Click();
     void Button4Click();
+    void N5Click() { Button4Click(); }
     void N1Click();                       // the workers list
     void N3Click();                       // the items
     void N6Click();                       // the kinds of operations
