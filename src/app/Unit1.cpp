@@ -25,7 +25,7 @@ const QColor kRed(255, 0, 0);
 bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
 } // namespace
 
-TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : QDialog(parent), forms(f)
+TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -100,16 +100,6 @@ void TForm1::FormCreate(const QStringList& args)
         forms.terminate(1);
         close();
     }
-}
-
-bool TForm1::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate && !activating_) {
-        activating_ = true;
-        ui::runHandler([this] { FormActivate(); });
-        activating_ = false;
-    }
-    return QDialog::event(e);
 }
 
 void TForm1::openShiftLists(const QDate& date)

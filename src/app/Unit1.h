@@ -5,6 +5,8 @@
 #include "platform/db/Query.h"
 #include "ui_Unit1.h"
 
+#include "platform/ui/Form.h"
+
 #include <QDialog>
 #include <QMenu>
 #include <QTimer>
@@ -14,7 +16,7 @@ namespace app {
 class Forms;
 class TDataModule6;
 
-class TForm1 : public QDialog, public Ui::TForm1 {
+class TForm1 : public ui::Form, public Ui::TForm1 {
     Q_OBJECT
 public:
     TForm1(Forms& forms, const QStringList& args, QWidget* parent = nullptr);
@@ -29,7 +31,7 @@ public:
     db::Query ver;                        // accounts_dep.ver, read by the version gate
     db::Command updtOK;                   // acceptance of a record
 
-    void FormActivate();
+    void FormActivate() override;
     void DateTChange();
     void DateTKeyPress(int key);
     void RadioButton1Click() { RadioButtonClick(1); }
@@ -52,14 +54,13 @@ public:
     void DBGrid2DrawColumnCell(int record, const ui::GridColumn& column, ui::CellStyle& style);
 
 protected:
-    bool event(QEvent* e) override;
 
 private:
     void FormCreate(const QStringList& args);
     void openShiftLists(const QDate& date);
     Forms& forms;
     TDataModule6* dm = nullptr;
-    bool activating_ = false, gateRunning_ = false;
+    bool gateRunning_ = false;
 };
 
 } // namespace app

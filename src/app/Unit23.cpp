@@ -32,7 +32,7 @@ void disableControls(TForm1* form, const QStringList& names)
 
 } // namespace
 
-TForm23::TForm23(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+TForm23::TForm23(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -41,12 +41,6 @@ TForm23::TForm23(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
     ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     ui::on(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     ui::on(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-}
-
-bool TForm23::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate) ui::runHandler([this] { FormActivate(); });
-    return QDialog::event(e);
 }
 
 void TForm23::FormActivate()

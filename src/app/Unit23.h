@@ -2,6 +2,8 @@
 // TForm23: the login window and the program's main window. One word chooses the role.
 #include "ui_Unit23.h"
 
+#include "platform/ui/Form.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -9,14 +11,14 @@ namespace app {
 
 class Forms;
 
-class TForm23 : public QDialog, public Ui::TForm23 {
+class TForm23 : public ui::Form, public Ui::TForm23 {
     Q_OBJECT
 public:
     TForm23(Forms& forms, QWidget* parent = nullptr);
 
     QTimer* Timer1;                       // 5000 ms, started by a failing version gate: ends the program
 
-    void FormActivate();
+    void FormActivate() override;
     void Button1Click();
     void Button2Click();
     void Timer1Timer();
@@ -26,7 +28,6 @@ public:
     static Role roleOf(const QString& word);
 
 protected:
-    bool event(QEvent* e) override;
     void reject() override;               // Esc and "Отмена" close the window
     void closeEvent(QCloseEvent* e) override;
 

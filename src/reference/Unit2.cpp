@@ -11,7 +11,7 @@
 
 namespace app {
 
-TForm2::TForm2(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+TForm2::TForm2(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -24,12 +24,6 @@ TForm2::TForm2(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
 
     ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     ui::on(Button2, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-bool TForm2::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate) ui::runHandler([this] { FormActivate(); });
-    return QDialog::event(e);
 }
 
 void TForm2::OpenLists()

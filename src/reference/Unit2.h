@@ -4,18 +4,19 @@
 #include "platform/db/Query.h"
 #include "ui_Unit2.h"
 
+#include "platform/ui/Form.h"
+
 #include <QDialog>
 
 namespace app {
 
 class Forms;
 
-class TForm2 : public QDialog, public Ui::TForm2 {
+class TForm2 : public ui::Form, public Ui::TForm2 {
     Q_OBJECT
 public:
     TForm2(Forms& forms, QWidget* parent = nullptr);
 
-    int Tag = 0;
     qint64 PersonId = 0;              // the worker being changed
     QString PersonDepartment;         // his s_staffpos_hl as it was, kept when no department is chosen
 
@@ -28,11 +29,10 @@ public:
     // his trimmed s_staffpos_hl, or on nothing when none is.
     void ShowDepartment(const QString& staffposHl);
 
-    void FormActivate();
+    void FormActivate() override;
     void Button1Click();
 
 protected:
-    bool event(QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;   // FormMouseWheelDown / FormMouseWheelUp
 
 private:

@@ -18,7 +18,7 @@ namespace {
 const QString inUse = QStringLiteral("b_excluded=0");
 }
 
-TForm26::TForm26(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+TForm26::TForm26(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

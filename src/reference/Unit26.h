@@ -4,6 +4,8 @@
 #include "platform/db/Query.h"
 #include "ui_Unit26.h"
 
+#include "platform/ui/Form.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -11,12 +13,11 @@ namespace app {
 
 class Forms;
 
-class TForm26 : public QDialog, public Ui::TForm26 {
+class TForm26 : public ui::Form, public Ui::TForm26 {
     Q_OBJECT
 public:
     TForm26(Forms& forms, QWidget* parent = nullptr);
 
-    int Tag = 0;
     db::Query item;          // the groups, with "V" in s_excl for those not in use
     db::Query item_gds;      // what is booked to a group: items, auxiliary works, shift records
 

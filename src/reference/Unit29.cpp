@@ -8,7 +8,7 @@
 
 namespace app {
 
-TForm29::TForm29(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+TForm29::TForm29(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

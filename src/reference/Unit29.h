@@ -2,18 +2,19 @@
 // TForm29: the card of a nomenclature group, new (Tag 1) or changed (Tag 2), opened by the groups list.
 #include "ui_Unit29.h"
 
+#include "platform/ui/Form.h"
+
 #include <QDialog>
 
 namespace app {
 
 class Forms;
 
-class TForm29 : public QDialog, public Ui::TForm29 {
+class TForm29 : public ui::Form, public Ui::TForm29 {
     Q_OBJECT
 public:
     TForm29(Forms& forms, QWidget* parent = nullptr);
 
-    int Tag = 0;
 
     void Button1Click();
 

@@ -14,7 +14,7 @@
 
 namespace app {
 
-TForm3::TForm3(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+TForm3::TForm3(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -43,12 +43,6 @@ TForm3::TForm3(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
     ui::on(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     ui::on(Button4, &QPushButton::clicked, this, [this] { reject(); });
     ui::on(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-}
-
-bool TForm3::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate) ui::runHandler([this] { FormActivate(); });
-    return QDialog::event(e);
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* e)

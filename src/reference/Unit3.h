@@ -4,6 +4,8 @@
 #include "platform/db/Query.h"
 #include "ui_Unit3.h"
 
+#include "platform/ui/Form.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -11,12 +13,11 @@ namespace app {
 
 class Forms;
 
-class TForm3 : public QDialog, public Ui::TForm3 {
+class TForm3 : public ui::Form, public Ui::TForm3 {
     Q_OBJECT
 public:
     TForm3(Forms& forms, QWidget* parent = nullptr);
 
-    int Tag = 0;
     db::Query Izdel_Smena;   // shift records of an item since a date
     db::Query ii_oper;       // operations of an item
 
@@ -29,7 +30,7 @@ public:
     // box shown and cleared; afterwards "Выбрать" is no longer the default and the box is hidden.
     void OpenPicking(int tag, Receiver receiver);
 
-    void FormActivate();
+    void FormActivate() override;
     void Edit1Change();
     bool Edit1KeyDown(const QKeyEvent* e);
     void Button1Click();
@@ -37,7 +38,6 @@ public:
     void Button3Click();
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -14,7 +14,7 @@
 
 namespace app {
 
-TForm5::TForm5(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+TForm5::TForm5(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -34,12 +34,6 @@ TForm5::TForm5(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
     ui::on(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     ui::on(Button4, &QPushButton::clicked, this, [this] { reject(); });
     ui::on(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-}
-
-bool TForm5::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate) ui::runHandler([this] { FormActivate(); });
-    return QDialog::event(e);
 }
 
 bool TForm5::eventFilter(QObject* watched, QEvent* e)

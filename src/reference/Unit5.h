@@ -3,6 +3,8 @@
 // worker opens it as a picker (Tag 1 the shift record dialog, 24 the auxiliary work entry dialog).
 #include "ui_Unit5.h"
 
+#include "platform/ui/Form.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -10,12 +12,11 @@ namespace app {
 
 class Forms;
 
-class TForm5 : public QDialog, public Ui::TForm5 {
+class TForm5 : public ui::Form, public Ui::TForm5 {
     Q_OBJECT
 public:
     TForm5(Forms& forms, QWidget* parent = nullptr);
 
-    int Tag = 0;
 
     // Where a picked worker goes: the caller's name box and its worker id.
     using Receiver = std::function<void(const QString& fio, qint64 id)>;
@@ -26,7 +27,7 @@ public:
     // search box shown and cleared. The receiver gets the chosen worker; nothing when none is chosen.
     void OpenPicking(int tag, Receiver receiver);
 
-    void FormActivate();
+    void FormActivate() override;
     void Edit1Change();
     bool Edit1KeyDown(const QKeyEvent* e);
     void Button1Click();
@@ -34,7 +35,6 @@ public:
     void Button3Click();
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -12,7 +12,7 @@
 
 namespace app {
 
-TForm7::TForm7(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+TForm7::TForm7(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -26,12 +26,6 @@ TForm7::TForm7(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
 
     ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     ui::on(Button2, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-bool TForm7::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate) ui::runHandler([this] { FormActivate(); });
-    return QDialog::event(e);
 }
 
 bool TForm7::eventFilter(QObject* watched, QEvent* e)

@@ -3,29 +3,29 @@
 #include "platform/db/Query.h"
 #include "ui_Unit7.h"
 
+#include "platform/ui/Form.h"
+
 #include <QDialog>
 
 namespace app {
 
 class Forms;
 
-class TForm7 : public QDialog, public Ui::TForm7 {
+class TForm7 : public ui::Form, public Ui::TForm7 {
     Q_OBJECT
 public:
     TForm7(Forms& forms, QWidget* parent = nullptr);
 
-    int Tag = 0;
     db::Query item;          // the groups in use, by name, for cb_item
 
     void OpenGroups();       // opens item and fills the group list; the list keeps its choice
     void CloseGroups();
 
-    void FormActivate();
+    void FormActivate() override;
     bool Edit2KeyPress(const QKeyEvent* e);   // true when the key is dropped
     void Button1Click();
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

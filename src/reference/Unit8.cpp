@@ -13,7 +13,7 @@
 
 namespace app {
 
-TForm8::TForm8(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+TForm8::TForm8(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -28,12 +28,6 @@ TForm8::TForm8(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
     ui::on(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     ui::on(Button4, &QPushButton::clicked, this, [this] { reject(); });
     ui::on(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-}
-
-bool TForm8::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate) ui::runHandler([this] { FormActivate(); });
-    return QDialog::event(e);
 }
 
 bool TForm8::eventFilter(QObject* watched, QEvent* e)

@@ -3,6 +3,8 @@
 // opens it as a picker (Tag 1).
 #include "ui_Unit8.h"
 
+#include "platform/ui/Form.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -10,12 +12,11 @@ namespace app {
 
 class Forms;
 
-class TForm8 : public QDialog, public Ui::TForm8 {
+class TForm8 : public ui::Form, public Ui::TForm8 {
     Q_OBJECT
 public:
     TForm8(Forms& forms, QWidget* parent = nullptr);
 
-    int Tag = 0;
 
     // Where a picked kind goes: the operation card's kind box and its kind id.
     using Receiver = std::function<void(const QString& vid, qint64 id)>;
@@ -25,7 +26,7 @@ public:
     // box shown and cleared; afterwards the buttons and the box are put back as they were.
     void OpenPicking(int tag, Receiver receiver);
 
-    void FormActivate();
+    void FormActivate() override;
     void Edit1Change();
     bool Edit1KeyDown(const QKeyEvent* e);
     void Button1Click();
@@ -33,7 +34,6 @@ public:
     void Button3Click();
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

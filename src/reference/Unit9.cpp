@@ -10,18 +10,12 @@
 
 namespace app {
 
-TForm9::TForm9(Forms& f, QWidget* parent) : QDialog(parent), forms(f)
+TForm9::TForm9(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     ui::on(Button2, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-bool TForm9::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate) ui::runHandler([this] { FormActivate(); });
-    return QDialog::event(e);
 }
 
 void TForm9::FormActivate() { Edit1->setFocus(); }

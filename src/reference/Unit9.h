@@ -2,24 +2,24 @@
 // TForm9: the card of a kind of operation, new (Tag 1) or changed (Tag 2), opened by the kinds list.
 #include "ui_Unit9.h"
 
+#include "platform/ui/Form.h"
+
 #include <QDialog>
 
 namespace app {
 
 class Forms;
 
-class TForm9 : public QDialog, public Ui::TForm9 {
+class TForm9 : public ui::Form, public Ui::TForm9 {
     Q_OBJECT
 public:
     TForm9(Forms& forms, QWidget* parent = nullptr);
 
-    int Tag = 0;
 
-    void FormActivate();
+    void FormActivate() override;
     void Button1Click();
 
 protected:
-    bool event(QEvent* e) override;
 
 private:
     Forms& forms;
