@@ -41,7 +41,7 @@ TForm26::TForm26(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     DBGrid1->setColumnWidth(1, 110);
     DBGrid1->setQuery(&item);
     resize(585, height());
-    Edit1->installEventFilter(this);
+    ui::onKeyDown(Edit1, this, [this](const QKeyEvent* e) { return Edit1KeyDown(e); });
 
     ui::on(DBGrid1, &ui::DataGrid::recordDoubleClicked, this, [this] { DBGrid1DblClick(); });
     ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -52,16 +52,6 @@ TForm26::TForm26(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 
     // the list is open from its creation on
     if (dm.ADO_DB.connected()) ui::runHandler([this] { item.open(); });
-}
-
-bool TForm26::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == Edit1 && e->type() == QEvent::KeyPress) {
-        bool consumed = false;
-        ui::runHandler([&] { consumed = Edit1KeyDown(static_cast<QKeyEvent*>(e)); });
-        return consumed;
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void TForm26::OpenMaintenance()

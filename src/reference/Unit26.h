@@ -35,9 +35,6 @@ public:
     void Button2Click();
     void DBGrid1DblClick();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     Forms& forms;
     Receiver receiver_;

@@ -27,7 +27,7 @@ TForm3::TForm3(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     DBGrid1->setColumnWidth(1, 220);
     DBGrid1->setColumnWidth(2, 70);
     DBGrid1->setQuery(&forms.dm().Izdel);
-    Edit1->installEventFilter(this);
+    ui::onKeyDown(Edit1, this, [this](const QKeyEvent* e) { return Edit1KeyDown(e); });
 
     Izdel_Smena.setConnection(&forms.dm().ADO_DB);
     Izdel_Smena.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.smena s where s.i_id =:id_ii and s.\"data\">=:dt"));
@@ -43,16 +43,6 @@ TForm3::TForm3(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     ui::on(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     ui::on(Button4, &QPushButton::clicked, this, [this] { reject(); });
     ui::on(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-}
-
-bool TForm3::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == Edit1 && e->type() == QEvent::KeyPress) {
-        bool consumed = false;
-        ui::runHandler([&] { consumed = Edit1KeyDown(static_cast<QKeyEvent*>(e)); });
-        return consumed;
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void TForm3::OpenMaintenance()

@@ -26,7 +26,7 @@ TForm5::TForm5(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     DBGrid1->setColumnWidth(0, 300);
     DBGrid1->setColumnWidth(1, 200);
     DBGrid1->setQuery(&forms.dm().Workers);
-    Edit1->installEventFilter(this);
+    ui::onKeyDown(Edit1, this, [this](const QKeyEvent* e) { return Edit1KeyDown(e); });
 
     ui::on(DBGrid1, &ui::DataGrid::recordDoubleClicked, this, [this] { Button2Click(); });
     ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -34,16 +34,6 @@ TForm5::TForm5(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     ui::on(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     ui::on(Button4, &QPushButton::clicked, this, [this] { reject(); });
     ui::on(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-}
-
-bool TForm5::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == Edit1 && e->type() == QEvent::KeyPress) {
-        bool consumed = false;
-        ui::runHandler([&] { consumed = Edit1KeyDown(static_cast<QKeyEvent*>(e)); });
-        return consumed;
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void TForm5::OpenMaintenance()

@@ -34,9 +34,6 @@ public:
     void Button2Click();
     void Button3Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     Forms& forms;
     Receiver receiver_;

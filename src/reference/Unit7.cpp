@@ -20,22 +20,12 @@ TForm7::TForm7(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     item.setSql(QStringLiteral("select * from cmn_classifier.item order by s_caption"));
     item.setFilter(QStringLiteral("id_level=2 and b_excluded=0"));
     item.setFiltered(true);
-    Edit2->installEventFilter(this);
+    ui::onKeyDown(Edit2, this, [this](const QKeyEvent* e) { return Edit2KeyPress(e); });
     // Pasted text obeys the same rule as typed text: digits and one decimal point.
     Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), Edit2));
 
     ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     ui::on(Button2, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-bool TForm7::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == Edit2 && e->type() == QEvent::KeyPress) {
-        bool dropped = false;
-        ui::runHandler([&] { dropped = Edit2KeyPress(static_cast<QKeyEvent*>(e)); });
-        return dropped;
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void TForm7::OpenGroups()

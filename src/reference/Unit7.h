@@ -25,9 +25,6 @@ public:
     bool Edit2KeyPress(const QKeyEvent* e);   // true when the key is dropped
     void Button1Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     Forms& forms;
 };

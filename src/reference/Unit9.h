@@ -19,8 +19,6 @@ public:
     void FormActivate() override;
     void Button1Click();
 
-protected:
-
 private:
     Forms& forms;
 };

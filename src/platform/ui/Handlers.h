@@ -3,6 +3,9 @@
 // above all) is shown with its text in a stop box captioned "Ошибка"; that handler ends and the
 // program goes on. Every handler is connected through `on`, so no exception reaches Qt's loop.
 #include <QObject>
+
+class QKeyEvent;
+class QWidget;
 #include <functional>
 #include <type_traits>
 
@@ -21,5 +24,9 @@ QMetaObject::Connection on(Sender* sender, Signal signal, QObject* context, Hand
         });
     });
 }
+
+// Key-downs of one control go first to a handler (Edit1KeyDown, Edit2KeyPress); a handler that
+// answers true consumes the key, so the control never sees it.
+void onKeyDown(QWidget* control, QObject* context, std::function<bool(const QKeyEvent*)> handler);
 
 } // namespace ui
