@@ -282,7 +282,10 @@ select r.data, r.smena, r.w_id, r.i_id, r.o_id,
                    where n = 1 + floor(8 * pg_temp.rnd('color', r.key))::integer)
             else 0 end,
        0,
-       case when r.data = current_date then 'no'
+       case when r.data = current_date
+                 then case when pg_temp.rnd('ok', r.key) < 0.25 then 'ok'
+                           when pg_temp.rnd('ok', r.key) < 0.32 then 'да'
+                           else 'no' end
             when r.data >= current_date - 2
                  then case when pg_temp.rnd('ok', r.key) < 0.5 then 'ok' else 'no' end
             when pg_temp.rnd('ok', r.key) < 0.15 then 'да'

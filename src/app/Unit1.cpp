@@ -47,7 +47,7 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     });
     DBGrid2->setTitlesBoldCentered(true);
     DBGrid2->setDrawCellHook([this](int r, const ui::GridColumn& c, ui::CellStyle& s) { DBGrid2DrawColumnCell(r, c, s); });
-    const int widths[] = {240, 105, 150, 130, 50, 45, 60, 45, 80, 70, 40, 130};
+    const int widths[] = {230, 120, 145, 130, 50, 45, 60, 45, 80, 70, 40, 150};
     for (int i = 0; i < 12; ++i) DBGrid2->setColumnWidth(i, widths[i]);
 
     PopupMenu1 = new QMenu(this);
