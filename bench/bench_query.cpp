@@ -4,6 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -68,27 +70,6 @@ void BM_QueryOpen(benchmark::State& st)
 BENCHMARK(BM_BareLibpq)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_QueryOpen)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_name.function_name == "BM_BareLibpq") raw_ = r.GetAdjustedRealTime();
-            if (r.run_name.function_name == "BM_QueryOpen") query_ = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (raw_ > 0 && query_ > 0)
-            std::printf("time ratio Query/libpq: %.3f (limit 1.3)\nmemory ratio Query/libpq result: %.3f (limit 2.0)\n",
-                        query_ / raw_, rawBytes ? double(queryBytes) / double(rawBytes) : 0.0);
-    }
-
-private:
-    double raw_ = 0, query_ = 0;
-};
 
 } // namespace
 
@@ -103,7 +84,10 @@ int main(int argc, char** argv)
     --argc;
     ++argv;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("BM_QueryOpen", "BM_BareLibpq", [](double ours, double raw) {
+        std::printf("time ratio Query/libpq: %.3f (limit 1.3)\nmemory ratio Query/libpq result: %.3f (limit 2.0)\n",
+                    ours / raw, rawBytes ? double(queryBytes) / double(rawBytes) : 0.0);
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "reference/SearchBox.h"
 
 #include <QApplication>
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -66,28 +68,6 @@ void BM_SearchBoxPerKeystroke(benchmark::State& st)
 BENCHMARK(BM_ServerLikePerKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchBoxPerKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median") {
-                if (r.run_name.function_name == "BM_ServerLikePerKeystroke") raw_ = r.GetAdjustedRealTime();
-                if (r.run_name.function_name == "BM_SearchBoxPerKeystroke") ours_ = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double n = kTyping.size();
-        if (raw_ > 0 && ours_ > 0)
-            std::printf("median per keystroke %.2f ms (limit 20), ratio to asking the server %.3f\n", ours_ / n, ours_ / raw_);
-    }
-
-private:
-    double raw_ = 0, ours_ = 0;
-};
 
 } // namespace
 
@@ -104,7 +84,9 @@ int main(int argc, char** argv)
     --argc;
     ++argv;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("BM_SearchBoxPerKeystroke", "BM_ServerLikePerKeystroke", [](double ours, double raw) {
+        std::printf("median per keystroke %.2f ms (limit 20), ratio to asking the server %.3f\n", ours / double(kTyping.size()), ours / raw);
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "app/Unit6.h"
 #include "platform/db/SqlText.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -69,27 +71,6 @@ BENCHMARK(BM_BareLibpqFourLists)->Unit(benchmark::kMillisecond)->Iterations(30)-
 BENCHMARK(BM_FormActivateReload)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(1)->UseRealTime()->Name("BM_FormActivateReload_1000_memory");
 BENCHMARK(BM_FormActivateReload)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median") {
-                if (r.run_name.function_name == "BM_BareLibpqFourLists") raw_ = r.GetAdjustedRealTime();
-                if (r.run_name.function_name == "BM_FormActivateReload") ours_ = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (raw_ > 0 && ours_ > 0)
-            std::printf("median reload %.2f ms (limit 50), ratio to bare libpq %.3f (limit 1.3)\n", ours_, ours_ / raw_);
-    }
-
-private:
-    double raw_ = 0, ours_ = 0;
-};
 
 } // namespace
 
@@ -106,7 +87,9 @@ int main(int argc, char** argv)
     argc -= skip;
     argv += skip;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("BM_FormActivateReload", "BM_BareLibpqFourLists", [](double ours, double raw) {
+        std::printf("median reload %.2f ms (limit 50), ratio to bare libpq %.3f (limit 1.3)\n", ours, ours / raw);
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
 }
