@@ -44,4 +44,24 @@ bool searchBoxKeyDown(db::Query& q, const QKeyEvent* e, bool consumeAll)
     return e->text().isEmpty() || e->key() == Qt::Key_Delete;
 }
 
+void showMaintenanceButtons(QPushButton* add, QPushButton* change, QPushButton* remove)
+{
+    change->setDefault(false);
+    add->setDefault(true);
+    change->setText(QStringLiteral("Изменить"));
+    add->setVisible(true);
+    remove->setVisible(true);
+}
+
+void showPickingButtons(QPushButton* add, QPushButton* change, QPushButton* remove, QLineEdit* search)
+{
+    change->setText(QStringLiteral("Выбрать"));
+    change->setDefault(true);
+    change->setVisible(true);
+    add->setVisible(false);
+    remove->setVisible(false);
+    search->setVisible(true);
+    search->clear();
+}
+
 } // namespace app

@@ -1,8 +1,11 @@
 #pragma once
-// The search box above a reference list: the filter text it sets and what it does with keys.
+// The search box and the buttons of a reference list: the filter text the box sets, what it does
+// with keys, and how the buttons stand in each mode.
 #include "platform/db/Query.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 
 namespace app {
@@ -19,5 +22,12 @@ void applySearch(db::Query& q, const QString& field, const QString& typed);
 // typed characters, Backspace, the edit shortcuts, Enter, Esc and Tab go on as usual.
 // True when the key is consumed.
 bool searchBoxKeyDown(db::Query& q, const QKeyEvent* e, bool consumeAll);
+
+// Maintenance from the menu: "Добавить" the default again, "Изменить" not, add and delete shown.
+void showMaintenanceButtons(QPushButton* add, QPushButton* change, QPushButton* remove);
+
+// A caller picks from the list: "Выбрать" as the default, add and delete hidden, the search box
+// shown and cleared.
+void showPickingButtons(QPushButton* add, QPushButton* change, QPushButton* remove, QLineEdit* search);
 
 } // namespace app

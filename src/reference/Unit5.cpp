@@ -41,11 +41,7 @@ void TForm5::OpenMaintenance()
     TDataModule6& dm = forms.dm();
     Tag = 0;
     dm.Workers.open();
-    Button2->setDefault(false);
-    Button1->setDefault(true);          // "Добавить" is the default again, as designed
-    Button2->setText(QStringLiteral("Изменить"));
-    Button1->setVisible(true);
-    Button3->setVisible(true);
+    showMaintenanceButtons(Button1, Button2, Button3);
     ui::showModal(this);
     dm.Workers.close();
 }
@@ -55,13 +51,7 @@ void TForm5::OpenPicking(int tag, Receiver receiver)
     TDataModule6& dm = forms.dm();
     Tag = tag;
     dm.Workers.open();
-    Button2->setText(QStringLiteral("Выбрать"));
-    Button2->setDefault(true);
-    Button2->setVisible(true);
-    Button3->setVisible(false);
-    Button1->setVisible(false);
-    Edit1->setVisible(true);
-    Edit1->clear();
+    showPickingButtons(Button1, Button2, Button3, Edit1);
     receiver_ = std::move(receiver);
     ui::showModal(this);
     receiver_ = nullptr;

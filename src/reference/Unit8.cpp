@@ -36,11 +36,7 @@ void TForm8::OpenMaintenance()
     Tag = 0;
     kinds.setFiltered(false);
     kinds.open();
-    Button2->setDefault(false);
-    Button1->setDefault(true);          // "Добавить" is the default again, as designed
-    Button2->setText(QStringLiteral("Изменить"));
-    Button1->setVisible(true);
-    Button3->setVisible(true);
+    showMaintenanceButtons(Button1, Button2, Button3);
     ui::showModal(this);
     kinds.close();
 }
@@ -50,12 +46,7 @@ void TForm8::OpenPicking(int tag, Receiver receiver)
     db::Query& kinds = forms.dm().Vid_oper;
     Tag = tag;
     kinds.open();
-    Button2->setText(QStringLiteral("Выбрать"));
-    Button2->setDefault(true);
-    Button1->setVisible(false);
-    Button3->setVisible(false);
-    Edit1->setVisible(true);
-    Edit1->clear();
+    showPickingButtons(Button1, Button2, Button3, Edit1);
     receiver_ = std::move(receiver);
     ui::showModal(this);
     receiver_ = nullptr;
