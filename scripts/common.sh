@@ -72,6 +72,25 @@ start_cluster() {
     -o "-p $port -c listen_addresses=127.0.0.1 -k $data $*" start >/dev/null
 }
 
+# start_cluster_on_free_port DATADIR FIRST_PORT [extra postgres options]: prints the port it got.
+# Two runs at once may both see the same port free; the loser of that race retries on the next
+# ports instead of failing. When no start succeeds, the cluster log's tail says why.
+start_cluster_on_free_port() {
+  local data=$1 port=$2 try; shift 2
+  for try in 1 2 3 4 5 6 7 8; do
+    port=$(free_port "$port")
+    if start_cluster "$data" "$port" "$@" 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+    say "Port $port was taken meanwhile; trying another"
+    port=$((port + 1 + RANDOM % 50))
+  done
+  say "The test cluster did not start; the end of its log:"
+  tail -n 30 "$data/server.log" >&2 || true
+  return 1
+}
+
 stop_cluster() {
   local data=$1
   [ -f "$data/postmaster.pid" ] && as_pg "$PG_BIN/pg_ctl" -D "$data" -m fast -w stop >/dev/null || true
