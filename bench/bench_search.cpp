@@ -5,7 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
-#include "reference/SearchBox.h"
+#include "platform/ui/ListKit.h"
 
 #include <QApplication>
 #include "RatioReporter.h"
@@ -58,7 +58,7 @@ void BM_SearchBoxPerKeystroke(benchmark::State& st)
     grid.show();
     for (auto _ : st)
         for (const QString& t : kTyping) {
-            app::applySearch(workers, QStringLiteral("fio"), t);
+            ui::applySearch(workers, QStringLiteral("fio"), t);
             QApplication::processEvents();
             benchmark::DoNotOptimize(workers.recordCount());
         }

@@ -2,6 +2,7 @@
 
 #include "core/Forms.h"
 #include "core/Unit6.h"
+#include "core/Picking.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -65,8 +66,8 @@ void TForm2::Button1Click()
     }
     // A changed worker whose department is not in the list, and who was given none now, keeps his.
     QString dep = LCB_department->shownText();
-    if (Tag != 1 && LCB_department->currentIndex() < 0) dep = PersonDepartment;
-    if (Tag == 1)
+    if (Tag != Card::New && LCB_department->currentIndex() < 0) dep = PersonDepartment;
+    if (Tag == Card::New)
         cmd_person.setText(QStringLiteral("INSERT INTO accounts_dep.person (fio, s_staffpos_hl)VALUES('") + db::sqlQuote(fio)
                            + QStringLiteral("', '") + db::sqlQuote(dep) + QStringLiteral("')"));
     else

@@ -1,9 +1,10 @@
 #include "Unit26.h"
 
-#include "SearchBox.h"
+#include "platform/ui/ListKit.h"
 #include "Unit29.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
+#include "core/Picking.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
@@ -56,7 +57,7 @@ TForm26::TForm26(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 
 void TForm26::OpenMaintenance()
 {
-    Tag = 0;
+    Tag = Pick::Maintenance;
     item.open();
     Button3->setText(QStringLiteral("Изменить"));
     Button1->setVisible(true);
@@ -87,7 +88,7 @@ void TForm26::OpenPicking(int tag, Receiver receiver)
     // the window system may still report the narrow width it was shown with: take that first
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     resize(585, height());
-    Tag = 0;            // the box is cleared as maintenance knows it: no filter at all
+    Tag = Pick::Maintenance;   // the box is cleared as maintenance knows it: no filter at all
     Edit1->clear();
     item.setFiltered(false);
 }
@@ -95,22 +96,23 @@ void TForm26::OpenPicking(int tag, Receiver receiver)
 void TForm26::Edit1Change()
 {
     // While picking, the groups not in use stay out whatever is typed.
-    if (Tag == 24) {
-        item.setFilter(Edit1->text().isEmpty() ? inUse : inUse + QStringLiteral(" and ") + startsWithFilter(QStringLiteral("s_caption"), Edit1->text()));
+    if (Tag == Pick::AuxWork) {
+        item.setFilter(Edit1->text().isEmpty() ? inUse : inUse + QStringLiteral(" and ") + ui::startsWithFilter(QStringLiteral("s_caption"), Edit1->text()));
         item.setFiltered(true);
         return;
     }
-    applySearch(item, QStringLiteral("s_caption"), Edit1->text());
+    ui::applySearch(item, QStringLiteral("s_caption"), Edit1->text());
 }
 
-bool TForm26::Edit1KeyDown(const QKeyEvent* e) { return searchBoxKeyDown(item, e, true); }
+bool TForm26::Edit1KeyDown(const QKeyEvent* e) { return ui::searchBoxKeyDown(item, e, true); }
 
 void TForm26::Button2Click()
 {
     TForm29* card = forms.form29();
     const int rn = item.recNo();
     card->Edit1->clear();
-    card->Tag = 1;
+    card->Tag = Card::New;
+    card->GroupId = 0;
     ui::showModal(card);
     if (item.isActive() && item.recordCount() > 0 && rn > 0) item.setRecNo(rn);
 }
@@ -118,7 +120,7 @@ void TForm26::Button2Click()
 void TForm26::DBGrid1DblClick()
 {
     const bool any = item.isActive() && item.recordCount() > 0;
-    if (Tag == 24) {
+    if (Tag == Pick::AuxWork) {
         if (any && receiver_)
             receiver_(item.fieldByName(QStringLiteral("s_caption")).asString(), item.fieldByName(QStringLiteral("id")).asInteger());
         close();
@@ -127,7 +129,8 @@ void TForm26::DBGrid1DblClick()
     if (!any) return;
     TForm29* card = forms.form29();
     const int rn = item.recNo();
-    card->Tag = 2;
+    card->Tag = Card::Change;
+    card->GroupId = item.fieldByName(QStringLiteral("id")).asInteger();
     card->Edit1->setText(item.fieldByName(QStringLiteral("s_caption")).asString().trimmed());
     card->CheckBox1->setChecked(item.fieldByName(QStringLiteral("b_excluded")).asInteger() != 0);
     ui::showModal(card);
@@ -156,10 +159,7 @@ void TForm26::Button1Click()
     }
     dm.DelSmena.setText(QStringLiteral("DELETE FROM cmn_classifier.item WHERE id=") + db::sqlNumber(id));
     dm.DelSmena.execute();
-    const int rn = item.recNo();
-    item.close();
-    item.open();
-    if (rn > 0 && item.recordCount() > 0) item.setRecNo(rn);
+    item.reopenAt(item.recNo());
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "Unit26.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
+#include "core/Picking.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Handlers.h"
 
@@ -23,12 +24,12 @@ void TForm29::Button1Click()
     db::Query& groups = forms.form26()->item;
     const QString name = db::sqlQuote(Edit1->text().trimmed());
     const QString excluded = CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (Tag == 1)
+    if (Tag == Card::New)
         dm.SQL_exec.setText(QStringLiteral("INSERT INTO cmn_classifier.item(s_caption, b_excluded) VALUES('") + name + QStringLiteral("', ")
                             + excluded + QStringLiteral(")"));
     else
         dm.SQL_exec.setText(QStringLiteral("UPDATE cmn_classifier.item SET s_caption='") + name + QStringLiteral("', b_excluded=") + excluded
-                            + QStringLiteral(" where id=") + db::sqlNumber(groups.fieldByName(QStringLiteral("id")).asInteger()));
+                            + QStringLiteral(" where id=") + db::sqlNumber(GroupId));
     dm.SQL_exec.execute();
     groups.close();
     groups.open();

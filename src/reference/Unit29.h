@@ -15,6 +15,7 @@ class TForm29 : public ui::Form, public Ui::TForm29 {
 public:
     TForm29(Forms& forms, QWidget* parent = nullptr);
 
+    qint64 GroupId = 0;     // the group a change writes (set by the list)
 
     void Button1Click();
 

@@ -1,9 +1,11 @@
 #include "Unit3.h"
 
-#include "SearchBox.h"
+#include "platform/ui/ListKit.h"
 #include "Unit7.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
+#include "core/Guards.h"
+#include "core/Picking.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -48,9 +50,9 @@ TForm3::TForm3(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 void TForm3::OpenMaintenance()
 {
     db::Query& items = forms.dm().Izdel;
-    Tag = 0;
+    Tag = Pick::Maintenance;
     items.open();
-    showMaintenanceButtons(Button1, Button2, Button3);
+    ui::showMaintenanceButtons(Button1, Button2, Button3);
     ui::showModal(this);
     items.close();
 }
@@ -60,15 +62,11 @@ void TForm3::OpenPicking(int tag, Receiver receiver)
     db::Query& items = forms.dm().Izdel;
     Tag = tag;
     items.open();
-    showPickingButtons(Button1, Button2, Button3, Edit1);
+    ui::showPickingButtons(Button1, Button2, Button3, Edit1);
     receiver_ = std::move(receiver);
     ui::showModal(this);
     receiver_ = nullptr;
-    Button2->setDefault(false);
-    Edit1->setVisible(false);
-    // The hidden box must not go on filtering: maintenance would show a part of the items with no
-    // box to clear.
-    Edit1->clear();
+    ui::endPicking(Button2, Edit1);
     items.close();
 }
 
@@ -77,9 +75,9 @@ void TForm3::FormActivate()
     if (Edit1->isVisible()) Edit1->setFocus();
 }
 
-void TForm3::Edit1Change() { applySearch(forms.dm().Izdel, QStringLiteral("marka"), Edit1->text()); }
+void TForm3::Edit1Change() { ui::applySearch(forms.dm().Izdel, QStringLiteral("marka"), Edit1->text()); }
 
-bool TForm3::Edit1KeyDown(const QKeyEvent* e) { return searchBoxKeyDown(forms.dm().Izdel, e, false); }
+bool TForm3::Edit1KeyDown(const QKeyEvent* e) { return ui::searchBoxKeyDown(forms.dm().Izdel, e, false); }
 
 void TForm3::Button1Click()
 {
@@ -89,18 +87,19 @@ void TForm3::Button1Click()
     card->Edit1->clear();
     card->Edit2->clear();
     card->setWindowTitle(QStringLiteral("Заведение нового изделия (7)"));
-    card->Tag = 1;
+    card->Tag = Card::New;
+    card->ItemId = 0;
     card->OpenGroups();
     ui::showModal(card);
     card->CloseGroups();
-    if (items.recordCount() > 0 && rn > 0) items.setRecNo(rn);
+    if (items.recordCount() > 0 && rn > 0) items.setRecNo(rn);   // the card reopened the list
 }
 
 void TForm3::Button2Click()
 {
     db::Query& items = forms.dm().Izdel;
     const bool any = items.isActive() && items.recordCount() > 0;
-    if (Tag != 0) {
+    if (Tag != Pick::Maintenance) {
         // picking: with no rows the operation card gets an empty mark and 0
         if (receiver_)
             receiver_(any ? items.fieldByName(QStringLiteral("marka")).asString().trimmed() : QString(),
@@ -112,7 +111,8 @@ void TForm3::Button2Click()
     TForm7* card = forms.form7();
     const int rn = items.recNo();
     card->setWindowTitle(QStringLiteral("Изменение данных изделия (7)"));
-    card->Tag = 2;
+    card->Tag = Card::Change;
+    card->ItemId = items.fieldByName(QStringLiteral("id")).asInteger();
     card->Edit1->setText(items.fieldByName(QStringLiteral("marka")).asString().trimmed());
     // boxes per piece as the card's field takes them: a point as the separator
     const db::Field massa = items.fieldByName(QStringLiteral("massa"));
@@ -130,6 +130,8 @@ void TForm3::Button3Click()
     db::Query& items = dm.Izdel;
     if (!items.isActive() || items.recordCount() == 0) return;
     const qint64 id = items.fieldByName(QStringLiteral("id")).asInteger();
+    if (refusedAsReserved(id, QStringLiteral("Изделие «%1»").arg(items.fieldByName(QStringLiteral("marka")).asString().trimmed())))
+        return;
     const QString idText = db::sqlNumber(id);
     const int rn = items.recNo();
 
@@ -145,29 +147,53 @@ void TForm3::Button3Click()
     const qint64 records = Izdel_Smena.fieldByName(QStringLiteral("cnt")).asInteger();
     const qint64 operations = ii_oper.fieldByName(QStringLiteral("cnt")).asInteger();
 
-    // What one "Yes" deletes goes in one transaction: all of it, or nothing and the database's message.
+    // What one "Yes" deletes goes in one transaction: all of it, or nothing and the database's
+    // message. No step may leave records pointing at gone operations, nor operations at a gone
+    // item: while records remain, the operations go only together with them.
+    const QString deleteOperations = QStringLiteral("delete from accounts_dep.oper o where o.i_id =") + idText;
+    const QString deleteTheirNorms =
+        QStringLiteral("delete from accounts_dep.norm n where n.o_id in (select o.id from accounts_dep.oper o where o.i_id =") + idText + u')';
+    bool operationsGo = false;
     if (operations > 0 && ui::Dialogs::ask(QStringLiteral("По изделию есть расценки они будут удалены!!!"))) {
-        db::Transaction tx(dm.ADO_DB);
-        dm.DelSmena.setText(QStringLiteral("delete from accounts_dep.oper o where o.i_id =") + idText);
-        dm.DelSmena.execute();
-        tx.commit();
-    }
-    if (records > 0) {
-        if (ui::Dialogs::ask(QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? "))) {
+        operationsGo = true;
+        if (records == 0) {
             db::Transaction tx(dm.ADO_DB);
-            dm.DelSmena.setText(QStringLiteral("delete from accounts_dep.smena s where s.i_id =") + idText);
+            dm.DelSmena.setText(deleteTheirNorms);
             dm.DelSmena.execute();
-            dm.DelSmena.setText(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=") + idText);
+            dm.DelSmena.setText(deleteOperations);
             dm.DelSmena.execute();
             tx.commit();
         }
-    } else if (ui::Dialogs::ask(QStringLiteral("Удалить изделие? "))) {
-        dm.DelSmena.setText(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=") + idText);
-        dm.DelSmena.execute();
     }
-    items.close();
-    items.open();
-    if (items.recordCount() > 0) items.setRecNo(rn);
+    const bool operationsStay = operations > 0 && !(operationsGo && records == 0);
+    if (records > 0) {
+        if (ui::Dialogs::ask(QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? "))) {
+            if (operations > 0 && !operationsGo) {
+                refusedWhileUsed(QStringLiteral("Изделие не удалено, по нему остались"), {{QStringLiteral("расценки"), operations}});
+            } else {
+                db::Transaction tx(dm.ADO_DB);
+                dm.DelSmena.setText(QStringLiteral("delete from accounts_dep.smena s where s.i_id =") + idText);
+                dm.DelSmena.execute();
+                if (operationsGo) {
+                    dm.DelSmena.setText(deleteTheirNorms);
+                    dm.DelSmena.execute();
+                    dm.DelSmena.setText(deleteOperations);
+                    dm.DelSmena.execute();
+                }
+                dm.DelSmena.setText(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=") + idText);
+                dm.DelSmena.execute();
+                tx.commit();
+            }
+        } else if (operationsGo) {
+            refusedWhileUsed(QStringLiteral("Расценки изделия не удалены, по ним заведены"), {{QStringLiteral("сдельные работы"), records}});
+        }
+    } else if (ui::Dialogs::ask(QStringLiteral("Удалить изделие? "))) {
+        if (!(operationsStay && refusedWhileUsed(QStringLiteral("Изделие не удалено, по нему остались"), {{QStringLiteral("расценки"), operations}}))) {
+            dm.DelSmena.setText(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=") + idText);
+            dm.DelSmena.execute();
+        }
+    }
+    items.reopenAt(rn);
 }
 
 } // namespace app

@@ -1,9 +1,11 @@
 #include "Unit5.h"
 
-#include "SearchBox.h"
+#include "platform/ui/ListKit.h"
 #include "Unit2.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
+#include "core/Guards.h"
+#include "core/Picking.h"
 #include "platform/db/Command.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -39,9 +41,9 @@ TForm5::TForm5(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 void TForm5::OpenMaintenance()
 {
     TDataModule6& dm = forms.dm();
-    Tag = 0;
+    Tag = Pick::Maintenance;
     dm.Workers.open();
-    showMaintenanceButtons(Button1, Button2, Button3);
+    ui::showMaintenanceButtons(Button1, Button2, Button3);
     ui::showModal(this);
     dm.Workers.close();
 }
@@ -51,7 +53,7 @@ void TForm5::OpenPicking(int tag, Receiver receiver)
     TDataModule6& dm = forms.dm();
     Tag = tag;
     dm.Workers.open();
-    showPickingButtons(Button1, Button2, Button3, Edit1);
+    ui::showPickingButtons(Button1, Button2, Button3, Edit1);
     receiver_ = std::move(receiver);
     ui::showModal(this);
     receiver_ = nullptr;
@@ -63,9 +65,9 @@ void TForm5::FormActivate()
     if (Edit1->isVisible()) Edit1->setFocus();
 }
 
-void TForm5::Edit1Change() { applySearch(forms.dm().Workers, QStringLiteral("fio"), Edit1->text()); }
+void TForm5::Edit1Change() { ui::applySearch(forms.dm().Workers, QStringLiteral("fio"), Edit1->text()); }
 
-bool TForm5::Edit1KeyDown(const QKeyEvent* e) { return searchBoxKeyDown(forms.dm().Workers, e, true); }
+bool TForm5::Edit1KeyDown(const QKeyEvent* e) { return ui::searchBoxKeyDown(forms.dm().Workers, e, true); }
 
 void TForm5::Button1Click()
 {
@@ -73,19 +75,18 @@ void TForm5::Button1Click()
     TDataModule6& dm = forms.dm();
     card->Edit1->clear();
     card->setWindowTitle(QStringLiteral("Заведение данных нового работника"));
-    card->Tag = 1;
+    card->Tag = Card::New;
+    card->PersonId = 0;
     card->OpenLists();
     const int rn = dm.Workers.recNo();
     ui::showModal(card);
-    dm.Workers.close();
-    dm.Workers.open();
-    if (dm.Workers.recordCount() > 0 && rn > 0) dm.Workers.setRecNo(rn);
+    dm.Workers.reopenAt(rn);
 }
 
 void TForm5::Button2Click()
 {
     db::Query& workers = forms.dm().Workers;
-    if (Tag != 0) {
+    if (Tag != Pick::Maintenance) {
         // picking: the chosen worker goes to the caller; an empty list hands back nothing
         if (workers.isActive() && workers.recordCount() > 0 && receiver_)
             receiver_(workers.fieldByName(QStringLiteral("fio")).asString().trimmed(),
@@ -97,15 +98,13 @@ void TForm5::Button2Click()
     TForm2* card = forms.form2();
     const int rn = workers.recNo();
     card->setWindowTitle(QStringLiteral("Изменение данных работника"));
-    card->Tag = 2;
+    card->Tag = Card::Change;
     card->OpenLists();
     card->Edit1->setText(workers.fieldByName(QStringLiteral("fio")).asString().trimmed());
     card->PersonId = workers.fieldByName(QStringLiteral("id")).asInteger();
     card->ShowDepartment(workers.fieldByName(QStringLiteral("s_staffpos_hl")).asString());
     ui::showModal(card);
-    workers.close();
-    workers.open();
-    if (workers.recordCount() > 0) workers.setRecNo(rn);
+    workers.reopenAt(rn);
     close();
 }
 
@@ -113,14 +112,18 @@ void TForm5::Button3Click()
 {
     db::Query& workers = forms.dm().Workers;
     if (!workers.isActive() || workers.recordCount() == 0) return;
+    const qint64 id = workers.fieldByName(QStringLiteral("id")).asInteger();
+    // Records and works of a deleted worker would drop out of the lists and the pay unseen.
+    const WorkerUses uses = workerUses(forms.dm().ADO_DB, id);
+    if (refusedWhileUsed(QStringLiteral("Работника нельзя удалить, на него заведены"),
+                         {{QStringLiteral("сдельные работы"), uses.records}, {QStringLiteral("хоз. работы и ср. сдельная"), uses.works}}))
+        return;
     if (!ui::Dialogs::ask(QStringLiteral("Удалить работника?"))) return;
     const int rn = workers.recNo();
     db::Command& cmd = forms.form2()->cmd_person;
-    cmd.setText(QStringLiteral("delete from accounts_dep.person where id =") + db::sqlNumber(workers.fieldByName(QStringLiteral("id")).asInteger()));
+    cmd.setText(QStringLiteral("delete from accounts_dep.person where id =") + db::sqlNumber(id));
     cmd.execute();
-    workers.close();
-    workers.open();
-    if (workers.recordCount() > 0) workers.setRecNo(rn);
+    workers.reopenAt(rn);
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "core/Forms.h"
 #include "core/Unit6.h"
+#include "core/Picking.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -20,9 +21,6 @@ TForm7::TForm7(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     item.setSql(QStringLiteral("select * from cmn_classifier.item order by s_caption"));
     item.setFilter(QStringLiteral("id_level=2 and b_excluded=0"));
     item.setFiltered(true);
-    ui::onKeyDown(Edit2, this, [this](const QKeyEvent* e) { return Edit2KeyPress(e); });
-    // Pasted text obeys the same rule as typed text: digits and one decimal point.
-    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), Edit2));
 
     ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     ui::on(Button2, &QPushButton::clicked, this, [this] { reject(); });
@@ -43,21 +41,6 @@ void TForm7::CloseGroups()
 
 void TForm7::FormActivate() { Edit1->setFocus(); }
 
-bool TForm7::Edit2KeyPress(const QKeyEvent* e)
-{
-    const QString t = e->text();
-    if (t.isEmpty() || !t.at(0).isPrint()) return false;   // Backspace and keys that type nothing
-    const QChar c = t.at(0);
-    if (c.isDigit() && c.unicode() < 128) return false;
-    if (c == u'.' || c == u',') {
-        // both become a point, and only one point may stand in the field
-        QString rest = Edit2->text();
-        if (Edit2->hasSelectedText()) rest.remove(Edit2->selectionStart(), Edit2->selectedText().size());
-        if (!rest.contains(u'.')) Edit2->insert(QStringLiteral("."));
-    }
-    return true;
-}
-
 void TForm7::Button1Click()
 {
     TDataModule6& dm = forms.dm();
@@ -73,11 +56,11 @@ void TForm7::Button1Click()
     }
     QString statement = QStringLiteral("select count(*) as cnt from accounts_dep.izdel where upper(marka)='") + db::sqlQuote(mark.toUpper());
     db::Query& items = dm.Izdel;
-    if (Tag == 1) statement += u'\'';
-    else statement += QStringLiteral("'and id<>") + db::sqlNumber(items.fieldByName(QStringLiteral("id")).asInteger());
+    if (Tag == Card::New) statement += u'\'';
+    else statement += QStringLiteral("'and id<>") + db::sqlNumber(ItemId);
     if (dm.CheckDuplicate(statement, QStringLiteral("Такая марка изделия уже заведена!"))) return;
 
-    if (Tag == 1) {
+    if (Tag == Card::New) {
         qint64 group = 0;
         if (cb_item->currentIndex() >= 0) group = cb_item->currentData().toLongLong();
         else if (item.isActive() && !item.isEmpty()) { item.first(); group = item.fieldByName(QStringLiteral("id")).asInteger(); }
@@ -89,7 +72,7 @@ void TForm7::Button1Click()
         dm.SQL_exec.setText(QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption='") + db::sqlQuote(mark)
                             + QStringLiteral("', s_description='', id_msm_bs=6, massa=") + dm.FixDecimalSeparator(boxes)
                             + QStringLiteral(", id_class_item=") + db::sqlNumber(key.toLongLong()) + QStringLiteral(" where id=")
-                            + db::sqlNumber(items.fieldByName(QStringLiteral("id")).asInteger()));
+                            + db::sqlNumber(ItemId));
     dm.SQL_exec.execute();
     items.close();
     items.open();

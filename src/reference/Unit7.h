@@ -16,13 +16,14 @@ class TForm7 : public ui::Form, public Ui::TForm7 {
 public:
     TForm7(Forms& forms, QWidget* parent = nullptr);
 
+    qint64 ItemId = 0;       // the item a change writes (set by the list)
     db::Query item;          // the groups in use, by name, for cb_item
+    // Edit2 (boxes per piece) is a DecimalEdit: digits and one point, "," typed as ".".
 
     void OpenGroups();       // opens item and fills the group list; the list keeps its choice
     void CloseGroups();
 
     void FormActivate() override;
-    bool Edit2KeyPress(const QKeyEvent* e);   // true when the key is dropped
     void Button1Click();
 
 private:

@@ -1,9 +1,11 @@
 #include "Unit8.h"
 
-#include "SearchBox.h"
+#include "platform/ui/ListKit.h"
 #include "Unit9.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
+#include "core/Guards.h"
+#include "core/Picking.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
@@ -33,10 +35,10 @@ TForm8::TForm8(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 void TForm8::OpenMaintenance()
 {
     db::Query& kinds = forms.dm().Vid_oper;
-    Tag = 0;
+    Tag = Pick::Maintenance;
     kinds.setFiltered(false);
     kinds.open();
-    showMaintenanceButtons(Button1, Button2, Button3);
+    ui::showMaintenanceButtons(Button1, Button2, Button3);
     ui::showModal(this);
     kinds.close();
 }
@@ -46,12 +48,11 @@ void TForm8::OpenPicking(int tag, Receiver receiver)
     db::Query& kinds = forms.dm().Vid_oper;
     Tag = tag;
     kinds.open();
-    showPickingButtons(Button1, Button2, Button3, Edit1);
+    ui::showPickingButtons(Button1, Button2, Button3, Edit1);
     receiver_ = std::move(receiver);
     ui::showModal(this);
     receiver_ = nullptr;
-    Button2->setDefault(false);
-    Edit1->setVisible(false);
+    ui::endPicking(Button2, Edit1);
     kinds.close();
 }
 
@@ -60,16 +61,17 @@ void TForm8::FormActivate()
     if (Edit1->isVisible()) Edit1->setFocus();
 }
 
-void TForm8::Edit1Change() { applySearch(forms.dm().Vid_oper, QStringLiteral("vid"), Edit1->text()); }
+void TForm8::Edit1Change() { ui::applySearch(forms.dm().Vid_oper, QStringLiteral("vid"), Edit1->text()); }
 
-bool TForm8::Edit1KeyDown(const QKeyEvent* e) { return searchBoxKeyDown(forms.dm().Vid_oper, e, true); }
+bool TForm8::Edit1KeyDown(const QKeyEvent* e) { return ui::searchBoxKeyDown(forms.dm().Vid_oper, e, true); }
 
 void TForm8::Button1Click()
 {
     TForm9* card = forms.form9();
     card->Edit1->clear();
     card->setWindowTitle(QStringLiteral("Заведение нового вида операций"));
-    card->Tag = 1;
+    card->Tag = Card::New;
+    card->KindId = 0;
     ui::showModal(card);
 }
 
@@ -77,7 +79,7 @@ void TForm8::Button2Click()
 {
     db::Query& kinds = forms.dm().Vid_oper;
     const bool any = kinds.isActive() && kinds.recordCount() > 0;
-    if (Tag != 0) {
+    if (Tag != Pick::Maintenance) {
         // picking: with no rows the card gets an empty kind
         if (receiver_)
             receiver_(any ? kinds.fieldByName(QStringLiteral("vid")).asString().trimmed() : QString(),
@@ -88,7 +90,8 @@ void TForm8::Button2Click()
     if (!any) return;
     TForm9* card = forms.form9();
     card->setWindowTitle(QStringLiteral("Изменение данных вида операции"));
-    card->Tag = 2;
+    card->Tag = Card::Change;
+    card->KindId = kinds.fieldByName(QStringLiteral("id")).asInteger();
     card->Edit1->setText(kinds.fieldByName(QStringLiteral("vid")).asString().trimmed());
     ui::showModal(card);
 }
@@ -97,12 +100,18 @@ void TForm8::Button3Click()
 {
     db::Query& kinds = forms.dm().Vid_oper;
     if (!kinds.isActive() || kinds.recordCount() == 0) return;
+    const qint64 id = kinds.fieldByName(QStringLiteral("id")).asInteger();
+    if (refusedAsReserved(id, QStringLiteral("Вид операции «%1»").arg(kinds.fieldByName(QStringLiteral("vid")).asString().trimmed())))
+        return;
+    // Operations and works of a deleted kind would drop out of the lists and the pay unseen.
+    const KindUses uses = kindUses(forms.dm().ADO_DB, id);
+    if (refusedWhileUsed(QStringLiteral("Вид операции нельзя удалить, его используют"),
+                         {{QStringLiteral("расценки"), uses.operations}, {QStringLiteral("хоз. работы и ср. сдельная"), uses.works}}))
+        return;
     if (!ui::Dialogs::ask(QStringLiteral("Удалить вид операции?"))) return;
     const int rn = kinds.recNo();
     kinds.remove();
-    kinds.close();
-    kinds.open();
-    if (kinds.recordCount() > 0) kinds.setRecNo(rn);
+    kinds.reopenAt(rn);
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "core/Forms.h"
 #include "core/Unit6.h"
+#include "core/Picking.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -30,13 +31,16 @@ void TForm9::Button1Click()
         return;
     }
     QString statement = QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='") + db::sqlQuote(name.toUpper());
-    if (Tag == 1) statement += u'\'';
-    else statement += QStringLiteral("' and id<>") + db::sqlNumber(kinds.fieldByName(QStringLiteral("id")).asInteger());
+    if (Tag == Card::New) statement += u'\'';
+    else statement += QStringLiteral("' and id<>") + db::sqlNumber(KindId);
     if (dm.CheckDuplicate(statement, QStringLiteral("Такая операция уже заведена!"))) return;
 
     const int rn = kinds.recNo();
-    if (Tag == 1) kinds.append();
-    else kinds.edit();
+    if (Tag == Card::New) kinds.append();
+    else {
+        if (!kinds.locate(QStringLiteral("id"), KindId)) return;   // gone meanwhile: nothing to change
+        kinds.edit();
+    }
     try {
         kinds.fieldByName(QStringLiteral("vid")).setAsString(name);
         kinds.post();
@@ -44,9 +48,7 @@ void TForm9::Button1Click()
         kinds.cancel();   // a refused post leaves the list as it was
         throw;
     }
-    kinds.close();
-    kinds.open();
-    if (kinds.recordCount() > 0 && rn > 0) kinds.setRecNo(rn);
+    kinds.reopenAt(rn);
     accept();
 }
 

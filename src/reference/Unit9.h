@@ -15,6 +15,7 @@ class TForm9 : public ui::Form, public Ui::TForm9 {
 public:
     TForm9(Forms& forms, QWidget* parent = nullptr);
 
+    qint64 KindId = 0;      // the kind a change writes (set by the list)
 
     void FormActivate() override;
     void Button1Click();

@@ -1,5 +1,5 @@
 // The nomenclature groups: list and card, guarded deletion, groups not in use kept out of the pickers.
-#include "ReferenceFixture.h"
+#include "support/ProgramTest.h"
 #include "reference/Unit26.h"
 #include "reference/Unit29.h"
 #include "reference/Unit3.h"
@@ -10,11 +10,11 @@ using namespace app;
 namespace testing_support {
 namespace {
 
-class GroupsTest : public ReferenceTest {
+class GroupsTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ReferenceTest::SetUp();
+        ProgramTest::SetUp();
         bodies = plant.group(QStringLiteral("Корпуса"));
         lids = plant.group(QStringLiteral("Крышки"));
         plant.item(QStringLiteral("КС-12"), bodies);

@@ -1,5 +1,5 @@
 // The items list and card: duplicates, the boxes field, guarded deletion, picking.
-#include "ReferenceFixture.h"
+#include "support/ProgramTest.h"
 #include "reference/Unit3.h"
 #include "reference/Unit7.h"
 
@@ -8,11 +8,11 @@ using namespace app;
 namespace testing_support {
 namespace {
 
-class ItemsTest : public ReferenceTest {
+class ItemsTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ReferenceTest::SetUp();
+        ProgramTest::SetUp();
         bodies = plant.group(QStringLiteral("Корпуса"));
         covers = plant.group(QStringLiteral("Крышки"));
         plant.group(QStringLiteral("Старьё"), true);
@@ -118,57 +118,78 @@ TEST_F(ItemsTest, BoxesFieldTakesDigitsAndOnePoint)
     EXPECT_EQ(card()->Edit2->text(), QStringLiteral("12."));
 }
 
-TEST_F(ItemsTest, DeletionAsksInOrderAndDeletesWhatEachYesCovers)
+TEST_F(ItemsTest, DeletionAsksInOrderAndNeverLeavesRecordsOrOperationsPointingAtWhatIsGone)
 {
     const QString q1 = QStringLiteral("По изделию есть расценки они будут удалены!!!");
     const QString q2 = QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? ");
     const QString q3 = QStringLiteral("Удалить изделие? ");
-    struct Case { std::vector<ui::Answer> answers; bool withHistory; QStringList asked; bool opersLeft, recordsLeft, itemLeft; };
+    enum History { Nothing, Operations, OperationsAndRecords };
+    struct Case { std::vector<ui::Answer> answers; History history; QStringList asked; QString refusal; bool opersLeft, recordsLeft, itemLeft; };
+    const QString opersStay = QStringLiteral("Изделие не удалено, по нему остались: расценки — 1.");
     const Case cases[] = {
-        {{ui::Answer::No, ui::Answer::Yes}, true, {q1, q2}, true, false, false},
-        {{ui::Answer::Yes, ui::Answer::Yes}, true, {q1, q2}, false, false, false},
-        {{ui::Answer::Yes, ui::Answer::No}, true, {q1, q2}, false, true, true},
-        {{ui::Answer::Yes}, false, {q3}, false, false, false},
-        {{ui::Answer::No}, false, {q3}, false, false, true},
+        // keeping the operations while the item would go: refused, nothing deleted
+        {{ui::Answer::No, ui::Answer::Yes}, OperationsAndRecords, {q1, q2}, opersStay, true, true, true},
+        {{ui::Answer::Yes, ui::Answer::Yes}, OperationsAndRecords, {q1, q2}, {}, false, false, false},
+        // the operations go only with their records: kept when the records stay
+        {{ui::Answer::Yes, ui::Answer::No}, OperationsAndRecords, {q1, q2},
+         QStringLiteral("Расценки изделия не удалены, по ним заведены: сдельные работы — 1."), true, true, true},
+        {{ui::Answer::No, ui::Answer::Yes}, Operations, {q1, q3}, opersStay, true, false, true},
+        {{ui::Answer::Yes, ui::Answer::No}, Operations, {q1, q3}, {}, false, false, true},
+        {{ui::Answer::Yes, ui::Answer::Yes}, Operations, {q1, q3}, {}, false, false, false},
+        {{ui::Answer::Yes}, Nothing, {q3}, {}, false, false, false},
+        {{ui::Answer::No}, Nothing, {q3}, {}, false, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         const QString mark = QStringLiteral("Д-%1").arg(++n);
-        const qint64 id = c.withHistory ? itemWithHistory(mark) : plant.item(mark, bodies);
+        const qint64 id = c.history == OperationsAndRecords ? itemWithHistory(mark) : plant.item(mark, bodies);
+        if (c.history == Operations) plant.operation(id, plant.kind(QStringLiteral("Резка ") + mark), 0, {7, 8});
+        forms->dm().Izdel.close();
         rec.shown.clear();
         rec.answers.assign(c.answers.begin(), c.answers.end());
         onItem(id, [&] {
             QTest::mouseClick(list()->Button3, Qt::LeftButton);
             EXPECT_EQ(shown(list()->DBGrid1, "marka").contains(mark), c.itemLeft);
         });
-        QStringList asked;
+        QStringList asked, refused;
         for (const ui::Message& m : rec.shown) {
-            asked << m.text;
             EXPECT_EQ(m.caption, QStringLiteral("Удаление"));
-            EXPECT_EQ(m.icon, ui::Icon::Question);
+            (m.icon == ui::Icon::Question ? asked : refused) << m.text;
         }
         EXPECT_EQ(asked, c.asked) << mark.toStdString();
+        EXPECT_EQ(refused, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal}) << mark.toStdString();
         const QString byItem = QStringLiteral("i_id=%1").arg(id);
         EXPECT_EQ(count(QStringLiteral("accounts_dep.oper"), byItem) > 0, c.opersLeft) << mark.toStdString();
         EXPECT_EQ(count(QStringLiteral("accounts_dep.smena"), byItem) > 0, c.recordsLeft) << mark.toStdString();
         EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("id=%1").arg(id)) > 0, c.itemLeft);
     }
+    EXPECT_EQ(count(QStringLiteral("accounts_dep.norm"), QStringLiteral("o_id not in (select id from accounts_dep.oper)")), 0)
+        << "norm rows go with their operations";
     EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("id in (%1, %2, %3)").arg(ks12).arg(ks15).arg(lid)), 3);
 }
 
-TEST_F(ItemsTest, RefusedItemDeletionLeavesItsRecordsInPlace)
+TEST_F(ItemsTest, RefusedItemDeletionLeavesItsRecordsAndOperationsInPlace)
 {
     const qint64 id = itemWithHistory(QStringLiteral("Д-1"));
     exec(QStringLiteral("create function pg_temp_refuse() returns trigger language plpgsql as "
                         "$$ begin raise exception 'изделие занято'; end $$"));
     exec(QStringLiteral("create trigger refuse before delete on cmn_gds_and_srv.gds_and_srv for each row execute function pg_temp_refuse()"));
-    rec.answers = {ui::Answer::No, ui::Answer::Yes};
+    rec.answers = {ui::Answer::Yes, ui::Answer::Yes};
     onItem(id, [&] { QTest::mouseClick(list()->Button3, Qt::LeftButton); });
     ASSERT_EQ(rec.shown.size(), 3u);
     EXPECT_TRUE(rec.shown[2].text.contains(QStringLiteral("изделие занято"))) << rec.texts().toStdString();
     EXPECT_EQ(rec.shown[2].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(count(QStringLiteral("accounts_dep.smena"), QStringLiteral("i_id=%1").arg(id)), 1) << "the records stay with their item";
+    EXPECT_EQ(count(QStringLiteral("accounts_dep.oper"), QStringLiteral("i_id=%1").arg(id)), 1);
     EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("id=%1").arg(id)), 1);
+}
+
+TEST_F(ItemsTest, ReservedItemsOfTheHourlyWorksCannotBeDeleted)
+{
+    onItem(7777, [&] { QTest::mouseClick(list()->Button3, Qt::LeftButton); });
+    ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
+    EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("служебная запись")));
+    EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("id=7777")), 1);
 }
 
 TEST_F(ItemsTest, PickingHandsBackTheMarkAndLeavesTheSearchBoxHidden)

@@ -1,5 +1,5 @@
 // The kinds of operations: list and card, maintenance from the menu and picking for the operation card.
-#include "ReferenceFixture.h"
+#include "support/ProgramTest.h"
 #include "reference/Unit8.h"
 #include "reference/Unit9.h"
 
@@ -8,11 +8,11 @@ using namespace app;
 namespace testing_support {
 namespace {
 
-class KindsTest : public ReferenceTest {
+class KindsTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ReferenceTest::SetUp();
+        ProgramTest::SetUp();
         assembly = plant.kind(QStringLiteral("Сборка"));
         plant.kind(QStringLiteral("Покраска"));
         plant.kind(QStringLiteral("Сварка"));
@@ -93,6 +93,30 @@ TEST_F(KindsTest, DeleteAsksAndRemovesOnYesOnly)
     EXPECT_EQ(rec.shown[1].text, QStringLiteral("Удалить вид операции?"));
     EXPECT_EQ(rec.shown[1].caption, QStringLiteral("Удаление"));
     EXPECT_EQ(rec.shown[1].icon, ui::Icon::Question);
+}
+
+TEST_F(KindsTest, AKindInUseOrReservedIsNotDeleted)
+{
+    const qint64 welding = scalarInt(QStringLiteral("select id from accounts_dep.vid_oper where vid='Сварка'"));
+    plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), welding, 0, {10});
+    struct Case { qint64 id; QString refusal; };
+    const Case cases[] = {
+        {welding, QStringLiteral("Вид операции нельзя удалить, его используют: расценки — 1.")},
+        {7777, QStringLiteral("Вид операции «хоз. работы» — служебная запись хоз. работ и ср. сдельной, её нельзя удалить или изменить.")},
+        {7778, QStringLiteral("Вид операции «ср. сдельная» — служебная запись хоз. работ и ср. сдельной, её нельзя удалить или изменить.")},
+    };
+    inside([&](QDialog*) {
+        for (const Case& c : cases) {
+            rec.shown.clear();
+            rec.answers = {ui::Answer::Yes};
+            ASSERT_TRUE(forms->dm().Vid_oper.locate(QStringLiteral("id"), c.id));
+            QTest::mouseClick(list()->Button3, Qt::LeftButton);
+            ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
+            EXPECT_EQ(rec.shown[0].text, c.refusal);
+            EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.vid_oper where id=%1").arg(c.id)), 1);
+        }
+    });
+    forms->form1()->N6->trigger();
 }
 
 TEST_F(KindsTest, PickingSearchesHandsBackAndLeavesMaintenanceWithoutSearchBox)

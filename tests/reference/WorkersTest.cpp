@@ -1,5 +1,5 @@
 // The workers list and card, driven through the menu like an administrator would.
-#include "ReferenceFixture.h"
+#include "support/ProgramTest.h"
 #include "reference/Unit2.h"
 #include "reference/Unit5.h"
 
@@ -10,11 +10,11 @@ using namespace app;
 namespace testing_support {
 namespace {
 
-class WorkersTest : public ReferenceTest {
+class WorkersTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ReferenceTest::SetUp();
+        ProgramTest::SetUp();
         ivanov = plant.worker(QStringLiteral("Иванов И.И."), QStringLiteral("Цех 1"));
         plant.worker(QStringLiteral("Ивлев П.П."), QStringLiteral("Склад"));
         plant.worker(QStringLiteral("Д'Артаньян Ш."), QStringLiteral("Цех 1"));
@@ -148,6 +148,39 @@ TEST_F(WorkersTest, AddAndDeleteKeepTheListOnItsRow)
         EXPECT_EQ(rec.shown[i].buttons, ui::Buttons::YesNo);
     }
     EXPECT_EQ(staffpos(QStringLiteral("Б''Ёрн С.")), QStringLiteral("Склад"));
+}
+
+TEST_F(WorkersTest, AWorkerWithRecordsOrWorksIsNotDeleted)
+{
+    // records find a worker by id or by the number in the enterprise code; works by id
+    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))),
+                                      plant.kind(QStringLiteral("Сборка")), 0, {10});
+    const qint64 byCode = plant.worker(QStringLiteral("Кодов К.К."));
+    plant.setWorkerCode(byCode, QStringLiteral("9001"));
+    plant.record(QDate(2024, 3, 4), 1, 9001, op, 5, 0, 10, 8);
+    plant.record(QDate(2024, 3, 4), 2, ivanov, op, 5, 0, 10, 8);
+    const qint64 hourly = plant.worker(QStringLiteral("Часов Ч.Ч."));
+    plant.work(QDate(2024, 3, 4), hourly, 7777, plant.group(QStringLiteral("Прочее")), 4, 150);
+    forms->dm().Workers.close();
+    struct Case { qint64 id; QString refusal; };
+    const Case cases[] = {
+        {ivanov, QStringLiteral("Работника нельзя удалить, на него заведены: сдельные работы — 1.")},
+        {byCode, QStringLiteral("Работника нельзя удалить, на него заведены: сдельные работы — 1.")},
+        {hourly, QStringLiteral("Работника нельзя удалить, на него заведены: хоз. работы и ср. сдельная — 1.")},
+    };
+    inside([&](QDialog*) {
+        for (const Case& c : cases) {
+            rec.shown.clear();
+            rec.answers = {ui::Answer::Yes};
+            ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("id"), c.id));
+            QTest::mouseClick(list()->Button3, Qt::LeftButton);
+            ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
+            EXPECT_EQ(rec.shown[0].text, c.refusal);
+            EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);
+            EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(c.id)), 1);
+        }
+    });
+    forms->form1()->N1->trigger();
 }
 
 TEST_F(WorkersTest, PickingHandsBackTheChosenWorkerAndMaintenanceRestoresTheButtons)

@@ -168,6 +168,13 @@ void Query::open()
     emit currentChanged(recNo());
 }
 
+void Query::reopenAt(int recNo)
+{
+    close();
+    open();
+    if (recNo >= 1 && recordCount() > 0) setRecNo(recNo);
+}
+
 void Query::close()
 {
     const bool wasActive = res_ != nullptr;

@@ -76,6 +76,9 @@ public:
     void open();
     void close();
     void reopen() { close(); open(); }
+    // Close, open and return to the record number a window remembered before writing: only when
+    // the list has rows and the number is at least 1 (it is clamped into the rows there are).
+    void reopenAt(int recNo);
     bool isActive() const { return res_ != nullptr; }
     State state() const { return state_; }
 

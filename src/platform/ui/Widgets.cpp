@@ -23,6 +23,32 @@ void DigitsEdit::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);  // Tab, Enter, Esc go on to the window
 }
 
+DecimalEdit::DecimalEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), this));
+}
+
+void DecimalEdit::keyPressEvent(QKeyEvent* e)
+{
+    const QString t = e->text();
+    if (t.isEmpty() || !t.at(0).isPrint()) {   // Backspace, Enter, Tab and keys that type nothing
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const QChar c = t.at(0);
+    if (c.isDigit() && c.unicode() < 128) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (c == u'.' || c == u',') {
+        // both become a point, and only one point may stand in the field
+        QString rest = text();
+        if (hasSelectedText()) rest.remove(selectionStart(), selectedText().size());
+        if (!rest.contains(u'.')) insert(QStringLiteral("."));
+    }
+    e->accept();
+}
+
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);

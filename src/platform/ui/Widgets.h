@@ -16,6 +16,17 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
+// An edit box for a decimal number: digits, Backspace and one decimal point. Both "." and ","
+// type a point; a second point is dropped; pasted text obeys the same rule.
+class DecimalEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DecimalEdit(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
 // A date picker with a drop-down calendar. Typing changes the shown date only; the choice takes
 // effect (closeUp) when the calendar closes on a date. Every typed key is reported first (keyPress),
 // so a window can make Enter take effect as well.

@@ -1,6 +1,7 @@
 #pragma once
-// The search box and the buttons of a reference list: the filter text the box sets, what it does
-// with keys, and how the buttons stand in each mode.
+// Steps every list window takes, called one by one from its own handlers (so each list's
+// differences stay visible there): the search box's filter and keys, and how the buttons stand
+// for maintenance and for picking.
 #include "platform/db/Query.h"
 
 #include <QKeyEvent>
@@ -8,14 +9,18 @@
 #include <QPushButton>
 #include <QString>
 
-namespace app {
+namespace ui {
 
 // "fio like 'Ив%'": the rows whose field starts with the typed text. An apostrophe in the text is
 // doubled, so «Д'Ар» finds «Д'Артаньян» and never breaks the filter.
 QString startsWithFilter(const QString& field, const QString& typed);
+// "marka like '%12%'": the rows whose field holds the typed text anywhere.
+QString containsFilter(const QString& field, const QString& typed);
 
 // The search text into the query's filter: empty switches the filter off.
 void applySearch(db::Query& q, const QString& field, const QString& typed);
+// The same for a ready filter text (empty: off).
+void applyFilter(db::Query& q, const QString& filter);
 
 // A key-down in the search box: Up and Down move the query one row. With consumeAll, every key
 // that types nothing is swallowed too (cursor keys, Home, End, Delete do nothing in the box);
@@ -30,4 +35,8 @@ void showMaintenanceButtons(QPushButton* add, QPushButton* change, QPushButton* 
 // shown and cleared.
 void showPickingButtons(QPushButton* add, QPushButton* change, QPushButton* remove, QLineEdit* search);
 
-} // namespace app
+// After picking: "Выбрать" no longer the default and the search box hidden. Its text is cleared
+// too, so the hidden box cannot go on filtering the next maintenance opening.
+void endPicking(QPushButton* change, QLineEdit* search);
+
+} // namespace ui

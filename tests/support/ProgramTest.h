@@ -17,7 +17,7 @@
 
 namespace testing_support {
 
-class ReferenceTest : public DbTest {
+class ProgramTest : public DbTest {
 protected:
     void TearDown() override
     {

@@ -1,22 +1,32 @@
-#include "SearchBox.h"
+#include "ListKit.h"
 
 #include "platform/db/SqlText.h"
 
-namespace app {
+namespace ui {
 
 QString startsWithFilter(const QString& field, const QString& typed)
 {
     return field + QStringLiteral(" like '") + db::sqlQuote(typed) + QStringLiteral("%'");
 }
 
-void applySearch(db::Query& q, const QString& field, const QString& typed)
+QString containsFilter(const QString& field, const QString& typed)
 {
-    if (typed.isEmpty()) {
+    return field + QStringLiteral(" like '%") + db::sqlQuote(typed) + QStringLiteral("%'");
+}
+
+void applyFilter(db::Query& q, const QString& filter)
+{
+    if (filter.isEmpty()) {
         q.setFiltered(false);
         return;
     }
-    q.setFilter(startsWithFilter(field, typed));
+    q.setFilter(filter);
     q.setFiltered(true);
+}
+
+void applySearch(db::Query& q, const QString& field, const QString& typed)
+{
+    applyFilter(q, typed.isEmpty() ? QString() : startsWithFilter(field, typed));
 }
 
 bool searchBoxKeyDown(db::Query& q, const QKeyEvent* e, bool consumeAll)
@@ -64,4 +74,11 @@ void showPickingButtons(QPushButton* add, QPushButton* change, QPushButton* remo
     search->clear();
 }
 
-} // namespace app
+void endPicking(QPushButton* change, QLineEdit* search)
+{
+    change->setDefault(false);
+    search->setVisible(false);
+    search->clear();
+}
+
+} // namespace ui
