@@ -97,7 +97,8 @@ TEST_F(DayCellTest, WorkCellCountsItsGroupAndNightFlagAndFallsToZero)
 // Workstations adding records of one worker's month at once: one monthly row, every cell the sum.
 TEST_F(DayCellTest, ConcurrentWritersOfOneMonthMakeOneRowAndLoseNoHours)
 {
-    constexpr int writers = 4, each = 25;
+    // every writer walks the same 48 months, so each month's first record is raced for
+    constexpr int writers = 4, each = 48;
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
     for (int t = 0; t < writers; ++t)
@@ -107,7 +108,7 @@ TEST_F(DayCellTest, ConcurrentWritersOfOneMonthMakeOneRowAndLoseNoHours)
                 c.setConnectionString(conn.connectionString());
                 c.open();
                 for (int i = 0; i < each; ++i) {
-                    const QDate d(2024, 3, 1 + (i + t) % 5);
+                    const QDate d(2020 + i / 12, 1 + i % 12, 1 + t);
                     db::Transaction tx(c);
                     lockCells(c, {ShiftCell{w, 1, d}});
                     c.execute(QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, ok)"
@@ -122,12 +123,9 @@ TEST_F(DayCellTest, ConcurrentWritersOfOneMonthMakeOneRowAndLoseNoHours)
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 1);
-    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel h where %1").arg(
-                  QStringLiteral("coalesce(d1,0)+coalesce(d2,0)+coalesce(d3,0)+coalesce(d4,0)+coalesce(d5,0)=%1").arg(writers * each))),
-              1);
-    for (int day = 1; day <= 5; ++day)
-        EXPECT_EQ(cell(1, day), scalarText(QStringLiteral("select sum(time)::text from accounts_dep.smena where extract(day from data)=%1").arg(day)));
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), each) << "one row per month";
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where d1=1 and d2=1 and d3=1 and d4=1")), each)
+        << "every writer's hours are in";
 }
 
 } // namespace
