@@ -10,7 +10,9 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace app;
 using testing_support::DbTest;
@@ -222,6 +224,34 @@ TEST_F(WorkWindowTest, AfterADialogClosesTheDateIsTodayAgainWithTheSameShift)
         QTRY_COMPARE_WITH_TIMEOUT(w->DateT->date(), today, 2000);
         EXPECT_EQ(w->CurrentShift, 3);
         EXPECT_EQ(w->DBGrid2->query(), &f->dm().Smena3);
+    });
+}
+
+TEST_F(WorkWindowTest, AMessageBoxOrAnotherProgramLeavesThePickedDateAlone)
+{
+    auto f = start();
+    loginAndRun(*f, QStringLiteral("6342"), [&](TForm1* w) {
+        w->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 2000);
+        w->DateT->setDate(monday);
+        emit w->DateT->closeUp();
+        ASSERT_EQ(gridColumn(w, "fio"), QStringList{"Борисов"});
+        // a real message box over the window, closed by the user
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), QStringLiteral("Ошибка"), QMessageBox::Ok, w);
+        QTimer::singleShot(50, &box, [&] { box.accept(); });
+        box.exec();
+        w->activateWindow();
+        QApplication::processEvents();
+        // another program's window takes the focus, then the user comes back
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(elsewhere.isActiveWindow(), 2000);
+        w->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 2000);
+        QApplication::processEvents();
+        EXPECT_EQ(w->DateT->date(), monday);
+        EXPECT_EQ(gridColumn(w, "fio"), QStringList{"Борисов"});
     });
 }
 

@@ -108,9 +108,15 @@ TEST(Widgets, DatePickerReportsKeysAndCalendarChoicesOnly)
     QTest::keyClick(&p, Qt::Key_Return);
     ASSERT_EQ(keys.count(), 2);
     EXPECT_EQ(keys.last().at(0).toInt(), int(Qt::Key_Return));
-    emit p.calendarWidget()->clicked(QDate(2024, 3, 9));               // a day picked in the calendar
+    QWidget* calendar = p.calendarWidget()->window();
+    calendar->show();
+    emit p.calendarWidget()->clicked(QDate(2024, 3, 9));               // a day picked in the calendar closes it
+    calendar->hide();
     EXPECT_EQ(closeUp.count(), 1);
     EXPECT_EQ(p.text(), QStringLiteral("09.03.2024"));
+    calendar->show();                                                  // closed by Esc or a click outside
+    calendar->hide();
+    EXPECT_EQ(closeUp.count(), 2) << "every closing of the calendar takes effect";
 }
 
 TEST(Handlers, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn)

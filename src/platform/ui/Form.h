@@ -1,6 +1,9 @@
 #pragma once
-// Form: the old window. A dialog that carries its mode in Tag and runs FormActivate on every
-// activation (its first showing and every return to it, e.g. when a dialog it opened closes).
+// Form: the old window. A dialog that carries its mode in Tag and runs FormActivate when it is
+// shown and whenever it becomes active again because one of the program's own windows that it
+// opened (through showModal) has closed over it. Closing a message box over it, or coming back
+// to it from another program, does not run it: that would reset what the user was doing, and a
+// failing FormActivate would show its error box again each time that box closed.
 #include "Handlers.h"
 
 #include <QDialog>
@@ -17,18 +20,29 @@ public:
 
     virtual void FormActivate() {}
 
+    // One of the program's windows that this one opened has closed: the user is back here.
+    void returnedFromChild() { runActivate(); }
+
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() == QEvent::WindowActivate && !activating_) {
-            activating_ = true;    // a message shown by the handler must not run it again
-            runHandler([this] { FormActivate(); });
-            activating_ = false;
+        if (e->type() == QEvent::Show) showing_ = true;
+        if (e->type() == QEvent::WindowActivate && showing_) {
+            showing_ = false;
+            runActivate();
         }
         return QDialog::event(e);
     }
 
 private:
+    void runActivate()
+    {
+        if (activating_) return;   // a window opened by the handler must not run it again
+        activating_ = true;
+        runHandler([this] { FormActivate(); });
+        activating_ = false;
+    }
+    bool showing_ = false;
     bool activating_ = false;
 };
 

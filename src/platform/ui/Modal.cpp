@@ -1,6 +1,9 @@
 #include "Modal.h"
 
+#include "Form.h"
+
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace ui {
@@ -25,7 +28,11 @@ int showModal(QDialog* window)
             QTimer::singleShot(0, window, [window, action] { action(window); });
         }
     }
-    return window->exec();
+    // The window this one is opened over: the user comes back to it when this one closes.
+    QPointer<QWidget> opener = QApplication::activeWindow();
+    const int result = window->exec();
+    if (auto* form = qobject_cast<Form*>(opener.data()); form && form != window && form->isVisible()) form->returnedFromChild();
+    return result;
 }
 
 Hourglass::Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -54,9 +54,15 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     setDate(QDate::currentDate());
-    // The popup calendar emits clicked/activated when the user picks a day and it closes.
-    connect(calendarWidget(), &QCalendarWidget::clicked, this, [this] { emit closeUp(); });
-    connect(calendarWidget(), &QCalendarWidget::activated, this, [this] { emit closeUp(); });
+    // The choice takes effect whenever the calendar closes: on a picked day, on Esc and on a click
+    // outside alike, so the window never shows another date than the picker.
+    calendarWidget()->window()->installEventFilter(this);
+}
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Hide && watched == calendarWidget()->window()) emit closeUp();
+    return QDateEdit::eventFilter(watched, e);
 }
 
 void DatePicker::keyPressEvent(QKeyEvent* e)

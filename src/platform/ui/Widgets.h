@@ -28,15 +28,17 @@ protected:
 };
 
 // A date picker with a drop-down calendar. Typing changes the shown date only; the choice takes
-// effect (closeUp) when the calendar closes on a date. Every typed key is reported first (keyPress),
+// effect (closeUp) when the calendar closes, however it is closed. Every typed key is reported first (keyPress),
 // so a window can make Enter take effect as well.
 class DatePicker : public QDateEdit {
     Q_OBJECT
 public:
     explicit DatePicker(QWidget* parent = nullptr);
 
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 signals:
-    void closeUp();                      // the calendar closed on a date
+    void closeUp();                      // the calendar closed (on a day, by Esc or by a click outside)
     void keyPress(int key);              // a key typed in the picker
 
 protected:
