@@ -2,6 +2,7 @@
 #include "core/Forms.h"
 #include "app/Unit1.h"
 #include "app/Unit23.h"
+#include "app/Program.h"
 #include "core/Unit6.h"
 #include "core/BuildStamp.h"
 #include "platform/ui/Dialogs.h"
@@ -253,6 +254,28 @@ TEST_F(WorkWindowTest, AMessageBoxOrAnotherProgramLeavesThePickedDateAlone)
         EXPECT_EQ(w->DateT->date(), monday);
         EXPECT_EQ(gridColumn(w, "fio"), QStringList{"Борисов"});
     });
+}
+
+TEST(Program, AnExceptionLeavingTheLoopIsShownAndEndsTheProgramWithOne)
+{
+    ui::Dialogs::Recorder rec;
+    // no database at all: the start-up's own message, and the loop never runs
+    const QStringList args = {QStringLiteral("no_such_database"), QStringLiteral("127.0.0.1:1")};
+    bool looped = false;
+    EXPECT_EQ(runProgram(args, [&] { looped = true; return 0; }), 1);
+    EXPECT_FALSE(looped);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Подключение к БД отсутсвует!!!"));
+}
+
+TEST_F(WorkWindowTest, AnExceptionEscapingTheLoopIsShown)
+{
+    ui::Dialogs::Recorder rec;
+    const int code = runProgram([&] { return start(); }, []() -> int { throw std::runtime_error("сбой в цикле сообщений"); });
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("сбой в цикле сообщений"));
+    EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
 }
 
 TEST_F(WorkWindowTest, ConnectionFailureEndsTheProgram)
