@@ -324,7 +324,7 @@ TEST(SheetDesktop, FileNamesComeFromTheCallersNameAndTheTime)
     EXPECT_EQ(sheet::fileStem(QStringLiteral("Табель по времени"), t), QStringLiteral("Табель по времени 2024-03-05 14-07-09"));
     EXPECT_EQ(sheet::fileStem(QStringLiteral("Отчёт: 01/03 \"цех\" *?<>|\\"), t), QStringLiteral("Отчёт_ 01_03 _цех_ ______ 2024-03-05 14-07-09"));
     EXPECT_EQ(sheet::fileStem(QStringLiteral("  ..\t"), t), QStringLiteral("Книга 2024-03-05 14-07-09"));
-    EXPECT_EQ(sheet::fileStem(QString(300, u'я'), t).size(), 100 + 20);
+    EXPECT_EQ(sheet::fileStem(QString(300, u'я'), t), QString(80, u'я') + QStringLiteral(" 2024-03-05 14-07-09"));
 }
 
 TEST(SheetDesktop, ExportsGoToTheNamedFolderOrToTabelInDocuments)

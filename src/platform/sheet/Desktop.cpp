@@ -42,7 +42,11 @@ QString fileStem(const QString& name, const QDateTime& when)
     }
     // no hidden files, nothing Windows would strip, room for the time and a number
     while (stem.startsWith(u'.') || stem.startsWith(u' ')) stem.remove(0, 1);
-    if (stem.size() > 100) stem.truncate(100);
+    // file names hold 255 bytes: room for the time, " (n)", ".xlsx" and the temporary file's marks
+    while (stem.toUtf8().size() > 160) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
+    }
     while (stem.endsWith(u'.') || stem.endsWith(u' ')) stem.chop(1);
     if (stem.isEmpty()) stem = QStringLiteral("Книга");
     return stem + u' ' + when.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));

@@ -21,7 +21,8 @@ QString exportsFolder(QString* error = nullptr);
 
 // A file name stem from a caller's name (a window's title) and the time:
 // "Табель по времени 2024-03-05 14-07-09". Characters that file names cannot hold (/ \ : * ? " < > |
-// and control characters) become "_"; an empty name is "Книга".
+// and control characters) become "_"; an empty name is "Книга"; a long name is cut so that the
+// file name stays within what file systems hold.
 QString fileStem(const QString& name, const QDateTime& when = QDateTime::currentDateTime());
 
 // Hands the file to the spreadsheet program; false when the command could not be started.
