@@ -111,10 +111,14 @@ TEST_F(SheetFile, CellsWrittenInAnyOrderAndRewrittenReadBackAsTheyWereLastWritte
     EXPECT_EQ(wb.write(1, 5, 2, QStringLiteral("старое")), sheet::Status::Ok);
     EXPECT_EQ(wb.write(1, 5, 2, QStringLiteral("007")), sheet::Status::Ok);
     EXPECT_EQ(wb.write(1, 6, 2, QStringLiteral("42"), true, false), sheet::Status::Ok);
+    const QString odd = QStringLiteral("  ООО \"Рога & Копыта\" <цех №2>\nвторая строка ");
+    EXPECT_EQ(wb.write(1, 7, 2, odd), sheet::Status::Ok);
 
     const XlsxReader r = saveAndRead(wb);
     EXPECT_EQ(r.sheetNames(), QStringList{QStringLiteral("Лист1")});
-    EXPECT_EQ(r.cellCount(1), 6);
+    EXPECT_EQ(r.cellCount(1), 7);
+    ASSERT_TRUE(r.cell(1, 7, 2));
+    EXPECT_EQ(r.cell(1, 7, 2)->text, odd) << "spaces, quotes, markup and line breaks kept";
 
     const XlsxCell* title = r.cell(1, 1, 1);
     ASSERT_TRUE(title);
