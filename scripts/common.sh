@@ -8,7 +8,7 @@ PG_BIN=/usr/lib/postgresql/15/bin
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libegl-dev
-  libpq-dev libxlsxwriter-dev
+  libpq-dev libxlsxwriter-dev libminizip-dev locales
   libgtest-dev googletest libbenchmark-dev
   postgresql-15 postgresql-client-15
   xvfb xauth x11-apps x11-utils xdotool imagemagick poppler-utils

@@ -1,0 +1,376 @@
+#include "Workbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <locale.h>
+#include <unistd.h>
+
+namespace sheet {
+
+struct Workbook::Sheet {
+    QString name;
+    std::vector<std::vector<Cell>> rows; // rows[row - 1][column - 1]
+    std::vector<bool> fit;               // fit[column - 1]: the column fits its widest text
+};
+
+namespace {
+
+bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+// libxlsxwriter prints numbers and widths with printf, which follows LC_NUMERIC: under a
+// Russian locale it would write "1,5" into the XML and break the file. The writing thread
+// uses the C numeric conventions while the file is written.
+class CNumericLocale {
+public:
+    CNumericLocale() : c_(newlocale(LC_ALL_MASK, "C", locale_t(nullptr))), old_(c_ ? uselocale(c_) : nullptr) {}
+    ~CNumericLocale()
+    {
+        if (c_) {
+            uselocale(old_);
+            freelocale(c_);
+        }
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t c_;
+    locale_t old_;
+};
+
+// UTF-8 of one cell's text into a buffer reused for every cell, zero-terminated.
+class Utf8Buffer {
+public:
+    const char* operator()(const QString& text)
+    {
+        const qsizetype need = encoder_.requiredSpace(text.size()) + 1;
+        if (qsizetype(buf_.size()) < need) buf_.resize(size_t(need));
+        char* end = encoder_.appendToBuffer(buf_.data(), text);
+        *end = '\0';
+        return buf_.data();
+    }
+
+private:
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::vector<char> buf_ = std::vector<char>(256);
+};
+
+QString lxwError(const char* what, lxw_error e)
+{
+    return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(lxw_strerror(e)));
+}
+
+// Renames without replacing an existing file (the rename is atomic; no other file is ever lost).
+bool renameNoReplace(const QByteArray& from, const QByteArray& to, int* err)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        *err = errno;
+        return false;
+    }
+    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name as well.
+    if (::link(from.constData(), to.constData()) != 0) {
+        *err = errno;
+        return false;
+    }
+    ::unlink(from.constData());
+    return true;
+}
+
+bool syncFile(const QByteArray& path, int flags)
+{
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+QChar systemDecimalPoint()
+{
+    const QString p = QLocale::system().decimalPoint();
+    return p.isEmpty() ? QChar(u'.') : p.at(0);
+}
+
+Value readValue(const QString& t, QChar dp)
+{
+    const qsizetype n = t.size();
+    char buf[48];
+    if (n == 0 || n >= qsizetype(sizeof buf)) return {};
+    int k = 0;
+    qsizetype i = 0;
+    if (t[i] == u'-') {
+        buf[k++] = '-';
+        ++i;
+    }
+    const qsizetype intStart = i;
+    while (i < n && isDigit(t[i])) buf[k++] = char(t[i++].unicode());
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0) return {};
+    if (intDigits > 1 && t[intStart] == u'0') return {}; // "007": the zeros mean something
+    bool wholeNumber = true;
+    if (i < n && t[i] == dp) {
+        buf[k++] = '.';
+        const qsizetype from = ++i;
+        while (i < n && isDigit(t[i])) buf[k++] = char(t[i++].unicode());
+        if (i == from) return {};
+        wholeNumber = false;
+    }
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        buf[k++] = 'e';
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-')) buf[k++] = char(t[i++].unicode());
+        const qsizetype from = i;
+        while (i < n && isDigit(t[i])) buf[k++] = char(t[i++].unicode());
+        if (i == from) return {};
+        wholeNumber = false;
+    }
+    if (i != n) return {};
+    if (wholeNumber && intDigits > 15) return {}; // would lose its last digits
+    double v = 0;
+    const auto res = std::from_chars(buf, buf + k, v);
+    if (res.ec != std::errc() || !std::isfinite(v)) return {};
+    return {true, v + 0.0}; // -0 is 0
+}
+
+double textWidth(const QString& text, bool bold)
+{
+    if (text.isEmpty()) return 0;
+    qsizetype chars = 0;
+    for (QChar c : text)
+        if (!c.isLowSurrogate()) ++chars;
+    const double w = double(chars) * (bold ? 1.1 : 1.0) + 1.0; // a character's margin either side
+    return std::min(w, 255.0);
+}
+
+Workbook::Workbook(QChar decimalPoint) : decimalPoint_(decimalPoint) { addSheet(); }
+
+Workbook::~Workbook() = default;
+
+int Workbook::addSheet()
+{
+    auto s = std::make_unique<Sheet>();
+    s->name = QStringLiteral("Лист%1").arg(sheets_.size() + 1);
+    sheets_.push_back(std::move(s));
+    return int(sheets_.size());
+}
+
+Status Workbook::check(int sheet, int column, int row) const
+{
+    if (sheet < 1 || sheet > sheetCount()) return Status::NoSuchSheet;
+    if (column < 1 || column > kMaxColumns || row < 1 || row > kMaxRows) return Status::OutOfRange;
+    return Status::Ok;
+}
+
+Cell& Workbook::at(int sheet, int column, int row)
+{
+    Sheet& s = *sheets_[size_t(sheet - 1)];
+    if (s.rows.size() < size_t(row)) s.rows.resize(size_t(row));
+    std::vector<Cell>& r = s.rows[size_t(row - 1)];
+    if (r.size() < size_t(column)) {
+        // a table row is written left to right: room for a usual row at once
+        if (r.capacity() < size_t(column)) r.reserve(std::max<size_t>(size_t(column), 40));
+        r.resize(size_t(column));
+    }
+    return r[size_t(column - 1)];
+}
+
+Status Workbook::write(int sheet, int column, int row, const QString& text)
+{
+    if (const Status st = check(sheet, column, row); st != Status::Ok) return st;
+    if (text.size() > kMaxTextLength) return Status::TextTooLong;
+    at(sheet, column, row).text = text;
+    return Status::Ok;
+}
+
+Status Workbook::write(int sheet, int column, int row, const QString& text, bool asText, bool bold)
+{
+    if (const Status st = check(sheet, column, row); st != Status::Ok) return st;
+    if (text.size() > kMaxTextLength) return Status::TextTooLong;
+    Cell& c = at(sheet, column, row);
+    c.text = text;
+    c.asText = c.asText || asText;
+    c.bold = bold;
+    return Status::Ok;
+}
+
+Status Workbook::autoFit(int sheet, int column)
+{
+    if (const Status st = check(sheet, column, 1); st != Status::Ok) return st;
+    Sheet& s = *sheets_[size_t(sheet - 1)];
+    if (s.fit.size() < size_t(column)) s.fit.resize(size_t(column));
+    s.fit[size_t(column - 1)] = true;
+    return Status::Ok;
+}
+
+const Cell* Workbook::cell(int sheet, int column, int row) const
+{
+    if (check(sheet, column, row) != Status::Ok) return nullptr;
+    const Sheet& s = *sheets_[size_t(sheet - 1)];
+    if (s.rows.size() < size_t(row)) return nullptr;
+    const std::vector<Cell>& r = s.rows[size_t(row - 1)];
+    if (r.size() < size_t(column)) return nullptr;
+    const Cell& c = r[size_t(column - 1)];
+    return c.text.isEmpty() && !c.asText && !c.bold ? nullptr : &c;
+}
+
+double Workbook::columnWidth(int sheet, int column) const
+{
+    if (check(sheet, column, 1) != Status::Ok) return 0;
+    const Sheet& s = *sheets_[size_t(sheet - 1)];
+    if (s.fit.size() < size_t(column) || !s.fit[size_t(column - 1)]) return 0;
+    double w = 0;
+    for (const std::vector<Cell>& r : s.rows)
+        if (r.size() >= size_t(column)) w = std::max(w, textWidth(r[size_t(column - 1)].text, r[size_t(column - 1)].bold));
+    return w;
+}
+
+bool Workbook::writeFile(const QByteArray& path, QString* error) const
+{
+    const CNumericLocale cNumbers;
+    lxw_workbook_options options{};
+    // Our cells are already sorted by row, so the writer streams them out row by row
+    // instead of keeping a second copy of the workbook in memory.
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
+    if (!wb) {
+        *error = QStringLiteral("Не удалось начать книгу");
+        return false;
+    }
+    // The four looks a cell can have: plain (no format), text "@", bold, bold text.
+    lxw_format* formats[4] = {nullptr, workbook_add_format(wb), workbook_add_format(wb), workbook_add_format(wb)};
+    format_set_num_format(formats[1], "@");
+    format_set_bold(formats[2]);
+    format_set_num_format(formats[3], "@");
+    format_set_bold(formats[3]);
+
+    Utf8Buffer utf8;
+    lxw_error failed = LXW_NO_ERROR;
+    const char* failedWhat = "";
+    for (const auto& sp : sheets_) {
+        const Sheet& s = *sp;
+        lxw_worksheet* ws = workbook_add_worksheet(wb, utf8(s.name));
+        if (!ws) {
+            failed = LXW_ERROR_PARAMETER_VALIDATION;
+            failedWhat = "Не удалось добавить лист";
+            break;
+        }
+        std::vector<double> widths(s.fit.size(), 0.0);
+        for (size_t r = 0; r < s.rows.size() && !failed; ++r) {
+            const std::vector<Cell>& row = s.rows[r];
+            for (size_t c = 0; c < row.size(); ++c) {
+                const Cell& cell = row[c];
+                lxw_format* f = formats[(cell.asText ? 1 : 0) + (cell.bold ? 2 : 0)];
+                lxw_error e = LXW_NO_ERROR;
+                if (cell.text.isEmpty()) {
+                    if (f) e = worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), f);
+                } else {
+                    const Value v = cell.asText ? Value{} : readValue(cell.text, decimalPoint_);
+                    if (v.isNumber)
+                        e = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v.number, f);
+                    else
+                        e = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8(cell.text), f);
+                    if (c < widths.size() && s.fit[c]) widths[c] = std::max(widths[c], textWidth(cell.text, cell.bold));
+                }
+                if (e != LXW_NO_ERROR) {
+                    failed = e;
+                    failedWhat = "Не удалось записать ячейку";
+                    break;
+                }
+            }
+        }
+        if (failed) break;
+        for (size_t c = 0; c < widths.size(); ++c)
+            if (s.fit[c] && widths[c] > 0) worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+    }
+    // Closing writes the file; it also frees the writer when something above failed.
+    const lxw_error closed = workbook_close(wb);
+    if (failed) {
+        *error = lxwError(failedWhat, failed);
+        return false;
+    }
+    if (closed != LXW_NO_ERROR) {
+        *error = lxwError("Не удалось записать файл книги", closed);
+        return false;
+    }
+    return true;
+}
+
+QString Workbook::save(const QString& folder, const QString& hint, const std::function<QString(int)>& nameFor,
+                      int attempts, QString* error) const
+{
+    QString ignored;
+    QString& err = error ? *error : ignored;
+
+    // A hidden file in the target folder, created exclusively: the folder is writable and no
+    // one else's file is touched.
+    QTemporaryFile temp(folder + QStringLiteral("/.") + hint + QStringLiteral(".XXXXXX.tmp"));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+        err = QStringLiteral("Нельзя создать файл в папке %1: %2").arg(QDir::toNativeSeparators(folder), temp.errorString());
+        return {};
+    }
+    const QByteArray tempPath = QFile::encodeName(temp.fileName());
+    temp.close();
+    struct Remove {
+        QByteArray path;
+        bool keep = false;
+        ~Remove()
+        {
+            if (!keep) ::unlink(path.constData());
+        }
+    } removeTemp{tempPath};
+
+    if (!writeFile(tempPath, &err)) return {};
+    if (!syncFile(tempPath, O_RDONLY)) {
+        err = QStringLiteral("Не удалось сохранить файл книги на диск: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const QString path = QFileInfo(nameFor(attempt)).absoluteFilePath();
+        int e = 0;
+        if (renameNoReplace(tempPath, QFile::encodeName(path), &e)) {
+            removeTemp.keep = true;
+            syncFile(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY); // the new name survives a power cut
+            return path;
+        }
+        if (e != EEXIST) {
+            err = QStringLiteral("Не удалось сохранить %1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(e)));
+            return {};
+        }
+        err = QStringLiteral("Файл %1 уже есть").arg(QDir::toNativeSeparators(path));
+    }
+    return {};
+}
+
+bool Workbook::saveAs(const QString& path, QString* error) const
+{
+    const QFileInfo target(path);
+    return !save(target.absolutePath(), target.completeBaseName(), [&](int) { return path; }, 1, error).isEmpty();
+}
+
+QString Workbook::saveNew(const QString& folder, const QString& stem, QString* error) const
+{
+    const auto nameFor = [&](int attempt) {
+        return attempt == 0 ? QStringLiteral("%1/%2.xlsx").arg(folder, stem)
+                            : QStringLiteral("%1/%2 (%3).xlsx").arg(folder, stem).arg(attempt + 1);
+    };
+    return save(QFileInfo(folder).absoluteFilePath(), stem, nameFor, 1000, error);
+}
+
+} // namespace sheet

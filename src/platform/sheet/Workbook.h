@@ -1,0 +1,110 @@
+#pragma once
+// A workbook held in memory and written as an .xlsx file in one go.
+//
+// Cells (sheet, column, row, all counted from 1) may be written in any order and rewritten;
+// each keeps its text, whether it carries the text number format "@", and whether it is bold.
+// What a spreadsheet user expects of a value typed into a cell holds when the file is written:
+//   - a cell in the text format "@" keeps its text as text;
+//   - otherwise a text that reads as a number with the workbook's decimal point becomes a
+//     number, so that columns of figures can be summed in the sheet: "12", "-3,5", "1,5e+20"
+//     (decimal comma in a Russian locale);
+//   - anything else stays text: "1.5" where the point is a comma, " 5", "1 000", and numbers
+//     whose leading zeros mean something ("007", "-01"): a spreadsheet would drop those zeros,
+//     so they stay text exactly as written. A whole number of more than 15 digits (an account
+//     or a document number) stays text too: a spreadsheet keeps 15 significant digits and
+//     would change the rest to zeros.
+// Columns asked to fit their contents get, when the file is written, the width of their
+// widest text (in characters of the default font, bold a tenth wider).
+//
+// A new workbook has one sheet, "Лист1"; addSheet() adds "Лист2", … A sheet number outside
+// 1 … sheetCount() is refused (Status::NoSuchSheet), as a spreadsheet refuses a sheet that
+// does not exist.
+#include <QChar>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace sheet {
+
+// Limits of the .xlsx format.
+inline constexpr int kMaxRows = 1048576;
+inline constexpr int kMaxColumns = 16384;
+inline constexpr int kMaxTextLength = 32767;
+
+enum class Status {
+    Ok,
+    NoSuchSheet,   // sheet number outside 1 … sheetCount()
+    OutOfRange,    // row or column outside the sheet
+    TextTooLong,   // more than kMaxTextLength characters
+};
+
+struct Cell {
+    QString text;
+    bool asText = false; // number format "@"
+    bool bold = false;
+};
+
+// How a cell's text goes into the file.
+struct Value {
+    bool isNumber = false;
+    double number = 0;
+};
+
+// Reads text as a spreadsheet user expects it to be read (see above); asText cells never reach here.
+Value readValue(const QString& text, QChar decimalPoint);
+
+// The system locale's decimal separator (what the program's number formatters write).
+QChar systemDecimalPoint();
+
+class Workbook {
+public:
+    explicit Workbook(QChar decimalPoint = systemDecimalPoint());
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    int sheetCount() const { return int(sheets_.size()); }
+    // Adds a sheet at the end; returns its number.
+    int addSheet();
+    QChar decimalPoint() const { return decimalPoint_; }
+
+    // Sets the value alone; the cell keeps its format and boldness.
+    Status write(int sheet, int column, int row, const QString& text);
+    // Sets the value; "@" when asText (a text format once set stays, as in a spreadsheet), bold as given.
+    Status write(int sheet, int column, int row, const QString& text, bool asText, bool bold);
+    // The column fits its widest text when the workbook is written.
+    Status autoFit(int sheet, int column);
+
+    // The cell as written, nullptr when nothing was ever written there.
+    const Cell* cell(int sheet, int column, int row) const;
+    // Width the column gets in the file, 0 for the default width.
+    double columnWidth(int sheet, int column) const;
+
+    // Writes the whole workbook into `path` atomically: a temporary file beside it is filled
+    // and flushed to disk, then renamed; an existing file at `path` is never replaced.
+    // On failure nothing is left behind, false is returned and `error` says why.
+    bool saveAs(const QString& path, QString* error = nullptr) const;
+    // Writes the whole workbook as a new file "<stem>.xlsx" in `folder`, or "<stem> (2).xlsx",
+    // "<stem> (3).xlsx", … when that name is taken (also when another program takes it while we
+    // write). Returns the file's path; on failure an empty text, nothing left behind, `error` says why.
+    QString saveNew(const QString& folder, const QString& stem, QString* error = nullptr) const;
+
+private:
+    struct Sheet;
+    Status check(int sheet, int column, int row) const;
+    Cell& at(int sheet, int column, int row);
+    bool writeFile(const QByteArray& path, QString* error) const;
+    QString save(const QString& folder, const QString& hint, const std::function<QString(int)>& nameFor, int attempts,
+                 QString* error) const;
+
+    QChar decimalPoint_;
+    std::vector<std::unique_ptr<Sheet>> sheets_;
+};
+
+// Width of a text in the default font's character units, as a fitted column shows it.
+double textWidth(const QString& text, bool bold);
+
+} // namespace sheet

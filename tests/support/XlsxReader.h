@@ -1,0 +1,45 @@
+#pragma once
+// Reads an .xlsx file back the way a spreadsheet program would see it: the cells' values and
+// types, their number format and boldness, the columns' widths. Small and strict, for tests.
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+struct XlsxCell {
+    QString text;          // the value as stored: the string, or the number's digits
+    bool isNumber = false; // a number cell (type "n")
+    double number = 0;
+    bool textFormat = false; // number format "@"
+    bool bold = false;
+};
+
+class XlsxReader {
+public:
+    explicit XlsxReader(const QString& path);
+
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+
+    QStringList sheetNames() const;
+    // 1-based; nullptr where the sheet has no cell
+    const XlsxCell* cell(int sheet, int column, int row) const;
+    int cellCount(int sheet) const;
+    // width of the column from the sheet's <cols>, 0 when the column has the default width
+    double columnWidth(int sheet, int column) const;
+
+private:
+    struct Sheet {
+        QString name;
+        std::map<std::pair<int, int>, XlsxCell> cells; // (row, column)
+        std::map<int, double> widths;
+    };
+    QString error_;
+    std::vector<Sheet> sheets_;
+};
+
+} // namespace testing_support
