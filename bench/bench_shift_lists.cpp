@@ -1,7 +1,7 @@
 // The work window's reload of the four shift lists (what FormActivate runs on every return to
 // the window) against the same four statements through bare libpq, on a generated plant.
 //   scripts/generate-plant ... ; bench_shift_lists "<ODBC-style connection string>" [YYYY-MM-DD]
-#include "app/Unit6.h"
+#include "core/Unit6.h"
 #include "platform/db/SqlText.h"
 
 #include "RatioReporter.h"

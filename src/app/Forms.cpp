@@ -1,8 +1,8 @@
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include "Unit1.h"
 #include "Unit23.h"
-#include "Unit6.h"
+#include "core/Unit6.h"
 #include "reference/Unit2.h"
 #include "reference/Unit3.h"
 #include "reference/Unit5.h"

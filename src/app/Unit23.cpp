@@ -1,8 +1,8 @@
 #include "Unit23.h"
 
-#include "Forms.h"
+#include "core/Forms.h"
 #include "Unit1.h"
-#include "Unit6.h"
+#include "core/Unit6.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"

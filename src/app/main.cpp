@@ -1,5 +1,5 @@
 // Program entry: the windows are created once, in their order, and the login window is shown.
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QApplication>
 

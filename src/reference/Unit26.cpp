@@ -2,8 +2,8 @@
 
 #include "SearchBox.h"
 #include "Unit29.h"
-#include "app/Forms.h"
-#include "app/Unit6.h"
+#include "core/Forms.h"
+#include "core/Unit6.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"

@@ -1,8 +1,8 @@
 #include "Unit29.h"
 
 #include "Unit26.h"
-#include "app/Forms.h"
-#include "app/Unit6.h"
+#include "core/Forms.h"
+#include "core/Unit6.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Handlers.h"
 

@@ -1,7 +1,7 @@
 #include "Unit7.h"
 
-#include "app/Forms.h"
-#include "app/Unit6.h"
+#include "core/Forms.h"
+#include "core/Unit6.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"

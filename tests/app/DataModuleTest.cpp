@@ -1,5 +1,5 @@
 // The shared data module: its lists and timesheets as the windows read them, and its routines.
-#include "app/Unit6.h"
+#include "core/Unit6.h"
 #include "platform/ui/Dialogs.h"
 #include "support/Plant.h"
 #include "support/TestDb.h"

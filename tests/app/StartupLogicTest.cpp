@@ -1,7 +1,7 @@
 // Start-up logic: the connection string from the command line, the build stamp, the version gate.
-#include "app/BuildStamp.h"
-#include "app/ConnectionString.h"
-#include "app/VersionGate.h"
+#include "core/BuildStamp.h"
+#include "core/ConnectionString.h"
+#include "core/VersionGate.h"
 #include "platform/db/Query.h"
 #include "support/TestDb.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // The program started on the test's database, with message boxes recorded and modal windows
 // scripted; helpers that read what a list shows.
-#include "app/Forms.h"
+#include "core/Forms.h"
 #include "app/Unit1.h"
-#include "app/Unit6.h"
+#include "core/Unit6.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Modal.h"

@@ -1,9 +1,9 @@
 // Pictures of the four reference lists and their cards for docs/, as the administrator sees
 // them on the demo plant (the windows are drawn off screen; nothing is saved).
 //   reference_screens "<ODBC-style connection string>" docs
-#include "app/Forms.h"
+#include "core/Forms.h"
 #include "app/Unit1.h"
-#include "app/Unit6.h"
+#include "core/Unit6.h"
 #include "platform/ui/Modal.h"
 #include "reference/Unit2.h"
 #include "reference/Unit26.h"

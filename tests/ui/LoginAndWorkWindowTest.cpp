@@ -1,9 +1,9 @@
 // Start-up, login and the work window, driven like a user on real widgets.
-#include "app/Forms.h"
+#include "core/Forms.h"
 #include "app/Unit1.h"
 #include "app/Unit23.h"
-#include "app/Unit6.h"
-#include "app/BuildStamp.h"
+#include "core/Unit6.h"
+#include "core/BuildStamp.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Modal.h"
 #include "support/Plant.h"

@@ -1,1 +1,0 @@
-file(WRITE ${OUT} "// Written on every build: the compile date and time of this file are the program's build stamp.\n#include \"app/BuildStamp.h\"\nnamespace app {\nconst char* compileDate() { return __DATE__; }\nconst char* compileTime() { return __TIME__; }\n}\n")
