@@ -321,7 +321,8 @@ TEST_F(ReportTest, PreviewIsMaximisedAtTheZoomAsked)
             maximised = d->windowState() & Qt::WindowMaximized;
             d->reject();
         });
-        r.preview(zoom);
+        r.zoom = zoom;
+        r.preview();
         ASSERT_EQ(script.shown.size(), 1u);
         EXPECT_TRUE(isPreview);
         EXPECT_TRUE(maximised);

@@ -174,7 +174,7 @@ void showPreview(const Document& doc, PreviewZoom zoom, QWidget* parent, const Q
 
 // ---- the report's own shortcuts ----------------------------------------------------------------
 
-void Report::preview(Zoom zoom, QWidget* parent, const QString& title)
+void Report::preview(QWidget* parent)
 {
     if (!prepared_) prepare();
     showPreview(doc_, zoom == Zoom::WholePage ? PreviewZoom::WholePage : PreviewZoom::PageWidth, parent, title);

@@ -195,10 +195,15 @@ public:
     const Document& document() const { return doc_; }
     int pageCount() const { return doc_.pageCount(); }
 
+    // How the preview opens: zoomed to the whole page or to the page's width, under this
+    // window title (empty: "Предварительный просмотр").
+    enum class Zoom { WholePage, PageWidth };
+    Zoom zoom = Zoom::WholePage;
+    QString title;
+
     // The prepared pages (prepared now when they are not yet) in the print preview, or
     // written to a PDF file. See Output.h.
-    enum class Zoom { WholePage, PageWidth };
-    void preview(Zoom zoom, QWidget* parent = nullptr, const QString& title = QString());
+    void preview(QWidget* parent = nullptr);
     bool savePdf(const QString& path, QString* error = nullptr);
 
 private:
