@@ -9,6 +9,7 @@
 #include "platform/ui/Modal.h"
 #include "support/TestDb.h"
 
+#include <QAction>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -312,9 +313,10 @@ TEST_F(ReportTest, PreviewIsMaximisedAtTheZoomAsked)
         ui::ModalScript script;
         int pages = -1;
         QPrintPreviewWidget::ZoomMode shownMode = QPrintPreviewWidget::CustomZoom;
-        bool maximised = false, isPreview = false;
+        bool maximised = false, isPreview = false, canSavePdf = false;
         script.then([&](QDialog* d) {
             isPreview = qobject_cast<QPrintPreviewDialog*>(d);
+            canSavePdf = d->findChild<QAction*>(QStringLiteral("savePdfAction"));
             auto* w = d->findChild<QPrintPreviewWidget*>();
             pages = w ? w->pageCount() : -1;
             shownMode = w ? w->zoomMode() : QPrintPreviewWidget::CustomZoom;
@@ -325,6 +327,7 @@ TEST_F(ReportTest, PreviewIsMaximisedAtTheZoomAsked)
         r.preview();
         ASSERT_EQ(script.shown.size(), 1u);
         EXPECT_TRUE(isPreview);
+        EXPECT_TRUE(canSavePdf);
         EXPECT_TRUE(maximised);
         EXPECT_EQ(shownMode, mode);
         EXPECT_EQ(pages, 1);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,6 +16,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
+#include <optional>
 
 namespace report {
 
@@ -62,22 +64,29 @@ void paintPage(QPainter& p, const Page& page, double lineWidthMm)
 
     Font current;
     bool fontSet = false;
+    std::optional<QFontMetricsF> metrics;
     for (const PlacedItem& it : page.items) {
         const QRectF r = px(it.rect);
         if (it.background.isValid()) p.fillRect(r, it.background);
         if (!it.text.isEmpty()) {
             if (!fontSet || !(current == it.font)) {
                 p.setFont(qfont(it.font));
+                metrics.emplace(p.font(), dev);
                 current = it.font;
                 fontSet = true;
             }
             p.setPen(Qt::black);
             const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
-            // A text longer than its cell is cut at the cell's edges, as on the form.
-            p.save();
-            p.setClipRect(r);
-            p.drawText(textRect, int(qalign(it.align) | Qt::AlignVCenter | Qt::TextSingleLine), it.text);
-            p.restore();
+            const int flags = int(qalign(it.align) | Qt::AlignVCenter | Qt::TextSingleLine);
+            if (metrics->horizontalAdvance(it.text) <= textRect.width()) {
+                p.drawText(textRect, flags, it.text);
+            } else {
+                // A text longer than its cell is cut at the cell's edges, as on the form.
+                p.save();
+                p.setClipRect(r);
+                p.drawText(textRect, flags, it.text);
+                p.restore();
+            }
         }
         if (it.frame.any()) {
             p.setPen(pen);
