@@ -52,7 +52,7 @@ protected:
         DbTest::SetUp();
         exec(QStringLiteral(
             "create table accounts_dep.probe(id serial primary key, fio varchar(50), nom varchar(100),"
-            " summa numeric(10,2), kolvo numeric, f_sum78 numeric(10,2), vid char(10), naimen smallint);"
+            " summa numeric(10,2), kolvo numeric, f_sum78 numeric(10,2), vid char(10), naimen smallint, d date);"
             "insert into accounts_dep.probe(fio, nom, summa, kolvo, f_sum78, vid, naimen) values"
             " ('Андреев А. А.', 'Рама', 10.50, 2, 7, 'Сборка', 0),"
             " ('Андреев А. А.', 'Рама', 4.25, 1, 7, 'Покраска', 1),"
@@ -248,7 +248,7 @@ TEST_F(ReportTest, GroupHeaderStaysWithItsFirstRow)
 TEST_F(ReportTest, ValuesAndMasks)
 {
     exec(QStringLiteral("delete from accounts_dep.probe;"
-                        "insert into accounts_dep.probe(fio, summa, kolvo, vid) values ('x', 2.68, 12.5, 'Резка'), ('y', null, null, null)"));
+                        "insert into accounts_dep.probe(fio, summa, kolvo, vid, d) values ('x', 2.68, 12.5, 'Резка', '2024-03-01'), ('y', null, null, null, null)"));
     q.reopen();
     Report r(&q);
     r.detail.setHeight(5);
@@ -260,9 +260,11 @@ TEST_F(ReportTest, ValuesAndMasks)
         return c.num(QStringLiteral("kolvo")) / c.num(QStringLiteral("summa"));
     }).mask(QStringLiteral("#0.000"));
     r.detail.expr(100, 20, [](const Context& c) -> Value { return {}; });
+    r.detail.field(120, 20, QStringLiteral("d"));                    // a date day first
     const Document& doc = r.prepare();
     ASSERT_EQ(doc.pageCount(), 1);
-    EXPECT_EQ(doc.pages[0].line(10, 15), (QStringList{n("2.68"), n("12.5"), QStringLiteral("3"), QStringLiteral("Резка"), n("4.664")}));
+    EXPECT_EQ(doc.pages[0].line(10, 15), (QStringList{n("2.68"), n("12.5"), QStringLiteral("3"), QStringLiteral("Резка"), n("4.664"),
+                                                 QStringLiteral("01.03.2024")}));
     EXPECT_EQ(doc.pages[0].line(15, 20), QStringList{});             // nulls print blank, 0/0 too
 
     // A misspelt field fails loudly; so does a report over a closed query.
@@ -302,6 +304,21 @@ TEST_F(ReportTest, PdfWrittenWithoutDisplayReadsBack)
     EXPECT_FALSE(writePdf(doc, bad, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST_F(ReportTest, PagesOfRowsBeforeAReopenAreNotShown)
+{
+    Report r;
+    buildGrouped(r);
+    r.prepare();
+    exec(QStringLiteral("insert into accounts_dep.probe(fio, nom, summa) values ('Васильев В. В.', 'Рама', 1)"));
+    q.reopen();
+    EXPECT_FALSE(r.prepared());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(r.savePdf(path));
+    EXPECT_TRUE(pdfText(path).contains(QStringLiteral("Васильев В. В.")));
+    EXPECT_TRUE(r.prepared());
 }
 
 TEST_F(ReportTest, PreviewIsMaximisedAtTheZoomAsked)

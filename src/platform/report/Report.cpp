@@ -65,11 +65,11 @@ QString Row::text(const QString& field) const
         while (s.endsWith(u' ')) s.chop(1);
         return s;
     }
-    case db::FieldKind::Date:
-    case db::FieldKind::DateTime:
-    case db::FieldKind::Bool: {
-        // the cursor's own display of these kinds
-        return q_->text(rec_, c);
+    case db::FieldKind::Date: return db::formatDate(q_->value(rec_, c).toDate());
+    case db::FieldKind::DateTime: {
+        const QDateTime dt = q_->value(rec_, c).toDateTime();
+        return dt.time() == QTime(0, 0) ? db::formatDate(dt.date())
+                                        : db::formatDate(dt.date()) + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
     }
     default: return QString::fromUtf8(cell);
     }
@@ -141,6 +141,18 @@ Item& Band::expr(double x, double w, Expression e) { return expr(QRectF(x, 0, w,
 Item& Band::pageNumber(double x, double w)
 {
     return expr(x, w, [](const Context& c) -> Value { return QString::number(c.pageNumber()); });
+}
+
+Report::Report(db::Query* query) { setQuery(query); }
+
+Report::~Report() { QObject::disconnect(watch_); }
+
+void Report::setQuery(db::Query* query)
+{
+    QObject::disconnect(watch_);
+    query_ = query;
+    prepared_ = false;
+    if (query_) watch_ = QObject::connect(query_, &db::Query::reset, [this] { prepared_ = false; });
 }
 
 Band& Report::addHeader(double height)

@@ -23,6 +23,7 @@
 #include "Page.h"
 
 #include <QColor>
+#include <QMetaObject>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -167,9 +168,14 @@ struct Group {
 
 class Report {
 public:
-    explicit Report(db::Query* query = nullptr) : query_(query) {}
+    explicit Report(db::Query* query = nullptr);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
 
-    void setQuery(db::Query* query) { query_ = query; prepared_ = false; }
+    // The pages prepared count as stale once the query is reopened, refiltered or closed, so a
+    // preview never shows the rows of a month before.
+    void setQuery(db::Query* query);
     db::Query* query() const { return query_; }
 
     PageSetup page;
@@ -201,8 +207,8 @@ public:
     Zoom zoom = Zoom::WholePage;
     QString title;
 
-    // The prepared pages (prepared now when they are not yet) in the print preview, or
-    // written to a PDF file. See Output.h.
+    // The prepared pages (prepared now when they are not yet or are stale) in the print
+    // preview, or written to a PDF file. See Output.h.
     void preview(QWidget* parent = nullptr);
     bool savePdf(const QString& path, QString* error = nullptr);
 
@@ -212,6 +218,7 @@ private:
     std::deque<Group> groups_;
     Document doc_;
     bool prepared_ = false;
+    QMetaObject::Connection watch_;
 };
 
 // The text an item shows for a value: blank for nothing and for a number that is not finite
