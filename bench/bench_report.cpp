@@ -1,0 +1,106 @@
+// The printed monthly timesheet of a large month: opening its query, laying it out into pages
+// (prepare) and writing those pages to a PDF file, each measured on its own.
+//   scripts/generate-plant ... ; bench_report "<ODBC-style connection string>" [YYYY-MM]
+// Without a month the one with the most timesheet rows is taken.
+#include "core/Unit6.h"
+#include "platform/report/Output.h"
+#include "timesheets/Unit15.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+QString odbc;
+int month = 0, year = 0;
+
+struct Month {
+    app::TDataModule6 dm;
+    db::Query hTabel{&dm.ADO_DB};
+    report::Report rep;
+    Month()
+    {
+        dm.ADO_DB.setConnectionString(odbc);
+        dm.ADO_DB.open();
+        if (month == 0) {
+            dm.Control.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel group by year, month order by count(*) desc limit 1"));
+            dm.Control.open();
+            year = dm.Control.fieldByName(QStringLiteral("year")).asInt();
+            month = dm.Control.fieldByName(QStringLiteral("month")).asInt();
+            dm.Control.close();
+        }
+        hTabel.setSqlLines(app::sql::H_Tabel);
+        hTabel.paramByName(QStringLiteral("mnth")).setAsInteger(month);
+        hTabel.paramByName(QStringLiteral("yea")).setAsInteger(year);
+        app::layOutPrintedTimesheet(rep, hTabel)->text = QStringLiteral("%1.%2").arg(month).arg(year);
+    }
+};
+
+void BM_OpenQuery(benchmark::State& st)
+{
+    Month m;
+    for (auto _ : st) m.hTabel.reopen();
+    st.counters["rows"] = m.hTabel.recordCount();
+}
+
+void BM_Prepare(benchmark::State& st)
+{
+    Month m;
+    m.hTabel.open();
+    for (auto _ : st) benchmark::DoNotOptimize(m.rep.prepare().pageCount());
+    st.counters["rows"] = m.hTabel.recordCount();
+    st.counters["pages"] = m.rep.pageCount();
+    size_t items = 0;
+    for (const report::Page& p : m.rep.document().pages) items += p.items.size();
+    st.counters["items"] = double(items);
+}
+
+void BM_WritePdf(benchmark::State& st)
+{
+    Month m;
+    m.hTabel.open();
+    m.rep.prepare();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tabel.pdf"));
+    for (auto _ : st) {
+        QString error;
+        if (!report::writePdf(m.rep.document(), path, &error)) st.SkipWithError(error.toStdString().c_str());
+    }
+    st.counters["pages"] = m.rep.pageCount();
+    st.counters["pdf_kb"] = double(QFile(path).size()) / 1024;
+}
+
+BENCHMARK(BM_OpenQuery)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_WritePdf)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM]\n", argv[0]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);   // fonts for the PDF
+    odbc = QString::fromLocal8Bit(argv[1]);
+    int skip = 1;
+    if (argc > 2 && argv[2][0] != '-') {
+        const QString ym = QString::fromLatin1(argv[2]);
+        year = ym.section(u'-', 0, 0).toInt();
+        month = ym.section(u'-', 1, 1).toInt();
+        skip = 2;
+    }
+    for (int i = 0; i < skip; ++i) argv[i + 1] = argv[0];
+    argc -= skip;
+    argv += skip;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("month %02d.%d\n", month, year);
+    return 0;
+}

@@ -1,0 +1,350 @@
+#include "Report.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Format.h"
+#include "platform/db/Query.h"
+
+#include <QPageSize>
+#include <cmath>
+#include <cstdlib>
+
+namespace report {
+
+// ---- page setup -----------------------------------------------------------------------------
+
+QSizeF PageSetup::paper() const
+{
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+    return orientation == Orientation::Landscape ? a4.transposed() : a4;
+}
+
+// ---- rows -----------------------------------------------------------------------------------
+
+int Row::column(const QString& field) const
+{
+    const int c = q_ ? q_->fieldIndex(field) : -1;
+    if (c < 0) throw db::DbError(QStringLiteral("Поле \"%1\" не найдено").arg(field));
+    return c;
+}
+
+bool Row::isNull(const QString& field) const
+{
+    const int c = column(field);
+    return !valid() || q_->cell(rec_, c) == nullptr;
+}
+
+namespace {
+
+double cellNumber(const db::Query* q, int rec, int col)
+{
+    const char* c = q->cell(rec, col);
+    if (!c) return 0;
+    if (q->fieldKind(col) == db::FieldKind::Bool) return *c == 't' ? 1 : 0;
+    return std::strtod(c, nullptr);
+}
+
+} // namespace
+
+double Row::num(const QString& field) const
+{
+    const int c = column(field);
+    return valid() ? cellNumber(q_, rec_, c) : 0;
+}
+
+QString Row::text(const QString& field) const
+{
+    const int c = column(field);
+    if (!valid()) return QString();
+    const char* cell = q_->cell(rec_, c);
+    if (!cell) return QString();
+    switch (q_->fieldKind(c)) {
+    case db::FieldKind::Float:
+    case db::FieldKind::Numeric: return db::formatGeneral(std::strtod(cell, nullptr));
+    case db::FieldKind::FixedText: {
+        QString s = QString::fromUtf8(cell);
+        while (s.endsWith(u' ')) s.chop(1);
+        return s;
+    }
+    case db::FieldKind::Date: return db::formatDate(q_->value(rec_, c).toDate());
+    case db::FieldKind::DateTime: {
+        const QDateTime dt = q_->value(rec_, c).toDateTime();
+        return dt.time() == QTime(0, 0) ? db::formatDate(dt.date())
+                                        : db::formatDate(dt.date()) + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    default: return QString::fromUtf8(cell);
+    }
+}
+
+// ---- context --------------------------------------------------------------------------------
+
+double Context::sumOver(int first, int last, const QString& field) const
+{
+    if (!q_ || last < first) {
+        if (q_) Row(q_, -1).isNull(field);   // an unknown name still fails
+        return 0;
+    }
+    const int c = q_->fieldIndex(field);
+    if (c < 0) throw db::DbError(QStringLiteral("Поле \"%1\" не найдено").arg(field));
+    double s = 0;
+    for (int r = first; r <= last; ++r) s += cellNumber(q_, r, c);
+    return s;
+}
+
+double Context::sumOver(int first, int last, const RowFn& value) const
+{
+    double s = 0;
+    for (int r = first; r <= last; ++r) s += value(Row(q_, r));
+    return s;
+}
+
+double Context::sum(const QString& field) const { return sumOver(first_, last_, field); }
+double Context::sum(const RowFn& value) const { return sumOver(first_, last_, value); }
+double Context::total(const QString& field) const { return sumOver(0, rows_ - 1, field); }
+double Context::total(const RowFn& value) const { return sumOver(0, rows_ - 1, value); }
+
+// ---- bands ----------------------------------------------------------------------------------
+
+Item& Band::add(Item::Kind kind, const QRectF& mm)
+{
+    Item& it = items.emplace_back();
+    it.kind = kind;
+    it.rect = mm;
+    it.font = font;
+    return it;
+}
+
+Item& Band::label(const QRectF& mm, const QString& text)
+{
+    Item& it = add(Item::Kind::Label, mm);
+    it.text = text;
+    return it;
+}
+
+Item& Band::field(const QRectF& mm, const QString& name)
+{
+    Item& it = add(Item::Kind::Field, mm);
+    it.field = name;
+    return it;
+}
+
+Item& Band::expr(const QRectF& mm, Expression e)
+{
+    Item& it = add(Item::Kind::Expression, mm);
+    it.expression = std::move(e);
+    return it;
+}
+
+Item& Band::label(double x, double w, const QString& text) { return label(QRectF(x, 0, w, height), text); }
+Item& Band::field(double x, double w, const QString& name) { return field(QRectF(x, 0, w, height), name); }
+Item& Band::expr(double x, double w, Expression e) { return expr(QRectF(x, 0, w, height), std::move(e)); }
+
+Item& Band::pageNumber(double x, double w)
+{
+    return expr(x, w, [](const Context& c) -> Value { return QString::number(c.pageNumber()); });
+}
+
+Report::Report(db::Query* query) { setQuery(query); }
+
+Report::~Report() { QObject::disconnect(watch_); }
+
+void Report::setQuery(db::Query* query)
+{
+    QObject::disconnect(watch_);
+    query_ = query;
+    prepared_ = false;
+    if (query_) watch_ = QObject::connect(query_, &db::Query::reset, [this] { prepared_ = false; });
+}
+
+Band& Report::addHeader(double height)
+{
+    Band& b = headers_.emplace_back();
+    b.height = height;
+    prepared_ = false;
+    return b;
+}
+
+Group& Report::addGroup(const QString& field)
+{
+    return addGroup([field](const Row& r) { return r.text(field); });
+}
+
+Group& Report::addGroup(std::function<QString(const Row&)> key)
+{
+    Group& g = groups_.emplace_back();
+    g.key = std::move(key);
+    prepared_ = false;
+    return g;
+}
+
+QString displayText(const Value& v, const QString& mask)
+{
+    if (const auto* d = std::get_if<double>(&v)) {
+        if (!std::isfinite(*d)) return QString();
+        return mask.isEmpty() ? db::formatGeneral(*d) : db::formatMask(*d, mask);
+    }
+    if (const auto* s = std::get_if<QString>(&v)) return *s;
+    return QString();
+}
+
+// ---- layout ---------------------------------------------------------------------------------
+
+namespace {
+
+class Layout {
+public:
+    Layout(Report& r, Document& doc) : rep(r), doc(doc), q(r.query())
+    {
+        rows = q ? q->recordCount() : 0;
+        paper = r.page.paper();
+        left = r.page.left;
+        width = r.page.printableWidth();
+        bodyBottom = paper.height() - r.page.bottom - r.pageFooter.height;
+    }
+
+    void run()
+    {
+        doc.paper = paper;
+        doc.orientation = rep.page.orientation;
+        doc.pages.clear();
+        if (rows == 0 && !rep.printIfEmpty) return;
+
+        const int levels = int(rep.groups().size());
+        // opens[r]: the outermost group level whose key changes at row r (levels: none changes).
+        std::vector<int> opens(size_t(rows), levels);
+        {
+            std::vector<QString> prev(static_cast<size_t>(levels)), cur(static_cast<size_t>(levels));
+            for (int r = 0; r < rows; ++r) {
+                const Row row(q, r);
+                int first = r == 0 ? 0 : levels;
+                for (int l = 0; l < levels; ++l) {
+                    cur[size_t(l)] = rep.groups()[size_t(l)].key(row);
+                    if (first == levels && cur[size_t(l)] != prev[size_t(l)]) first = l;
+                }
+                opens[size_t(r)] = first;
+                prev.swap(cur);
+            }
+        }
+        // The last row of the group of level l that starts at row r.
+        auto groupEnd = [&](int r, int l) {
+            int e = r + 1;
+            while (e < rows && opens[size_t(e)] > l) ++e;
+            return e - 1;
+        };
+
+        newPage();
+        std::vector<int> start(size_t(levels), 0);
+        for (int r = 0; r < rows; ++r) {
+            const int o = opens[size_t(r)];
+            // A group header is not left alone at the foot of a page.
+            double need = rep.detail.height;
+            for (int l = o; l < levels; ++l) need += rep.groups()[size_t(l)].header.height;
+            if (need > 0) makeRoom(need);
+            for (int l = o; l < levels; ++l) {
+                start[size_t(l)] = r;
+                place(rep.groups()[size_t(l)].header, r, r, groupEnd(r, l));
+            }
+            const int innermost = levels > 0 ? start[size_t(levels - 1)] : 0;
+            place(rep.detail, r, innermost, r);
+            lastPrinted = r;
+            const int closeFrom = r + 1 < rows ? opens[size_t(r + 1)] : 0;
+            for (int l = levels - 1; l >= closeFrom; --l)
+                place(rep.groups()[size_t(l)].footer, r, start[size_t(l)], r);
+        }
+        place(rep.reportFooter, rows - 1, 0, rows - 1);
+        finishPage(true);
+    }
+
+private:
+    void newPage()
+    {
+        doc.pages.emplace_back();
+        y = rep.page.top;
+        bodyOnPage = false;
+        const bool first = doc.pages.size() == 1;
+        for (const Band& h : rep.headers())
+            if (first || h.repeatOnEveryPage) put(h, y, rows > 0 ? 0 : -1, 0, rows - 1);
+    }
+
+    void finishPage(bool last)
+    {
+        if (!last || rep.pageFooterOnLastPage)
+            put(rep.pageFooter, paper.height() - rep.page.bottom - rep.pageFooter.height, lastPrinted, 0,
+                 lastPrinted);
+    }
+
+    void makeRoom(double h)
+    {
+        if (y + h > bodyBottom + 1e-9 && bodyOnPage) {
+            finishPage(false);
+            newPage();
+        }
+    }
+
+    void place(const Band& band, int row, int first, int last)
+    {
+        if (band.height <= 0) return;
+        makeRoom(band.height);
+        put(band, y, row, first, last);
+        bodyOnPage = true;
+    }
+
+    // Puts the band's box and items on the current page at height top and moves y below it
+    // (page footers stand apart and leave y alone).
+    void put(const Band& band, double top, int row, int first, int last)
+    {
+        if (band.height <= 0) return;
+        Page& page = doc.pages.back();
+        const Context ctx(q, Row(q, row), first, last, rows, int(doc.pages.size()));
+        if (band.background.isValid() || band.frame.any()) {
+            PlacedItem box;
+            box.rect = QRectF(left, top, width, band.height);
+            box.background = band.background;
+            box.frame = band.frame;
+            page.items.push_back(std::move(box));
+        }
+        for (const Item& it : band.items) {
+            PlacedItem p;
+            p.rect = it.rect.translated(left, top);
+            p.font = it.font;
+            p.align = it.alignment;
+            p.background = it.backgroundColor;
+            p.frame = it.frameLines;
+            switch (it.kind) {
+            case Item::Kind::Label: p.text = it.text; break;
+            case Item::Kind::Field: p.text = fieldText(ctx.row(), it); break;
+            case Item::Kind::Expression: p.text = displayText(it.expression(ctx), it.displayMask); break;
+            }
+            page.items.push_back(std::move(p));
+        }
+        if (&band != &rep.pageFooter) y = top + band.height;
+    }
+
+    static QString fieldText(const Row& row, const Item& it)
+    {
+        if (row.isNull(it.field)) return QString();
+        if (!it.displayMask.isEmpty()) return displayText(row.num(it.field), it.displayMask);
+        return row.text(it.field);
+    }
+
+    Report& rep;
+    Document& doc;
+    const db::Query* q;
+    int rows = 0;
+    QSizeF paper;
+    double left = 0, width = 0, bodyBottom = 0, y = 0;
+    bool bodyOnPage = false;
+    int lastPrinted = -1;
+};
+
+} // namespace
+
+const Document& Report::prepare()
+{
+    if (query_ && !query_->isActive())
+        throw db::DbError(QStringLiteral("Набор данных отчёта не открыт"));
+    Layout(*this, doc_).run();
+    prepared_ = true;
+    return doc_;
+}
+
+} // namespace report
