@@ -8,10 +8,11 @@ namespace ui {
 
 Dialogs::Recorder* Dialogs::recorder_ = nullptr;
 
-Dialogs::Recorder::Recorder() { recorder_ = this; }
+// A recorder made inside another's life (a helper of a test) hands the boxes back to the outer one.
+Dialogs::Recorder::Recorder() : outer_(recorder_) { recorder_ = this; }
 Dialogs::Recorder::~Recorder()
 {
-    if (recorder_ == this) recorder_ = nullptr;
+    if (recorder_ == this) recorder_ = outer_;
 }
 
 QString Dialogs::Recorder::texts() const

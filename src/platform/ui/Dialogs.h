@@ -38,6 +38,9 @@ public:
         std::vector<Message> shown;
         std::deque<Answer> answers;
         QString texts() const; // every shown text, one per line
+
+    private:
+        Recorder* outer_;
     };
 
 private:
