@@ -31,24 +31,27 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
     const Qt::Alignment center = Qt::AlignCenter, right = Qt::AlignRight | Qt::AlignVCenter;
+    auto col = [](const char* field, const char* title, int width, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter, bool visible = true) {
+        ui::GridColumn c{QString::fromUtf8(field), QString::fromUtf8(title), a, visible};
+        c.width = width;
+        return c;
+    };
     DBGrid2->setColumns({
-        {QStringLiteral("fio"), QStringLiteral("Фамилия И.О.")},
-        {QStringLiteral("marka"), QStringLiteral("Марка изделия")},
-        {QStringLiteral("vid"), QStringLiteral("Операция")},
-        {QStringLiteral("nmn"), QStringLiteral("Вид")},
-        {QStringLiteral("color"), QStringLiteral("Цвет"), center},
-        {QStringLiteral("time"), QStringLiteral("Часы"), right},
-        {QStringLiteral("kol_vo"), QStringLiteral("Кол-во"), right},
-        {QStringLiteral("brak"), QStringLiteral("Брак"), right},
-        {QStringLiteral("summa"), QStringLiteral("Итого (р.)"), right},
-        {QStringLiteral("prize"), QStringLiteral("Премия (%)"), right, false},
-        {QStringLiteral("ok"), QStringLiteral("OK"), center},
-        {QStringLiteral("vvod"), QStringLiteral("Заведен"), center},
+        col("fio", "Фамилия И.О.", 230),
+        col("marka", "Марка изделия", 120),
+        col("vid", "Операция", 145),
+        col("nmn", "Вид", 130),
+        col("color", "Цвет", 50, center),
+        col("time", "Часы", 45, right),
+        col("kol_vo", "Кол-во", 60, right),
+        col("brak", "Брак", 45, right),
+        col("summa", "Итого (р.)", 80, right),
+        col("prize", "Премия (%)", 70, right, false),
+        col("ok", "OK", 40, center),
+        col("vvod", "Заведен", 150, center),
     });
     DBGrid2->setTitlesBoldCentered(true);
     DBGrid2->setDrawCellHook([this](int r, const ui::GridColumn& c, ui::CellStyle& s) { DBGrid2DrawColumnCell(r, c, s); });
-    const int widths[] = {230, 120, 145, 130, 50, 45, 60, 45, 80, 70, 40, 150};
-    for (int i = 0; i < 12; ++i) DBGrid2->setColumnWidth(i, widths[i]);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addAction(N21);

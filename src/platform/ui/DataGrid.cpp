@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "Handlers.h"
 #include "platform/db/Format.h"
 
 #include <QFont>
@@ -63,15 +64,48 @@ int QueryModel::rowCount(const QModelIndex& parent) const
 
 int QueryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
+std::vector<GridColumn> dayColumns(int width)
+{
+    std::vector<GridColumn> out;
+    for (int d = 1; d <= 31; ++d) {
+        GridColumn c{QStringLiteral("d%1").arg(d), QString::number(d), Qt::AlignCenter};
+        c.width = width;
+        out.push_back(c);
+    }
+    return out;
+}
+
+Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && editHook_ && columns_[size_t(index.column())].editable) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !editHook_) return false;
+    bool ok = false;
+    runHandler([&] {
+        editHook_(index.row(), columns_[size_t(index.column())], value.toString());
+        ok = true;
+    });
+    return ok;
+}
+
 QString QueryModel::displayText(int record, int column) const
 {
     const int f = fieldIndex_[size_t(column)];
     if (f < 0 || !query_) return QString();
     const char* c = query_->cell(record, f);
     if (!c) return QString();
+    const QString& mask = columns_[size_t(column)].mask;
     switch (query_->fieldKind(f)) {
+    case db::FieldKind::Integer:
+        return mask.isEmpty() ? QString::fromLatin1(c) : db::formatMask(std::strtod(c, nullptr), mask);
     case db::FieldKind::Float:
-    case db::FieldKind::Numeric: return db::formatGeneral(std::strtod(c, nullptr));
+    case db::FieldKind::Numeric:
+        return mask.isEmpty() ? db::formatGeneral(std::strtod(c, nullptr)) : db::formatMask(std::strtod(c, nullptr), mask);
     case db::FieldKind::Date: return db::formatDate(QDate::fromString(QString::fromLatin1(c, 10), Qt::ISODate));
     case db::FieldKind::DateTime: {
         const QVariant v = query_->value(record, f);
@@ -193,7 +227,18 @@ void DataGrid::followQuery(int recNo)
 void DataGrid::setColumns(std::vector<GridColumn> columns)
 {
     model_.setColumns(std::move(columns));
-    for (int i = 0; i < int(model_.columns().size()); ++i) setColumnHidden(i, !model_.columns()[size_t(i)].visible);
+    for (int i = 0; i < int(model_.columns().size()); ++i) {
+        const GridColumn& c = model_.columns()[size_t(i)];
+        setColumnHidden(i, !c.visible);
+        if (c.width > 0) setColumnWidth(i, c.width);
+    }
+}
+
+void DataGrid::setEditable(QueryModel::EditHook hook)
+{
+    model_.setEditHook(std::move(hook));
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
 int DataGrid::columnIndex(const QString& field) const

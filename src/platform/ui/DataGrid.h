@@ -22,7 +22,13 @@ struct GridColumn {
     QColor titleColor;
     QColor background;
     bool bold = false;
+    int width = 0;                      // pixels; 0 leaves the grid's default
+    QString mask;                       // display mask of a number ("#0.00"); empty: its default form
+    bool editable = false;              // an editable grid lets this column be typed into
 };
+
+// The 31 day columns d1 … d31 of the timesheet windows, titled "1" … "31", centred.
+std::vector<GridColumn> dayColumns(int width = 28);
 
 // What the drawing hook may change for one cell before it is painted.
 struct CellStyle {
@@ -45,6 +51,13 @@ public:
     void setTitlesCentered(bool centered) { titlesCentered_ = centered; }
     void setDrawCellHook(DrawCellHook hook) { hook_ = std::move(hook); }
     void refreshColumns();              // after changing columns() in place
+    // Editing in place (table mode of the query): a typed value is written into the record at once.
+    // The hook turns the typed text into the field's value or throws a message for the user.
+    using EditHook = std::function<void(int record, const GridColumn& column, const QString& typed)>;
+    void setEditHook(EditHook hook) { editHook_ = std::move(hook); }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -61,6 +74,7 @@ private:
     std::vector<int> fieldIndex_;       // per column, the query field (or -1)
     bool titlesBold_ = false, titlesCentered_ = false;
     DrawCellHook hook_;
+    EditHook editHook_;
     QMetaObject::Connection resetConn_, rowConn_;
 };
 
@@ -80,6 +94,8 @@ public:
     void refreshColumns() { model_.refreshColumns(); }
     void setTitlesBoldCentered(bool on);
     void setDrawCellHook(QueryModel::DrawCellHook hook) { model_.setDrawCellHook(std::move(hook)); }
+    // Lets the editable columns be typed into; the hook writes each typed value.
+    void setEditable(QueryModel::EditHook hook);
     QueryModel& model() { return model_; }
 
     // Widths from the titles and the rows shown.
