@@ -1,0 +1,92 @@
+// The import from the work window's hidden menu item "Импорт".
+#include "LegacyFixture.h"
+#include "app/Unit1.h"
+#include "core/Forms.h"
+#include "platform/ui/Dialogs.h"
+#include "support/TestDb.h"
+
+#include <QTest>
+#include <QTimer>
+
+using testing_support::DbTest;
+using testing_support::LegacyDatabase;
+
+namespace {
+
+class ImportCommandTest : public DbTest {
+protected:
+    void TearDown() override
+    {
+        forms.reset();
+        qunsetenv("ORBIS_SHOW_IMPORT");
+        DbTest::TearDown();
+    }
+    app::TForm1* start()
+    {
+        forms = std::make_unique<app::Forms>(conn.connectionString(), [](int) {});
+        return forms->form1();
+    }
+
+    LegacyDatabase legacy;
+    ui::Dialogs::Recorder rec;
+    std::unique_ptr<app::Forms> forms;
+};
+
+TEST_F(ImportCommandTest, TheMenuItemIsShownOnlyWhenTheMaintainerAsks)
+{
+    for (const auto& [value, shown] : std::vector<std::pair<const char*, bool>>{{nullptr, false}, {"0", false}, {"1", true}}) {
+        SCOPED_TRACE(value ? value : "unset");
+        if (value) qputenv("ORBIS_SHOW_IMPORT", value);
+        else qunsetenv("ORBIS_SHOW_IMPORT");
+        EXPECT_EQ(start()->N12->isVisible(), shown);
+        forms.reset();
+    }
+}
+
+TEST_F(ImportCommandTest, ImportShowsItsProgressAndKeepsTheUserOut)
+{
+    legacy.fillSmallPlant();
+    app::TForm1* w = start();
+    int closed = 0;
+    QObject::connect(w, &QDialog::rejected, [&] { ++closed; });
+    bool labelShown = false;
+    QString firstText;
+    // runs at the first progress, inside the import: the label is up, and "Выход" does nothing
+    QTimer::singleShot(0, w, [&] {
+        labelShown = w->Label1->isVisible() || !w->Label1->isHidden();
+        firstText = w->Label1->text();
+        QTest::mouseClick(w->Button4, Qt::LeftButton);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(w->Timer1->isActive());
+    w->N12->trigger();
+
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_TRUE(labelShown);
+    EXPECT_EQ(firstText, "H_TABEL: 2 из 2 записей");
+    EXPECT_EQ(w->Label1->text(), "smena: 3 из 3 записей");
+    EXPECT_TRUE(w->Label1->isHidden());
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(w->Timer1->isActive());   // the version gate runs again
+    EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), 3);
+}
+
+TEST_F(ImportCommandTest, AFailureIsShownAndChangesNothing)
+{
+    legacy.fillSmallPlant();
+    legacy.exec(QStringLiteral("UPDATE smena SET ok = 'принят' WHERE ID = 103"));
+    app::TForm1* w = start();
+    w->N12->trigger();
+
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].caption, "Ошибка");
+    EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);
+    EXPECT_TRUE(rec.shown[0].text.contains("Таблица smena, запись 3 из 3 (ID 103)")) << rec.shown[0].text.toStdString();
+    EXPECT_EQ(scalarInt("select count(*) from accounts_dep.h_tabel"), 0);
+    EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), 0);
+    EXPECT_TRUE(w->Label1->isHidden());
+    // the program's connection is usable again
+    EXPECT_NO_THROW(w->Button8Click());
+}
+
+} // namespace
