@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -12,6 +13,9 @@
 #include <QSqlRecord>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <libpq-fe.h>
 
 namespace maintenance {
@@ -119,20 +123,47 @@ QByteArray floatText(double d)
     return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
-// The value as its text, as a data-aware field gives it: dates and times in ISO form (the target
-// reads them back whatever its date style), numbers in plain decimal.
-QString valueText(const QVariant& v)
+void appendDate(QByteArray& out, const QDate& d)
 {
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    out.append(buf, n);
+}
+
+void appendTime(QByteArray& out, const QTime& t)
+{
+    char buf[16];
+    const int n = t.msec() ? std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec())
+                           : std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    out.append(buf, n);
+}
+
+// The value as its text, as a data-aware field gives it: dates and times in ISO form (the target
+// reads them back whatever its date style), numbers in plain decimal. Empty: no value.
+QByteArray valueText(const QVariant& v)
+{
+    QByteArray out;
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid()) break;
+        appendDate(out, dt.date());
+        out += ' ';
+        appendTime(out, dt.time());
+        break;
     }
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Double: case QMetaType::Float: return QString::fromLatin1(floatText(v.toDouble()));
-    default: return v.toString();
+    case QMetaType::QDate:
+        if (v.toDate().isValid()) appendDate(out, v.toDate());
+        break;
+    case QMetaType::QTime:
+        if (v.toTime().isValid()) appendTime(out, v.toTime());
+        break;
+    case QMetaType::Double: case QMetaType::Float: out = floatText(v.toDouble()); break;
+    default:
+        if (isIntegerType(v.typeId())) out = QByteArray::number(v.toLongLong());
+        else out = v.toString().trimmed().toUtf8();
     }
+    return out;
 }
 
 // Appends one field of a COPY line; false with the reason when the value cannot travel.
@@ -167,14 +198,40 @@ bool appendValue(QByteArray& line, const QVariant& v, Travel travel, QString& wh
         appendEscaped(line, v.toString().toUtf8());
         return true;
     case Travel::TextOfValue: {
-        const QString s = valueText(v).trimmed();
+        const QByteArray s = valueText(v);
         if (s.isEmpty()) line += "\\N";
-        else appendEscaped(line, s.toUtf8());
+        else appendEscaped(line, s);
         return true;
     }
     }
     return true;
 }
+
+// Every date-time read from the source asks the C library for the local zone, and with TZ unset it
+// looks at /etc/localtime's file again on every call: two file look-ups per shift record. For the
+// import the same zone is named explicitly, which the library reads once.
+class LocalZoneNamed {
+public:
+    LocalZoneNamed() : named_(!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+    {
+        if (named_) {
+            qputenv("TZ", ":/etc/localtime");
+            tzset();
+        }
+    }
+    ~LocalZoneNamed()
+    {
+        if (named_) {
+            qunsetenv("TZ");
+            tzset();
+        }
+    }
+    LocalZoneNamed(const LocalZoneNamed&) = delete;
+    LocalZoneNamed& operator=(const LocalZoneNamed&) = delete;
+
+private:
+    bool named_;
+};
 
 } // namespace
 
@@ -274,27 +331,126 @@ private:
 
 // --- the copy ----------------------------------------------------------------------------------
 
-// Rows of one table waiting for their COPY: the lines, and where each row starts for the hunt of
-// a refused row.
-struct LegacyImport::Batch {
-    QByteArray copySql;      // COPY target (columns) FROM STDIN
-    QByteArray data;
-    std::vector<int> starts;
-    std::vector<QString> ids;
-    long long firstRow = 0;
-    bool empty() const { return starts.empty(); }
-    int size() const { return int(starts.size()); }
-    QByteArray line(int i) const
+namespace {
+
+// One COPY ... FROM STDIN on the target. Rows are sent as they come, so the server stores them
+// while the next ones are read from the legacy side; left without finish() (an exception on the
+// way) it is cancelled, and the connection is free again.
+class CopyStream {
+public:
+    CopyStream(db::Connection& target, const QByteArray& copySql) : c_(target.raw())
     {
-        const int end = i + 1 < size() ? starts[i + 1] : int(data.size());
-        return data.mid(starts[i], end - starts[i]);
+        if (!c_) throw db::DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
+        PGresult* r = PQexec(c_, copySql.constData());
+        if (PQresultStatus(r) != PGRES_COPY_IN) {
+            db::throwIfFailed(c_, r);
+            PQclear(r);
+            throw db::DbError(QStringLiteral("Сервер не принял COPY"));
+        }
+        PQclear(r);
+        active_ = true;
     }
-    void clear()
+    ~CopyStream()
     {
-        data.clear();
-        starts.clear();
-        ids.clear();
+        if (active_) end("прервано");
     }
+    CopyStream(const CopyStream&) = delete;
+    CopyStream& operator=(const CopyStream&) = delete;
+
+    void put(const QByteArray& data)
+    {
+        if (data.isEmpty()) return;
+        if (PQputCopyData(c_, data.constData(), int(data.size())) != 1) {
+            const QString why = QString::fromUtf8(PQerrorMessage(c_)).trimmed();
+            end("не удалось передать строки");
+            throw db::DbError(why, QStringLiteral("08006"));
+        }
+    }
+    // Ends the COPY; throws DbError with the server's reason when it refused a row.
+    void finish()
+    {
+        PGresult* result = end(nullptr);
+        db::throwIfFailed(c_, result);
+        PQclear(result);
+    }
+
+private:
+    PGresult* end(const char* cancel)
+    {
+        active_ = false;
+        PQputCopyEnd(c_, cancel);
+        PGresult* result = PQgetResult(c_);
+        while (PGresult* more = PQgetResult(c_)) PQclear(more);
+        if (cancel) {
+            PQclear(result);
+            return nullptr;
+        }
+        return result;
+    }
+    pg_conn* c_;
+    bool active_ = false;
+};
+
+} // namespace
+
+// The rows of one legacy table in reading order, each as a line of COPY text.
+class LegacyImport::Rows {
+public:
+    Rows(LegacySource& source, const ImportStep& step, long long total) : step_(step), total_(total)
+    {
+        table_ = QString::fromLatin1(step.source);
+        q_ = QSqlQuery(source.db());
+        q_.setForwardOnly(true);
+        // id order as the legacy program read them; a driver that cannot sort (mdbtools) gives its own
+        const QString select = QStringLiteral("SELECT * FROM ") + table_;
+        if (!step.byId || !q_.exec(select + QStringLiteral(" ORDER BY id"))) {
+            q_ = QSqlQuery(source.db());
+            q_.setForwardOnly(true);
+            if (!q_.exec(select)) fail(table_, 0, total, QString(), odbcReason(q_.lastError()));
+        }
+        // source fields by name, without regard to case
+        const QSqlRecord record = q_.record();
+        for (const ColumnCopy& c : step.columns) {
+            int found = -1;
+            for (int i = 0; i < record.count() && found < 0; ++i)
+                if (record.fieldName(i).compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) found = i;
+            if (found < 0) fail(table_, 0, total, QString(), QStringLiteral("нет поля %1").arg(QString::fromLatin1(c.name)));
+            fields_.push_back(found);
+        }
+    }
+
+    // Appends the next row's line to `out`; false after the last row.
+    bool next(QByteArray& out)
+    {
+        if (!q_.next()) {
+            if (q_.lastError().type() != QSqlError::NoError)
+                fail(table_, row_ + 1, total_, QString(), odbcReason(q_.lastError()));
+            return false;
+        }
+        ++row_;
+        id_ = step_.byId ? q_.value(fields_[0]).toString() : QString();
+        QString why;
+        for (size_t c = 0; c < fields_.size(); ++c) {
+            if (c) out += '\t';
+            if (!appendValue(out, q_.value(fields_[c]), step_.columns[c].travel, why))
+                fail(table_, row_, total_, id_,
+                     QStringLiteral("поле %1: %2").arg(QString::fromLatin1(step_.columns[c].name), why));
+        }
+        out += '\n';
+        return true;
+    }
+    long long row() const { return row_; }             // 1-based number of the row last read
+    const QString& id() const { return id_; }          // its legacy id ("" without ids)
+    bool reserved() const { return step_.reservedRows && isReserved(id_.toLongLong()); }
+
+private:
+    const ImportStep& step_;
+    QString table_;
+    long long total_;
+    QSqlQuery q_;
+    std::vector<int> fields_;
+    long long row_ = 0;
+    QString id_;
 };
 
 LegacyImport::LegacyImport(db::Connection& target, QString dataSource, QString password)
@@ -302,8 +458,11 @@ LegacyImport::LegacyImport(db::Connection& target, QString dataSource, QString p
 {
 }
 
+LegacyImport::~LegacyImport() = default;
+
 void LegacyImport::run()
 {
+    LocalZoneNamed zone;
     LegacySource source(dataSource_, password_);
     QString table;
     try {
@@ -324,138 +483,143 @@ void LegacyImport::run()
     }
 }
 
+QByteArray LegacyImport::copySql(const ImportStep& step)
+{
+    QStringList names;
+    for (const ColumnCopy& c : step.columns) names << QString::fromLatin1(c.name);
+    return (QStringLiteral("COPY ") + QString::fromLatin1(step.target) + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+            + QStringLiteral(") FROM STDIN"))
+        .toUtf8();
+}
+
+void LegacyImport::tell(const ImportStep& step, long long done, long long total)
+{
+    if (progress_) progress_(progressText(QString::fromLatin1(step.source), done, total));
+}
+
+void LegacyImport::removeReserved(const ImportStep& step, const QString& id)
+{
+    // the legacy row takes the place of the reserved one
+    target_.execute(QStringLiteral("delete from %1 where id=%2").arg(QString::fromLatin1(step.target), id));
+}
+
 void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
 {
     const QString table = QString::fromLatin1(step.source);
-    const QString target = QString::fromLatin1(step.target);
-
-    QSqlQuery q(source.db());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
-        fail(table, 0, 0, QString(), odbcReason(q.lastError()));
-    const long long total = q.value(0).toLongLong();
-    q.finish();
-
-    // id order as the legacy program read them; a driver that cannot sort (mdbtools) gives its own order
-    const QString select = QStringLiteral("SELECT * FROM ") + table;
-    if (!step.byId || !q.exec(select + QStringLiteral(" ORDER BY id"))) {
-        q = QSqlQuery(source.db());
+    long long total = 0;
+    {
+        QSqlQuery q(source.db());
         q.setForwardOnly(true);
-        if (!q.exec(select)) fail(table, 0, total, QString(), odbcReason(q.lastError()));
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
+            fail(table, 0, 0, QString(), odbcReason(q.lastError()));
+        total = q.value(0).toLongLong();
     }
-
-    // source fields by name, without regard to case
-    const QSqlRecord record = q.record();
-    std::vector<int> fields;
-    QStringList names;
-    for (const ColumnCopy& c : step.columns) {
-        int found = -1;
-        for (int i = 0; i < record.count() && found < 0; ++i)
-            if (record.fieldName(i).compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) found = i;
-        if (found < 0) fail(table, 0, total, QString(), QStringLiteral("нет поля %1").arg(QString::fromLatin1(c.name)));
-        fields.push_back(found);
-        names << QString::fromLatin1(c.name);
-    }
-    const int idField = step.byId ? fields[0] : -1;
+    Rows rows(source, step, total);
 
     // clear the target; the reserved rows of the hourly works stay unless the legacy rows bring their ids
-    QString clear = QStringLiteral("delete from ") + target + QStringLiteral(" where id>0");
+    QString clear = QStringLiteral("delete from ") + QString::fromLatin1(step.target) + QStringLiteral(" where id>0");
     if (step.reservedRows) clear += QStringLiteral(" and id not in (7777, 7778)");
     target_.execute(clear);
 
-    Batch batch;
-    batch.copySql = (QStringLiteral("COPY ") + target + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                     + QStringLiteral(") FROM STDIN"))
-                        .toUtf8();
-    batch.firstRow = 1;
-    long long k = 0;
-    QString why;
-    while (q.next()) {
-        ++k;
-        const int start = int(batch.data.size());
-        QString id;
-        if (idField >= 0) id = q.value(idField).toString();
-        for (size_t c = 0; c < fields.size(); ++c) {
-            if (c) batch.data += '\t';
-            if (!appendValue(batch.data, q.value(fields[c]), step.columns[c].travel, why))
-                fail(table, k, total, id, QStringLiteral("поле %1: %2").arg(names[int(c)], why));
-        }
-        batch.data += '\n';
-        if (step.reservedRows && isReserved(id.toLongLong())) {
-            // the legacy row takes the place of the reserved one: send the rows before it, remove
-            // the reserved row, and let this row open the next batch
-            const QByteArray line = batch.data.mid(start);
-            batch.data.truncate(start);
-            flush(step, batch, total);
-            target_.execute(QStringLiteral("delete from %1 where id=%2").arg(target, id));
-            batch.data = line;
-            batch.firstRow = k;
-            batch.starts.push_back(0);
-        } else {
-            batch.starts.push_back(start);
-        }
-        batch.ids.push_back(id);
-        if (batch.size() >= batchRows_) {
-            flush(step, batch, total);
-            batch.firstRow = k + 1;
-            if (progress_) progress_(progressText(table, k, total));
-        }
-    }
-    if (q.lastError().type() != QSqlError::NoError)
-        fail(table, k + 1, total, QString(), odbcReason(q.lastError()));
-    if (!batch.empty()) {
-        flush(step, batch, total);
-        if (progress_) progress_(progressText(table, k, total));
-    }
-}
-
-void LegacyImport::flush(const ImportStep& step, Batch& batch, long long total)
-{
-    if (batch.empty()) return;
-    const QString table = QString::fromLatin1(step.source);
-    QString reason;
+    // The fast way: the whole table in one stream. Only when the server refuses it is the table read
+    // again in batches, to find the refused row.
+    QString refused;
     {
-        db::Transaction batchScope(target_);   // a savepoint: a refused batch is undone alone
+        db::Transaction tableScope(target_);
         try {
-            copyData(batch.copySql, batch.data);
-            batchScope.commit();
-            batch.clear();
+            auto copy = std::make_unique<CopyStream>(target_, copySql(step));
+            QByteArray buffer;
+            while (true) {
+                const qsizetype start = buffer.size();
+                if (!rows.next(buffer)) break;
+                if (rows.reserved()) {
+                    const QByteArray line = buffer.mid(start);
+                    buffer.truncate(start);
+                    copy->put(buffer);
+                    copy->finish();
+                    copy.reset();
+                    removeReserved(step, rows.id());
+                    copy = std::make_unique<CopyStream>(target_, copySql(step));
+                    buffer = line;
+                }
+                if (buffer.size() >= 256 * 1024) {
+                    copy->put(buffer);
+                    buffer.clear();
+                }
+                if (rows.row() % batchRows_ == 0) {
+                    copy->put(buffer);
+                    buffer.clear();
+                    tell(step, rows.row(), total);
+                }
+            }
+            copy->put(buffer);
+            copy->finish();
+            tableScope.commit();
+            if (rows.row() % batchRows_ != 0) tell(step, rows.row(), total);
             return;
         } catch (const db::DbError& e) {
-            reason = e.message();
+            refused = e.message();
         }
     }
-    // Find the refused row: send the batch's rows one by one; the first the database refuses is it.
-    for (int i = 0; i < batch.size(); ++i) {
-        db::Transaction rowScope(target_);
-        try {
-            copyData(batch.copySql, batch.line(i));
-            rowScope.commit();
-        } catch (const db::DbError& e) {
-            fail(table, batch.firstRow + i, total, batch.ids[i], e.message());
-        }
-    }
-    fail(table, batch.firstRow, total, batch.ids.front(), reason);
+    findRefusedRow(source, step, total, refused);
 }
 
-void LegacyImport::copyData(const QByteArray& copySql, const QByteArray& data)
+void LegacyImport::findRefusedRow(LegacySource& source, const ImportStep& step, long long total, const QString& reason)
 {
-    pg_conn* c = target_.raw();
-    if (!c) throw db::DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
-    PGresult* r = PQexec(c, copySql.constData());
-    if (PQresultStatus(r) != PGRES_COPY_IN) {
-        db::throwIfFailed(c, r);
-        PQclear(r);
-        throw db::DbError(QStringLiteral("COPY не начат"));
+    // Batches, each under a savepoint; within the batch the server refuses, row by row.
+    const QString table = QString::fromLatin1(step.source);
+    Rows rows(source, step, total);
+    QByteArray data;
+    std::vector<qsizetype> starts;
+    std::vector<QString> ids;
+    long long firstRow = 1;
+    bool more = true;
+    while (more) {
+        data.clear();
+        starts.clear();
+        ids.clear();
+        firstRow = rows.row() + 1;
+        while (int(starts.size()) < batchRows_) {
+            const qsizetype start = data.size();
+            if (!rows.next(data)) {
+                more = false;
+                break;
+            }
+            if (rows.reserved()) removeReserved(step, rows.id());
+            starts.push_back(start);
+            ids.push_back(rows.id());
+        }
+        if (starts.empty()) break;
+        QString batchError;
+        {
+            db::Transaction batchScope(target_);
+            try {
+                CopyStream copy(target_, copySql(step));
+                copy.put(data);
+                copy.finish();
+                batchScope.commit();
+                tell(step, rows.row(), total);
+                continue;
+            } catch (const db::DbError& e) {
+                batchError = e.message();
+            }
+        }
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : data.size();
+            db::Transaction rowScope(target_);
+            try {
+                CopyStream copy(target_, copySql(step));
+                copy.put(data.mid(starts[i], end - starts[i]));
+                copy.finish();
+                rowScope.commit();
+            } catch (const db::DbError& e) {
+                fail(table, firstRow + qsizetype(i), total, ids[i], e.message());
+            }
+        }
+        fail(table, firstRow, total, ids.front(), batchError);
     }
-    PQclear(r);
-    bool sent = PQputCopyData(c, data.constData(), int(data.size())) == 1;
-    sent = PQputCopyEnd(c, sent ? nullptr : "не удалось передать строки") == 1 && sent;
-    PGresult* result = PQgetResult(c);
-    while (PGresult* more = PQgetResult(c)) PQclear(more);
-    db::throwIfFailed(c, result);
-    PQclear(result);
-    if (!sent) throw db::DbError(QString::fromUtf8(PQerrorMessage(c)).trimmed(), QStringLiteral("08006"));
+    // every batch went through alone: say what the server said of the whole table
+    fail(table, 0, total, QString(), reason);
 }
 
 void LegacyImport::moveSequence(const ImportStep& step)

@@ -6,6 +6,7 @@
 // or a row the database refuses leaves every target as it was, and the failure names the table,
 // the row and the reason. Rows travel in batches through COPY, so a large table of shift records
 // takes seconds, not minutes.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -73,12 +74,13 @@ public:
     // Copies into `target`, the program's own connection.
     explicit LegacyImport(db::Connection& target, QString dataSource = QString::fromLatin1(kDataSource),
                           QString password = QString::fromLatin1(kPassword));
+    ~LegacyImport();
 
-    // Told the progress text after every batch of a table and after its last row (never for an
-    // empty table). No statement runs on the target while it is told, so it may let the window
-    // process its events.
+    // Told the progress text after every batch of rows of a table and after its last row (never
+    // for an empty table). The target is in the middle of a COPY while it is told: it may let the
+    // window paint, but nothing else may run statements on the target meanwhile.
     void setProgress(std::function<void(const QString&)> progress) { progress_ = std::move(progress); }
-    // Rows per COPY batch (and per progress step).
+    // Rows per progress step (and per batch when a refused row is searched for).
     void setBatchRows(int rows) { batchRows_ = rows > 0 ? rows : kBatchRows; }
 
     // Replaces the seven targets by the legacy tables; throws ImportError and leaves the targets
@@ -86,10 +88,12 @@ public:
     void run();
 
 private:
-    struct Batch;
+    class Rows;
+    static QByteArray copySql(const ImportStep& step);
     void copyStep(LegacySource& source, const ImportStep& step);
-    void flush(const ImportStep& step, Batch& batch, long long total);
-    void copyData(const QByteArray& copySql, const QByteArray& data);
+    void findRefusedRow(LegacySource& source, const ImportStep& step, long long total, const QString& reason);
+    void removeReserved(const ImportStep& step, const QString& id);
+    void tell(const ImportStep& step, long long done, long long total);
     void moveSequence(const ImportStep& step);
 
     db::Connection& target_;

@@ -84,7 +84,7 @@ TEST_F(LegacyImportTest, CopiesTheSevenTablesWithTheirLegacyKeys)
                          " ';' order by id) from accounts_dep.smena"),
               "101|1|1|1|10|0|01.03.2003|1|12.5|0|8|да|01.03.2003 17:45:10;"
               "102|2|1|2|5|1|01.03.2003|3|3.9|1|4|no|02.03.2003 08:05:00;"
-              "103|1|3|3|7|0|04.03.2003|4|10.5|9010|||");
+              "103|1|3|3|7|0|04.03.2003|4|10.5|9010||ok|");
 }
 
 TEST_F(LegacyImportTest, AnEmptyLegacyTableEmptiesItsTargetWithoutProgress)
@@ -146,7 +146,6 @@ TEST_F(LegacyImportTest, ReservedRowsOfTheHourlyWorksSurviveUnlessTheLegacyBring
 {
     legacy.fillSmallPlant();
     import();
-    EXPECT_EQ(rows("accounts_dep.vid_oper", "id").count(u"777"), 2);
     EXPECT_EQ(scalarText("select string_agg(id::text, ',' order by id) from accounts_dep.vid_oper"), "1,2,7777,7778");
     EXPECT_EQ(scalarText("select string_agg(id::text, ',' order by id) from accounts_dep.oper"), "1,2,3,7777,7778");
     EXPECT_EQ(scalarText("select string_agg(format('%s %s', id, marka), ',' order by id) from accounts_dep.izdel where id > 3"),
