@@ -298,15 +298,18 @@ QString ImportFailure::text() const
 // The legacy database through the ODBC data source, for the life of the import.
 class LegacySource {
 public:
-    LegacySource(const QString& dataSource, const QString& password)
+    LegacySource()
     {
         static std::atomic<int> counter{0};
         name_ = QStringLiteral("legacy-import-%1").arg(counter++);
+    }
+    void open(const QString& dataSource, const QString& password)
+    {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
             fail(QString(), 0, 0, QString(),
                  QStringLiteral("не установлен драйвер ODBC библиотеки Qt (пакет libqt6sql6-odbc)"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
-        db.setDatabaseName(dataSource);   // the data source's name: "DSN=Tabel"
+        db.setDatabaseName(dataSource);   // a bare name is the data source: "DSN=Tabel"
         db.setPassword(password);
         if (!db.open())
             fail(QString(), 0, 0, QString(),
@@ -314,6 +317,7 @@ public:
     }
     ~LegacySource()
     {
+        if (!QSqlDatabase::contains(name_)) return;
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);
             db.close();
@@ -463,7 +467,8 @@ LegacyImport::~LegacyImport() = default;
 void LegacyImport::run()
 {
     LocalZoneNamed zone;
-    LegacySource source(dataSource_, password_);
+    LegacySource source;
+    source.open(dataSource_, password_);
     QString table;
     try {
         db::Transaction tx(target_);
