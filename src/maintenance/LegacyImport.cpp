@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,36 @@ void appendEscaped(QByteArray& out, const QByteArray& utf8)
     }
 }
 
+void appendInteger(QByteArray& out, long long n)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr - buf);
+}
+
+void appendFloat(QByteArray& out, double d)
+{
+    // the shortest text that reads back as the same double
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    out.append(buf, r.ptr - buf);
+}
+
+void appendDate(QByteArray& out, const QDate& d)
+{
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    out.append(buf, n);
+}
+
+void appendTime(QByteArray& out, const QTime& t)
+{
+    char buf[16];
+    const int n = t.msec() ? std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec())
+                           : std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    out.append(buf, n);
+}
+
 bool isIntegerType(int t)
 {
     switch (t) {
@@ -88,7 +119,9 @@ bool toInteger(const QVariant& v, long long& out, QString& why)
             out = static_cast<long long>(d);
             return true;
         }
-        why = QStringLiteral("«%1» не целое число").arg(QString::number(d, 'g', QLocale::FloatingPointShortest));
+        QByteArray text;
+        appendFloat(text, d);
+        why = QStringLiteral("«%1» не целое число").arg(QString::fromLatin1(text));
         return false;
     }
     const QString s = v.toString().trimmed();
@@ -117,32 +150,12 @@ bool toFloat(const QVariant& v, double& out, QString& why)
     return true;
 }
 
-QByteArray floatText(double d)
+// Appends the value as its text, as a data-aware field gives it: dates and times in ISO form (the
+// target reads them back whatever its date style), numbers in plain decimal; an empty text is no
+// value.
+void appendValueText(QByteArray& out, const QVariant& v)
 {
-    // the shortest text that reads back as the same double
-    return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
-}
-
-void appendDate(QByteArray& out, const QDate& d)
-{
-    char buf[16];
-    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-    out.append(buf, n);
-}
-
-void appendTime(QByteArray& out, const QTime& t)
-{
-    char buf[16];
-    const int n = t.msec() ? std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec())
-                           : std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
-    out.append(buf, n);
-}
-
-// The value as its text, as a data-aware field gives it: dates and times in ISO form (the target
-// reads them back whatever its date style), numbers in plain decimal. Empty: no value.
-QByteArray valueText(const QVariant& v)
-{
-    QByteArray out;
+    const qsizetype start = out.size();
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
@@ -158,12 +171,12 @@ QByteArray valueText(const QVariant& v)
     case QMetaType::QTime:
         if (v.toTime().isValid()) appendTime(out, v.toTime());
         break;
-    case QMetaType::Double: case QMetaType::Float: out = floatText(v.toDouble()); break;
+    case QMetaType::Double: case QMetaType::Float: appendFloat(out, v.toDouble()); break;
     default:
-        if (isIntegerType(v.typeId())) out = QByteArray::number(v.toLongLong());
-        else out = v.toString().trimmed().toUtf8();
+        if (isIntegerType(v.typeId())) appendInteger(out, v.toLongLong());
+        else appendEscaped(out, v.toString().trimmed().toUtf8());
     }
-    return out;
+    if (out.size() == start) out += "\\N";
 }
 
 // Appends one field of a COPY line; false with the reason when the value cannot travel.
@@ -178,7 +191,7 @@ bool appendValue(QByteArray& line, const QVariant& v, Travel travel, QString& wh
         long long n = 0;
         if (v.typeId() != QMetaType::QString || !v.toString().trimmed().isEmpty()) {
             if (!toInteger(v, n, why)) return false;
-            line += QByteArray::number(n);
+            appendInteger(line, n);
         } else {
             line += "\\N";   // an empty text is no number
         }
@@ -191,18 +204,15 @@ bool appendValue(QByteArray& line, const QVariant& v, Travel travel, QString& wh
             return true;
         }
         if (!toFloat(v, d, why)) return false;
-        line += floatText(d);
+        appendFloat(line, d);
         return true;
     }
     case Travel::Text:
         appendEscaped(line, v.toString().toUtf8());
         return true;
-    case Travel::TextOfValue: {
-        const QByteArray s = valueText(v);
-        if (s.isEmpty()) line += "\\N";
-        else appendEscaped(line, s);
+    case Travel::TextOfValue:
+        appendValueText(line, v);
         return true;
-    }
     }
     return true;
 }
@@ -432,19 +442,19 @@ public:
             return false;
         }
         ++row_;
-        id_ = step_.byId ? q_.value(fields_[0]).toString() : QString();
+        if (step_.byId) id_ = q_.value(fields_[0]);
         QString why;
         for (size_t c = 0; c < fields_.size(); ++c) {
             if (c) out += '\t';
             if (!appendValue(out, q_.value(fields_[c]), step_.columns[c].travel, why))
-                fail(table_, row_, total_, id_,
+                fail(table_, row_, total_, id(),
                      QStringLiteral("поле %1: %2").arg(QString::fromLatin1(step_.columns[c].name), why));
         }
         out += '\n';
         return true;
     }
     long long row() const { return row_; }             // 1-based number of the row last read
-    const QString& id() const { return id_; }          // its legacy id ("" without ids)
+    QString id() const { return id_.toString(); }      // its legacy id ("" without ids)
     bool reserved() const { return step_.reservedRows && isReserved(id_.toLongLong()); }
 
 private:
@@ -454,7 +464,7 @@ private:
     QSqlQuery q_;
     std::vector<int> fields_;
     long long row_ = 0;
-    QString id_;
+    QVariant id_;
 };
 
 LegacyImport::LegacyImport(db::Connection& target, QString dataSource, QString password)
