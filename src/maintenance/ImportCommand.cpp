@@ -15,9 +15,10 @@ namespace maintenance {
 
 namespace {
 
-// Swallows the user's input (clicks, keys, the wheel, closing a window) for the life of a scope,
-// so the window can repaint between batches while no other command starts on the connection the
-// import holds in its transaction. Input made meanwhile is dropped, not delivered afterwards.
+// Swallows the user's input (clicks, keys, the wheel, closing a window) and the windows' coming
+// back to the front for the life of a scope, so the window can repaint while no command and no
+// reload on activation (FormActivate) starts on the connection the import holds in its COPY.
+// Input made meanwhile is dropped, not delivered afterwards.
 class InputBlocker : public QObject {
 public:
     InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
@@ -29,7 +30,7 @@ protected:
         switch (e->type()) {
         case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
-        case QEvent::Wheel: case QEvent::ContextMenu: case QEvent::Close:
+        case QEvent::Wheel: case QEvent::ContextMenu: case QEvent::Close: case QEvent::WindowActivate:
         case QEvent::TouchBegin: case QEvent::TouchUpdate: case QEvent::TouchEnd:
             e->ignore();
             return true;

@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -46,29 +47,42 @@ TEST_F(ImportCommandTest, TheMenuItemIsShownOnlyWhenTheMaintainerAsks)
 TEST_F(ImportCommandTest, ImportShowsItsProgressAndKeepsTheUserOut)
 {
     legacy.fillSmallPlant();
+    legacy.exec(QStringLiteral("DELETE FROM smena"));
+    legacy.generateShiftRecords(6000);
     app::TForm1* w = start();
     int closed = 0;
     QObject::connect(w, &QDialog::rejected, [&] { ++closed; });
+    QStringList seen;
     bool labelShown = false;
-    QString firstText;
-    // runs at the first progress, inside the import: the label is up, and "Выход" does nothing
-    QTimer::singleShot(0, w, [&] {
-        labelShown = w->Label1->isVisible() || !w->Label1->isHidden();
-        firstText = w->Label1->text();
-        QTest::mouseClick(w->Button4, Qt::LeftButton);
-        QTest::keyClick(w, Qt::Key_Escape);
+    // looks in at every progress, inside the import; half-way through the shift records (the copy
+    // holds the connection) the user presses "Выход" and Esc and comes back to the window, which
+    // must neither close nor reload its lists on the busy connection
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != w->Label1->text()) seen << w->Label1->text();
+        labelShown = labelShown || !w->Label1->isHidden();
+        if (w->Label1->text() == u"smena: 5000 из 6000 записей") {
+            QTest::mouseClick(w->Button4, Qt::LeftButton);
+            QTest::keyClick(w, Qt::Key_Escape);
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(w, &activate);
+        }
     });
+    probe.start();
     ASSERT_TRUE(w->Timer1->isActive());
     w->N12->trigger();
+    probe.stop();
 
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_TRUE(labelShown);
-    EXPECT_EQ(firstText, "H_TABEL: 2 из 2 записей");
-    EXPECT_EQ(w->Label1->text(), "smena: 3 из 3 записей");
+    EXPECT_EQ(seen.value(0), "H_TABEL: 2 из 2 записей");
+    EXPECT_TRUE(seen.contains("smena: 5000 из 6000 записей")) << seen.join(u'|').toStdString();
+    EXPECT_EQ(w->Label1->text(), "smena: 6000 из 6000 записей");
     EXPECT_TRUE(w->Label1->isHidden());
     EXPECT_EQ(closed, 0);
     EXPECT_TRUE(w->Timer1->isActive());   // the version gate runs again
-    EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), 3);
+    EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), 6000);
 }
 
 TEST_F(ImportCommandTest, AFailureIsShownAndChangesNothing)
