@@ -5,9 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QLocale>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <libpq-fe.h>
 
@@ -455,7 +452,9 @@ public:
     }
     long long row() const { return row_; }             // 1-based number of the row last read
     QString id() const { return id_.toString(); }      // its legacy id ("" without ids)
-    bool reserved() const { return step_.reservedRows && isReserved(id_.toLongLong()); }
+    long long idValue() const { return id_.toLongLong(); }
+    // a legacy row with the key of a reserved row of the target
+    bool reserved() const { return step_.reservedRows && isReserved(idValue()); }
 
 private:
     const ImportStep& step_;
@@ -512,10 +511,10 @@ void LegacyImport::tell(const ImportStep& step, long long done, long long total)
     if (progress_) progress_(progressText(QString::fromLatin1(step.source), done, total));
 }
 
-void LegacyImport::removeReserved(const ImportStep& step, const QString& id)
+void LegacyImport::removeReserved(const ImportStep& step, long long id)
 {
     // the legacy row takes the place of the reserved one
-    target_.execute(QStringLiteral("delete from %1 where id=%2").arg(QString::fromLatin1(step.target), id));
+    target_.execute(QStringLiteral("delete from %1 where id=%2").arg(QString::fromLatin1(step.target)).arg(id));
 }
 
 void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
@@ -553,7 +552,7 @@ void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
                     copy->put(buffer);
                     copy->finish();
                     copy.reset();
-                    removeReserved(step, rows.id());
+                    removeReserved(step, rows.idValue());
                     copy = std::make_unique<CopyStream>(target_, copySql(step));
                     buffer = line;
                 }
@@ -600,7 +599,7 @@ void LegacyImport::findRefusedRow(LegacySource& source, const ImportStep& step, 
                 more = false;
                 break;
             }
-            if (rows.reserved()) removeReserved(step, rows.id());
+            if (rows.reserved()) removeReserved(step, rows.idValue());
             starts.push_back(start);
             ids.push_back(rows.id());
         }

@@ -92,7 +92,7 @@ private:
     static QByteArray copySql(const ImportStep& step);
     void copyStep(LegacySource& source, const ImportStep& step);
     void findRefusedRow(LegacySource& source, const ImportStep& step, long long total, const QString& reason);
-    void removeReserved(const ImportStep& step, const QString& id);
+    void removeReserved(const ImportStep& step, long long id);
     void tell(const ImportStep& step, long long done, long long total);
     void moveSequence(const ImportStep& step);
 
