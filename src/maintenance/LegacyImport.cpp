@@ -528,7 +528,7 @@ void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
             fail(table, 0, 0, QString(), odbcReason(q.lastError()));
         total = q.value(0).toLongLong();
     }
-    Rows rows(source, step, total);
+    auto rows = std::make_unique<Rows>(source, step, total);
 
     // clear the target; the reserved rows of the hourly works stay unless the legacy rows bring their ids
     QString clear = QStringLiteral("delete from ") + QString::fromLatin1(step.target) + QStringLiteral(" where id>0");
@@ -545,14 +545,14 @@ void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
             QByteArray buffer;
             while (true) {
                 const qsizetype start = buffer.size();
-                if (!rows.next(buffer)) break;
-                if (rows.reserved()) {
+                if (!rows->next(buffer)) break;
+                if (rows->reserved()) {
                     const QByteArray line = buffer.mid(start);
                     buffer.truncate(start);
                     copy->put(buffer);
                     copy->finish();
                     copy.reset();
-                    removeReserved(step, rows.idValue());
+                    removeReserved(step, rows->idValue());
                     copy = std::make_unique<CopyStream>(target_, copySql(step));
                     buffer = line;
                 }
@@ -560,21 +560,22 @@ void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
                     copy->put(buffer);
                     buffer.clear();
                 }
-                if (rows.row() % batchRows_ == 0) {
+                if (rows->row() % batchRows_ == 0) {
                     copy->put(buffer);
                     buffer.clear();
-                    tell(step, rows.row(), total);
+                    tell(step, rows->row(), total);
                 }
             }
             copy->put(buffer);
             copy->finish();
             tableScope.commit();
-            if (rows.row() % batchRows_ != 0) tell(step, rows.row(), total);
+            if (rows->row() % batchRows_ != 0) tell(step, rows->row(), total);
             return;
         } catch (const db::DbError& e) {
             refused = e.message();
         }
     }
+    rows.reset();   // one statement at a time on the legacy side
     findRefusedRow(source, step, total, refused);
 }
 
