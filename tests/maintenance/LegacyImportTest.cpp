@@ -142,6 +142,28 @@ TEST_F(LegacyImportTest, AFailureLeavesEveryTargetAsItWas)
     }
 }
 
+// A refused row deep in a large table: the table is read again batch by batch, then row by row.
+TEST_F(LegacyImportTest, ARefusedRowDeepInALargeTableIsNamed)
+{
+    legacy.fillSmallPlant();
+    legacy.exec(QStringLiteral("DELETE FROM smena"));
+    legacy.generateShiftRecords(12000);
+    legacy.exec(QStringLiteral("UPDATE smena SET ok = 'принят' WHERE ID = 7321"));
+    exec(QStringLiteral("insert into accounts_dep.smena (id, w_id, data, smena, ok) values (900, 1, '01.01.2020', 1, 'no')"));
+    const QString before = targets();
+    try {
+        import();
+        ADD_FAILURE() << "the import did not fail";
+    } catch (const ImportError& e) {
+        EXPECT_EQ(e.failure.table, "smena");
+        EXPECT_EQ(e.failure.row, 7321);
+        EXPECT_EQ(e.failure.rows, 12000);
+        EXPECT_EQ(e.failure.legacyId, "7321");
+        EXPECT_TRUE(e.failure.reason.contains("character(2)")) << e.failure.reason.toStdString();
+    }
+    EXPECT_EQ(targets(), before);
+}
+
 TEST_F(LegacyImportTest, ReservedRowsOfTheHourlyWorksSurviveUnlessTheLegacyBringsTheirKeys)
 {
     legacy.fillSmallPlant();
