@@ -13,6 +13,7 @@ PACKAGES=(
   postgresql-15 postgresql-client-15
   xvfb xauth x11-apps x11-utils xdotool imagemagick poppler-utils
   fonts-dejavu-core fonts-liberation
+  unixodbc libqt6sql6-odbc libqt6sql6-sqlite libsqliteodbc odbc-mdbtools
 )
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }

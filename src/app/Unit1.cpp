@@ -9,6 +9,7 @@
 #include "reference/Unit5.h"
 #include "reference/Unit8.h"
 #include "reference/Unit26.h"
+#include "maintenance/ImportCommand.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -76,6 +77,8 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     ui::on(N3, &QAction::triggered, this, [this] { N3Click(); });
     ui::on(N6, &QAction::triggered, this, [this] { N6Click(); });
     ui::on(N8, &QAction::triggered, this, [this] { N8Click(); });
+    ui::on(N12, &QAction::triggered, this, [this] { N12Click(); });
+    N12->setVisible(maintenance::importMenuShown());
 
     FormCreate(args);
 }
@@ -206,5 +209,7 @@ void TForm1::N3Click() { forms.form3()->OpenMaintenance(); }
 void TForm1::N6Click() { forms.form8()->OpenMaintenance(); }
 
 void TForm1::N8Click() { forms.form26()->OpenMaintenance(); }
+
+void TForm1::N12Click() { maintenance::runImport(dm->ADO_DB, Label1, {Timer1}); }
 
 } // namespace app

@@ -1,0 +1,106 @@
+// The import from the work window's hidden menu item "Импорт".
+#include "LegacyFixture.h"
+#include "app/Unit1.h"
+#include "core/Forms.h"
+#include "platform/ui/Dialogs.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+using testing_support::DbTest;
+using testing_support::LegacyDatabase;
+
+namespace {
+
+class ImportCommandTest : public DbTest {
+protected:
+    void TearDown() override
+    {
+        forms.reset();
+        qunsetenv("ORBIS_SHOW_IMPORT");
+        DbTest::TearDown();
+    }
+    app::TForm1* start()
+    {
+        forms = std::make_unique<app::Forms>(conn.connectionString(), [](int) {});
+        return forms->form1();
+    }
+
+    LegacyDatabase legacy;
+    ui::Dialogs::Recorder rec;
+    std::unique_ptr<app::Forms> forms;
+};
+
+TEST_F(ImportCommandTest, TheMenuItemIsShownOnlyWhenTheMaintainerAsks)
+{
+    for (const auto& [value, shown] : std::vector<std::pair<const char*, bool>>{{nullptr, false}, {"0", false}, {"1", true}}) {
+        SCOPED_TRACE(value ? value : "unset");
+        if (value) qputenv("ORBIS_SHOW_IMPORT", value);
+        else qunsetenv("ORBIS_SHOW_IMPORT");
+        EXPECT_EQ(start()->N12->isVisible(), shown);
+        forms.reset();
+    }
+}
+
+TEST_F(ImportCommandTest, ImportShowsItsProgressAndKeepsTheUserOut)
+{
+    legacy.fillSmallPlant();
+    legacy.exec(QStringLiteral("DELETE FROM smena"));
+    legacy.generateShiftRecords(6000);
+    app::TForm1* w = start();
+    int closed = 0;
+    QObject::connect(w, &QDialog::rejected, [&] { ++closed; });
+    QStringList seen;
+    bool labelShown = false;
+    // looks in at every progress, inside the import; half-way through the shift records (the copy
+    // holds the connection) the user presses "Выход" and Esc and comes back to the window, which
+    // must neither close nor reload its lists on the busy connection
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != w->Label1->text()) seen << w->Label1->text();
+        labelShown = labelShown || !w->Label1->isHidden();
+        if (w->Label1->text() == u"smena: 5000 из 6000 записей") {
+            QTest::mouseClick(w->Button4, Qt::LeftButton);
+            QTest::keyClick(w, Qt::Key_Escape);
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(w, &activate);
+        }
+    });
+    probe.start();
+    ASSERT_TRUE(w->Timer1->isActive());
+    w->N12->trigger();
+    probe.stop();
+
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_TRUE(labelShown);
+    EXPECT_EQ(seen.value(0), "H_TABEL: 2 из 2 записей");
+    EXPECT_TRUE(seen.contains("smena: 5000 из 6000 записей")) << seen.join(u'|').toStdString();
+    EXPECT_EQ(w->Label1->text(), "smena: 6000 из 6000 записей");
+    EXPECT_TRUE(w->Label1->isHidden());
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(w->Timer1->isActive());   // the version gate runs again
+    EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), 6000);
+}
+
+TEST_F(ImportCommandTest, AFailureIsShownAndChangesNothing)
+{
+    legacy.fillSmallPlant();
+    legacy.exec(QStringLiteral("UPDATE smena SET ok = 'принят' WHERE ID = 103"));
+    app::TForm1* w = start();
+    w->N12->trigger();
+
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].caption, "Ошибка");
+    EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);
+    EXPECT_TRUE(rec.shown[0].text.contains("Таблица smena, запись 3 из 3 (ID 103)")) << rec.shown[0].text.toStdString();
+    EXPECT_EQ(scalarInt("select count(*) from accounts_dep.h_tabel"), 0);
+    EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), 0);
+    EXPECT_TRUE(w->Label1->isHidden());
+    // the program's connection is usable again
+    EXPECT_NO_THROW(w->Button8Click());
+}
+
+} // namespace
