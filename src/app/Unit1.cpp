@@ -9,6 +9,7 @@
 #include "reference/Unit5.h"
 #include "reference/Unit8.h"
 #include "reference/Unit26.h"
+#include "auxwork/Unit25.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -73,6 +74,7 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     ui::on(N3, &QAction::triggered, this, [this] { N3Click(); });
     ui::on(N6, &QAction::triggered, this, [this] { N6Click(); });
     ui::on(N8, &QAction::triggered, this, [this] { N8Click(); });
+    ui::on(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
 
     FormCreate(args);
 }
@@ -203,5 +205,7 @@ void TForm1::N3Click() { forms.form3()->OpenMaintenance(); }
 void TForm1::N6Click() { forms.form8()->OpenMaintenance(); }
 
 void TForm1::N8Click() { forms.form26()->OpenMaintenance(); }
+
+void TForm1::Button5Click() { forms.form25()->OpenFor(DateT->date()); }
 
 } // namespace app
