@@ -18,7 +18,9 @@ namespace {
 QString odbc;
 QDate month = QDate::currentDate().addMonths(-1);   // the last whole month
 
-void price(benchmark::State& st, QString (*statement)(int, int))
+// Runs one way of pricing the month; the server's settings as they are.
+template <typename Run>
+void price(benchmark::State& st, Run run)
 {
     db::Connection c;
     c.setConnectionString(odbc);
@@ -26,16 +28,30 @@ void price(benchmark::State& st, QString (*statement)(int, int))
     long long rows = 0;
     for (auto _ : st) {
         db::Transaction tx(c);   // never committed: every run prices the same rows
-        rows = c.execute(statement(month.month(), month.year()));
+        rows = run(c);
     }
     st.counters["works"] = double(rows);
 }
 
-void BM_AveragePrices(benchmark::State& st) { price(st, app::averagePriceStatement); }
-void BM_AveragePricesWithItems(benchmark::State& st) { price(st, app::averagePriceStatementWithItems); }
+// What "Расчитать ср.сд." runs.
+void BM_AveragePrices(benchmark::State& st)
+{
+    price(st, [](db::Connection& c) { return app::computeAveragePrices(c, month.month(), month.year()); });
+}
+// The same statement, left to the server's just-in-time compiling.
+void BM_AveragePricesStatementOnly(benchmark::State& st)
+{
+    price(st, [](db::Connection& c) { return c.execute(app::averagePriceStatement(month.month(), month.year())); });
+}
+// The statement as it used to read, as it used to run.
+void BM_AveragePricesWithItems(benchmark::State& st)
+{
+    price(st, [](db::Connection& c) { return c.execute(app::averagePriceStatementWithItems(month.month(), month.year())); });
+}
 
 BENCHMARK(BM_AveragePrices)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_AveragePricesWithItems)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1)->UseRealTime();
+BENCHMARK(BM_AveragePricesStatementOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(1)->UseRealTime();
+BENCHMARK(BM_AveragePricesWithItems)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(1)->UseRealTime();
 
 } // namespace
 
@@ -57,8 +73,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::printf("month %02d.%d\n", month.month(), month.year());
     RatioReporter reporter("BM_AveragePrices", "BM_AveragePricesWithItems", [](double ours, double raw) {
-        std::printf("average prices of the month: %.1f ms; the statement with the items join: %.1f ms (%.0f times slower)\n", ours, raw,
-                    raw / ours);
+        std::printf("average prices of the month: %.1f ms; the statement as it used to run (items joined): %.1f ms (%.1f times as long)\n",
+                    ours, raw, raw / ours);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;

@@ -154,6 +154,15 @@ bool deleteWork(db::Connection& c, qint64 id)
 
 QString averagePriceStatement(int month, int year) { return averagePrice(month, year, false); }
 
+long long computeAveragePrices(db::Connection& c, int month, int year)
+{
+    db::Transaction tx(c);
+    c.execute(QStringLiteral("set local jit = off"));
+    const long long works = c.execute(averagePriceStatement(month, year));
+    tx.commit();
+    return works;
+}
+
 QString averagePriceStatementWithItems(int month, int year) { return averagePrice(month, year, true); }
 
 } // namespace app

@@ -60,6 +60,10 @@ bool deleteWork(db::Connection& c, qint64 id);
 // per hour, raised for the work's day off (+100 %) and night (+20 %), rounded to 2 decimals; 0
 // when the worker has no records or no hours. December's period runs to 1 January.
 QString averagePriceStatement(int month, int year);
+// Runs averagePriceStatement in a transaction of its own, without the server's just-in-time
+// compiling: the statement is planned as costly (a subquery per work), which makes the server
+// compile it for longer than it then runs. Returns the number of works priced.
+long long computeAveragePrices(db::Connection& c, int month, int year);
 // The same statement as it used to read, with accounts_dep.izdel joined to no condition: every
 // sum multiplied by the number of items. Kept only to compare with in tests and the benchmark.
 QString averagePriceStatementWithItems(int month, int year);

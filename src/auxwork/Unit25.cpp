@@ -168,9 +168,7 @@ void TForm25::Button1Click()
 {
     ui::Hourglass wait;
     const QDate date = DTPcker1->date();
-    TDataModule6& dm = forms.dm();
-    dm.SQL_exec.setText(averagePriceStatement(date.month(), date.year()));
-    dm.SQL_exec.execute();
+    computeAveragePrices(forms.dm().ADO_DB, date.month(), date.year());
     fatigue.reopenAt(fatigue.recNo());
 }
 
