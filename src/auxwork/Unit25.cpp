@@ -156,9 +156,10 @@ void TForm25::Button6Click()
 void TForm25::Button7Click()
 {
     if (!fatigue.isActive() || fatigue.recordCount() == 0) return;
-    if (!ui::Dialogs::ask(QStringLiteral("Удалить позицию из списка?"))) return;
+    // the row asked about is the row deleted, whatever the list does while the question is open
     const qint64 id = fatigue.fieldByName(QStringLiteral("id")).asInteger();
     const int rn = fatigue.recNo();
+    if (!ui::Dialogs::ask(QStringLiteral("Удалить позицию из списка?"))) return;
     // the work and its day cell go together; a work already deleted elsewhere just leaves the list
     deleteWork(forms.dm().ADO_DB, id);
     fatigue.reopenAt(rn);
