@@ -182,6 +182,8 @@ create table accounts_dep.person (
 );
 alter table cmn_contractor.person alter column id set default
     nextval('accounts_dep.person_id_seq');
+-- hourly works name their worker by a numeric fatigue.id_p
+create index person_id_numeric on accounts_dep.person ((id::numeric));
 
 -- Kinds of operations.  7777 and 7778 are the reserved kinds of hourly work.
 create sequence accounts_dep.vid_oper_id_seq;

@@ -329,8 +329,8 @@ select x.data, x.smena, x.w_id, x.i_id, x.o_id,
 \echo 'Хоз. работы и среднесдельные работы...'
 
 -- the hourly workers: auxiliary works on most working days, a fifth of them
--- at night, and on some Saturdays; piece-workers now and then, mostly
--- average-piecework works
+-- at night, and on some Saturdays; piece-workers a few days a month (about
+-- one weekday in eight), mostly average-piecework works
 create temp table g_fat as
 select w.id as id_p, 7777 as id_o, d.data, d.day_off,
        case when pg_temp.h(w.n, d.data - date '2000-01-01' + 500000) < 0.2 then 1 else 0 end as i_night,
@@ -348,7 +348,7 @@ select w.id,
        case when pg_temp.h(w.n, d.data - date '2000-01-01' + 700000) < 0.7 then 8 else 4 end,
        pg_temp.h(w.n, d.data - date '2000-01-01' + 600000)
   from g_worker w
-  join g_day d on d.dow <= 5 and pg_temp.h(w.n, d.data - date '2000-01-01' + 800000) < 0.03
+  join g_day d on d.dow <= 5 and pg_temp.h(w.n, d.data - date '2000-01-01' + 800000) < 0.12
  where not w.aux;
 
 insert into accounts_dep.fatigue

@@ -11,6 +11,8 @@
 #include "reference/Unit9.h"
 #include "reference/Unit26.h"
 #include "reference/Unit29.h"
+#include "auxwork/Unit24.h"
+#include "auxwork/Unit25.h"
 
 #include <QApplication>
 
@@ -37,6 +39,9 @@ void Forms::createWindows(const QStringList& args)
     form9_ = std::make_unique<TForm9>(*this);
     form26_ = std::make_unique<TForm26>(*this);
     form29_ = std::make_unique<TForm29>(*this);
+    // hourly-paid works: the entry dialog, then its journal
+    form24_ = std::make_unique<TForm24>(*this);
+    form25_ = std::make_unique<TForm25>(*this);
 }
 
 Forms::~Forms() = default;

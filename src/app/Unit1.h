@@ -48,6 +48,7 @@ public:
     void N6Click();                       // the kinds of operations
     void N8Click();                       // the nomenclature groups
     void N12Click();                      // the legacy import (maintenance, hidden item)
+    void Button5Click();                  // the journal of hourly-paid works
     void Timer1Timer();
     void CheckBuildVersion();
 

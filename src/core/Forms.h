@@ -18,6 +18,9 @@ class TForm8;
 class TForm9;
 class TForm26;
 class TForm29;
+// hourly-paid works
+class TForm24;
+class TForm25;
 
 class Forms {
 public:
@@ -45,6 +48,9 @@ public:
     TForm9* form9() { return form9_.get(); }
     TForm26* form26() { return form26_.get(); }
     TForm29* form29() { return form29_.get(); }
+    // hourly-paid works
+    TForm24* form24() { return form24_.get(); }
+    TForm25* form25() { return form25_.get(); }
 
     // Ends the program with the code (1: no database, 2: the build is older than the database's).
     void terminate(int code);
@@ -74,6 +80,9 @@ private:
     std::unique_ptr<TForm9> form9_;
     std::unique_ptr<TForm26> form26_;
     std::unique_ptr<TForm29> form29_;
+    // hourly-paid works
+    std::unique_ptr<TForm24> form24_;
+    std::unique_ptr<TForm25> form25_;
 };
 
 } // namespace app

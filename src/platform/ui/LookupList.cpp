@@ -20,8 +20,13 @@ void LookupList::fill(db::Query& q, const QString& keyField, const QString& list
     clear();
     if (q.isActive()) {
         const int k = q.fieldIndex(keyField), t = q.fieldIndex(listField);
-        for (int r = 0; r < q.recordCount(); ++r)
-            addItem(q.text(r, t), q.value(r, k).isValid() ? QVariant(q.value(r, k).toLongLong()) : QVariant());
+        const bool fixed = q.fieldKind(t) == db::FieldKind::FixedText;
+        for (int r = 0; r < q.recordCount(); ++r) {
+            QString shown = q.text(r, t);
+            // fixed text comes padded with blanks, which would only widen the box
+            if (fixed) while (shown.endsWith(u' ')) shown.chop(1);
+            addItem(shown, q.value(r, k).isValid() ? QVariant(q.value(r, k).toLongLong()) : QVariant());
+        }
     }
     filling_ = false;
     showKey();

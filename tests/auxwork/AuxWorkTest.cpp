@@ -1,0 +1,226 @@
+// Hourly-paid works apart from the windows: the hour's price to the kopeck, the day cells a saved,
+// moved or deleted work makes up (also with workstations saving at once), and the month's
+// average-piecework prices.
+#include "auxwork/AuxWork.h"
+#include "platform/db/Connection.h"
+#include "support/Plant.h"
+#include "support/TestDb.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace app;
+
+namespace testing_support {
+namespace {
+
+TEST(HourPrice, NormPriceDoubledOnADayOffThenRaisedAtNightToTheKopeck)
+{
+    struct Case { const char* norm; bool dayOff, night; qint64 kopecks; const char* sql; };
+    const Case cases[] = {
+        {"150", false, false, 15000, "150"},
+        {"150", true, false, 30000, "300"},
+        {"150", false, true, 18000, "180"},
+        {"150", true, true, 36000, "360"},
+        {"12.37", false, true, 1484, "14.84"},     // 14.844
+        {"0.1", true, true, 24, "0.24"},           // 0.1 x 2 x 1.2 in binary is 0.24000000000000002
+        {"12.345", false, false, 1235, "12.35"},   // a half away from zero, as numeric rounds
+        {"12.3449999", false, false, 1234, "12.34"},
+        {"1e2", true, false, 20000, "200"},
+        {"7.5", false, false, 750, "7.5"},
+        {"", false, false, -1, nullptr},
+        {"цена", false, false, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        const qint64 k = hourPriceKopecks(QString::fromUtf8(c.norm), c.dayOff, c.night);
+        EXPECT_EQ(k, c.kopecks) << c.norm << ' ' << c.dayOff << c.night;
+        if (c.sql) {
+            EXPECT_EQ(kopecksSqlText(k), QString::fromLatin1(c.sql)) << c.norm;
+        }
+    }
+    EXPECT_EQ(kopecksText(8 * 36000, u','), QStringLiteral("2880,00"));
+    EXPECT_EQ(kopecksText(1484, u'.'), QStringLiteral("14.84"));
+    EXPECT_EQ(kopecksText(5, u','), QStringLiteral("0,05"));
+}
+
+class AuxWorkTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        a = plant.worker(QStringLiteral("Антонов"));
+        b = plant.worker(QStringLiteral("Борисов"));
+        bodies = plant.group(QStringLiteral("Корпуса"));
+        lids = plant.group(QStringLiteral("Крышки"));
+    }
+    WorkEntry entry(qint64 worker, qint64 group, int hours, qint64 kind = WorkKind::Auxiliary, bool night = false, QDate date = {})
+    {
+        WorkEntry w;
+        w.worker = worker;
+        w.group = group;
+        w.kind = kind;
+        w.hours = hours;
+        w.night = night;
+        w.date = date.isValid() ? date : day;
+        w.priceKopecks = 15000;
+        return w;
+    }
+    // The day cell of the monthly row of a worker, kind, day or night and group; "none" without a row.
+    QString cell(qint64 worker, qint64 group, qint64 kind = WorkKind::Auxiliary, int night = 0, int d = 5)
+    {
+        const QString sql = QStringLiteral("select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and i_type=%3"
+                                           " and i_night=%4 and id_nom=%5 and month=3 and year=2024")
+                                .arg(d).arg(worker).arg(kind).arg(night).arg(group);
+        return scalarInt(QStringLiteral("select count(*) from (") + sql + QStringLiteral(") r")) ? scalarText(sql) : QStringLiteral("none");
+    }
+    qint64 newId() { return scalarInt(QStringLiteral("select max(id) from accounts_dep.fatigue")); }
+
+    Plant plant{conn};
+    const QDate day{2024, 3, 5};
+    qint64 a = 0, b = 0, bodies = 0, lids = 0;
+};
+
+// A change that moves a work recomputes the cell it left as well as the one it joins.
+TEST_F(AuxWorkTest, AMovedWorkLeavesNoStaleCellBehind)
+{
+    struct Move { const char* what; qint64 worker, group, kind; };
+    const Move moves[] = {
+        {"worker", b, bodies, WorkKind::Auxiliary},
+        {"group", a, lids, WorkKind::Auxiliary},
+        {"kind", a, bodies, WorkKind::AveragePiece},
+        {"nothing but the hours", a, bodies, WorkKind::Auxiliary},
+    };
+    for (const Move& m : moves) {
+        exec(QStringLiteral("delete from accounts_dep.fatigue; delete from accounts_dep.h_tabel"));
+        ASSERT_TRUE(saveWork(conn, entry(a, bodies, 8)));
+        WorkEntry w = entry(m.worker, m.group, 6, m.kind);
+        w.id = newId();
+        w.date = day.addDays(3);   // a changed work keeps its own date whatever the journal shows
+        ASSERT_TRUE(saveWork(conn, w));
+        EXPECT_EQ(cell(m.worker, m.group, m.kind), QStringLiteral("6")) << m.what;
+        if (m.worker != a || m.group != bodies || m.kind != WorkKind::Auxiliary) {
+            EXPECT_EQ(cell(a, bodies), QStringLiteral("0")) << "the cell the work left, moved by " << m.what;
+        }
+        EXPECT_EQ(scalarText(QStringLiteral("select d_date::text from accounts_dep.fatigue")), QStringLiteral("2024-03-05"));
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where d8 is not null")), 0);
+    }
+}
+
+TEST_F(AuxWorkTest, DeletingKeepsTheCellAtTheHoursLeftAndGoneWorksAreReported)
+{
+    saveWork(conn, entry(a, bodies, 8));
+    const qint64 first = newId();
+    saveWork(conn, entry(a, bodies, 3));
+    const qint64 second = newId();
+    saveWork(conn, entry(a, lids, 4));
+    saveWork(conn, entry(a, bodies, 5, WorkKind::Auxiliary, true, day.addDays(1)));
+    EXPECT_EQ(cell(a, bodies), QStringLiteral("11")) << "a second work adds its hours to the same cell";
+    EXPECT_EQ(cell(a, lids), QStringLiteral("4")) << "another group: a row of its own";
+    EXPECT_EQ(cell(a, bodies, WorkKind::Auxiliary, 1, 6), QStringLiteral("5")) << "night works: a row of their own";
+
+    ASSERT_TRUE(deleteWork(conn, first));
+    EXPECT_EQ(cell(a, bodies), QStringLiteral("3"));
+    ASSERT_TRUE(deleteWork(conn, second));
+    EXPECT_EQ(cell(a, bodies), QStringLiteral("0")) << "the last work of the group: the day is 0";
+    EXPECT_EQ(cell(a, lids), QStringLiteral("4")) << "other groups stay";
+    EXPECT_FALSE(deleteWork(conn, second)) << "already gone";
+
+    WorkEntry gone = entry(b, bodies, 2);
+    gone.id = second;
+    EXPECT_FALSE(saveWork(conn, gone));
+    EXPECT_EQ(cell(b, bodies), QStringLiteral("none")) << "nothing written for a work that is gone";
+}
+
+// Workstations saving works of one worker's month at once: one monthly row, no hours lost.
+TEST_F(AuxWorkTest, ConcurrentSavesIntoOneMonthlyRowMakeOneRow)
+{
+    constexpr int writers = 4, each = 12;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    const QString cs = conn.connectionString();
+    for (int t = 0; t < writers; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                db::Connection c;
+                c.setConnectionString(cs);
+                c.open();
+                for (int i = 0; i < each; ++i) {
+                    // every writer's first works race for the month's first row
+                    WorkEntry w = entry(a, bodies, 1, WorkKind::AveragePiece, true, QDate(2024, 3, 1 + i % 6));
+                    if (!saveWork(c, w)) ++failures;
+                }
+            } catch (...) {
+                ++failures;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("select d1+d2+d3+d4+d5+d6 from accounts_dep.h_tabel")), writers * each);
+    EXPECT_EQ(cell(a, bodies, WorkKind::AveragePiece, 1, 1), QStringLiteral("8"));
+}
+
+class AveragePriceTest : public AuxWorkTest {
+protected:
+    void SetUp() override
+    {
+        AuxWorkTest::SetUp();
+        const qint64 item = plant.item(QStringLiteral("КС-12"), bodies);
+        plant.item(QStringLiteral("КС-14"), bodies);
+        op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
+        c = plant.worker(QStringLiteral("Власов"));
+    }
+    // The prices of every work after the statement, in id order.
+    QString pricesAfter(const QString& statement)
+    {
+        exec(QStringLiteral("update accounts_dep.fatigue set price=-1 where id_o=7778"));
+        exec(statement);
+        return scalarText(QStringLiteral("select string_agg(price::text, ' ' order by id) from accounts_dep.fatigue"));
+    }
+    qint64 op = 0, c = 0;
+};
+
+TEST_F(AveragePriceTest, WorkersEarningsPerHourOfTheMonthAsTheStatementWithItemsGave)
+{
+    // Антонов in March: (10-1)*12.5 + 4*20 = 192.5 for 8+3 hours = 17.5 an hour
+    plant.record(QDate(2024, 3, 1), 1, a, op, 10, 1, 12.5, 8);
+    plant.record(QDate(2024, 3, 31), 3, a, op, 4, 0, 20, 3);
+    plant.record(QDate(2024, 4, 1), 1, a, op, 100, 0, 50, 1);    // April: another month
+    plant.record(QDate(2024, 2, 29), 1, a, op, 100, 0, 50, 1);   // February too
+    plant.record(QDate(2024, 3, 2), 1, c, op, 5, 0, 10, 0);      // Власов: pieces without hours
+    plant.work(QDate(2024, 3, 4), a, 7778, bodies, 8, 0);
+    plant.work(QDate(2024, 3, 9), a, 7778, bodies, 8, 0, true, true);   // night on a day off
+    plant.work(QDate(2024, 3, 10), a, 7778, bodies, 8, 0, false, true);
+    plant.work(QDate(2024, 3, 11), a, 7778, bodies, 8, 0, true);
+    plant.work(QDate(2024, 3, 4), a, 7777, bodies, 8, 150);             // auxiliary: untouched
+    plant.work(QDate(2024, 3, 4), b, 7778, bodies, 8, 0);               // no records: 0
+    plant.work(QDate(2024, 3, 4), c, 7778, bodies, 8, 0);               // no hours: 0
+    plant.work(QDate(2024, 4, 4), a, 7778, bodies, 8, 0);               // another month: untouched
+    exec(QStringLiteral("update accounts_dep.fatigue set price=-1 where id_o=7778"));
+
+    // 17.5; x1.2 at night and x2 on a day off are added to the piece price: 2.2 x 17.5 = 38.5
+    const QString expected = QStringLiteral("17.50 38.50 35.00 21.00 150 0 0 -1");
+    const QString written = pricesAfter(averagePriceStatementWithItems(3, 2024));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(pricesAfter(averagePriceStatement(3, 2024)), written) << "the same prices whenever items exist";
+
+    // without any item the statement with items gave every worker 0
+    exec(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv"));
+    ASSERT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.izdel")), 0);
+    EXPECT_EQ(pricesAfter(averagePriceStatementWithItems(3, 2024)), QStringLiteral("0 0 0 0 150 0 0 -1"));
+    EXPECT_EQ(pricesAfter(averagePriceStatement(3, 2024)), expected);
+}
+
+TEST_F(AveragePriceTest, DecemberRunsToTheFirstOfJanuary)
+{
+    plant.record(QDate(2023, 12, 31), 1, a, op, 10, 0, 3, 2);     // 30 for 2 hours
+    plant.record(QDate(2024, 1, 1), 1, a, op, 10, 0, 99, 1);     // January: not December's
+    plant.record(QDate(2023, 11, 30), 1, a, op, 10, 0, 99, 1);   // November neither
+    plant.work(QDate(2023, 12, 29), a, 7778, bodies, 8, 0);
+    plant.work(QDate(2024, 12, 29), a, 7778, bodies, 8, 7);      // December of another year
+    EXPECT_EQ(averagePriceStatement(12, 2023).count(QStringLiteral("'01.1.2024'")), 1);
+    EXPECT_EQ(pricesAfter(averagePriceStatement(12, 2023)), QStringLiteral("15.00 -1"));
+}
+
+} // namespace
+} // namespace testing_support

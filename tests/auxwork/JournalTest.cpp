@@ -1,0 +1,245 @@
+// The journal of hourly-paid works and its entry dialog, driven as a foreman does from the work
+// window: works added, changed and deleted with the timesheet cells following, the refusals, the
+// hour's price, the day off, average-piecework prices, and nothing half-written.
+#include "auxwork/Unit24.h"
+#include "auxwork/Unit25.h"
+#include "platform/db/Format.h"
+#include "reference/Unit26.h"
+#include "reference/Unit5.h"
+#include "support/ProgramTest.h"
+
+using namespace app;
+
+namespace testing_support {
+namespace {
+
+class JournalTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        a = plant.worker(QStringLiteral("Антонов"));
+        b = plant.worker(QStringLiteral("Борисов"));
+        bodies = plant.group(QStringLiteral("Корпуса"));
+        lids = plant.group(QStringLiteral("Крышки"));
+        startProgram();
+    }
+    TForm25* journal() { return forms->form25(); }
+    TForm24* dialog() { return forms->form24(); }
+
+    // "Ср.сд./хоз. работы" in the work window showing the date.
+    void openJournal(const QDate& date, const std::function<void()>& inJournal)
+    {
+        forms->form1()->DateT->setDate(date);
+        inside([&](QDialog*) { inJournal(); });
+        forms->form1()->Button5->click();
+    }
+    void pickWorker(qint64 id)
+    {
+        inside([&, id](QDialog*) {
+            ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("id"), id));
+            QTest::keyClick(forms->form5()->Edit1, Qt::Key_Return);   // Enter picks
+        });
+        QTest::mouseClick(dialog()->Button3, Qt::LeftButton);
+    }
+    void pickGroup(qint64 id)
+    {
+        inside([&, id](QDialog*) {
+            ASSERT_TRUE(forms->form26()->item.locate(QStringLiteral("id"), id));
+            QTest::mouseClick(forms->form26()->Button3, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog()->Button4, Qt::LeftButton);
+    }
+    void chooseKind(qint64 kind) { dialog()->cb_type_work->setCurrentIndex(dialog()->cb_type_work->findData(QVariant(kind))); }
+    void typeHours(const QString& hours)
+    {
+        dialog()->Edit6->clear();
+        type(dialog()->Edit6, hours);
+    }
+    // "Добавить" in the journal, the dialog filled in and saved.
+    void addWork(qint64 worker, qint64 group, int hours, qint64 kind = 7777, bool night = false)
+    {
+        inside([&](QDialog*) {
+            pickWorker(worker);
+            pickGroup(group);
+            chooseKind(kind);
+            dialog()->CBox1->setChecked(night);
+            typeHours(QString::number(hours));
+            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            EXPECT_FALSE(dialog()->isVisible()) << rec.texts().toStdString();
+        });
+        QTest::mouseClick(journal()->Button5, Qt::LeftButton);
+    }
+    // The day cell of a worker's monthly row; "none" without a row.
+    QString cell(qint64 worker, qint64 group, qint64 kind = 7777, int night = 0, int day = 5)
+    {
+        const QString sql = QStringLiteral("select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and i_type=%3"
+                                           " and i_night=%4 and id_nom=%5 and month=3 and year=2024")
+                                .arg(day).arg(worker).arg(kind).arg(night).arg(group);
+        return scalarInt(QStringLiteral("select count(*) from (") + sql + QStringLiteral(") r")) ? scalarText(sql) : QStringLiteral("none");
+    }
+    void onWork(qint64 hours)
+    {
+        ASSERT_TRUE(journal()->fatigue.locate(QStringLiteral("cnt"), hours)) << hours;
+    }
+
+    const QDate tuesday{2024, 3, 5};
+    qint64 a = 0, b = 0, bodies = 0, lids = 0;
+};
+
+TEST_F(JournalTest, WorksAddedChangedAndDeletedKeepTheTimesheetCells)
+{
+    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), bodies), plant.kind(QStringLiteral("Сборка")), 0, {10});
+    plant.record(QDate(2024, 3, 1), 1, a, op, 10, 0, 12.5, 5);   // 125 for 5 hours: 25 an hour
+    openJournal(tuesday, [&] {
+        EXPECT_EQ(journal()->DTPcker1->date(), tuesday);
+        addWork(a, bodies, 8);
+        addWork(a, bodies, 3);
+        addWork(a, lids, 4, 7778);
+        addWork(a, bodies, 6, 7777, true);
+        EXPECT_EQ(shown(journal()->DBGrid1, "cnt"), (QStringList{"8", "3", "4", "6"}));
+        EXPECT_EQ(shown(journal()->DBGrid1, "vid"), (QStringList{"хоз. работы", "хоз. работы", "ср. сдельная", "хоз. работы"}));
+        EXPECT_EQ(shown(journal()->DBGrid1, "s_caption"), (QStringList{"Корпуса", "Корпуса", "Крышки", "Корпуса"}));
+        EXPECT_EQ(shown(journal()->DBGrid1, "price"), (QStringList{"150", "150", "200", "180"}));
+        EXPECT_EQ(shown(journal()->DBGrid1, "s_night"), (QStringList{"", "", "", "+"}));
+        EXPECT_EQ(cell(a, bodies), QStringLiteral("11")) << "a second work adds its hours to the same cell";
+        EXPECT_EQ(cell(a, lids, 7778), QStringLiteral("4")) << "another group and kind: a row of its own";
+        EXPECT_EQ(cell(a, bodies, 7777, 1), QStringLiteral("6")) << "night works: a row of their own";
+
+        // the 3-hour work goes to Борисов with 5 hours (double click opens it)
+        onWork(3);
+        inside([&](QDialog*) {
+            EXPECT_EQ(dialog()->Tag, 1);
+            EXPECT_EQ(dialog()->Edit1->text(), QStringLiteral("Антонов"));
+            EXPECT_EQ(dialog()->Edit2->text(), QStringLiteral("Корпуса"));
+            EXPECT_EQ(dialog()->Edit6->text(), QStringLiteral("3"));
+            EXPECT_EQ(dialog()->cb_type_work->currentText(), QStringLiteral("хоз. работы"));
+            EXPECT_FALSE(dialog()->CBox1->isEnabled()) << "a day work stays a day work";
+            pickWorker(b);
+            typeHours(QStringLiteral("5"));
+            QTest::keyClick(dialog()->Edit6, Qt::Key_Return);   // Enter saves
+            EXPECT_FALSE(dialog()->isVisible()) << rec.texts().toStdString();
+        });
+        emit journal()->DBGrid1->recordDoubleClicked();
+        EXPECT_EQ(cell(a, bodies), QStringLiteral("8")) << "the cell the work left";
+        EXPECT_EQ(cell(b, bodies), QStringLiteral("5"));
+
+        // deleting Антонов's last day work of the group
+        onWork(8);
+        rec.answers.push_back(ui::Answer::Yes);
+        QTest::mouseClick(journal()->Button7, Qt::LeftButton);
+        ASSERT_FALSE(rec.shown.empty());
+        EXPECT_EQ(rec.shown.back().text, QStringLiteral("Удалить позицию из списка?"));
+        EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Удаление"));
+        EXPECT_EQ(cell(a, bodies), QStringLiteral("0")) << "the day falls to 0";
+        EXPECT_EQ(cell(a, lids, 7778), QStringLiteral("4")) << "other groups stay";
+        EXPECT_EQ(cell(b, bodies), QStringLiteral("5"));
+        EXPECT_EQ(journal()->fatigue.recordCount(), 3);
+
+        // a "No" deletes nothing; the last row deleted leaves the selection on the new last row
+        journal()->fatigue.last();
+        QTest::mouseClick(journal()->Button7, Qt::LeftButton);
+        EXPECT_EQ(journal()->fatigue.recordCount(), 3);
+        rec.answers.push_back(ui::Answer::Yes);
+        QTest::mouseClick(journal()->Button7, Qt::LeftButton);
+        EXPECT_EQ(journal()->fatigue.recordCount(), 2);
+        EXPECT_EQ(journal()->fatigue.recNo(), 2);
+
+        // the month's average-piecework prices: Антонов's piece earnings per hour
+        QTest::mouseClick(journal()->Button1, Qt::LeftButton);
+        EXPECT_EQ(scalarText(QStringLiteral("select price::text from accounts_dep.fatigue where id_o=7778")), QStringLiteral("25.00"));
+        EXPECT_TRUE(shown(journal()->DBGrid1, "price").contains(QStringLiteral("25")));
+    });
+    EXPECT_EQ(rec.shown.size(), 3u) << rec.texts().toStdString();
+}
+
+TEST_F(JournalTest, RefusalsTheDayOffAndTheHoursPrice)
+{
+    const QString point(db::systemDecimalPoint());
+    openJournal(tuesday, [&] {
+        EXPECT_FALSE(journal()->CBox1->isChecked());
+        journal()->DTPcker1->setDate(QDate(2024, 3, 9));   // a Saturday
+        EXPECT_TRUE(journal()->CBox1->isChecked());
+        EXPECT_TRUE(journal()->CBox1->font().bold());
+        EXPECT_EQ(journal()->CBox1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        inside([&](QDialog*) {
+            EXPECT_EQ(dialog()->Edit6->text(), QStringLiteral("0"));
+            EXPECT_FALSE(dialog()->CBox1->isChecked());
+            EXPECT_TRUE(dialog()->CBox1->isEnabled());
+            EXPECT_EQ(dialog()->cb_type_work->currentText(), QStringLiteral("хоз. работы"));
+            EXPECT_EQ(dialog()->DBEdit1->text(), QStringLiteral("150"));
+            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);   // unchanged
+            pickWorker(a);
+            pickGroup(lids);
+            dialog()->Edit6->clear();
+            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);   // no hours at all
+            type(dialog()->Edit6, QStringLiteral("0"));
+            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            EXPECT_TRUE(dialog()->isVisible());
+            chooseKind(7778);
+            EXPECT_EQ(dialog()->DBEdit1->text(), QStringLiteral("200"));
+            chooseKind(7777);
+            typeHours(QStringLiteral("8"));
+            EXPECT_EQ(dialog()->DBEdit2->text(), QStringLiteral("2400") + point + QStringLiteral("00")) << "8 x 150 x 2 on a day off";
+            dialog()->CBox1->setChecked(true);
+            EXPECT_EQ(dialog()->DBEdit2->text(), QStringLiteral("2880") + point + QStringLiteral("00")) << "and x1.2 at night";
+            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+        });
+        QTest::mouseClick(journal()->Button5, Qt::LeftButton);
+        EXPECT_EQ(shown(journal()->DBGrid1, "summ"), QStringList{QStringLiteral("2880")});
+        EXPECT_EQ(shown(journal()->DBGrid1, "s_holiday"), QStringList{QStringLiteral("+")});
+
+        // "Изменить" on an empty date: empty fields, and the save refused
+        journal()->DTPcker1->setDate(QDate(2024, 3, 11));
+        EXPECT_FALSE(journal()->CBox1->isChecked());
+        inside([&](QDialog*) {
+            EXPECT_TRUE(dialog()->Edit1->text().isEmpty());
+            EXPECT_TRUE(dialog()->Edit6->text().isEmpty());
+            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+        });
+        QTest::mouseClick(journal()->Button6, Qt::LeftButton);
+        journal()->CBox1->setChecked(true);
+    });
+    const QString fill = QStringLiteral("Все поля должны быть заполнены!"), hours = QStringLiteral("Нужно завести количество!");
+    EXPECT_EQ(rec.texts(), QStringList({fill, hours, hours, fill}).join(u'\n'));
+    for (const ui::Message& m : rec.shown) {
+        EXPECT_EQ(m.caption, QStringLiteral("Ошибка"));
+        EXPECT_EQ(m.icon, ui::Icon::Stop);
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price, i_holiday, i_night, i_smena, d_date, i_mnth, i_year, cnt, id_nom=%1) from accounts_dep.fatigue").arg(lids)),
+              QStringLiteral("360 1 1 1 2024-03-09 3 2024 8 t"));
+    EXPECT_EQ(cell(a, lids, 7777, 1, 9), QStringLiteral("8"));
+
+    // from the work window on a weekday "Выходной" stays as it was left
+    openJournal(tuesday, [&] { EXPECT_TRUE(journal()->CBox1->isChecked()); });
+}
+
+// A statement failing halfway through a save or a deletion leaves neither the work nor its cell.
+TEST_F(JournalTest, AFailingStatementLeavesNothingHalfWritten)
+{
+    plant.work(tuesday, a, 7777, bodies, 8, 150);
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, i_night, id_nom, d5) values(%1, 3, 2024, 7777, 0, %2, 8)")
+             .arg(a).arg(bodies));
+    exec(QStringLiteral("create function refuse_timesheet() returns trigger language plpgsql as $$ begin raise exception 'табель занят'; end $$;"
+                        "create trigger h_tabel_fail before insert or update on accounts_dep.h_tabel for each row execute function refuse_timesheet()"));
+    openJournal(tuesday, [&] {
+        inside([&](QDialog*) {
+            pickWorker(b);
+            pickGroup(bodies);
+            typeHours(QStringLiteral("5"));
+            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            EXPECT_TRUE(dialog()->isVisible()) << "the dialog stays, the entry is not lost";
+        });
+        QTest::mouseClick(journal()->Button5, Qt::LeftButton);
+        rec.answers.push_back(ui::Answer::Yes);
+        QTest::mouseClick(journal()->Button7, Qt::LeftButton);
+        EXPECT_EQ(journal()->fatigue.recordCount(), 1);
+    });
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.fatigue where id_p=%1").arg(b)), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.fatigue where id_p=%1").arg(a)), 1);
+    EXPECT_EQ(rec.texts().count(QStringLiteral("табель занят")), 2) << rec.texts().toStdString();
+    EXPECT_EQ(cell(a, bodies), QStringLiteral("8"));
+}
+
+} // namespace
+} // namespace testing_support
