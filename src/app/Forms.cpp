@@ -5,10 +5,14 @@
 #include "core/Unit6.h"
 #include "reference/Unit2.h"
 #include "reference/Unit3.h"
+#include "reference/Unit4.h"
 #include "reference/Unit5.h"
 #include "reference/Unit7.h"
 #include "reference/Unit8.h"
 #include "reference/Unit9.h"
+#include "reference/Unit10.h"
+#include "reference/Unit22.h"
+#include "shifts/Unit11.h"
 #include "reference/Unit26.h"
 #include "reference/Unit29.h"
 #include "auxwork/Unit24.h"
@@ -33,15 +37,18 @@ void Forms::createWindows(const QStringList& args)
     // 2.. the other windows, in the start-up order, join here as they are built
     form2_ = std::make_unique<TForm2>(*this);
     form3_ = std::make_unique<TForm3>(*this);
+    form4_ = std::make_unique<TForm4>(*this);
     form5_ = std::make_unique<TForm5>(*this);
     form7_ = std::make_unique<TForm7>(*this);
     form8_ = std::make_unique<TForm8>(*this);
     form9_ = std::make_unique<TForm9>(*this);
-    form26_ = std::make_unique<TForm26>(*this);
-    form29_ = std::make_unique<TForm29>(*this);
-    // hourly-paid works: the entry dialog, then its journal
+    form10_ = std::make_unique<TForm10>(*this);
+    form11_ = std::make_unique<TForm11>(*this);
+    form22_ = std::make_unique<TForm22>(*this);
     form24_ = std::make_unique<TForm24>(*this);
     form25_ = std::make_unique<TForm25>(*this);
+    form26_ = std::make_unique<TForm26>(*this);
+    form29_ = std::make_unique<TForm29>(*this);
 }
 
 Forms::~Forms() = default;

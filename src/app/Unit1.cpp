@@ -6,6 +6,11 @@
 #include "core/VersionGate.h"
 #include "core/ConnectionString.h"
 #include "reference/Unit3.h"
+#include "reference/Unit4.h"
+#include "shifts/Unit11.h"
+#include "core/DayCell.h"
+#include "core/Picking.h"
+#include "platform/db/Connection.h"
 #include "reference/Unit5.h"
 #include "reference/Unit8.h"
 #include "reference/Unit26.h"
@@ -71,11 +76,17 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     ui::on(RadioButton4, &QRadioButton::clicked, this, [this] { RadioButton4Click(); });
     ui::on(CBox1, &QCheckBox::toggled, this, [this] { CBox1Click(); });
     ui::on(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+    ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ui::on(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ui::on(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    ui::on(N21, &QAction::triggered, this, [this] { N21Click(); });
+    ui::on(DBGrid2, &ui::DataGrid::recordDoubleClicked, this, [this] { DBGrid2DblClick(); });
     ui::on(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     ui::on(N5, &QAction::triggered, this, [this] { N5Click(); });
     ui::on(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     ui::on(N1, &QAction::triggered, this, [this] { N1Click(); });
     ui::on(N3, &QAction::triggered, this, [this] { N3Click(); });
+    ui::on(N4, &QAction::triggered, this, [this] { N4Click(); });
     ui::on(N6, &QAction::triggered, this, [this] { N6Click(); });
     ui::on(N8, &QAction::triggered, this, [this] { N8Click(); });
     ui::on(N12, &QAction::triggered, this, [this] { N12Click(); });
@@ -175,6 +186,71 @@ void TForm1::Button8Click()
     for (int shift = 1; shift <= 4; ++shift) dm->shiftList(shift).open();
 }
 
+void TForm1::Button1Click()
+{
+    CurrentQuery = &dm->shiftList(CurrentShift);
+    TForm11* dialog = forms.form11();
+    dialog->PrepareNew(DateT->date());
+    ui::showModal(dialog);
+}
+
+void TForm1::Button2Click()
+{
+    CurrentQuery = &dm->shiftList(CurrentShift);
+    const int rn = CurrentQuery->recNo();
+    if (!CurrentQuery->isActive() || CurrentQuery->isEmpty()) return;
+    TForm11* dialog = forms.form11();
+    dialog->setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
+    if (dialog->Tag != 3) dialog->Tag = Card::Change;   // 3: a copy in progress
+    if (!dialog->FillFromRecord(*CurrentQuery)) return;
+    ui::showModal(dialog);
+    if (CurrentQuery->isActive() && !CurrentQuery->isEmpty() && rn > 0) CurrentQuery->setRecNo(rn);
+}
+
+void TForm1::N21Click()
+{
+    TForm11* dialog = forms.form11();
+    dialog->Tag = 3;
+    struct Reset { TForm11* d; ~Reset() { d->Tag = 0; } } reset{dialog};
+    Button2Click();
+}
+
+void TForm1::Button3Click()
+{
+    db::Query& list = dm->shiftList(CurrentShift);
+    if (!list.isActive() || list.isEmpty() || list.fieldByName(QStringLiteral("id")).isNull()) return;
+    if (!ui::Dialogs::ask(QStringLiteral("Удалить позицию из списка?"))) {
+        list.reopen();
+        return;
+    }
+    const qint64 id = list.fieldByName(QStringLiteral("id")).asInteger();
+    // the day cell of the record's own date: the picker may show a date typed but not yet taken
+    const ShiftCell cell{list.fieldByName(QStringLiteral("w_id")).asInteger(), CurrentShift,
+                         list.fieldByName(QStringLiteral("data")).asDateTime().date()};
+    {
+        // the record and its timesheet day go together; the last record of the day empties the cell
+        db::Transaction tx(dm->ADO_DB);
+        lockCells(dm->ADO_DB, {cell});
+        dm->DelSmena.setText(QStringLiteral("delete from accounts_dep.smena where id=") + db::sqlNumber(id));
+        dm->DelSmena.execute();
+        rewriteDayCell(dm->ADO_DB, cell);
+        tx.commit();
+    }
+    list.reopen();
+}
+
+void TForm1::DBGrid2DblClick()
+{
+    if (LoginWord == u"brigade") return;   // the foremen may not accept records
+    CurrentQuery = &dm->shiftList(CurrentShift);
+    if (!CurrentQuery->isActive() || CurrentQuery->isEmpty()) return;
+    const QString ok = CurrentQuery->fieldByName(QStringLiteral("ok")).asString().trimmed();
+    updtOK.paramByName(QStringLiteral("ok")).setAsString(ok == u"да" || ok == u"ok" ? QStringLiteral("no") : QStringLiteral("ok"));
+    updtOK.paramByName(QStringLiteral("id")).setAsInteger(CurrentQuery->fieldByName(QStringLiteral("id")).asInteger());
+    updtOK.execute();
+    CurrentQuery->reopenAt(CurrentQuery->recNo());
+}
+
 void TForm1::DBGrid2DrawColumnCell(int record, const ui::GridColumn& column, ui::CellStyle& style)
 {
     if (column.field != u"ok") return;
@@ -207,6 +283,8 @@ void TForm1::Button4Click() { reject(); }
 void TForm1::N1Click() { forms.form5()->OpenMaintenance(); }
 
 void TForm1::N3Click() { forms.form3()->OpenMaintenance(); }
+
+void TForm1::N4Click() { forms.form4()->OpenMaintenance(); }
 
 void TForm1::N6Click() { forms.form8()->OpenMaintenance(); }
 

@@ -41,10 +41,17 @@ public:
     void RadioButtonClick(int shift);     // the shift buttons share one handler
     void CBox1Click();
     void Button8Click();
+    // The record commands on the list of the shown shift.
+    void Button1Click();                  // "Добавить"
+    void Button2Click();                  // "Изменить"
+    void N21Click();                      // "Копия", also when "Изменить" is disabled for the role
+    void Button3Click();                  // "Удалить"
+    void DBGrid2DblClick();               // accepts or withdraws the acceptance
     void Button4Click();
     void N5Click() { Button4Click(); }
     void N1Click();                       // the workers list
     void N3Click();                       // the items
+    void N4Click();                       // the operations and their prices
     void N6Click();                       // the kinds of operations
     void N8Click();                       // the nomenclature groups
     void N12Click();                      // the legacy import (maintenance, hidden item)

@@ -12,10 +12,14 @@ class TForm1;
 class TForm23;
 class TForm2;
 class TForm3;
+class TForm4;
 class TForm5;
 class TForm7;
 class TForm8;
 class TForm9;
+class TForm10;
+class TForm11;
+class TForm22;
 class TForm26;
 class TForm29;
 // hourly-paid works
@@ -42,10 +46,14 @@ public:
     TForm23* form23() { return form23_.get(); }
     TForm2* form2() { return form2_.get(); }
     TForm3* form3() { return form3_.get(); }
+    TForm4* form4() { return form4_.get(); }
     TForm5* form5() { return form5_.get(); }
     TForm7* form7() { return form7_.get(); }
     TForm8* form8() { return form8_.get(); }
     TForm9* form9() { return form9_.get(); }
+    TForm10* form10() { return form10_.get(); }
+    TForm11* form11() { return form11_.get(); }
+    TForm22* form22() { return form22_.get(); }
     TForm26* form26() { return form26_.get(); }
     TForm29* form29() { return form29_.get(); }
     // hourly-paid works
@@ -74,10 +82,14 @@ private:
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<TForm4> form4_;
     std::unique_ptr<TForm5> form5_;
     std::unique_ptr<TForm7> form7_;
     std::unique_ptr<TForm8> form8_;
     std::unique_ptr<TForm9> form9_;
+    std::unique_ptr<TForm10> form10_;
+    std::unique_ptr<TForm11> form11_;
+    std::unique_ptr<TForm22> form22_;
     std::unique_ptr<TForm26> form26_;
     std::unique_ptr<TForm29> form29_;
     // hourly-paid works

@@ -1,5 +1,6 @@
 #pragma once
 // TDataModule6: the one connection and the database objects several windows share.
+#include "excel/Excel.h"
 #include "platform/db/Command.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -32,6 +33,9 @@ public:
     // General-purpose holders: each caller writes its whole statement before each use.
     db::Query Control;
     db::Command DelSmena, H_Tabel_ins, SQL_exec;
+
+    // The spreadsheet handle the operations list and the reports window share for the life of the program.
+    ExcelHandle ExcelApp;
 
     // Decimal separator the database expects in numbers written into statement text;
     // copied from ver.delim by the version gate, empty until it first runs.

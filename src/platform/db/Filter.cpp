@@ -161,6 +161,12 @@ bool likeAt(const QString& s, qsizetype si, const QString& p, qsizetype pi)
             return false;
         }
         if (si >= s.size()) return false;
+        if (c == u'\\' && pi + 1 < p.size()) {   // an escaped character stands for itself
+            if (p[pi + 1] != s[si]) return false;
+            ++si;
+            pi += 2;
+            continue;
+        }
         if (c != u'_' && c != u'?' && c != s[si]) return false;
         ++si;
         ++pi;

@@ -3,6 +3,7 @@
 #include "Handlers.h"
 #include "platform/db/Format.h"
 
+#include <QAbstractItemDelegate>
 #include <QFont>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -232,6 +233,17 @@ void DataGrid::setColumns(std::vector<GridColumn> columns)
         setColumnHidden(i, !c.visible);
         if (c.width > 0) setColumnWidth(i, c.width);
     }
+}
+
+void DataGrid::commitTyping()
+{
+    if (!isEditing()) return;
+    for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (editor->isVisible()) {
+            emit itemDelegate()->commitData(editor);
+            emit itemDelegate()->closeEditor(editor);
+            return;
+        }
 }
 
 void DataGrid::setEditable(QueryModel::EditHook hook)

@@ -96,6 +96,9 @@ public:
     void setDrawCellHook(QueryModel::DrawCellHook hook) { model_.setDrawCellHook(std::move(hook)); }
     // Lets the editable columns be typed into; the hook writes each typed value.
     void setEditable(QueryModel::EditHook hook);
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Writes a value still being typed in a cell and closes its editor.
+    void commitTyping();
     QueryModel& model() { return model_; }
 
     // Widths from the titles and the rows shown.

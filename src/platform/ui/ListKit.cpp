@@ -4,14 +4,28 @@
 
 namespace ui {
 
+namespace {
+// What the user typed is looked for as typed: the filter's wildcards in it stand for themselves.
+QString literal(const QString& typed)
+{
+    QString out;
+    out.reserve(typed.size());
+    for (const QChar c : typed) {
+        if (c == u'\\' || c == u'%' || c == u'*' || c == u'_' || c == u'?') out += u'\\';
+        out += c;
+    }
+    return db::sqlQuote(out);
+}
+} // namespace
+
 QString startsWithFilter(const QString& field, const QString& typed)
 {
-    return field + QStringLiteral(" like '") + db::sqlQuote(typed) + QStringLiteral("%'");
+    return field + QStringLiteral(" like '") + literal(typed) + QStringLiteral("%'");
 }
 
 QString containsFilter(const QString& field, const QString& typed)
 {
-    return field + QStringLiteral(" like '%") + db::sqlQuote(typed) + QStringLiteral("%'");
+    return field + QStringLiteral(" like '%") + literal(typed) + QStringLiteral("%'");
 }
 
 void applyFilter(db::Query& q, const QString& filter)

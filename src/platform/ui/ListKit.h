@@ -12,7 +12,8 @@
 namespace ui {
 
 // "fio like 'Ив%'": the rows whose field starts with the typed text. An apostrophe in the text is
-// doubled, so «Д'Ар» finds «Д'Артаньян» and never breaks the filter.
+// doubled, so «Д'Ар» finds «Д'Артаньян» and never breaks the filter; the filter's wildcards
+// typed into the box (% * _ ?) are looked for as the characters they are.
 QString startsWithFilter(const QString& field, const QString& typed);
 // "marka like '%12%'": the rows whose field holds the typed text anywhere.
 QString containsFilter(const QString& field, const QString& typed);

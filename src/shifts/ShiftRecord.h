@@ -1,0 +1,32 @@
+#pragma once
+// The calculations of a piece-work record, apart from any window: its piece price with the
+// day-off and shift factors, the price as it is written and shown, the paint test, and the
+// duplicate statement.
+#include <QDate>
+#include <QString>
+
+namespace app {
+
+// The lowest norm price of an operation as a record gets it: times 2 on a day off, then times 1.2
+// in shift 3 or times 1.5 in shift 4 (overtime). 10.00 on a day off in overtime gives 30.
+double scaledPiecePrice(double lowestNormPrice, bool dayOff, int shift);
+
+// The price rounded to 4 decimals, a half to the even digit, as statement text with a point:
+// 12.34567 -> "12.3457", 2 -> "2".
+QString priceStatementText(double price);
+// The same rounding in the general number format of the user's locale ("12,3457").
+QString priceDisplayText(double price);
+
+// A paint operation (its text names "КРАСКА" in any case) asks for the colour.
+bool isPaintOperation(const QString& text);
+
+// The count statement of the duplicate check: the same worker, operation, item, date, shift and
+// colour; for a change, another record than the one changed (exceptId > 0).
+QString duplicateStatement(qint64 worker, qint64 operation, qint64 item, const QDate& date, int shift, qint64 color,
+                           qint64 exceptId);
+
+// Quantity, rejects, hours and colour go into integer columns: a number longer than this is
+// refused before anything is written.
+constexpr int kMaxDigits = 9;
+
+} // namespace app

@@ -1,0 +1,270 @@
+// Piece-work records: the price calculations, the record dialog and the work window's record
+// commands, with the worker's timesheet day following every save and deletion.
+#include "support/ProgramTest.h"
+#include "reference/Unit4.h"
+#include "reference/Unit5.h"
+#include "platform/db/Format.h"
+#include "shifts/ShiftRecord.h"
+#include "shifts/Unit11.h"
+
+using namespace app;
+
+namespace testing_support {
+namespace {
+
+TEST(ShiftRecordCalc, PiecePriceFactorsRoundingAndPaint)
+{
+    struct Price { double base; bool dayOff; int shift; double scaled; };
+    for (const Price& c : {Price{10, false, 1, 10}, Price{10, true, 1, 20}, Price{10, false, 3, 12}, Price{10, true, 3, 24},
+                           Price{10, false, 4, 15}, Price{10, true, 4, 30}, Price{12.5, true, 2, 25}})
+        EXPECT_DOUBLE_EQ(scaledPiecePrice(c.base, c.dayOff, c.shift), c.scaled) << c.base << " " << c.dayOff << " " << c.shift;
+    struct Text { double price; const char* statement; };
+    for (const Text& c : {Text{12.34567, "12.3457"}, Text{2, "2"}, Text{12.34565, "12.3456"}, Text{12.34575, "12.3458"},
+                          Text{0.1 * 3, "0.3"}, Text{29.616, "29.616"}})
+        EXPECT_EQ(priceStatementText(c.price), QString::fromLatin1(c.statement)) << c.price;
+    for (const char* paint : {"Покраска", "КРАСКА", "грунт-краска", "КС-12; Краска; Готовая продукция"})
+        EXPECT_TRUE(isPaintOperation(QString::fromUtf8(paint))) << paint;
+    for (const char* other : {"Сборка", "Сварка", "Окраска"}) EXPECT_EQ(isPaintOperation(QString::fromUtf8(other)), QString::fromUtf8(other).contains(QStringLiteral("краска"))) << other;
+}
+
+class ShiftRecordTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        const qint64 g = plant.group(QStringLiteral("Корпуса"));
+        item = plant.item(QStringLiteral("КС-12"), g);
+        assembly = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10, 12});
+        paint = plant.operation(item, plant.kind(QStringLiteral("Покраска")), 1, {7.5});
+        ivanov = plant.worker(QStringLiteral("Иванов И.И."));
+        petrov = plant.worker(QStringLiteral("Петров П.П."));
+        startProgram();
+        for (int s = 1; s <= 4; ++s) forms->dm().shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+        work()->DateT->setDate(day);
+        work()->DateTChange();
+    }
+    TForm1* work() { return forms->form1(); }
+    TForm11* dialog() { return forms->form11(); }
+    QString cell(qint64 w, int shift, const QDate& d)
+    {
+        return scalarText(QStringLiteral("select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=%4 and year=%5")
+                              .arg(d.day()).arg(w).arg(shift).arg(d.month()).arg(d.year()));
+    }
+    qint64 records(const QString& where = QStringLiteral("true"))
+    {
+        return scalarInt(QStringLiteral("select count(*) from accounts_dep.smena where ") + where);
+    }
+    // Inside the open dialog: the worker and the operation picked from their lists, then the numbers.
+    void fill(qint64 worker, qint64 operation, const QString& qty, const QString& hours, const QString& colour = QString())
+    {
+        inside([&](QDialog*) {
+            ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("id"), worker));
+            QTest::mouseClick(forms->form5()->Button2, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog()->Button3, Qt::LeftButton);
+        inside([&](QDialog*) {
+            ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), operation));
+            QTest::mouseClick(forms->form4()->Button2, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog()->Button4, Qt::LeftButton);
+        dialog()->Edit3->setText(qty);
+        dialog()->Edit6->setText(hours);
+        if (!colour.isNull()) dialog()->Edit5->setText(colour);
+    }
+    // Adds a record through "Добавить" of the work window.
+    void add(qint64 worker, qint64 operation, const QString& qty, const QString& hours, const QString& colour = QString())
+    {
+        inside([&](QDialog*) {
+            fill(worker, operation, qty, hours, colour);
+            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+        });
+        QTest::mouseClick(work()->Button1, Qt::LeftButton);
+    }
+    bool onRecord(qint64 id) { return forms->dm().shiftList(work()->CurrentShift).locate(QStringLiteral("id"), id); }
+
+    const QDate day{2024, 3, 5};
+    qint64 item = 0, assembly = 0, paint = 0, ivanov = 0, petrov = 0;
+};
+
+TEST_F(ShiftRecordTest, AddedRecordsAreWrittenAsEnteredAndTheirHoursAddUpInTheDayCell)
+{
+    add(ivanov, assembly, QStringLiteral("12"), QStringLiteral("3"));
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    ASSERT_EQ(records(), 1);
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('|', w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok, prize,"
+                                        " id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, vvod::date = current_date)"
+                                        " from accounts_dep.smena")),
+              QStringLiteral("%1|%2|%3|10|12|0|2024-03-05|1|0|3|no|0|0|0|0|0|0|t").arg(ivanov).arg(item).arg(assembly));
+    EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("3")) << "the first record of the month makes the row with that day";
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where d4 is not null or d6 is not null")), 0);
+    add(ivanov, paint, QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("9005"));
+    EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("8"));
+    EXPECT_EQ(records(QStringLiteral("color=9005")), 1);
+    EXPECT_TRUE(dialog()->Edit1->text().isEmpty()) << "a saved dialog is cleared";
+    EXPECT_EQ(shown(work()->DBGrid2, "fio"), (QStringList{"Иванов И.И.", "Иванов И.И."}));
+}
+
+TEST_F(ShiftRecordTest, PickedOperationIsPricedForTheDayOffAndTheShift)
+{
+    work()->RadioButton4->click();
+    work()->CBox1->setChecked(true);
+    inside([&](QDialog*) {
+        fill(petrov, assembly, QStringLiteral("2"), QStringLiteral("1"));
+        EXPECT_EQ(dialog()->Edit2->text(), QStringLiteral("КС-12; Сборка; Готовая продукция"));
+        EXPECT_DOUBLE_EQ(dialog()->Price, 30) << "10.00 on a day off in overtime";
+        EXPECT_EQ(dialog()->Edit8->text(), db::formatGeneral(10));
+        EXPECT_EQ(dialog()->Edit7->text(), db::formatGeneral(30));
+        EXPECT_EQ(dialog()->Edit9->text(), db::formatGeneral(60));
+        EXPECT_FALSE(dialog()->Edit5->isEnabled()) << "not a paint operation";
+        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+    });
+    QTest::mouseClick(work()->Button1, Qt::LeftButton);
+    EXPECT_EQ(scalarText(QStringLiteral("select cena::text || '/' || smena from accounts_dep.smena")), QStringLiteral("30/4"));
+}
+
+TEST_F(ShiftRecordTest, EntryCheckRefusesMissingFieldsAPaintWithoutColourAndTooLongNumbers)
+{
+    const QString missing = QStringLiteral("Все поля должны быть заполнены!");
+    inside([&](QDialog*) {
+        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);                 // nothing picked
+        fill(ivanov, paint, QStringLiteral("3"), QStringLiteral("2"));
+        EXPECT_TRUE(dialog()->Edit5->isEnabled()) << "a paint operation asks for the colour";
+        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+        dialog()->Edit5->setText(QStringLiteral("1"));
+        dialog()->Edit4->clear();                                                // "Брак" emptied by hand
+        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+        dialog()->Edit4->setText(QStringLiteral("0"));
+        dialog()->Edit3->clear();
+        QTest::keyClicks(dialog()->Edit3, QStringLiteral("123456789012"));      // a 12-digit quantity
+        EXPECT_EQ(dialog()->Edit3->text(), QStringLiteral("123456789")) << "the box takes what the column holds";
+        QTest::keyClicks(dialog()->Edit6, QStringLiteral("x-,"));
+        EXPECT_EQ(dialog()->Edit6->text(), QStringLiteral("2")) << "digits only";
+        EXPECT_TRUE(dialog()->isVisible());
+        dialog()->reject();
+    });
+    QTest::mouseClick(work()->Button1, Qt::LeftButton);
+    ASSERT_EQ(rec.shown.size(), 3u) << rec.texts().toStdString();
+    for (const ui::Message& m : rec.shown) {
+        EXPECT_EQ(m.text, missing);
+        EXPECT_EQ(m.caption, QStringLiteral("Ошибка"));
+        EXPECT_EQ(m.icon, ui::Icon::Stop);
+    }
+    EXPECT_EQ(records(), 0);
+}
+
+TEST_F(ShiftRecordTest, CopyOfAnUnchangedRecordIsRefusedAndAChangeKeepsTheAcceptance)
+{
+    const qint64 id = plant.record(day, 1, ivanov, assembly, 10, 1, 10, 3, "ok");
+    const qint64 other = plant.record(day, 1, petrov, assembly, 5, 0, 10, 4, "да");
+    work()->DateTChange();
+    ASSERT_TRUE(onRecord(id));
+    inside([&](QDialog*) {
+        EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("Изменение данных о позиции (11)"));
+        EXPECT_EQ(dialog()->Edit1->text(), QStringLiteral("Иванов И.И."));
+        EXPECT_EQ(dialog()->Edit3->text(), QStringLiteral("10"));
+        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);                 // copied unchanged: a duplicate
+        EXPECT_TRUE(dialog()->isVisible());
+        dialog()->Edit5->setText(QString());
+        dialog()->Edit3->setText(QStringLiteral("11"));
+        dialog()->DTimeP->setDate(day.addDays(1));                            // another date: a new record
+        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+    });
+    work()->N21->trigger();
+    EXPECT_EQ(dialog()->Tag, 0) << "the copy mode lasts one showing";
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Позиция с такими параметрами уже заведена!"));
+    EXPECT_EQ(records(), 3);
+    EXPECT_EQ(records(QStringLiteral("ok='no' and data='06.03.2024' and kol_vo=11")), 1);
+
+    // a change keeps "ok", resets the bonus and the links, and writes today as the entry date
+    exec(QStringLiteral("update accounts_dep.smena set prize=5, id_doc=7 where id=%1").arg(other));
+    work()->DateTChange();
+    ASSERT_TRUE(onRecord(other));
+    inside([&](QDialog*) {
+        dialog()->Edit6->setText(QStringLiteral("6"));
+        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+    });
+    work()->Button2->click();
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('|', ok, prize, id_doc, time, vvod::date = current_date) from accounts_dep.smena where id=%1").arg(other)),
+              QStringLiteral("да|0|0|6|t"));
+    EXPECT_EQ(cell(petrov, 1, day), QStringLiteral("6"));
+}
+
+TEST_F(ShiftRecordTest, AMovedRecordLeavesNoStaleDayBehind)
+{
+    const qint64 id = plant.record(day, 1, ivanov, assembly, 10, 0, 10, 3);
+    plant.record(day, 1, ivanov, paint, 1, 0, 7.5, 2, "no", 1);
+    work()->DateTChange();
+    ASSERT_TRUE(onRecord(id));
+    inside([&](QDialog*) {
+        fill(petrov, assembly, QStringLiteral("10"), QStringLiteral("3"));       // another worker
+        dialog()->DTimeP->setDate(day.addDays(2));                            // and another day
+        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+    });
+    // the cells are rebuilt from the records alone: what the rows hold now is what they must hold
+    QTest::mouseClick(work()->Button2, Qt::LeftButton);
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("2")) << "the day the record left";
+    EXPECT_EQ(cell(petrov, 1, day.addDays(2)), QStringLiteral("3"));
+}
+
+TEST_F(ShiftRecordTest, DeletingKeepsTheOtherRecordsHoursAndTheLastEmptiesTheDay)
+{
+    const qint64 three = plant.record(day, 1, ivanov, assembly, 10, 0, 10, 3);
+    const qint64 five = plant.record(day, 1, ivanov, paint, 1, 0, 7.5, 5, "no", 1);
+    plant.record(day.addDays(1), 1, ivanov, assembly, 10, 0, 10, 7);
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d5, d6) values (1, %1, 3, 2024, 8, 7)").arg(ivanov));
+    work()->DateTChange();
+    rec.answers = {ui::Answer::No};
+    ASSERT_TRUE(onRecord(three));
+    QTest::mouseClick(work()->Button3, Qt::LeftButton);
+    EXPECT_EQ(records(), 3) << "No deletes nothing";
+    rec.answers = {ui::Answer::Yes};
+    ASSERT_TRUE(onRecord(three));
+    QTest::mouseClick(work()->Button3, Qt::LeftButton);
+    EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("5"));
+    rec.answers = {ui::Answer::Yes};
+    ASSERT_TRUE(onRecord(five));
+    QTest::mouseClick(work()->Button3, Qt::LeftButton);
+    EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("null")) << "no record left: the day is empty";
+    EXPECT_EQ(cell(ivanov, 1, day.addDays(1)), QStringLiteral("7")) << "the other days stay";
+    ASSERT_EQ(rec.shown.size(), 3u);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Удалить позицию из списка?"));
+    EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Удаление"));
+    EXPECT_EQ(rec.shown[0].icon, ui::Icon::Question);
+}
+
+TEST_F(ShiftRecordTest, DoubleClickTogglesAcceptanceExceptForTheForemen)
+{
+    const qint64 id = plant.record(day, 1, ivanov, assembly, 10, 0, 10, 3, "да");
+    work()->DateTChange();
+    auto ok = [&] { return scalarText(QStringLiteral("select ok from accounts_dep.smena where id=%1").arg(id)); };
+    for (const char* expected : {"no", "ok", "no"}) {
+        ASSERT_TRUE(onRecord(id));
+        work()->DBGrid2DblClick();
+        EXPECT_EQ(ok(), QString::fromUtf8(expected));
+    }
+    work()->LoginWord = QStringLiteral("brigade");
+    work()->DBGrid2DblClick();
+    EXPECT_EQ(ok(), QStringLiteral("no")) << "the foremen's double click changes nothing";
+}
+
+TEST_F(ShiftRecordTest, AStatementFailingMidSaveOrMidDeleteLeavesNothingHalfWritten)
+{
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d5) values (1, %1, 3, 2024, 3)").arg(ivanov));
+    exec(QStringLiteral("create function pg_temp.refuse() returns trigger language plpgsql as $$ begin raise exception 'табель закрыт'; end $$"));
+    exec(QStringLiteral("create trigger refuse before insert or update on accounts_dep.h_tabel for each row execute function pg_temp.refuse()"));
+    add(ivanov, assembly, QStringLiteral("12"), QStringLiteral("3"));
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("табель закрыт"))) << rec.texts().toStdString();
+    EXPECT_EQ(records(), 0) << "no record without its timesheet day";
+    const qint64 id = plant.record(day, 1, ivanov, assembly, 10, 0, 10, 3);
+    work()->DateTChange();
+    rec.answers = {ui::Answer::Yes};
+    ASSERT_TRUE(onRecord(id));
+    QTest::mouseClick(work()->Button3, Qt::LeftButton);
+    EXPECT_EQ(records(), 1) << "the record stays while its day cannot follow";
+}
+
+} // namespace
+} // namespace testing_support
