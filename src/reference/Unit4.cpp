@@ -39,17 +39,18 @@ TForm4::TForm4(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     XLS_Rep.setConnection(&dm.ADO_DB);
     XLS_Rep.setSqlLines(sql::XLS_Rep_Oper);
 
-    auto col = [](const char* field, const char* title, int width, bool visible = true) {
-        ui::GridColumn c{QString::fromUtf8(field), QString::fromUtf8(title), Qt::AlignLeft | Qt::AlignVCenter, visible};
+    auto col = [](const char* field, const char* title, int width, bool visible = true,
+                  Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
+        ui::GridColumn c{QString::fromUtf8(field), QString::fromUtf8(title), a, visible};
         c.width = width;
         return c;
     };
     DBGrid1->setColumns({
         col("MARKA", "Марка", 180),
-        col("VID", "Опреция", 200),
-        col("cena", "Цена (min)", 90),
+        col("VID", "Опреция", 190),
+        col("cena", "Цена (min)", 85, true, Qt::AlignRight | Qt::AlignVCenter),
         col("nmn", "Вид", 140),
-        col("norma", "Нормы (шт.)", 90),
+        col("norma", "Нормы (шт.)", 95, true, Qt::AlignCenter),
         col("id", "id", 40, false),
         col("i_id", "i_id", 40, false),
         col("oper_vid", "oper_vid", 40, false),

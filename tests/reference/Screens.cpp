@@ -1,4 +1,4 @@
-// Pictures of the four reference lists and their cards for docs/, as the administrator sees
+// Pictures of the reference lists, their cards and the shift record dialog for docs/, as the administrator sees
 // them on the demo plant (the windows are drawn off screen; nothing is saved).
 //   reference_screens "<ODBC-style connection string>" docs
 #include "core/Forms.h"
@@ -13,6 +13,8 @@
 #include "reference/Unit7.h"
 #include "reference/Unit8.h"
 #include "reference/Unit9.h"
+#include "reference/Unit4.h"
+#include "reference/Unit22.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +68,27 @@ int main(int argc, char** argv)
     list(script, w->N3, [](Forms& f) -> QPushButton* { return f.form3()->Button2; }, f, "items", "item-card");
     list(script, w->N6, [](Forms& f) -> QPushButton* { return f.form8()->Button2; }, f, "kinds", "kind-card");
     list(script, w->N8, [](Forms& f) -> QPushButton* { return f.form26()->Button3; }, f, "groups", "group-card");
+    list(script, w->N4, [](Forms& f) -> QPushButton* { return f.form4()->Button2; }, f, "operations", "operation-card");
+    // the norm rows of the first operation: "Цены" ticked, then a double click
+    script.then([&](QDialog* d) {
+        f.form4()->CheckBox1->setChecked(true);
+        script.then([](QDialog* n) {
+            save(n, "norms");
+            n->close();
+        });
+        f.form4()->DBGrid1DblClick();
+        f.form4()->CheckBox1->setChecked(false);
+        d->close();
+    });
+    w->N4->trigger();
+    // the shift record dialog on the first of today's records
+    for (int s = 1; s <= 4; ++s) f.dm().shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+    w->FormActivate();
+    script.then([](QDialog* d) {
+        save(d, "shift-record");
+        d->close();
+    });
+    w->Button2Click();
     std::printf("pictures in %s\n", argv[2]);
     return 0;
 }
