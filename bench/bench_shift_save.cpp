@@ -1,0 +1,133 @@
+// Saving piece-work records through the shift record dialog's own path (record, duplicate check,
+// the month's lock and the worker's timesheet day in one transaction, then the shift list read
+// again), against the same statements sent bare through libpq, in one run on a generated plant.
+//   bench_shift_save "<ODBC-style connection string>" [saves]
+#include "app/Unit1.h"
+#include "core/Forms.h"
+#include "core/Unit6.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlText.h"
+#include "shifts/Unit11.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <vector>
+
+using namespace app;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+qint64 scalar(db::Connection& c, const QString& sql)
+{
+    PGresult* r = c.exec(sql.toUtf8());
+    const qint64 v = PQntuples(r) ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
+    PQclear(r);
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [saves]\n", argv[0]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int saves = argc > 2 ? std::atoi(argv[2]) : 1000;
+    Forms f(QString::fromLocal8Bit(argv[1]), [](int) {});
+    if (f.terminated()) return 1;
+    TDataModule6& dm = f.dm();
+    db::Connection& c = dm.ADO_DB;
+    // a month the plant has no records in, cleared of an earlier run's
+    const QDate first(2031, 1, 1);
+    c.execute(QStringLiteral("delete from accounts_dep.smena where data >= '2031-01-01' and data < '2031-03-01'"));
+    c.execute(QStringLiteral("delete from accounts_dep.h_tabel where year = 2031"));
+    PGresult* r = c.exec("select p.id from accounts_dep.person p order by p.id limit 1000");
+    std::vector<qint64> workers;
+    for (int i = 0; i < PQntuples(r); ++i) workers.push_back(QByteArray(PQgetvalue(r, i, 0)).toLongLong());
+    PQclear(r);
+    const qint64 op = scalar(c, QStringLiteral("select o.id from accounts_dep.oper o join accounts_dep.norm n on n.o_id=o.id where o.id < 7777 limit 1"));
+    const qint64 item = scalar(c, QStringLiteral("select i_id from accounts_dep.oper where id=") + db::sqlNumber(op));
+    if (workers.empty() || op == 0) {
+        std::fprintf(stderr, "the database holds no plant (scripts/generate-plant)\n");
+        return 1;
+    }
+    for (int s = 1; s <= 4; ++s) dm.shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+    TForm1* work = f.form1();
+    TForm11* dialog = f.form11();
+    work->CurrentShift = 1;
+
+    // ours: the dialog's "Запись"
+    std::vector<double> ours;
+    QElapsedTimer t;
+    for (int i = 0; i < saves; ++i) {
+        const QDate d = first.addDays(i % 28);
+        if (i % 28 == 0 || work->DateT->date() != d) {
+            work->DateT->setDate(d);
+            work->DateTChange();
+        }
+        dialog->PrepareNew(d);
+        dialog->WorkerId = workers[size_t(i) % workers.size()];
+        dialog->OperationId = op;
+        dialog->ItemId = item;
+        dialog->Price = 12.34567;
+        dialog->Edit1->setText(QStringLiteral("рабочий"));
+        dialog->Edit2->setText(QStringLiteral("изделие; операция; Готовая продукция"));
+        dialog->Edit3->setText(QString::number(10 + i / int(workers.size())));
+        dialog->Edit6->setText(QStringLiteral("4"));
+        t.start();
+        dialog->Button1Click();
+        ours.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const qint64 written = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= '2031-01-01' and data < '2031-02-01'"));
+
+    // bare: the same statements through libpq, a month later
+    std::vector<double> bare;
+    const QByteArray list = dm.Smena1.sql().toUtf8();
+    for (int i = 0; i < saves; ++i) {
+        const QDate d = first.addMonths(1).addDays(i % 28);
+        const qint64 w = workers[size_t(i) % workers.size()];
+        const QString W = db::sqlNumber(w), D = db::sqlDate(d);
+        t.start();
+        c.execute(QStringLiteral("begin"));
+        c.execute(QStringLiteral("select pg_advisory_xact_lock_shared(517001, %1)").arg(d.year() * 100 + d.month()));
+        c.execute(QStringLiteral("select pg_advisory_xact_lock(517002, hashtext('%1/1/%2'))").arg(w).arg(d.year() * 100 + d.month()));
+        scalar(c, QStringLiteral("select count(id) as cnt from accounts_dep.SMENA where w_id=") + W + QStringLiteral(" and o_id=") + db::sqlNumber(op)
+                      + QStringLiteral(" and i_id=") + db::sqlNumber(item) + QStringLiteral(" and data=to_date('") + D
+                      + QStringLiteral("', 'DD.MM.YYYY') and smena=1 and color=0"));
+        c.execute(QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, "
+                                 "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(%1, %2, %3, 12.3457,%4, 0, to_date('%5', "
+                                 "'DD.MM.YYYY HH24:MI:SS'), 1, 0, 4, '%6', 'no', 0, 0, 0, 0, 0, 0)")
+                      .arg(W).arg(item).arg(op).arg(10 + i / int(workers.size())).arg(D, db::sqlDate(QDate::currentDate())));
+        const QString hours = QStringLiteral("select sum(time) from accounts_dep.smena where w_id=") + W
+                              + QStringLiteral(" and smena=1 and data=to_date('") + D + QStringLiteral("', 'DD.MM.YYYY')");
+        if (c.execute(QStringLiteral("update accounts_dep.h_tabel set d%1=(%2) where w_id=%3 and smena=1 and month=%4 and year=%5")
+                          .arg(d.day()).arg(hours, W).arg(d.month()).arg(d.year())) == 0)
+            c.execute(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d%1) select 1, %2, %3, %4, (%5)")
+                          .arg(d.day()).arg(W).arg(d.month()).arg(d.year()).arg(hours));
+        c.execute(QStringLiteral("commit"));
+        const QByteArray date = d.toString(Qt::ISODate).toLatin1();
+        const char* values[] = {date.constData(), "ta"};
+        QByteArray sql = list;
+        sql.replace(":data", "$1").replace(":ok", "$2");
+        PQclear(c.exec(sql, 2, nullptr, values));
+        bare.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const double o = median(ours), b = median(bare);
+    std::printf("saves: %d through the dialog (%lld written), %d bare\n", saves, written, saves);
+    std::printf("per save, median: dialog %.2f ms, bare libpq %.2f ms, ratio %.2f\n", o, b, b > 0 ? o / b : 0);
+    c.execute(QStringLiteral("delete from accounts_dep.smena where data >= '2031-01-01' and data < '2031-03-01'"));
+    c.execute(QStringLiteral("delete from accounts_dep.h_tabel where year = 2031"));
+    return 0;
+}
