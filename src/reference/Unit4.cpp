@@ -89,8 +89,12 @@ void TForm4::OpenPicking(int tag, qint64 operation, Receiver receiver)
     receiver_ = std::move(receiver);
     ui::showModal(this);
     receiver_ = nullptr;
+    // The list stays open on the picked row: the dialog reads its base price from it. Turning the
+    // search's filter off must not move it to another operation.
+    const qint64 shown = oper.isActive() && !oper.isEmpty() ? oper.fieldByName(QStringLiteral("id")).asInteger() : 0;
     ui::endPicking(Button2, Edit1);
-    oper.setFiltered(false);   // the list stays open: the dialog reads the picked row's price from it
+    oper.setFiltered(false);
+    if (shown != 0) oper.locate(QStringLiteral("id"), shown);
 }
 
 void TForm4::FormActivate()

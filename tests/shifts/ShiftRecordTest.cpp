@@ -34,8 +34,8 @@ protected:
         ProgramTest::SetUp();
         const qint64 g = plant.group(QStringLiteral("Корпуса"));
         item = plant.item(QStringLiteral("КС-12"), g);
-        assembly = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10, 12});
         paint = plant.operation(item, plant.kind(QStringLiteral("Покраска")), 1, {7.5});
+        assembly = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10, 12});
         ivanov = plant.worker(QStringLiteral("Иванов И.И."));
         petrov = plant.worker(QStringLiteral("Петров П.П."));
         startProgram();
@@ -63,6 +63,7 @@ protected:
         });
         QTest::mouseClick(dialog()->Button3, Qt::LeftButton);
         inside([&](QDialog*) {
+            forms->form4()->Edit1->setText(QStringLiteral("КС"));              // searched for, as a foreman would
             ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), operation));
             QTest::mouseClick(forms->form4()->Button2, Qt::LeftButton);
         });
@@ -112,7 +113,7 @@ TEST_F(ShiftRecordTest, PickedOperationIsPricedForTheDayOffAndTheShift)
         fill(petrov, assembly, QStringLiteral("2"), QStringLiteral("1"));
         EXPECT_EQ(dialog()->Edit2->text(), QStringLiteral("КС-12; Сборка; Готовая продукция"));
         EXPECT_DOUBLE_EQ(dialog()->Price, 30) << "10.00 on a day off in overtime";
-        EXPECT_EQ(dialog()->Edit8->text(), db::formatGeneral(10));
+        EXPECT_EQ(dialog()->Edit8->text(), db::formatGeneral(10)) << "the picked operation's base price";
         EXPECT_EQ(dialog()->Edit7->text(), db::formatGeneral(30));
         EXPECT_EQ(dialog()->Edit9->text(), db::formatGeneral(60));
         EXPECT_FALSE(dialog()->Edit5->isEnabled()) << "not a paint operation";
