@@ -1,7 +1,10 @@
 #include "ShiftRecord.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Format.h"
 #include "platform/db/SqlText.h"
+
+#include <libpq-fe.h>
 
 namespace app {
 
@@ -28,6 +31,24 @@ QString duplicateStatement(qint64 worker, qint64 operation, qint64 item, const Q
                 + db::sqlNumber(qint64(shift));
     if (exceptId > 0) s += QStringLiteral(" and id<>") + db::sqlNumber(exceptId);
     return s + QStringLiteral(" and color=") + db::sqlNumber(color);
+}
+
+SaveOutcome saveRecord(db::Connection& c, const QString& duplicateCount, const QString& recordStatement, const ShiftCell& cell,
+                       const ShiftCell* left)
+{
+    db::Transaction tx(c);
+    std::vector<ShiftCell> cells{cell};
+    if (left) cells.push_back(*left);
+    lockCells(c, cells);
+    pg_result* r = c.exec(duplicateCount.toUtf8());
+    const bool duplicate = PQntuples(r) > 0 && QByteArray(PQgetvalue(r, 0, 0)).toLongLong() > 0;
+    PQclear(r);
+    if (duplicate) return SaveOutcome::Duplicate;
+    if (c.execute(recordStatement) == 0) return SaveOutcome::Gone;
+    rewriteDayCell(c, cell);
+    if (left && (left->worker != cell.worker || left->shift != cell.shift || left->date != cell.date)) rewriteDayCell(c, *left);
+    tx.commit();
+    return SaveOutcome::Saved;
 }
 
 } // namespace app

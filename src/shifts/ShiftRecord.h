@@ -2,8 +2,14 @@
 // The calculations of a piece-work record, apart from any window: its piece price with the
 // day-off and shift factors, the price as it is written and shown, the paint test, and the
 // duplicate statement.
+#include "core/DayCell.h"
+
 #include <QDate>
 #include <QString>
+
+namespace db {
+class Connection;
+}
 
 namespace app {
 
@@ -24,6 +30,17 @@ bool isPaintOperation(const QString& text);
 // colour; for a change, another record than the one changed (exceptId > 0).
 QString duplicateStatement(qint64 worker, qint64 operation, qint64 item, const QDate& date, int shift, qint64 color,
                            qint64 exceptId);
+
+// What a save came to.
+enum class SaveOutcome { Saved, Duplicate, Gone };
+
+// Writes one record in one transaction on the connection: the month's lock of the day cells it
+// touches, the duplicate check, the record statement, then the day cell it stands in and, for a
+// record moved to another date, worker or shift, the day cell it left. A duplicate writes nothing;
+// a change of a record another workstation deleted meanwhile (the statement touched no row) is Gone
+// and writes nothing either. A failing statement throws and leaves nothing written.
+SaveOutcome saveRecord(db::Connection& c, const QString& duplicateCount, const QString& recordStatement, const ShiftCell& cell,
+                       const ShiftCell* left = nullptr);
 
 // Quantity, rejects, hours and colour go into integer columns: a number longer than this is
 // refused before anything is written.

@@ -171,34 +171,14 @@ void TForm11::Button1Click()
     // The record and its timesheet day (and, for a moved record, the day it left) are written
     // together or not at all, under the lock of the worker's month, so two workstations can
     // neither pass the duplicate check twice nor make two monthly rows.
-    enum class Outcome { Saved, Duplicate, Gone } outcome;
-    {
-        db::Transaction tx(dm.ADO_DB);
-        const ShiftCell cell{WorkerId, shift, date};
-        std::vector<ShiftCell> cells{cell};
-        if (change) cells.push_back(left_);
-        lockCells(dm.ADO_DB, cells);
-        dm.Control.close();
-        dm.Control.setSql(duplicateStatement(WorkerId, OperationId, ItemId, date, shift, c, change ? recordId_ : 0));
-        dm.Control.open();
-        const bool duplicate = dm.Control.fieldByName(QStringLiteral("cnt")).asInteger() > 0;
-        dm.Control.close();
-        if (duplicate) outcome = Outcome::Duplicate;
-        else if (SmenaIU.execute() == 0) outcome = Outcome::Gone;
-        else {
-            rewriteDayCell(dm.ADO_DB, cell);
-            if (change && (left_.worker != cell.worker || left_.shift != cell.shift || left_.date != cell.date))
-                rewriteDayCell(dm.ADO_DB, left_);
-            tx.commit();
-            outcome = Outcome::Saved;
-        }
-    }
+    const SaveOutcome outcome = saveRecord(dm.ADO_DB, duplicateStatement(WorkerId, OperationId, ItemId, date, shift, c, change ? recordId_ : 0),
+                                           SmenaIU.text(), ShiftCell{WorkerId, shift, date}, change ? &left_ : nullptr);
     // messages only once the lock is given back: an unanswered box must not hold up other workstations
-    if (outcome == Outcome::Duplicate) {
+    if (outcome == SaveOutcome::Duplicate) {
         ui::Dialogs::error(kDuplicate);
         return;
     }
-    if (outcome == Outcome::Gone) {
+    if (outcome == SaveOutcome::Gone) {
         ui::Dialogs::error(QStringLiteral("Этой позиции уже нет: её удалили на другом рабочем месте."));
         list.reopenAt(list.recNo());
         reject();

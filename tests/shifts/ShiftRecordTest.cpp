@@ -6,6 +6,10 @@
 #include "platform/db/Format.h"
 #include "shifts/ShiftRecord.h"
 #include "shifts/Unit11.h"
+#include "platform/db/SqlText.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace app;
 
@@ -25,6 +29,50 @@ TEST(ShiftRecordCalc, PiecePriceFactorsRoundingAndPaint)
     for (const char* paint : {"Покраска", "КРАСКА", "грунт-краска", "КС-12; Краска; Готовая продукция"})
         EXPECT_TRUE(isPaintOperation(QString::fromUtf8(paint))) << paint;
     for (const char* other : {"Сборка", "Сварка", "Окраска"}) EXPECT_EQ(isPaintOperation(QString::fromUtf8(other)), QString::fromUtf8(other).contains(QStringLiteral("краска"))) << other;
+}
+
+// Workstations saving at once through the dialog's own save: one identical record passes the
+// duplicate check once, and one worker's month and shift get one monthly row with every hour.
+class ConcurrentSaveTest : public DbTest {};
+
+TEST_F(ConcurrentSaveTest, TwoWorkstationsNeitherPassADuplicateTwiceNorMakeTwoMonthlyRows)
+{
+    Plant plant{conn};
+    const qint64 item = plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса")));
+    const qint64 op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
+    const qint64 w = plant.worker(QStringLiteral("Иванов"));
+    constexpr int stations = 4, rounds = 12;
+    std::atomic<int> saved{0}, duplicates{0}, failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < stations; ++t)
+        threads.emplace_back([&] {
+            try {
+                db::Connection c;
+                c.setConnectionString(conn.connectionString());
+                c.open();
+                for (int i = 0; i < rounds; ++i) {
+                    // every station enters the same record of the round: the first of a month makes its row
+                    const QDate d(2024, 1 + i, 10);
+                    const QString insert = QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok)"
+                                                          " values(%1, %2, %3, 10, 5, 0, '%4', 2, 0, 3, 'no')")
+                                               .arg(w).arg(item).arg(op).arg(db::sqlDate(d));
+                    switch (saveRecord(c, duplicateStatement(w, op, item, d, 2, 0, 0), insert, ShiftCell{w, 2, d})) {
+                    case SaveOutcome::Saved: ++saved; break;
+                    case SaveOutcome::Duplicate: ++duplicates; break;
+                    case SaveOutcome::Gone: break;
+                    }
+                }
+            } catch (...) {
+                ++failures;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(saved.load(), rounds) << "one record a round";
+    EXPECT_EQ(duplicates.load(), rounds * (stations - 1));
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.smena")), rounds);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), rounds) << "one monthly row a month";
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where d10=3")), rounds);
 }
 
 class ShiftRecordTest : public ProgramTest {
