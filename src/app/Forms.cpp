@@ -13,6 +13,8 @@
 #include "reference/Unit29.h"
 #include "auxwork/Unit24.h"
 #include "auxwork/Unit25.h"
+#include "timesheets/Unit27.h"
+#include "timesheets/Unit31.h"
 
 #include <QApplication>
 
@@ -38,7 +40,9 @@ void Forms::createWindows(const QStringList& args)
     form8_ = std::make_unique<TForm8>(*this);
     form9_ = std::make_unique<TForm9>(*this);
     form26_ = std::make_unique<TForm26>(*this);
+    form27_ = std::make_unique<TForm27>(*this);
     form29_ = std::make_unique<TForm29>(*this);
+    form31_ = std::make_unique<TForm31>(*this);
     // hourly-paid works: the entry dialog, then its journal
     form24_ = std::make_unique<TForm24>(*this);
     form25_ = std::make_unique<TForm25>(*this);

@@ -17,7 +17,9 @@ class TForm7;
 class TForm8;
 class TForm9;
 class TForm26;
+class TForm27;
 class TForm29;
+class TForm31;
 // hourly-paid works
 class TForm24;
 class TForm25;
@@ -47,7 +49,9 @@ public:
     TForm8* form8() { return form8_.get(); }
     TForm9* form9() { return form9_.get(); }
     TForm26* form26() { return form26_.get(); }
+    TForm27* form27() { return form27_.get(); }
     TForm29* form29() { return form29_.get(); }
+    TForm31* form31() { return form31_.get(); }
     // hourly-paid works
     TForm24* form24() { return form24_.get(); }
     TForm25* form25() { return form25_.get(); }
@@ -79,7 +83,9 @@ private:
     std::unique_ptr<TForm8> form8_;
     std::unique_ptr<TForm9> form9_;
     std::unique_ptr<TForm26> form26_;
+    std::unique_ptr<TForm27> form27_;
     std::unique_ptr<TForm29> form29_;
+    std::unique_ptr<TForm31> form31_;
     // hourly-paid works
     std::unique_ptr<TForm24> form24_;
     std::unique_ptr<TForm25> form25_;
