@@ -9,6 +9,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
+#include <QHeaderView>
 #include <QSignalBlocker>
 
 namespace app {
@@ -159,14 +160,17 @@ TForm27::TForm27(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
         return c;
     };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    std::vector<ui::GridColumn> cols = {col("fio", "Фамилия И. О.", 200), col("s_night", " ", 38, Qt::AlignCenter)};
-    for (ui::GridColumn& d : ui::dayColumns(25)) cols.push_back(d);
-    for (ui::GridColumn c : {col("f_price", "Итого (р.)", 80, right), col("i_time", "Итого (ч.)", 66, right),
-                             col("average_price", "Час (р.)", 62, right)}) {
+    std::vector<ui::GridColumn> cols = {col("fio", "Фамилия И. О.", 225), col("s_night", " ", 34, Qt::AlignCenter)};
+    for (ui::GridColumn& d : ui::dayColumns(22)) cols.push_back(d);
+    for (ui::GridColumn c : {col("f_price", "Итого (р.)", 80, right), col("i_time", "Итого (ч.)", 70, right),
+                             col("average_price", "Час (р.)", 64, right)}) {
         c.background = kTotals;
         if (c.field != QStringLiteral("i_time")) c.mask = QStringLiteral("#0.00");
         cols.push_back(c);
     }
+    // narrow day columns: the header would otherwise widen them to its own minimum
+    DBGrid->horizontalHeader()->setMinimumSectionSize(16);
+    DBGrid->setTextElideMode(Qt::ElideNone);   // hours of two digits stay readable in a narrow day
     DBGrid->setColumns(cols);
     DBGrid->setTitlesBoldCentered(true);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
+#include <QHeaderView>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -82,14 +83,17 @@ TForm31::TForm31(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     ui::GridColumn groupName = col("s_nom", "Номенкл. гр.", 150);
     groupName.visible = false;
-    std::vector<ui::GridColumn> cols = {groupName, col("fio", "Фамилия И.О.", 200), col("s_night", "!", 38, Qt::AlignCenter)};
-    for (ui::GridColumn& d : ui::dayColumns(25)) cols.push_back(d);
-    for (ui::GridColumn c : {col("f_price", "Итого (р.)", 80, right), col("i_time", "Итого (ч.)", 66, right),
-                             col("average_price", "Час (р.)", 62, right)}) {
+    std::vector<ui::GridColumn> cols = {groupName, col("fio", "Фамилия И.О.", 225), col("s_night", "!", 34, Qt::AlignCenter)};
+    for (ui::GridColumn& d : ui::dayColumns(22)) cols.push_back(d);
+    for (ui::GridColumn c : {col("f_price", "Итого (р.)", 80, right), col("i_time", "Итого (ч.)", 70, right),
+                             col("average_price", "Час (р.)", 64, right)}) {
         c.background = kTotals;
         if (c.field != QStringLiteral("i_time")) c.mask = QStringLiteral("#0.00");
         cols.push_back(c);
     }
+    // narrow day columns: the header would otherwise widen them to its own minimum
+    DBGridEh1->horizontalHeader()->setMinimumSectionSize(16);
+    DBGridEh1->setTextElideMode(Qt::ElideNone);   // hours of two digits stay readable in a narrow day
     DBGridEh1->setColumns(cols);
     DBGridEh1->setTitlesBoldCentered(true);
     DBGridEh1->setGroupField(QStringLiteral("s_nom"));
