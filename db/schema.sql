@@ -249,7 +249,9 @@ create table accounts_dep.smena (
     id_cons_use    numeric(15,0) default 0
 );
 create index smena_data_smena on accounts_dep.smena (data, smena);
-create index smena_w_id_data  on accounts_dep.smena (w_id, data);
+-- a worker's records of a month; the hours and pay ride along, so the timesheets by worker sum
+-- them from the index alone
+create index smena_w_id_data  on accounts_dep.smena (w_id, data) include (time, kol_vo, brak, cena);
 create index smena_i_id       on accounts_dep.smena (i_id);
 create index smena_o_id       on accounts_dep.smena (o_id);
 
@@ -293,7 +295,9 @@ create table accounts_dep.fatigue (
 );
 create index fatigue_d_date      on accounts_dep.fatigue (d_date);
 create index fatigue_id_p_d_date on accounts_dep.fatigue (id_p, d_date);
-create index fatigue_id_nom      on accounts_dep.fatigue (id_nom);
+-- a group's works of one kind in a month, with their hours and price (the group timesheet's pay
+-- of the group); the leading group alone serves the count of a group's works
+create index fatigue_id_nom      on accounts_dep.fatigue (id_nom, id_o, d_date) include (cnt, price);
 
 -- Targets of the legacy import, read by nothing else.
 create table accounts_dep.workers (

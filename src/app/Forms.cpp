@@ -17,6 +17,8 @@
 #include "reference/Unit29.h"
 #include "auxwork/Unit24.h"
 #include "auxwork/Unit25.h"
+#include "timesheets/Unit27.h"
+#include "timesheets/Unit31.h"
 
 #include <QApplication>
 
@@ -48,7 +50,9 @@ void Forms::createWindows(const QStringList& args)
     form24_ = std::make_unique<TForm24>(*this);
     form25_ = std::make_unique<TForm25>(*this);
     form26_ = std::make_unique<TForm26>(*this);
+    form27_ = std::make_unique<TForm27>(*this);
     form29_ = std::make_unique<TForm29>(*this);
+    form31_ = std::make_unique<TForm31>(*this);
 }
 
 Forms::~Forms() = default;

@@ -16,6 +16,8 @@
 #include "reference/Unit26.h"
 #include "maintenance/ImportCommand.h"
 #include "auxwork/Unit25.h"
+#include "timesheets/Unit27.h"
+#include "timesheets/Unit31.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -92,6 +94,12 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     ui::on(N12, &QAction::triggered, this, [this] { N12Click(); });
     N12->setVisible(maintenance::importMenuShown());
     ui::on(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    ui::on(N9, &QAction::triggered, this, [this] { N9Click(); });
+    ui::on(N20, &QAction::triggered, this, [this] { N20Click(); });
+    ui::on(N18, &QAction::triggered, this, [this] { N18Click(); });
+    ui::on(N17, &QAction::triggered, this, [this] { N17Click(); });
+    ui::on(N19, &QAction::triggered, this, [this] { N19Click(); });
+    ui::on(N22, &QAction::triggered, this, [this] { N22Click(); });
 
     FormCreate(args);
 }
@@ -292,5 +300,11 @@ void TForm1::N8Click() { forms.form26()->OpenMaintenance(); }
 
 void TForm1::N12Click() { maintenance::runImport(dm->ADO_DB, Label1, {Timer1}); }
 void TForm1::Button5Click() { forms.form25()->OpenFor(DateT->date()); }
+void TForm1::N9Click() { forms.form27()->OpenMode(9); }
+void TForm1::N20Click() { forms.form27()->OpenMode(14); }
+void TForm1::N18Click() { forms.form27()->OpenMode(15); }
+void TForm1::N17Click() { forms.form27()->OpenMode(17); }
+void TForm1::N19Click() { forms.form31()->OpenMode(7778); }
+void TForm1::N22Click() { forms.form31()->OpenMode(7777); }
 
 } // namespace app

@@ -56,6 +56,12 @@ public:
     void N8Click();                       // the nomenclature groups
     void N12Click();                      // the legacy import (maintenance, hidden item)
     void Button5Click();                  // the journal of hourly-paid works
+    void N9Click();                       // timesheets by worker: piece-work, auxiliary, average-piecework, general
+    void N20Click();
+    void N18Click();
+    void N17Click();
+    void N19Click();                      // timesheets by nomenclature group: average-piecework, auxiliary
+    void N22Click();
     void Timer1Timer();
     void CheckBuildVersion();
 

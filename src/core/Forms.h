@@ -21,7 +21,9 @@ class TForm10;
 class TForm11;
 class TForm22;
 class TForm26;
+class TForm27;
 class TForm29;
+class TForm31;
 // hourly-paid works
 class TForm24;
 class TForm25;
@@ -55,7 +57,9 @@ public:
     TForm11* form11() { return form11_.get(); }
     TForm22* form22() { return form22_.get(); }
     TForm26* form26() { return form26_.get(); }
+    TForm27* form27() { return form27_.get(); }
     TForm29* form29() { return form29_.get(); }
+    TForm31* form31() { return form31_.get(); }
     // hourly-paid works
     TForm24* form24() { return form24_.get(); }
     TForm25* form25() { return form25_.get(); }
@@ -91,7 +95,9 @@ private:
     std::unique_ptr<TForm11> form11_;
     std::unique_ptr<TForm22> form22_;
     std::unique_ptr<TForm26> form26_;
+    std::unique_ptr<TForm27> form27_;
     std::unique_ptr<TForm29> form29_;
+    std::unique_ptr<TForm31> form31_;
     // hourly-paid works
     std::unique_ptr<TForm24> form24_;
     std::unique_ptr<TForm25> form25_;

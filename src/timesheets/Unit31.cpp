@@ -1,0 +1,234 @@
+#include "Unit31.h"
+
+#include "Unit27.h"
+#include "WorkRows.h"
+#include "core/Forms.h"
+#include "core/Unit6.h"
+#include "excel/Excel.h"
+#include "platform/db/Format.h"
+#include "platform/grid/GroupGrid.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/Modal.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace app {
+
+namespace sql {
+
+QStringList hTabelByGroup(int kind)
+{
+    const QString k = QString::number(kind);
+    QStringList days = timesheetDays();
+    days.last() = QStringLiteral("sum(\th. d31\t) as \td31, ");
+    return QStringList{
+               QString(),
+               QStringLiteral("select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, "),
+               QStringLiteral("case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
+               QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
+                   + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,"),
+               QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
+                   + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,"),
+               QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
+               QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
+                   + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
+               QStringLiteral("(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<:d_date7 and f3.d_date>=:d_date8 and f3.id_nom=h.id_nom and f3.id_o=")
+                   + k + QStringLiteral(") f_price_nom,"),
+           }
+           + days
+           + QStringList{
+               QStringLiteral("p.id, h.i_type\t"),
+               QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
+               QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k + QStringLiteral(" and h.id_nom=i.id"),
+               QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
+               QStringLiteral("order by s_nom, fio"),
+           };
+}
+
+} // namespace sql
+
+namespace {
+const QColor kRed(255, 0, 0);
+const QColor kSilver(192, 192, 192);
+const QColor kTotals(225, 228, 255);
+
+bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
+} // namespace
+
+TForm31::TForm31(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    db::Connection* c = &forms.dm().ADO_DB;
+    const std::pair<db::Query*, QString> statements[] = {
+        {&H_Tabel_7778, sql::hTabelByGroup(7778).join(u'\n')},
+        {&H_Tabel_7777, sql::hTabelByGroup(7777).join(u'\n')},
+        {&q_year, sql::q_year},
+    };
+    for (const auto& [q, text] : statements) {
+        q->setConnection(c);
+        q->setSql(text);
+        for (int i = 0; i < q->params().count(); ++i)
+            q->params()[i].setType(q->params()[i].name().startsWith(QStringLiteral("d_date")) ? db::ParamType::Date : db::ParamType::Integer);
+    }
+
+    auto col = [](const char* field, const char* title, int width, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
+        ui::GridColumn c{QString::fromUtf8(field), QString::fromUtf8(title), a};
+        c.width = width;
+        return c;
+    };
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    ui::GridColumn groupName = col("s_nom", "Номенкл. гр.", 150);
+    groupName.visible = false;
+    std::vector<ui::GridColumn> cols = {groupName, col("fio", "Фамилия И.О.", 225), col("s_night", "!", 34, Qt::AlignCenter)};
+    for (ui::GridColumn& d : ui::dayColumns(22)) cols.push_back(d);
+    for (ui::GridColumn c : {col("f_price", "Итого (р.)", 80, right), col("i_time", "Итого (ч.)", 70, right),
+                             col("average_price", "Час (р.)", 64, right)}) {
+        c.background = kTotals;
+        if (c.field != QStringLiteral("i_time")) c.mask = QStringLiteral("#0.00");
+        cols.push_back(c);
+    }
+    // narrow day columns: the header would otherwise widen them to its own minimum
+    DBGridEh1->horizontalHeader()->setMinimumSectionSize(16);
+    DBGridEh1->setTextElideMode(Qt::ElideNone);   // hours of two digits stay readable in a narrow day
+    DBGridEh1->setColumns(cols);
+    DBGridEh1->setTitlesBoldCentered(true);
+    DBGridEh1->setGroupField(QStringLiteral("s_nom"));
+    DBGridEh1->setFooter(QStringLiteral("fio"), QStringLiteral("ИТОГО:"), QStringLiteral("f_price"));
+
+    ui::on(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+    // another year refreshes at once, as a change of month does
+    ui::on(cb_year, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    ui::on(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    ui::on(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ui::on(Button1, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TForm31::OpenMode(int tag)
+{
+    Tag = tag == 7777 ? 7777 : 7778;
+    setWindowTitle(Tag == 7777 ? QStringLiteral("Табель по ном. гр. хоз. работы (31)") : QStringLiteral("Табель по ном. гр. ср. сдельная (31)"));
+    Query = Tag == 7777 ? &H_Tabel_7777 : &H_Tabel_7778;
+    DBGridEh1->setQuery(Query);
+
+    const QDate today = QDate::currentDate();
+    {
+        const QSignalBlocker quiet(ComboBox1);
+        ComboBox1->setCurrentIndex(today.month() - 1);
+    }
+    cb_year->setKeyValue(today.year());
+    ui::runHandler([&] {
+        q_year.close();
+        q_year.paramByName(QStringLiteral("this_year")).setAsInteger(today.year());
+        q_year.open();
+        cb_year->fill(q_year, QStringLiteral("year"), QStringLiteral("year"));
+        ComboBox1Change();
+    });
+    ui::showModal(this);
+    Query->close();
+    q_year.close();
+}
+
+int TForm31::Year() const
+{
+    const QVariant key = cb_year->keyValue();
+    return key.isValid() ? int(key.toLongLong()) : QDate::currentDate().year();
+}
+
+void TForm31::ComboBox1Change()
+{
+    if (!Query) return;
+    const int m = Month(), y = Year();
+    const QDate first = monthFirstDay(m, y), end = monthEndBound(m, y);
+    Query->close();
+    for (int i = 1; i <= 8; ++i) Query->paramByName(QStringLiteral("d_date%1").arg(i)).setAsDate(i % 2 ? end : first);
+    Query->paramByName(QStringLiteral("i_month")).setAsInteger(m);
+    Query->paramByName(QStringLiteral("i_year")).setAsInteger(y);
+    Query->open();
+    recolourDays();
+}
+
+// Days of the month: red on Saturdays and Sundays; past the month's end the values are written in
+// the background colour and the titles silver.
+void TForm31::recolourDays()
+{
+    const QDate first = monthFirstDay(Month(), Year());
+    const QColor background = DBGridEh1->palette().color(QPalette::Base);
+    for (int d = 1; d <= 31; ++d) {
+        ui::GridColumn& c = DBGridEh1->column(DBGridEh1->columnIndex(QStringLiteral("d%1").arg(d)));
+        if (d <= first.daysInMonth()) {
+            c.textColor = c.titleColor = isWeekend(first.addDays(d - 1)) ? kRed : QColor();
+        } else {
+            c.textColor = background;
+            c.titleColor = kSilver;
+        }
+    }
+    DBGridEh1->refreshColumns();
+}
+
+void TForm31::Button5Click()
+{
+    if (Query) Query->reopenAt(Query->recNo());
+}
+
+void TForm31::Button2Click()
+{
+    if (!Query || !Query->isActive()) return;
+    const db::Query& q = *Query;
+    ExcelHandle excel;   // this export's own
+    if (ExcelOpen(QString(), excel) == -1) return;
+    ExcelSetVisible(false, excel);
+    ExcelProgress progress(Button2, QStringLiteral("..."));
+    const QString priceNom = QStringLiteral("f_price_nom");
+    auto total = [&](int record) { return record < 0 ? 0.0 : q.value(record, q.fieldIndex(priceNom)).toDouble(); };
+
+    ExcelWriteCell(1, 1, 1, ComboBox1->currentText() + u' ' + cb_year->shownText(), true, true, true, excel);
+    ExcelWriteCell(1, 1, 2, Tag == 7777 ? QStringLiteral("ХОЗ. РАБОТЫ") : QStringLiteral("СР. СДЕЛЬНАЯ"), true, true, true, excel);
+    ExcelWriteCell(1, 2, 2, QStringLiteral("Фамилия И.О."), true, true, true, excel);
+    for (int d = 1; d <= 31; ++d) ExcelWriteCell(1, d + 3, 2, QString::number(d), false, true, true, excel);
+    ExcelWriteCell(1, 35, 2, QStringLiteral("Итого (ч.)"), true, true, true, excel);
+    ExcelWriteCell(1, 36, 2, QStringLiteral("Итого (р.)"), true, true, true, excel);
+    ExcelWriteCell(1, 37, 2, QStringLiteral("Час (р.)"), true, true, true, excel);
+
+    const int n = q.recordCount();
+    ExcelWriteCell(1, 1, 3, n ? exportText(q, 0, QStringLiteral("s_nom")) : QString(), true, true, true, excel);
+    QString group = n ? exportText(q, 0, QStringLiteral("id_nom")) : QString();
+    // the grand total is added up in kopecks, so that it reads as the sum of the groups' totals
+    double groupTotal = 0;
+    qint64 grandKopecks = 0;
+    int r = 4;
+    for (int rec = 0; rec < n; ++rec) {
+        const QString id = exportText(q, rec, QStringLiteral("id_nom"));
+        if (id != group) {
+            // the group ends: its total, then the next group's name (not bold)
+            ExcelWriteCell(1, 2, r, QStringLiteral("ИТОГО:"), true, true, true, excel);
+            ExcelWriteCell(1, 36, r, db::formatGeneral(groupTotal), false, true, true, excel);
+            grandKopecks += std::llround(groupTotal * 100);
+            ++r;
+            ExcelWriteCell(1, 1, r, exportText(q, rec, QStringLiteral("s_nom")), true, true, false, excel);
+            group = id;
+            ++r;
+        }
+        ExcelWriteCell(1, 2, r, exportText(q, rec, QStringLiteral("fio")), true, true, false, excel);
+        ExcelWriteCell(1, 3, r, exportText(q, rec, QStringLiteral("s_night")), true, true, false, excel);
+        for (int d = 1; d <= 31; ++d)
+            ExcelWriteCell(1, d + 3, r, exportText(q, rec, QStringLiteral("d%1").arg(d)), false, true, false, excel);
+        ExcelWriteCell(1, 35, r, exportText(q, rec, QStringLiteral("i_time")), false, true, false, excel);
+        ExcelWriteCell(1, 36, r, exportText(q, rec, QStringLiteral("f_price")), false, true, false, excel);
+        ExcelWriteCell(1, 37, r, exportText(q, rec, QStringLiteral("average_price")), false, true, false, excel);
+        groupTotal = total(rec);
+        ++r;
+        progress.step(r - 3);
+    }
+    ExcelWriteCell(1, 2, r, QStringLiteral("ИТОГО:"), true, true, true, excel);
+    ExcelWriteCell(1, 36, r, db::formatGeneral(groupTotal), false, true, true, excel);
+    grandKopecks += std::llround(groupTotal * 100);
+    ExcelWriteCell(1, 1, r + 1, QStringLiteral("ИТОГО:"), true, true, true, excel);
+    ExcelWriteCell(1, 36, r + 1, db::formatGeneral(double(grandKopecks) / 100), false, true, true, excel);
+    ExcelSetVisible(true, excel);
+}
+
+} // namespace app

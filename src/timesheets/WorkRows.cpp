@@ -1,0 +1,81 @@
+#include "WorkRows.h"
+
+#include "core/DayCell.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlText.h"
+
+#include <libpq-fe.h>
+
+#include <QStringList>
+#include <memory>
+
+namespace app {
+
+namespace {
+QString n(qint64 v) { return db::sqlNumber(v); }
+QString dateLiteral(const QDate& d) { return QStringLiteral("to_date('") + db::sqlDate(d) + QStringLiteral("', 'DD.MM.YYYY')"); }
+
+struct Result {
+    explicit Result(pg_result* r) : r(r) {}
+    ~Result() { PQclear(r); }
+    pg_result* r;
+};
+} // namespace
+
+QDate monthFirstDay(int month, int year) { return QDate(year, month, 1); }
+QDate monthEndBound(int month, int year) { return QDate(year, month, 1).addMonths(1); }
+
+long long rebuildWorkRows(db::Connection& c, int month, int year)
+{
+    const QDate first = monthFirstDay(month, year);
+    const QString m = n(month), y = n(year);
+    QStringList days, cells;
+    for (int d = 1; d <= 31; ++d) {
+        days << QStringLiteral("d%1").arg(d);
+        // a day past the month's end gets no works and stays empty, as the day loop left it
+        cells << (d <= first.daysInMonth()
+                      ? QStringLiteral("sum(f.cnt) filter (where f.d_date=") + dateLiteral(first.addDays(d - 1)) + u')'
+                      : QStringLiteral("null::integer"));
+    }
+    db::Transaction tx(c);
+    lockWorkMonth(c, month, year);
+    c.execute(QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and month=") + m + QStringLiteral(" and year=") + y);
+    const long long rows = c.execute(
+        QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, ") + days.join(QStringLiteral(", "))
+        + QStringLiteral(")\nselect f.id_o, f.id_p, f.i_night, ") + m + QStringLiteral(", ") + y + QStringLiteral(", f.id_nom,\n")
+        + cells.join(QStringLiteral(",\n")) + QStringLiteral("\nfrom accounts_dep.fatigue f where f.d_date>=") + dateLiteral(first)
+        + QStringLiteral(" and f.d_date<") + dateLiteral(monthEndBound(month, year))
+        + QStringLiteral("\ngroup by f.id_p, f.id_o, f.i_night, f.id_nom"));
+    tx.commit();
+    return rows;
+}
+
+void rebuildWorkRowsDayByDay(db::Connection& c, int month, int year)
+{
+    const QString m = n(month), y = n(year);
+    c.execute(QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and month=") + m + QStringLiteral(" and year=") + y);
+    const int days = QDate(year, month, 1).daysInMonth();
+    for (int d = 1; d <= days; ++d) {
+        Result dt(c.exec((QStringLiteral(" select f.id_p, f.id_o, f.i_night, sum(f.cnt) as tim, f.id_nom from accounts_dep.fatigue f where "
+                                         "f.d_date ='") + QStringLiteral("%1.%2.%3").arg(d).arg(month).arg(year)
+                          + QStringLiteral("' group by f.id_p, f.id_o, f.i_night, f.id_nom order by id_p;"))
+                             .toUtf8()));
+        for (int r = 0; r < PQntuples(dt.r); ++r) {
+            const QString p = QString::fromLatin1(PQgetvalue(dt.r, r, 0)), o = QString::fromLatin1(PQgetvalue(dt.r, r, 1)),
+                          nt = QString::fromLatin1(PQgetvalue(dt.r, r, 2)), t = QString::fromLatin1(PQgetvalue(dt.r, r, 3)),
+                          g = QString::fromLatin1(PQgetvalue(dt.r, r, 4));
+            const QString where = QStringLiteral(" where w_id=") + p + QStringLiteral(" and i_type=") + o + QStringLiteral(" and i_night=")
+                                  + nt + QStringLiteral(" and month=") + m + QStringLiteral(" and year=") + y
+                                  + QStringLiteral(" and id_nom=") + g;
+            Result cnt(c.exec((QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel") + where).toUtf8()));
+            if (QByteArray(PQgetvalue(cnt.r, 0, 0)).toLongLong() != 0)
+                c.execute(QStringLiteral("update accounts_dep.h_tabel set d%1=").arg(d) + t + where);
+            else
+                c.execute(QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, d%1, id_nom) ").arg(d)
+                          + QStringLiteral("values(") + o + QStringLiteral(", ") + p + QStringLiteral(", ") + nt + QStringLiteral(", ") + m
+                          + QStringLiteral(", ") + y + QStringLiteral(", ") + t + QStringLiteral(",") + g + u')');
+        }
+    }
+}
+
+} // namespace app

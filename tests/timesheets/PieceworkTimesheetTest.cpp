@@ -1,0 +1,275 @@
+// The timesheet by worker with earnings (TForm27) in its four modes, opened from the work window's
+// menu: rows, totals and footer sums of a month worked out by hand, the days of short months and
+// weekends, the rebuild of the rows of hourly works, the year list and the exports.
+#include "WorkTimesheetFixture.h"
+
+#include "core/DayCell.h"
+#include "timesheets/Unit27.h"
+
+#include <QAction>
+
+using namespace app;
+
+namespace testing_support {
+namespace {
+
+class PieceworkTimesheetTest : public WorkTimesheetTest {
+protected:
+    TForm27* form() { return forms->form27(); }
+    QAction* command(int tag)
+    {
+        TForm1* w = forms->form1();
+        return tag == 9 ? w->N9 : tag == 14 ? w->N20 : tag == 15 ? w->N18 : w->N17;
+    }
+    // The menu command of the mode; `inWindow` runs inside the shown window, on March 2024.
+    void open(int tag, const std::function<void()>& inWindow, int month = 3, int year = 2024)
+    {
+        inside([&](QDialog*) {
+            choose(form()->ComboBox1, form()->cb_year, month, year);
+            inWindow();
+        });
+        command(tag)->trigger();
+    }
+    // Each row as "fio s_night | days with hours | hours | pay | per hour", sorted.
+    QStringList rows()
+    {
+        ui::DataGrid* grid = form()->DBGrid;
+        QStringList out;
+        for (int r = 0; r < grid->model().rowCount(); ++r) {
+            QStringList days;
+            for (int d = 1; d <= 31; ++d) {
+                const QString t = grid->model().displayText(r, grid->columnIndex(QStringLiteral("d%1").arg(d)));
+                if (!t.isEmpty()) days << QStringLiteral("%1:%2").arg(d).arg(t);
+            }
+            auto cell = [&](const char* f) { return grid->model().displayText(r, grid->columnIndex(QString::fromLatin1(f))); };
+            out << QStringLiteral("%1 %2| %3 | %4 | %5 | %6")
+                       .arg(cell("fio"), form()->DBGrid->isColumnHidden(1) ? QString() : cell("s_night") + u' ', days.join(u' '),
+                            cell("i_time"), cell("f_price"), form()->DBGrid->isColumnHidden(grid->columnIndex(QStringLiteral("average_price"))) ? QStringLiteral("-") : cell("average_price"));
+        }
+        out.sort();
+        return out;
+    }
+    QStringList totals() { return {form()->DBText1->text(), form()->DBText2->text(), form()->DBText3->text(), form()->DBText4->text()}; }
+};
+
+TEST_F(PieceworkTimesheetTest, EachModeShowsItsRowsAndTheMonthsTotals)
+{
+    struct Case {
+        int tag;
+        const char* caption;
+        QStringList rows;
+    };
+    const QString p = QString(db::systemDecimalPoint());
+    auto d = [&](const char* s) { return QString::fromUtf8(s).replace(u'.', p[0]); };
+    const Case cases[] = {
+        {9, "Табель сделка (27)",
+         {d("Антонов | 4:8 5:4 | 12 | 116.50 | 9.71"), d("Галкин | 8:0 | 0 | 50.00 | 0.00")}},
+        {14, "Табель хоз. работы (27)",
+         {d("Антонов дн. | 4:4 | 4 | 600.00 | 150.00"), d("Антонов ноч. | 6:2 | 2 | 360.00 | 180.00"),
+          // two groups added together
+          d("Борисов дн. | 4:8 5:6 | 14 | 2100.00 | 150.00"),
+          // hours paid nothing
+          d("Волков дн. | 7:5 | 5 | 0.00 | 0.00")}},
+        {15, "Табель ср. сдельная (27)",
+         {d("Борисов дн. | 11:8 | 8 | 1604.00 | 200.50"), d("Егоров ноч. | 12:4 | 4 | 400.00 | 100.00")}},
+        {17, "Общий табель (27)",
+         {d("Антонов | 4:12 5:4 6:2 | 18 | 1076.50 | -"), d("Борисов | 4:8 5:6 11:8 | 22 | 3704.00 | -"),
+          d("Волков | 7:5 | 5 | 0.00 | -"), d("Галкин | 8:0 | 0 | 50.00 | -"), d("Егоров | 12:4 | 4 | 400.00 | -")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        QStringList shownRows, shownTotals;
+        QString caption;
+        open(c.tag, [&] {
+            caption = form()->windowTitle();
+            shownRows = rows();
+            shownTotals = totals();
+        });
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(shownRows, c.rows);
+        EXPECT_EQ(shownTotals, (QStringList{d("5230.50"), d("166.50"), d("3060.00"), d("2004.00")}));
+        EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    }
+    // both optional columns are back for the next opening
+    EXPECT_FALSE(form()->DBGrid->isColumnHidden(1));
+}
+
+TEST_F(PieceworkTimesheetTest, AMonthWithoutHourlyWorksTotalsThePieceWorkAlone)
+{
+    plant.record(QDate(2024, 4, 2), 1, a, scalarInt(QStringLiteral("select min(o_id) from accounts_dep.smena")), 3, 0, 10, 2);
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d2) values(%1, 4, 2024, 1, 2)").arg(a));
+    QStringList shownTotals, shown14;
+    open(9, [&] {
+        shownTotals = totals();
+    }, 4);
+    open(14, [&] { shown14 = rows(); }, 4);
+    const QString p = QString(db::systemDecimalPoint());
+    EXPECT_EQ(shownTotals, (QStringList{QStringLiteral("30") + p + QStringLiteral("00"), QStringLiteral("30") + p + QStringLiteral("00"), QString(), QString()}));
+    EXPECT_TRUE(shown14.isEmpty());
+}
+
+TEST_F(PieceworkTimesheetTest, DaysPastTheMonthsEndAreHiddenAndWeekendsRed)
+{
+    struct Case {
+        int month, year;
+        int lastDay;
+    };
+    const Case cases[] = {{2, 2023, 28}, {2, 2024, 29}, {4, 2024, 30}, {3, 2024, 31}};
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1) values(%1, 1, 2023, 1, 8)").arg(a));
+    open(9, [&] {
+        ui::DataGrid* grid = form()->DBGrid;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.month * 10000 + c.year);
+            choose(form()->ComboBox1, form()->cb_year, c.month, c.year);
+            for (int d = 28; d <= 31; ++d)
+                EXPECT_EQ(grid->isColumnHidden(grid->columnIndex(QStringLiteral("d%1").arg(d))), d > c.lastDay) << d;
+        }
+        // March 2024: the 2nd and 3rd are Saturday and Sunday, the 4th a Monday
+        const ui::GridColumn& sat = grid->column(grid->columnIndex(QStringLiteral("d2")));
+        const ui::GridColumn& mon = grid->column(grid->columnIndex(QStringLiteral("d4")));
+        EXPECT_EQ(sat.textColor, QColor(255, 0, 0));
+        EXPECT_EQ(sat.titleColor, QColor(255, 0, 0));
+        EXPECT_FALSE(mon.textColor.isValid());
+        EXPECT_EQ(grid->model().data(grid->model().index(0, grid->columnIndex(QStringLiteral("d3"))), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    });
+}
+
+// The rows as the rebuild leaves them, in a comparable text.
+QString workRowsOf(DbTest* t, const std::function<QString(const QString&)>& text, int month, int year)
+{
+    QStringList days;
+    for (int d = 1; d <= 31; ++d) days << QStringLiteral("coalesce(d%1::text, '-')").arg(d);
+    return text(QStringLiteral("select coalesce(string_agg(r, E'\\n' order by r), '') from (select concat_ws(' ', w_id, i_type, i_night, id_nom, smena, ")
+                + days.join(u',') + QStringLiteral(") r from accounts_dep.h_tabel where month=%1 and year=%2) x").arg(month).arg(year));
+}
+
+TEST_F(PieceworkTimesheetTest, RebuildWritesTheRowsTheDayLoopWroteAndLeavesShiftRows)
+{
+    auto text = [this](const QString& sql) { return scalarText(sql); };
+    // a stale row of the month (whoever wrote it) goes; another month's row and the shift rows stay
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, d9) values(%1, 3, 2024, 7777, %2, 99)").arg(v).arg(bodies));
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, d9) values(%1, 2, 2024, 7777, %2, 99)").arg(v).arg(bodies));
+    // two works of one worker, kind, flag and group on one day add up
+    plant.work(QDate(2024, 3, 4), a, 7777, bodies, 3, 150);
+    plant.work(QDate(2024, 3, 31), a, 7777, bodies, 1, 150);
+    const QString february = workRowsOf(this, text, 2, 2024);
+
+    db::Connection loop;
+    loop.setConnectionString(conn.connectionString());
+    loop.open();
+    rebuildWorkRowsDayByDay(loop, 3, 2024);
+    const QString byDays = workRowsOf(this, text, 3, 2024);
+
+    open(14, [&] { QTest::mouseClick(form()->Button3, Qt::LeftButton); });
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(workRowsOf(this, text, 3, 2024), byDays);
+    EXPECT_EQ(workRowsOf(this, text, 2, 2024), february);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where month=3 and year=2024 and smena>0")), 3);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where month=3 and year=2024 and smena=0")), 7);
+    EXPECT_EQ(scalarInt(QStringLiteral("select d4 from accounts_dep.h_tabel where w_id=%1 and i_type=7777 and i_night=0 and month=3").arg(a)), 7);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where d9=99 and month=3")), 0);
+}
+
+TEST_F(PieceworkTimesheetTest, RebuildWaitsForTheMonthsLockAndFailsWhole)
+{
+    const QString before = workRowsOf(this, [this](const QString& s) { return scalarText(s); }, 3, 2024);
+    plant.work(QDate(2024, 3, 20), a, 7777, lids, 3, 150);
+    // another workstation is writing a day cell of March: it holds the month
+    db::Connection other;
+    other.setConnectionString(conn.connectionString());
+    other.open();
+    db::Transaction writing(other);
+    lockCells(other, std::vector<WorkCell>{{a, 7777, 0, lids, QDate(2024, 3, 20)}});
+    forms->dm().ADO_DB.execute(QStringLiteral("set lock_timeout = '300ms'"));
+
+    open(14, [&] { QTest::mouseClick(form()->Button3, Qt::LeftButton); });
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
+    // nothing of the rebuild stayed: the month is as it was
+    EXPECT_EQ(workRowsOf(this, [this](const QString& s) { return scalarText(s); }, 3, 2024), before);
+}
+
+TEST_F(PieceworkTimesheetTest, TodaysYearIsOfferedAndRebuiltFromItsFirstDay)
+{
+    const QDate today = QDate::currentDate();
+    exec(QStringLiteral("delete from accounts_dep.h_tabel where year >= %1").arg(today.year()));
+    plant.work(today, b, 7777, lids, 7, 150);
+    QString shownYear;
+    QStringList before, after;
+    inside([&](QDialog*) {
+        shownYear = form()->cb_year->shownText();
+        before = rows();
+        QTest::mouseClick(form()->Button3, Qt::LeftButton);
+        after = rows();
+    });
+    forms->form1()->N20->trigger();
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(shownYear, QString::number(today.year()));
+    EXPECT_TRUE(before.isEmpty());
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_TRUE(after[0].startsWith(QStringLiteral("Борисов дн. | %1:7 | 7 |").arg(today.day()))) << after[0].toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where year=%1 and month=%2 and smena=0").arg(today.year()).arg(today.month())), 1);
+}
+
+TEST_F(PieceworkTimesheetTest, RebuildTakesTheChosenYear)
+{
+    exec(QStringLiteral("delete from accounts_dep.h_tabel where smena=0"));
+    open(15, [&] { QTest::mouseClick(form()->Button3, Qt::LeftButton); });
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where smena=0 and month=3 and year=2024")), 7);
+}
+
+TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
+{
+    struct Case {
+        int tag;
+        const char* row3;        // columns 1, 2
+        bool perHour;
+    };
+    const Case cases[] = {{9, "Антонов|", true}, {14, "Антонов|дн.", true}, {17, "Антонов|", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        opened.clear();
+        QString caption;
+        open(c.tag, [&] {
+            if (c.tag == 14) form()->DataSet->setRecNo(3);
+            QTest::mouseClick(form()->Button2, Qt::LeftButton);
+            caption = form()->Button2->text();
+            if (c.tag == 14) EXPECT_EQ(form()->DataSet->recNo(), 3);
+        });
+        EXPECT_EQ(form()->Button2->text(), QStringLiteral("Excel"));   // back when the window closed
+        XlsxReader x(exportedFile());
+        ASSERT_TRUE(x.ok()) << x.error().toStdString();
+        const int n = c.tag == 9 ? 2 : c.tag == 14 ? 4 : 5;
+        EXPECT_EQ(caption, QStringLiteral("Excel (%1 из %1)").arg(n));
+        EXPECT_EQ(text(x, 1, 1), QStringLiteral("Март 2024"));
+        EXPECT_TRUE(bold(x, 1, 1));
+        EXPECT_TRUE(x.cell(1, 1, 1)->textFormat);
+        EXPECT_EQ(text(x, 1, 2), QStringLiteral("Фамилия И.О."));
+        EXPECT_EQ(x.cell(1, 2, 2), nullptr);
+        EXPECT_EQ(number(x, 3, 2), 1);
+        EXPECT_EQ(number(x, 33, 2), 31);
+        EXPECT_FALSE(x.cell(1, 3, 2)->textFormat);
+        EXPECT_EQ(text(x, 34, 2), QStringLiteral("Итого (ч.)"));
+        EXPECT_EQ(text(x, 35, 2), QStringLiteral("Итого (р.)"));
+        EXPECT_EQ(text(x, 36, 2), c.perHour ? QStringLiteral("Час (р.)") : QString());
+        EXPECT_EQ(text(x, 1, 3) + u'|' + text(x, 2, 3), QString::fromUtf8(c.row3));
+        EXPECT_FALSE(bold(x, 1, 3));
+        EXPECT_EQ(x.cell(1, 1, n + 3), nullptr);
+    }
+    // the piece-work rows cell by cell: Антонов, then Галкин
+    opened.clear();
+    open(9, [&] { QTest::mouseClick(form()->Button2, Qt::LeftButton); });
+    XlsxReader x(exportedFile());
+    EXPECT_EQ(number(x, 6, 3), 8);      // day 4
+    EXPECT_EQ(number(x, 7, 3), 4);      // day 5
+    EXPECT_EQ(x.cell(1, 5, 3), nullptr);  // no hours on day 3: blank
+    EXPECT_EQ(number(x, 34, 3), 12);
+    EXPECT_EQ(number(x, 35, 3), 116.5);
+    EXPECT_EQ(number(x, 36, 3), 9.71);
+    EXPECT_EQ(text(x, 1, 4), QStringLiteral("Галкин"));
+    EXPECT_EQ(number(x, 10, 4), 0);     // day 8: 0 hours written
+    EXPECT_EQ(number(x, 36, 4), 0);
+}
+
+} // namespace
+} // namespace testing_support
