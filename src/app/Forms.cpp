@@ -11,6 +11,8 @@
 #include "reference/Unit9.h"
 #include "reference/Unit26.h"
 #include "reference/Unit29.h"
+#include "timesheets/Unit15.h"
+#include "timesheets/Unit19.h"
 #include "auxwork/Unit24.h"
 #include "auxwork/Unit25.h"
 
@@ -37,6 +39,9 @@ void Forms::createWindows(const QStringList& args)
     form7_ = std::make_unique<TForm7>(*this);
     form8_ = std::make_unique<TForm8>(*this);
     form9_ = std::make_unique<TForm9>(*this);
+    // the shift-time timesheet, then the printed timesheet it previews
+    form19_ = std::make_unique<TForm19>(*this);
+    form15_ = std::make_unique<TForm15>(*this);
     form26_ = std::make_unique<TForm26>(*this);
     form29_ = std::make_unique<TForm29>(*this);
     // hourly-paid works: the entry dialog, then its journal

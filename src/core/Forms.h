@@ -18,6 +18,9 @@ class TForm8;
 class TForm9;
 class TForm26;
 class TForm29;
+// timesheets
+class TForm19;
+class TForm15;
 // hourly-paid works
 class TForm24;
 class TForm25;
@@ -48,6 +51,9 @@ public:
     TForm9* form9() { return form9_.get(); }
     TForm26* form26() { return form26_.get(); }
     TForm29* form29() { return form29_.get(); }
+    // timesheets
+    TForm19* form19() { return form19_.get(); }
+    TForm15* form15() { return form15_.get(); }
     // hourly-paid works
     TForm24* form24() { return form24_.get(); }
     TForm25* form25() { return form25_.get(); }
@@ -80,6 +86,9 @@ private:
     std::unique_ptr<TForm9> form9_;
     std::unique_ptr<TForm26> form26_;
     std::unique_ptr<TForm29> form29_;
+    // timesheets
+    std::unique_ptr<TForm19> form19_;
+    std::unique_ptr<TForm15> form15_;
     // hourly-paid works
     std::unique_ptr<TForm24> form24_;
     std::unique_ptr<TForm25> form25_;
