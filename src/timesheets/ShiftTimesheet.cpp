@@ -35,13 +35,16 @@ QString shiftRowsStatement(int month, int year)
     for (int d = 1; d <= 31; ++d) cols += QStringLiteral(", d%1").arg(d);
     lines << cols + u')';
     lines << QStringLiteral("select smena, w_id, ") + n(month) + QStringLiteral(", ") + n(year) + u',';
-    // k: the record's day of the month less one, by date arithmetic (cheaper than extracting the day)
+    // The day's hours first (one row per worker, shift and date), then spread over the 31 cells:
+    // a tenth of the work of testing every record against every day. k is the day of the month
+    // less one, by date arithmetic.
     for (int d = 1; d <= 31; ++d)
-        lines << QStringLiteral("  sum(time) filter (where k=%1)%2").arg(d - 1).arg(d < 31 ? QStringLiteral(",") : QString());
-    lines << QStringLiteral("from (select smena, w_id, time, data - ") + dateLiteral(first) + QStringLiteral(" as k from accounts_dep.smena");
+        lines << QStringLiteral("  max(tim) filter (where k=%1)%2").arg(d - 1).arg(d < 31 ? QStringLiteral(",") : QString());
+    lines << QStringLiteral("from (select smena, w_id, data - ") + dateLiteral(first) + QStringLiteral(" as k, sum(time) as tim from accounts_dep.smena");
     lines << QStringLiteral("      where data >= ") + dateLiteral(first) + QStringLiteral(" and data < ") + dateLiteral(monthEndDay(month, year))
-                 + QStringLiteral(" and smena > 0 and w_id is not null) s");
-    lines << QStringLiteral("group by smena, w_id having count(time) > 0");
+                 + QStringLiteral(" and smena > 0 and w_id is not null");
+    lines << QStringLiteral("      group by smena, w_id, data) s");
+    lines << QStringLiteral("group by smena, w_id having count(tim) > 0");
     return lines.join(u'\n');
 }
 
