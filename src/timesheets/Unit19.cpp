@@ -42,7 +42,7 @@ TForm19::TForm19(Forms& f, QWidget* parent) : ui::Form(parent), forms(f), dm(f.d
         ui::DataGrid* g = grid(shift);
         std::vector<ui::GridColumn> cols;
         ui::GridColumn fio{QStringLiteral("fio"), QStringLiteral("Фамилия И. О.")};
-        fio.width = 210;
+        fio.width = 245;
         cols.push_back(fio);
         for (ui::GridColumn& d : ui::dayColumns(27)) cols.push_back(d);
         ui::GridColumn summ{QStringLiteral("summ"), QStringLiteral("Итого"), Qt::AlignCenter};
