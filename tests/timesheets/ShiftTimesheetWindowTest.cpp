@@ -230,6 +230,48 @@ TEST_F(ShiftTimesheetWindowTest, RebuildWritesTheMonthAndShowsIt)
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
 
+TEST_F(ShiftTimesheetWindowTest, AFailedRebuildShowsTheDatabasesMessageAndKeepsTheMonthInView)
+{
+    record(QDate(2024, 3, 5), 1, a, 8);
+    rebuildShiftMonth(conn, 3, 2024);
+    // hours past what a day cell holds make the writing fail after the deletion
+    exec(QStringLiteral("alter table accounts_dep.smena alter column time type bigint"));
+    record(QDate(2024, 3, 6), 1, a, 0);
+    exec(QStringLiteral("update accounts_dep.smena set time = 4000000000 where data = '06.03.2024'"));
+    openTimesheet(QDate(2024, 3, 20), [&] {
+        sheet()->Button1->click();
+        EXPECT_FALSE(sheet()->PB->isVisible());
+        EXPECT_EQ(shown(sheet()->DBGrid1, "d5"), QStringList{QStringLiteral("8")}) << "the month as it was";
+    });
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_TRUE(rec.texts().contains(QStringLiteral("out of range"))) << rec.texts().toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where month=3 and year=2024 and d5=8")), 1);
+}
+
+TEST_F(ShiftTimesheetWindowTest, ExportThatCannotStartAWorkbookWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(QStringLiteral("file"));
+    QFile f(notAFolder);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    qputenv("ORBIS_EXPORT_DIR", notAFolder.toUtf8());
+    QStringList opened;
+    sheet::OpenerHook opener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    sheetRow(a, 1, 3, 2024, {{1, 8}});
+    openTimesheet(QDate(2024, 3, 20), [&] {
+        sheet()->Button2->click();
+        EXPECT_EQ(sheet()->Button2->text(), QStringLiteral("Excel"));
+    });
+    qunsetenv("ORBIS_EXPORT_DIR");
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(rec.texts().trimmed(), QStringLiteral("Ошибка открытия файла Microsoft Excel."));
+    EXPECT_FALSE(forms->form15()->H_Tabel.isActive());
+}
+
 TEST_F(ShiftTimesheetWindowTest, ExportWritesEveryWorkersDaySumsWithTheirTotal)
 {
     QTemporaryDir dir;
