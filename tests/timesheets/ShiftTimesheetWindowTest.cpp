@@ -292,6 +292,7 @@ TEST_F(ShiftTimesheetWindowTest, ExportWritesEveryWorkersDaySumsWithTheirTotal)
         sheet()->Button2->click();
         EXPECT_EQ(sheet()->Button2->text(), QStringLiteral("Excel (2 из 2)"));
     });
+    openTimesheet(QDate(2024, 3, 20), [&] { EXPECT_EQ(sheet()->Button2->text(), QStringLiteral("Excel")) << "the next showing"; });
     qunsetenv("ORBIS_EXPORT_DIR");
     EXPECT_FALSE(forms->form15()->H_Tabel.isActive());
     ASSERT_EQ(opened.size(), 1);
