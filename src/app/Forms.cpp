@@ -15,6 +15,8 @@
 #include "shifts/Unit11.h"
 #include "reference/Unit26.h"
 #include "reference/Unit29.h"
+#include "timesheets/Unit15.h"
+#include "timesheets/Unit19.h"
 #include "auxwork/Unit24.h"
 #include "auxwork/Unit25.h"
 #include "timesheets/Unit27.h"
@@ -46,6 +48,9 @@ void Forms::createWindows(const QStringList& args)
     form9_ = std::make_unique<TForm9>(*this);
     form10_ = std::make_unique<TForm10>(*this);
     form11_ = std::make_unique<TForm11>(*this);
+    // the shift-time timesheet, then the printed timesheet it previews
+    form19_ = std::make_unique<TForm19>(*this);
+    form15_ = std::make_unique<TForm15>(*this);
     form22_ = std::make_unique<TForm22>(*this);
     form24_ = std::make_unique<TForm24>(*this);
     form25_ = std::make_unique<TForm25>(*this);

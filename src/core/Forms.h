@@ -24,6 +24,9 @@ class TForm26;
 class TForm27;
 class TForm29;
 class TForm31;
+// timesheets
+class TForm19;
+class TForm15;
 // hourly-paid works
 class TForm24;
 class TForm25;
@@ -60,6 +63,9 @@ public:
     TForm27* form27() { return form27_.get(); }
     TForm29* form29() { return form29_.get(); }
     TForm31* form31() { return form31_.get(); }
+    // timesheets
+    TForm19* form19() { return form19_.get(); }
+    TForm15* form15() { return form15_.get(); }
     // hourly-paid works
     TForm24* form24() { return form24_.get(); }
     TForm25* form25() { return form25_.get(); }
@@ -98,6 +104,9 @@ private:
     std::unique_ptr<TForm27> form27_;
     std::unique_ptr<TForm29> form29_;
     std::unique_ptr<TForm31> form31_;
+    // timesheets
+    std::unique_ptr<TForm19> form19_;
+    std::unique_ptr<TForm15> form15_;
     // hourly-paid works
     std::unique_ptr<TForm24> form24_;
     std::unique_ptr<TForm25> form25_;

@@ -16,7 +16,7 @@ const QStringList H_Tabel = {
     QStringLiteral("sum(d26) as sd26,sum(d27) as sd27,sum(d28) as sd28,sum(d29) as sd29,"),
     QStringLiteral("sum(d30) as sd30,sum(d31) as sd31 from accounts_dep.h_tabel, cmn_contractor.person person where"),
     QStringLiteral("h_tabel.w_id=person.s_code::t_integer and month=:mnth and"),
-    QStringLiteral("year=:yea group by fio order by fio"),
+    QStringLiteral("year=:yea group by h_tabel.w_id, fio order by fio"),
 };
 } // namespace sql
 

@@ -18,7 +18,8 @@ public:
     TForm15(Forms& forms, QWidget* parent = nullptr);
 
     // The month's hours per worker and day, over every timesheet row of the month whatever its
-    // shift or type; parameters mnth and yea (integers).
+    // shift or type; parameters mnth and yea (integers). A line per worker, not per name: two
+    // workers of the same name print as two lines, each with their own hours.
     db::Query H_Tabel;
     // A4 landscape: the header band (title, day numbers, "Итого") on every page, a line per
     // worker, the page number at the foot; printed also when the month has no rows.

@@ -127,6 +127,26 @@ TEST_F(PrintedTimesheetTest, DayCellsSumEveryRowOfTheMonthAndTheTotalCountsEmpty
     EXPECT_DOUBLE_EQ(p.find(QStringLiteral("15"))->rect.left(), dayX(15));
 }
 
+// People are paid from this page: two workers who share a name are two lines, each with their own
+// hours, never one line with both workers' hours added up.
+TEST_F(PrintedTimesheetTest, WorkersOfTheSameNamePrintAsLinesOfTheirOwn)
+{
+    Plant plant(conn);
+    const qint64 first = plant.worker(QStringLiteral("Иванов И. И."));
+    const qint64 second = plant.worker(QStringLiteral("Иванов И. И."));
+    sheetRow(first, 1, 3, 2024, {{1, 8}, {2, 8}});
+    sheetRow(first, 2, 3, 2024, {{1, 2}});
+    sheetRow(second, 3, 3, 2024, {{1, 11}});
+
+    const report::Document& doc = prepare(3, 2024, QStringLiteral("Март 2024 г."));
+    ASSERT_EQ(doc.pageCount(), 1);
+    QList<QStringList> lines{doc.pages[0].line(17, 22), doc.pages[0].line(22, 27)};
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines[0], (QStringList{QStringLiteral("Иванов И. И."), QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("18")}));
+    EXPECT_EQ(lines[1], (QStringList{QStringLiteral("Иванов И. И."), QStringLiteral("11"), QStringLiteral("11")}));
+    EXPECT_TRUE(doc.pages[0].line(27, 32).isEmpty());
+}
+
 TEST_F(PrintedTimesheetTest, LongListRepeatsTheHeaderWithTheTitleAndNumbersThePages)
 {
     exec(QStringLiteral(

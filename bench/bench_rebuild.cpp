@@ -1,0 +1,202 @@
+// Rebuilding a month of timesheet rows from its records: the way the window runs it (one
+// transaction of set-based statements) beside the way it used to run (day by day, cell by cell),
+// both on the same month of a generated plant, with the rows each way wrote compared; then the
+// shift-time timesheet's other long commands on that month: "Печать" (the monthly sums opened and
+// laid out into pages) and "Excel" (the same sums written into a workbook and saved).
+//   scripts/generate-plant ... ; bench_rebuild "<ODBC-style connection string>" [YYYY-MM]
+// Without a month the last whole month is taken. The month's rows are rewritten (each way writes
+// the same rows, which is what is checked); nothing else changes.
+//
+// Another rebuild joins by a line in `rebuilds` below: its two ways and the statement that lists
+// the rows it owns.
+#include "core/Unit6.h"
+#include "excel/Excel.h"
+#include "platform/db/Query.h"
+#include "platform/sheet/Desktop.h"
+#include "timesheets/ShiftTimesheet.h"
+#include "timesheets/Unit15.h"
+#include "timesheets/Unit19.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString odbc;
+QDate month = QDate::currentDate().addMonths(-1);   // the last whole month
+
+// One connected data module per benchmark, as the program has one.
+struct Program {
+    app::TDataModule6 dm;
+    Program()
+    {
+        dm.ADO_DB.setConnectionString(odbc);
+        dm.ADO_DB.open();
+    }
+};
+
+struct Rebuild {
+    std::string name;
+    std::function<void(app::TDataModule6&, int month, int year)> ours;      // as the window runs it now
+    std::function<void(app::TDataModule6&, int month, int year)> before;    // as it used to run
+    // The rows this rebuild owns in the month, without their keys, in one order, as one text.
+    QString (*rows)(int month, int year);
+};
+
+QString shiftRows(int m, int y)
+{
+    QString days;
+    for (int d = 1; d <= 31; ++d) days += QStringLiteral("%1d%2").arg(d > 1 ? QStringLiteral(",") : QString()).arg(d);
+    return QStringLiteral("select count(*) as cnt, coalesce(string_agg(concat_ws(':', w_id, smena, i_type, i_night, id_nom, array[%1]::text),"
+                          " E'\\n' order by w_id, smena), '') as rows from accounts_dep.h_tabel where smena>0 and month=%2 and year=%3")
+        .arg(days).arg(m).arg(y);
+}
+
+const std::vector<Rebuild> rebuilds = {
+    {"ShiftRows",
+     [](app::TDataModule6& dm, int m, int y) { app::rebuildShiftMonth(dm.ADO_DB, m, y); },
+     [](app::TDataModule6& dm, int m, int y) { app::rebuildShiftMonthDayByDay(dm, m, y); },
+     shiftRows},
+};
+
+// What each way left in the month, by rebuild and way; compared once the runs are over.
+struct Written {
+    qint64 count = 0;
+    QString rows;
+};
+std::map<std::string, Written> written;
+
+void remember(app::TDataModule6& dm, const std::string& key, QString (*rows)(int, int))
+{
+    dm.Control.close();
+    dm.Control.setSql(rows(month.month(), month.year()));
+    dm.Control.open();
+    written[key] = {dm.Control.fieldByName(QStringLiteral("cnt")).asInteger(), dm.Control.fieldByName(QStringLiteral("rows")).asString()};
+    dm.Control.close();
+}
+
+void runRebuild(benchmark::State& st, const Rebuild& r, bool ours)
+{
+    Program p;
+    for (auto _ : st) (ours ? r.ours : r.before)(p.dm, month.month(), month.year());
+    remember(p.dm, r.name + (ours ? "/ours" : "/before"), r.rows);
+    st.counters["rows"] = double(written[r.name + (ours ? "/ours" : "/before")].count);
+}
+
+// The monthly sums of the printed timesheet and the export, opened for the month.
+struct Sums : Program {
+    db::Query q{&dm.ADO_DB};
+    Sums()
+    {
+        q.setSqlLines(app::sql::H_Tabel);
+        q.paramByName(QStringLiteral("mnth")).setAsInteger(month.month());
+        q.paramByName(QStringLiteral("yea")).setAsInteger(month.year());
+    }
+};
+
+// "Печать" up to the preview: the sums opened, the title set, the pages laid out.
+void BM_PrintPreparation(benchmark::State& st)
+{
+    Sums s;
+    report::Report rep;
+    report::Item* title = app::layOutPrintedTimesheet(rep, s.q);
+    for (auto _ : st) {
+        s.q.reopen();
+        title->text = QStringLiteral("%1.%2 г.").arg(month.month()).arg(month.year());
+        benchmark::DoNotOptimize(rep.prepare().pageCount());
+    }
+    st.counters["workers"] = s.q.recordCount();
+    st.counters["pages"] = rep.pageCount();
+}
+
+// "Excel": the sums opened, written cell by cell into a new workbook, saved and handed over.
+void BM_ExcelExport(benchmark::State& st)
+{
+    Sums s;
+    QTemporaryDir dir;
+    qputenv("ORBIS_EXPORT_DIR", dir.path().toUtf8());
+    sheet::OpenerHook opener([](const QString&) { return true; });
+    app::ExcelHandle excel;
+    excel.setName(QStringLiteral("Табель по времени"));
+    for (auto _ : st) {
+        s.q.reopen();
+        if (!app::exportMonthSums(s.q, QStringLiteral("месяц"), excel, nullptr)) st.SkipWithError("no workbook");
+    }
+    st.counters["workers"] = s.q.recordCount();
+}
+
+// Console output plus, per rebuild, the two ways' times side by side (medians of repetitions).
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+            if (single || r.aggregate_name == "median") ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const Rebuild& r : rebuilds) {
+            const double ours = ms["BM_" + r.name + "/ours"], before = ms["BM_" + r.name + "/before"];
+            if (ours > 0 && before > 0)
+                std::printf("%s: %.1f ms; as it used to run: %.1f ms (%.1f times as long)\n", r.name.c_str(), ours, before, before / ours);
+        }
+    }
+    std::map<std::string, double> ms;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM]\n", argv[0]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);   // fonts for the pages, events for the export's progress
+    odbc = QString::fromLocal8Bit(argv[1]);
+    int skip = 1;
+    if (argc > 2 && argv[2][0] != '-') {
+        month = QDate::fromString(QString::fromLatin1(argv[2]) + QStringLiteral("-01"), Qt::ISODate);
+        skip = 2;
+    }
+    for (int i = 0; i < skip; ++i) argv[i + 1] = argv[0];
+    argc -= skip;
+    argv += skip;
+
+    for (const Rebuild& r : rebuilds) {
+        benchmark::RegisterBenchmark(("BM_" + r.name + "/ours").c_str(), [&r](benchmark::State& st) { runRebuild(st, r, true); })
+            ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_" + r.name + "/before").c_str(), [&r](benchmark::State& st) { runRebuild(st, r, false); })
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("BM_PrintPreparation", BM_PrintPreparation)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ExcelExport", BM_ExcelExport)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+    benchmark::Initialize(&argc, argv);
+    std::printf("month %02d.%d\n", month.month(), month.year());
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    int failed = 0;
+    for (const Rebuild& r : rebuilds) {
+        const auto ours = written.find(r.name + "/ours"), before = written.find(r.name + "/before");
+        if (ours == written.end() || before == written.end()) continue;
+        const bool same = ours->second.rows == before->second.rows;
+        std::printf("%s: %lld rows written each way, %s\n", r.name.c_str(), ours->second.count,
+                    same ? "identical" : "DIFFERENT");
+        failed += same ? 0 : 1;
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,102 @@
+#include "ShiftTimesheet.h"
+
+#include "core/DayCell.h"
+#include "core/Unit6.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
+
+namespace app {
+
+namespace {
+
+QString n(qint64 v) { return db::sqlNumber(v); }
+
+QString dateLiteral(const QDate& d) { return QStringLiteral("to_date('") + db::sqlDate(d) + QStringLiteral("', 'DD.MM.YYYY')"); }
+
+} // namespace
+
+QDate monthFirstDay(int month, int year) { return QDate(year, month, 1); }
+
+QDate monthEndDay(int month, int year) { return month == 12 ? QDate(year + 1, 1, 1) : QDate(year, month + 1, 1); }
+
+QStringList timesheetYears(const QDate& today)
+{
+    QStringList years;
+    for (int y = 2007; y <= today.year() + 1; ++y) years << QString::number(y);
+    return years;
+}
+
+QString shiftRowsStatement(int month, int year)
+{
+    const QDate first = monthFirstDay(month, year);
+    QStringList lines;
+    QString cols = QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year");
+    for (int d = 1; d <= 31; ++d) cols += QStringLiteral(", d%1").arg(d);
+    lines << cols + u')';
+    lines << QStringLiteral("select smena, w_id, ") + n(month) + QStringLiteral(", ") + n(year) + u',';
+    // The day's hours first (one row per worker, shift and date), then spread over the 31 cells:
+    // a tenth of the work of testing every record against every day. k is the day of the month
+    // less one, by date arithmetic.
+    for (int d = 1; d <= 31; ++d)
+        lines << QStringLiteral("  max(tim) filter (where k=%1)%2").arg(d - 1).arg(d < 31 ? QStringLiteral(",") : QString());
+    lines << QStringLiteral("from (select smena, w_id, data - ") + dateLiteral(first) + QStringLiteral(" as k, sum(time) as tim from accounts_dep.smena");
+    lines << QStringLiteral("      where data >= ") + dateLiteral(first) + QStringLiteral(" and data < ") + dateLiteral(monthEndDay(month, year))
+                 + QStringLiteral(" and smena > 0 and w_id is not null");
+    lines << QStringLiteral("      group by smena, w_id, data) s");
+    lines << QStringLiteral("group by smena, w_id having count(tim) > 0");
+    return lines.join(u'\n');
+}
+
+long long rebuildShiftMonth(db::Connection& c, int month, int year, const std::function<void(int)>& step)
+{
+    db::Transaction tx(c);
+    // Waits for the records being saved into this month on other workstations and holds off new
+    // ones until the month is written again.
+    lockShiftMonth(c, month, year);
+    // One statement over a month of records: compiling it just in time costs more than it saves.
+    c.execute(QStringLiteral("set local jit = off"));
+    c.execute(QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and month=") + n(month) + QStringLiteral(" and year=") + n(year));
+    if (step) step(1);
+    const long long rows = c.execute(shiftRowsStatement(month, year));
+    tx.commit();
+    if (step) step(2);
+    return rows;
+}
+
+void rebuildShiftMonthDayByDay(TDataModule6& dm, int month, int year)
+{
+    const QString m = n(month), y = n(year);
+    dm.DelSmena.setText(QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and month=") + m + QStringLiteral(" and year=") + y);
+    dm.DelSmena.execute();
+
+    db::Query dt(&dm.ADO_DB);
+    dt.setSql(QStringLiteral(" select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data group by smena,w_id;"));
+    dt.paramByName(QStringLiteral("data")).setType(db::ParamType::DateTime);
+    const int days = monthFirstDay(month, year).daysInMonth();
+    for (int d = 1; d <= days; ++d) {
+        dt.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(QDate(year, month, d), QTime(0, 0)));
+        dt.open();
+        for (dt.first(); !dt.eof(); dt.next()) {
+            const QString s = dt.fieldByName(QStringLiteral("smena")).asString(), w = dt.fieldByName(QStringLiteral("w_id")).asString(),
+                          t = dt.fieldByName(QStringLiteral("tim")).asString();
+            const QString row = QStringLiteral(" where w_id=") + w + QStringLiteral(" and smena=") + s + QStringLiteral(" and month=") + m
+                                + QStringLiteral(" and year=") + y;
+            dm.Control.close();
+            dm.Control.setSql(QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel") + row);
+            dm.Control.open();
+            const qint64 cnt = dm.Control.fieldByName(QStringLiteral("cnt")).asInteger();
+            dm.Control.close();
+            if (cnt != 0)
+                dm.H_Tabel_ins.setText(QStringLiteral("update accounts_dep.h_tabel set d%1='").arg(d) + t + u'\'' + row);
+            else
+                dm.H_Tabel_ins.setText(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d%1) ").arg(d)
+                                       + QStringLiteral("values(") + s + QStringLiteral(", ") + w + QStringLiteral(", ") + m
+                                       + QStringLiteral(", ") + y + QStringLiteral(", ") + t + u')');
+            dm.H_Tabel_ins.execute();
+        }
+        dt.close();
+    }
+}
+
+} // namespace app
