@@ -16,9 +16,7 @@ QString dateLiteral(const QDate& d) { return QStringLiteral("to_date('") + db::s
 
 } // namespace
 
-QDate monthFirstDay(int month, int year) { return QDate(year, month, 1); }
 
-QDate monthEndDay(int month, int year) { return month == 12 ? QDate(year + 1, 1, 1) : QDate(year, month + 1, 1); }
 
 QStringList timesheetYears(const QDate& today)
 {

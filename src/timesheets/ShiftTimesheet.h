@@ -2,6 +2,8 @@
 // The shift rows of the monthly timesheet (accounts_dep.h_tabel, smena 1-4): the month's rebuild
 // from the shift records, and the month's period. Apart from any window, so the shift-time
 // timesheet, tests and benchmarks share them.
+#include "core/Period.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -16,10 +18,6 @@ namespace app {
 
 class TDataModule6;
 
-// The month's period: its first day, and the first day of the next month (1 January of the next
-// year for December), the end being excluded.
-QDate monthFirstDay(int month, int year);
-QDate monthEndDay(int month, int year);
 
 // The year choice of the timesheet windows: 2007 up to the year after `today`'s.
 QStringList timesheetYears(const QDate& today);

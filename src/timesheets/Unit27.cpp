@@ -229,7 +229,7 @@ int TForm27::Year() const
 void TForm27::setPeriod(db::Query& q)
 {
     const int m = Month(), y = Year();
-    const QDate first = monthFirstDay(m, y), end = monthEndBound(m, y);
+    const QDate first = monthFirstDay(m, y), end = monthEndDay(m, y);
     for (int i = 1; i <= 8; ++i)
         if (db::Param* p = q.params().find(QStringLiteral("d_date%1").arg(i))) p->setAsDate(i % 2 ? end : first);
     if (db::Param* p = q.params().find(QStringLiteral("i_month"))) p->setAsInteger(m);

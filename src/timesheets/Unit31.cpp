@@ -142,7 +142,7 @@ void TForm31::ComboBox1Change()
 {
     if (!Query) return;
     const int m = Month(), y = Year();
-    const QDate first = monthFirstDay(m, y), end = monthEndBound(m, y);
+    const QDate first = monthFirstDay(m, y), end = monthEndDay(m, y);
     Query->close();
     for (int i = 1; i <= 8; ++i) Query->paramByName(QStringLiteral("d_date%1").arg(i)).setAsDate(i % 2 ? end : first);
     Query->paramByName(QStringLiteral("i_month")).setAsInteger(m);

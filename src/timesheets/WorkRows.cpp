@@ -22,8 +22,6 @@ struct Result {
 };
 } // namespace
 
-QDate monthFirstDay(int month, int year) { return QDate(year, month, 1); }
-QDate monthEndBound(int month, int year) { return QDate(year, month, 1).addMonths(1); }
 
 long long rebuildWorkRows(db::Connection& c, int month, int year)
 {
@@ -44,7 +42,7 @@ long long rebuildWorkRows(db::Connection& c, int month, int year)
         QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, ") + days.join(QStringLiteral(", "))
         + QStringLiteral(")\nselect f.id_o, f.id_p, f.i_night, ") + m + QStringLiteral(", ") + y + QStringLiteral(", f.id_nom,\n")
         + cells.join(QStringLiteral(",\n")) + QStringLiteral("\nfrom accounts_dep.fatigue f where f.d_date>=") + dateLiteral(first)
-        + QStringLiteral(" and f.d_date<") + dateLiteral(monthEndBound(month, year))
+        + QStringLiteral(" and f.d_date<") + dateLiteral(monthEndDay(month, year))
         + QStringLiteral("\ngroup by f.id_p, f.id_o, f.i_night, f.id_nom"));
     tx.commit();
     return rows;

@@ -2,6 +2,8 @@
 // The month's timesheet rows of hourly-paid works (accounts_dep.h_tabel rows with smena 0): one row
 // per worker, kind (7777, 7778), day or night and nomenclature group, its day cells the hours of
 // that day's works. Apart from any window, so the timesheet, tests and benchmarks share them.
+#include "core/Period.h"
+
 #include <QDate>
 
 namespace db {
@@ -10,9 +12,6 @@ class Connection;
 
 namespace app {
 
-// The month's period: its first day and the first day of the next month (1 January after December).
-QDate monthFirstDay(int month, int year);
-QDate monthEndBound(int month, int year);
 
 // Rebuilds the month's rows of hourly works from the works in one transaction: takes the month's
 // lock (every single-cell writer of these rows waits for it), deletes the month's rows with
