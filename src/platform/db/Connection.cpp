@@ -96,6 +96,13 @@ void throwIfFailed(pg_conn* conn, pg_result* res)
         PQclear(res);
     }
     if (msg.isEmpty() && conn) msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (conn && PQstatus(conn) == CONNECTION_BAD) {
+        // The server went away (a restart, a network drop): say so plainly. Nothing of the
+        // statement's transaction stays; the next action connects again.
+        throw DbError(QStringLiteral("Связь с сервером базы данных прервалась, действие не выполнено. "
+                                     "Повторите его: соединение будет восстановлено.\n(") + msg + u')',
+                      QStringLiteral("08006"));
+    }
     throw DbError(msg, state);
 }
 
