@@ -17,6 +17,7 @@ TForm7::TForm7(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Edit2->setDigits(9, 6);   // boxes per piece: numeric(15,6)
     item.setConnection(&forms.dm().ADO_DB);
     item.setSql(QStringLiteral("select * from cmn_classifier.item order by s_caption"));
     item.setFilter(QStringLiteral("id_level=2 and b_excluded=0"));

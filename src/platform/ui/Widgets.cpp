@@ -28,6 +28,12 @@ DecimalEdit::DecimalEdit(QWidget* parent) : QLineEdit(parent)
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), this));
 }
 
+void DecimalEdit::setDigits(int whole, int fraction)
+{
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}\\.?[0-9]{0,%2}").arg(whole).arg(fraction)), this));
+}
+
 void DecimalEdit::keyPressEvent(QKeyEvent* e)
 {
     const QString t = e->text();

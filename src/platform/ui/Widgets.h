@@ -22,6 +22,8 @@ class DecimalEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit DecimalEdit(QWidget* parent = nullptr);
+    // How many digits the column holds before and after the point (the default takes any number).
+    void setDigits(int whole, int fraction);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
