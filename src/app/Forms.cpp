@@ -13,6 +13,11 @@
 #include "reference/Unit29.h"
 #include "auxwork/Unit24.h"
 #include "auxwork/Unit25.h"
+#include "reports/Unit16.h"
+#include "reports/Unit17.h"
+#include "reports/Unit18.h"
+#include "reports/Unit20.h"
+#include "reports/Unit21.h"
 
 #include <QApplication>
 
@@ -37,6 +42,12 @@ void Forms::createWindows(const QStringList& args)
     form7_ = std::make_unique<TForm7>(*this);
     form8_ = std::make_unique<TForm8>(*this);
     form9_ = std::make_unique<TForm9>(*this);
+    // period reports: the window, then its printed layouts
+    form18_ = std::make_unique<TForm18>(*this);
+    form21_ = std::make_unique<TForm21>(*this);
+    form16_ = std::make_unique<TForm16>(*this);
+    form17_ = std::make_unique<TForm17>(*this);
+    form20_ = std::make_unique<TForm20>(*this);
     form26_ = std::make_unique<TForm26>(*this);
     form29_ = std::make_unique<TForm29>(*this);
     // hourly-paid works: the entry dialog, then its journal

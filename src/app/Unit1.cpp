@@ -11,6 +11,8 @@
 #include "reference/Unit26.h"
 #include "maintenance/ImportCommand.h"
 #include "auxwork/Unit25.h"
+#include "reports/ReportKit.h"
+#include "reports/Unit18.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -78,6 +80,7 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     ui::on(N3, &QAction::triggered, this, [this] { N3Click(); });
     ui::on(N6, &QAction::triggered, this, [this] { N6Click(); });
     ui::on(N8, &QAction::triggered, this, [this] { N8Click(); });
+    ui::on(N10, &QAction::triggered, this, [this] { N10Click(); });
     ui::on(N12, &QAction::triggered, this, [this] { N12Click(); });
     N12->setVisible(maintenance::importMenuShown());
     ui::on(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
@@ -211,6 +214,12 @@ void TForm1::N3Click() { forms.form3()->OpenMaintenance(); }
 void TForm1::N6Click() { forms.form8()->OpenMaintenance(); }
 
 void TForm1::N8Click() { forms.form26()->OpenMaintenance(); }
+
+void TForm1::N10Click()
+{
+    const ReportPeriod last = defaultReportPeriod(QDate::currentDate());
+    forms.form18()->Open(last.from, last.to);
+}
 
 void TForm1::N12Click() { maintenance::runImport(dm->ADO_DB, Label1, {Timer1}); }
 void TForm1::Button5Click() { forms.form25()->OpenFor(DateT->date()); }

@@ -47,6 +47,7 @@ public:
     void N3Click();                       // the items
     void N6Click();                       // the kinds of operations
     void N8Click();                       // the nomenclature groups
+    void N10Click();                      // the reports window, on last month
     void N12Click();                      // the legacy import (maintenance, hidden item)
     void Button5Click();                  // the journal of hourly-paid works
     void Timer1Timer();

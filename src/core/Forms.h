@@ -18,6 +18,12 @@ class TForm8;
 class TForm9;
 class TForm26;
 class TForm29;
+// period reports
+class TForm18;
+class TForm21;
+class TForm16;
+class TForm17;
+class TForm20;
 // hourly-paid works
 class TForm24;
 class TForm25;
@@ -48,6 +54,12 @@ public:
     TForm9* form9() { return form9_.get(); }
     TForm26* form26() { return form26_.get(); }
     TForm29* form29() { return form29_.get(); }
+    // period reports: the window and its four printed layouts
+    TForm18* form18() { return form18_.get(); }
+    TForm21* form21() { return form21_.get(); }
+    TForm16* form16() { return form16_.get(); }
+    TForm17* form17() { return form17_.get(); }
+    TForm20* form20() { return form20_.get(); }
     // hourly-paid works
     TForm24* form24() { return form24_.get(); }
     TForm25* form25() { return form25_.get(); }
@@ -80,6 +92,12 @@ private:
     std::unique_ptr<TForm9> form9_;
     std::unique_ptr<TForm26> form26_;
     std::unique_ptr<TForm29> form29_;
+    // period reports
+    std::unique_ptr<TForm18> form18_;
+    std::unique_ptr<TForm21> form21_;
+    std::unique_ptr<TForm16> form16_;
+    std::unique_ptr<TForm17> form17_;
+    std::unique_ptr<TForm20> form20_;
     // hourly-paid works
     std::unique_ptr<TForm24> form24_;
     std::unique_ptr<TForm25> form25_;
