@@ -143,8 +143,6 @@ void TForm18::Button6Click()
     ExcelSetVisible(true, Excel);
 }
 
-void TForm18::Button5Click() { close(); }
-
-void TForm18::reject() { close(); }
+void TForm18::Button5Click() { reject(); }
 
 } // namespace app

@@ -37,10 +37,7 @@ public:
     void Button1Click();                  // detailed report by workers
     void Button3Click();                  // detailed report by products
     void Button6Click();                  // the export
-    void Button5Click();                  // "Выход"
-
-protected:
-    void reject() override;               // Esc closes the window as "Выход" does
+    void Button5Click();                  // "Выход", as Esc
 
 private:
     // Period and product kind into the query, open it, title, prepare and preview; the query is
