@@ -15,7 +15,9 @@
 #include "support/ProgramTest.h"
 #include "support/XlsxReader.h"
 
+#include <QAction>
 #include <QDir>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -441,6 +443,36 @@ TEST_F(ReportsTest, LongReportNumbersEveryPage)
         EXPECT_DOUBLE_EQ(last.rect.bottom(), 287);
     }
     EXPECT_TRUE(pageLines(doc.pages.back()).contains(n("Итого: | 450.00 | 375.00")));
+}
+
+TEST_F(ReportsTest, PreviewOpensAtPageWidthAndSavesThePagesAsPdf)
+{
+    plantMarch();
+    TForm18* w = window();
+    TForm21* f21 = forms->form21();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("products.pdf"));
+    bool saved = false;
+    script.then([&](QDialog* d) {
+        auto* preview = d->findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        EXPECT_TRUE(d->windowState() & Qt::WindowMaximized);
+        EXPECT_TRUE(d->findChild<QAction*>(QStringLiteral("savePdfAction")));
+        QString error;
+        saved = f21->QuickRep1.savePdf(path, &error);
+        EXPECT_EQ(error, QString());
+        d->close();
+    });
+    w->Button3->click();
+    ASSERT_TRUE(saved);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Детальный отчет по продукции за период с 01.03.2024 по 01.04.2024"))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(n("109.50")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Дверь ДГ-1")));
 }
 
 class ReportsExportTest : public ReportsTest {
