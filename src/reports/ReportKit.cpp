@@ -88,9 +88,13 @@ ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeig
     return f;
 }
 
-double tidy(double value)
+double tidy(double value, int digits)
 {
-    return std::isfinite(value) ? QString::number(value, 'g', 15).toDouble() : value;
+    return std::isfinite(value) ? QString::number(value, 'g', digits).toDouble() : value;
+}
+
+namespace {
+constexpr int sumDigits = 12;
 }
 
 namespace expr {
@@ -106,13 +110,13 @@ report::Expression value(const QString& field)
 
 report::Expression sum(const QString& field)
 {
-    return [field](const Context& c) -> Value { return tidy(c.sum(field)); };
+    return [field](const Context& c) -> Value { return tidy(c.sum(field), sumDigits); };
 }
 
 report::Expression sumDivided(const QString& field)
 {
     return [field](const Context& c) -> Value {
-        return tidy(c.sum([&field](const Row& r) { return r.num(field) / kCoefficient; }));
+        return tidy(c.sum([&field](const Row& r) { return r.num(field) / kCoefficient; }), sumDigits);
     };
 }
 

@@ -60,8 +60,10 @@ struct ReportFrame {
 ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeight, const QString& previewTitle);
 
 // A computed amount as the reports write numbers without a mask: to 15 significant digits, so
-// that a sum of prices shows 0,3 and not the binary 0,30000000000000004.
-double tidy(double value);
+// that 100/1.2 shows 83,3333333333333 and not the binary 83,33333333333333. Sums of many rows
+// carry more binary noise (a month of boxes adds up to 9696,82999999999): they are written to
+// 12 digits, which is still a kopeck of a hundred million.
+double tidy(double value, int digits = 15);
 
 // Expressions of the layouts.
 namespace expr {
