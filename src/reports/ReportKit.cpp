@@ -1,5 +1,6 @@
 #include "ReportKit.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
 
@@ -41,6 +42,19 @@ void setProductKindFilter(db::Query& query, int itemIndex)
         break;
     default: query.setFiltered(false); break;
     }
+}
+
+void openReportQuery(db::Query& query)
+{
+    db::Connection* c = query.connection();
+    if (!c) {
+        query.open();   // reports the missing connection
+        return;
+    }
+    db::Transaction tx(*c);
+    c->execute(QStringLiteral("set local jit = off"));
+    query.open();
+    tx.commit();
 }
 
 QString reportTitle(const QString& prefix, const QDate& from, const QDate& to)
