@@ -351,6 +351,21 @@ TEST_F(ReportsTest, DetailedByWorkersHasTheNineLineWorkerFooter)
     EXPECT_DOUBLE_EQ(bonus, 2.25);
 }
 
+TEST_F(ReportsTest, WorkersAreMatchedByTheirNumberInTheEnterpriseRegister)
+{
+    plantMarch();
+    plant.setWorkerCode(borisov, QStringLiteral("9999"));   // his records carry his id, not this number
+    TForm18* w = window();
+    const QString byWorkers = documentLines(press(w->Button4, forms->form16()->QuickRep1, forms->form16()->t_Report)).join(u'\n');
+    const QString detailed = documentLines(press(w->Button1, forms->form20()->QuickRep1, forms->form20()->w_Report)).join(u'\n');
+    for (const QString& doc : {byWorkers, detailed}) {
+        EXPECT_TRUE(doc.contains(QStringLiteral("Андреев А. А.")));
+        EXPECT_FALSE(doc.contains(QStringLiteral("Борисов Б. Б."))) << doc.toStdString();
+    }
+    // the reports by products do not look at workers
+    EXPECT_TRUE(documentLines(press(w->Button2, forms->form17()->QuickRep1, forms->form17()->t_Report)).contains(QStringLiteral("Итого: | 28 | 41")));
+}
+
 TEST_F(ReportsTest, DetailedByWorkersWithoutPieceworkHoursPricesTheHourAtZero)
 {
     const qint64 worker = plant.worker(QStringLiteral("Григорьев Г. Г."));
