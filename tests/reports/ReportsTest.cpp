@@ -567,6 +567,20 @@ TEST_F(ReportsExportTest, EveryKindAndAnEmptyPeriod)
     EXPECT_EQ(rec.texts(), QString());
 }
 
+TEST_F(ReportsExportTest, AWorkbookThatCannotBeMadeStopsTheExportBeforeAnyCell)
+{
+    plantMarch();
+    TForm18* w = window();
+    qputenv("ORBIS_EXPORT_DIR", "/dev/null/Табель");   // no folder can be made there
+    w->Button6->click();
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Ошибка открытия файла Microsoft Excel."));
+    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
+    EXPECT_FALSE(w->XLS_Rep.isActive());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 class ReportsRolesTest : public ReportsTest {
 protected:
     // Logs in with the word, closes the work window at once.
