@@ -298,6 +298,9 @@ create index fatigue_id_p_d_date on accounts_dep.fatigue (id_p, d_date);
 -- a group's works of one kind in a month, with their hours and price (the group timesheet's pay
 -- of the group); the leading group alone serves the count of a group's works
 create index fatigue_id_nom      on accounts_dep.fatigue (id_nom, id_o, d_date) include (cnt, price);
+-- The reports by workers look up a worker's works of one kind, day or night, in the period once
+-- per printed row (eight times a row in the detailed report): all of it answered from the index.
+create index fatigue_worker_kind on accounts_dep.fatigue (id_p, id_o, i_night, d_date) include (cnt, price);
 
 -- Targets of the legacy import, read by nothing else.
 create table accounts_dep.workers (

@@ -21,6 +21,11 @@
 #include "auxwork/Unit25.h"
 #include "timesheets/Unit27.h"
 #include "timesheets/Unit31.h"
+#include "reports/Unit16.h"
+#include "reports/Unit17.h"
+#include "reports/Unit18.h"
+#include "reports/Unit20.h"
+#include "reports/Unit21.h"
 
 #include <QApplication>
 
@@ -48,9 +53,14 @@ void Forms::createWindows(const QStringList& args)
     form9_ = std::make_unique<TForm9>(*this);
     form10_ = std::make_unique<TForm10>(*this);
     form11_ = std::make_unique<TForm11>(*this);
-    // the shift-time timesheet, then the printed timesheet it previews
+    // the reports window, the timesheets and the printed layouts they preview
+    form18_ = std::make_unique<TForm18>(*this);
     form19_ = std::make_unique<TForm19>(*this);
+    form21_ = std::make_unique<TForm21>(*this);
     form15_ = std::make_unique<TForm15>(*this);
+    form16_ = std::make_unique<TForm16>(*this);
+    form17_ = std::make_unique<TForm17>(*this);
+    form20_ = std::make_unique<TForm20>(*this);
     form22_ = std::make_unique<TForm22>(*this);
     form24_ = std::make_unique<TForm24>(*this);
     form25_ = std::make_unique<TForm25>(*this);

@@ -19,6 +19,8 @@
 #include "timesheets/Unit27.h"
 #include "timesheets/Unit31.h"
 #include "timesheets/Unit19.h"
+#include "reports/ReportKit.h"
+#include "reports/Unit18.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -92,6 +94,7 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     ui::on(N4, &QAction::triggered, this, [this] { N4Click(); });
     ui::on(N6, &QAction::triggered, this, [this] { N6Click(); });
     ui::on(N8, &QAction::triggered, this, [this] { N8Click(); });
+    ui::on(N10, &QAction::triggered, this, [this] { N10Click(); });
     ui::on(N12, &QAction::triggered, this, [this] { N12Click(); });
     ui::on(N13, &QAction::triggered, this, [this] { N13Click(); });
     N12->setVisible(maintenance::importMenuShown());
@@ -301,6 +304,11 @@ void TForm1::N6Click() { forms.form8()->OpenMaintenance(); }
 void TForm1::N8Click() { forms.form26()->OpenMaintenance(); }
 
 void TForm1::N13Click() { forms.form19()->OpenFor(DateT->date()); }
+void TForm1::N10Click()
+{
+    const ReportPeriod last = defaultReportPeriod(QDate::currentDate());
+    forms.form18()->Open(last.from, last.to);
+}
 
 void TForm1::N12Click() { maintenance::runImport(dm->ADO_DB, Label1, {Timer1}); }
 void TForm1::Button5Click() { forms.form25()->OpenFor(DateT->date()); }

@@ -2,6 +2,7 @@
 
 #include "core/Forms.h"
 #include "Unit1.h"
+#include "reports/Unit18.h"
 #include "core/Unit6.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -83,10 +84,17 @@ void TForm23::Button1Click()
     showWorkWindow();
 }
 
-void TForm23::applyReportRoleLimits(Role)
+void TForm23::applyReportRoleLimits(Role role)
 {
-    // The consolidated reports window disables its commands for the foremen and the warehouse
-    // here; the window and its limits arrive together.
+    // The foremen and the warehouse keep only the detailed report by products and "Выход"; the
+    // warehouse sees finished products alone.
+    if (role != Role::Foremen && role != Role::Warehouse) return;
+    TForm18* reports = forms.form18();
+    for (QPushButton* b : {reports->Button1, reports->Button2, reports->Button4, reports->Button6}) b->setEnabled(false);
+    if (role == Role::Warehouse) {
+        reports->RadioGroup1->setItemIndex(1);
+        reports->RadioGroup1->setEnabled(false);
+    }
 }
 
 void TForm23::showWorkWindow()

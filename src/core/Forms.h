@@ -27,6 +27,12 @@ class TForm31;
 // timesheets
 class TForm19;
 class TForm15;
+// period reports
+class TForm18;
+class TForm21;
+class TForm16;
+class TForm17;
+class TForm20;
 // hourly-paid works
 class TForm24;
 class TForm25;
@@ -66,6 +72,12 @@ public:
     // timesheets
     TForm19* form19() { return form19_.get(); }
     TForm15* form15() { return form15_.get(); }
+    // period reports: the window and its four printed layouts
+    TForm18* form18() { return form18_.get(); }
+    TForm21* form21() { return form21_.get(); }
+    TForm16* form16() { return form16_.get(); }
+    TForm17* form17() { return form17_.get(); }
+    TForm20* form20() { return form20_.get(); }
     // hourly-paid works
     TForm24* form24() { return form24_.get(); }
     TForm25* form25() { return form25_.get(); }
@@ -107,6 +119,12 @@ private:
     // timesheets
     std::unique_ptr<TForm19> form19_;
     std::unique_ptr<TForm15> form15_;
+    // period reports
+    std::unique_ptr<TForm18> form18_;
+    std::unique_ptr<TForm21> form21_;
+    std::unique_ptr<TForm16> form16_;
+    std::unique_ptr<TForm17> form17_;
+    std::unique_ptr<TForm20> form20_;
     // hourly-paid works
     std::unique_ptr<TForm24> form24_;
     std::unique_ptr<TForm25> form25_;

@@ -1,0 +1,158 @@
+// The detailed report by workers for a month of a generated plant: its statement (22 parameters,
+// ten sub-selections a row) opened as the reports window opens it, beside the same text through
+// bare libpq; then the pages laid out (prepare) and written to a PDF file. Each measured on its own.
+//   scripts/generate-plant ... ; bench_reports "<ODBC-style connection string>" [YYYY-MM]
+// Without a month the one with the most shift records is taken.
+#include "RatioReporter.h"
+#include "core/Unit6.h"
+#include "platform/db/Params.h"
+#include "platform/db/SqlText.h"
+#include "platform/report/Output.h"
+#include "reports/ReportKit.h"
+#include "reports/Unit20.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+QString odbc;
+QDate from, to;
+
+struct Month {
+    app::TDataModule6 dm;
+    db::Query wReport{&dm.ADO_DB};
+    report::Report rep;
+    Month()
+    {
+        dm.ADO_DB.setConnectionString(odbc);
+        dm.ADO_DB.open();
+        if (!from.isValid()) {
+            dm.Control.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
+            dm.Control.open();
+            from = dm.Control.fieldByName(QStringLiteral("m")).asDate();
+            to = from.addMonths(1);
+            dm.Control.close();
+        }
+        wReport.setSqlLines(app::sql::w_Report);
+        app::setPeriodParams(wReport, from, to);
+        app::layOutDetailedReportByWorkers(rep, wReport)->text =
+            app::reportTitle(QStringLiteral("   Детальный отчет по рабочим за период с "), from, to);
+    }
+};
+
+void BM_Statement(benchmark::State& st)
+{
+    Month m;
+    for (auto _ : st) {
+        m.wReport.close();
+        app::openReportQuery(m.wReport);
+    }
+    st.counters["rows"] = m.wReport.recordCount();
+}
+
+// The same text and values through bare libpq, JIT off as well.
+void BM_StatementLibpq(benchmark::State& st)
+{
+    Month m;
+    pg_conn* c = m.dm.ADO_DB.raw();
+    const db::ParsedSql parsed = db::parseNamedParams(m.wReport.sql());
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    std::vector<unsigned int> types;
+    for (const QString& name : parsed.names) {
+        texts.push_back(m.wReport.paramByName(name).wireText());
+        types.push_back(m.wReport.paramByName(name).typeOid());
+    }
+    for (const QByteArray& t : texts) values.push_back(t.constData());
+    const QByteArray sql = parsed.text.toUtf8();
+    for (auto _ : st) {
+        PQclear(PQexec(c, "begin; set local jit = off"));
+        PGresult* r = PQexecParams(c, sql.constData(), int(values.size()), types.data(), values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) st.SkipWithError(PQresultErrorMessage(r));
+        st.counters["rows"] = PQntuples(r);
+        PQclear(r);
+        PQclear(PQexec(c, "commit"));
+    }
+}
+
+void BM_Prepare(benchmark::State& st)
+{
+    Month m;
+    app::openReportQuery(m.wReport);
+    for (auto _ : st) benchmark::DoNotOptimize(m.rep.prepare().pageCount());
+    st.counters["rows"] = m.wReport.recordCount();
+    st.counters["pages"] = m.rep.pageCount();
+}
+
+void BM_WritePdf(benchmark::State& st)
+{
+    Month m;
+    app::openReportQuery(m.wReport);
+    m.rep.prepare();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    for (auto _ : st) {
+        QString error;
+        if (!report::writePdf(m.rep.document(), path, &error)) st.SkipWithError(error.toStdString().c_str());
+    }
+    st.counters["pages"] = m.rep.pageCount();
+    st.counters["pdf_kb"] = double(QFile(path).size()) / 1024;
+}
+
+// What the user waits for: the statement, the pages and the PDF, one after another.
+void BM_Whole(benchmark::State& st)
+{
+    Month m;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    for (auto _ : st) {
+        m.wReport.close();
+        app::openReportQuery(m.wReport);
+        m.rep.prepare();
+        report::writePdf(m.rep.document(), path);
+    }
+    st.counters["pages"] = m.rep.pageCount();
+}
+
+BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_StatementLibpq)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_WritePdf)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_Whole)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM]\n", argv[0]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);   // fonts for the PDF
+    odbc = QString::fromLocal8Bit(argv[1]);
+    int skip = 1;
+    if (argc > 2 && argv[2][0] != '-') {
+        const QString ym = QString::fromLatin1(argv[2]);
+        from = QDate(ym.section(u'-', 0, 0).toInt(), ym.section(u'-', 1, 1).toInt(), 1);
+        to = from.addMonths(1);
+        skip = 2;
+    }
+    for (int i = 0; i < skip; ++i) argv[i + 1] = argv[0];
+    argc -= skip;
+    argv += skip;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter("BM_Statement", "BM_StatementLibpq", [](double ours, double raw) {
+        std::printf("statement through Query / bare libpq: %.2f\n", ours / raw);
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("period %s .. %s\n", qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)));
+    return 0;
+}

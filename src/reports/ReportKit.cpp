@@ -1,0 +1,149 @@
+#include "ReportKit.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Format.h"
+#include "platform/db/Query.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace app {
+
+ReportPeriod defaultReportPeriod(const QDate& today)
+{
+    const int m = today.month(), y = today.year();
+    const QDate from = m == 1 ? QDate(y - 1, 12, 1) : QDate(y, m - 1, 1);
+    return {from, QDate(y, m, 1)};
+}
+
+void setPeriodParams(db::Query& query, const QDate& from, const QDate& to)
+{
+    static const QRegularExpression dataN(QStringLiteral("^data(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+    const QDateTime start(from, QTime(0, 0)), end(to, QTime(0, 0));
+    db::Params& params = query.params();
+    for (int i = 0; i < params.count(); ++i) {
+        const QRegularExpressionMatch m = dataN.match(params[i].name());
+        if (!m.hasMatch()) continue;
+        params[i].setAsDateTime(m.captured(1).toInt() % 2 == 1 ? start : end);
+    }
+}
+
+void setProductKindFilter(db::Query& query, int itemIndex)
+{
+    switch (itemIndex) {
+    case 1:
+        query.setFilter(QStringLiteral("naimen=0"));
+        query.setFiltered(true);
+        break;
+    case 2:
+        query.setFilter(QStringLiteral("naimen=1"));
+        query.setFiltered(true);
+        break;
+    default: query.setFiltered(false); break;
+    }
+}
+
+void openReportQuery(db::Query& query)
+{
+    db::Connection* c = query.connection();
+    if (!c) {
+        query.open();   // reports the missing connection
+        return;
+    }
+    db::Transaction tx(*c);
+    c->execute(QStringLiteral("set local jit = off"));
+    query.open();
+    tx.commit();
+}
+
+QString reportTitle(const QString& prefix, const QDate& from, const QDate& to)
+{
+    return prefix + db::formatDate(from) + QStringLiteral(" по ") + db::formatDate(to);
+}
+
+QString productKindText(int naimen)
+{
+    return naimen == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");
+}
+
+QString reportColourNote(int color)
+{
+    if (color <= 0) return QStringLiteral(" ");
+    if (color == 1) return QStringLiteral(" (грунт)");
+    return QStringLiteral(" (RAL: %1)").arg(color);
+}
+
+QString exportColourNote(int color)
+{
+    if (color <= 0) return QString();
+    if (color == 1) return QStringLiteral(" (грунт)");
+    return QStringLiteral(" (цвет: %1)").arg(color);
+}
+
+ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeight, const QString& previewTitle)
+{
+    rep.setQuery(&query);
+    rep.page.orientation = report::Orientation::Portrait;
+    rep.page.left = rep.page.top = rep.page.right = rep.page.bottom = 10;
+    rep.printIfEmpty = true;
+    rep.pageFooterOnLastPage = true;
+    rep.zoom = report::Report::Zoom::PageWidth;
+    rep.title = previewTitle;
+
+    ReportFrame f;
+    f.header = &rep.addHeader(headerHeight);
+    f.header->background = report_look::titleBand;
+    f.title = &f.header->label(QRectF(0, 0, rep.page.printableWidth(), 6), QString()).bold();
+    rep.addHeader(1);   // spacer
+
+    rep.pageFooter.setHeight(6);
+    rep.pageFooter.pageNumber(rep.page.printableWidth() - 30, 30).right();
+    return f;
+}
+
+double tidy(double value, int digits)
+{
+    return std::isfinite(value) ? QString::number(value, 'g', digits).toDouble() : value;
+}
+
+namespace {
+constexpr int sumDigits = 12;
+}
+
+namespace expr {
+
+using report::Context;
+using report::Row;
+using report::Value;
+
+report::Expression value(const QString& field)
+{
+    return [field](const Context& c) -> Value { return c.num(field); };
+}
+
+report::Expression sum(const QString& field)
+{
+    return [field](const Context& c) -> Value { return tidy(c.sum(field), sumDigits); };
+}
+
+report::Expression sumDivided(const QString& field)
+{
+    return [field](const Context& c) -> Value {
+        return tidy(c.sum([&field](const Row& r) { return r.num(field) / kCoefficient; }), sumDigits);
+    };
+}
+
+report::Expression productKind()
+{
+    return [](const Context& c) -> Value { return productKindText(int(c.num(QStringLiteral("naimen")))); };
+}
+
+report::Expression colourNote()
+{
+    return [](const Context& c) -> Value { return reportColourNote(int(c.num(QStringLiteral("color")))); };
+}
+
+} // namespace expr
+
+} // namespace app

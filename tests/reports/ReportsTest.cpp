@@ -1,0 +1,632 @@
+// The reports window and its four printed reports on a small plant whose totals are worked out by
+// hand below: the period's bounds, the product-kind filter, sums in group and report footers, the
+// hourly-paid works beside piece work, the export of quantities read back from its workbook, the
+// limits of the foremen and the warehouse.
+#include "platform/db/Format.h"
+#include "platform/report/Report.h"
+#include "platform/sheet/Desktop.h"
+#include "reports/ReportKit.h"
+#include "reports/Unit16.h"
+#include "reports/Unit17.h"
+#include "reports/Unit18.h"
+#include "reports/Unit20.h"
+#include "reports/Unit21.h"
+#include "app/Unit23.h"
+#include "support/ProgramTest.h"
+#include "support/XlsxReader.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <map>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace testing_support;
+using namespace app;
+
+namespace {
+
+// "12.50" with the system's decimal point, as the reports write numbers.
+QString n(const char* text)
+{
+    QString s = QString::fromUtf8(text);
+    return s.replace(u'.', db::systemDecimalPoint());
+}
+
+// The page as lines of text, top to bottom, the texts of each line left to right joined by " | ".
+QStringList pageLines(const report::Page& page)
+{
+    std::map<long, std::vector<const report::PlacedItem*>> byLine;
+    for (const report::PlacedItem& it : page.items)
+        if (!it.text.trimmed().isEmpty()) byLine[std::lround(it.rect.center().y() * 10)].push_back(&it);
+    QStringList out;
+    for (auto& [y, items] : byLine) {
+        std::stable_sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->rect.x() < b->rect.x(); });
+        QStringList texts;
+        for (auto* it : items) texts << it->text;
+        out << texts.join(QStringLiteral(" | "));
+    }
+    return out;
+}
+
+QStringList documentLines(const report::Document& doc)
+{
+    QStringList out;
+    for (const report::Page& p : doc.pages) out << pageLines(p);
+    return out;
+}
+
+// Expected lines with "." for the decimal point.
+QStringList lines(std::initializer_list<const char*> texts)
+{
+    QStringList out;
+    for (const char* t : texts) out << n(t);
+    return out;
+}
+
+const QDate from(2024, 3, 1), to(2024, 4, 1);
+
+class ReportsTest : public ProgramTest {
+protected:
+    // Андреев: two products, the door in two colours; Борисов: one record on the last day.
+    // Hourly works in and out of the door's group, one of a worker without records, and records
+    // and works on the "по" date and before the "с" date, which count nowhere.
+    void plantMarch()
+    {
+        andreev = plant.worker(QStringLiteral("Андреев А. А."));
+        borisov = plant.worker(QStringLiteral("Борисов Б. Б."));
+        const qint64 vasiliev = plant.worker(QStringLiteral("Васильев В. В."));
+        doors = plant.group(QStringLiteral("Двери"));
+        windows = plant.group(QStringLiteral("Окна"));
+        const qint64 door = plant.item(QStringLiteral("Дверь ДГ-1"), doors, 0.5);
+        const qint64 window = plant.item(QStringLiteral("Окно ОК-2"), windows, 2);
+        const qint64 assembly = plant.kind(QStringLiteral("Сборка"));
+        const qint64 painting = plant.kind(QStringLiteral("Покраска"));
+        doorAssembly = plant.operation(door, assembly, 0, {2.5});
+        const qint64 doorPainting = plant.operation(door, painting, 0, {3});
+        const qint64 windowBlank = plant.operation(window, assembly, 1, {1.2});
+
+        first = plant.record(from, 1, andreev, doorAssembly, 10, 1, 2.5, 8);                       // 9 good, 22.50
+        plant.record(QDate(2024, 3, 5), 1, andreev, doorPainting, 4, 0, 3, 4, "ok", 1);         // primer: 4, 12.00
+        plant.record(QDate(2024, 3, 6), 2, andreev, doorPainting, 6, 1, 3, 4, "ok", 9);         // RAL 9: 5, 15.00
+        plant.record(QDate(2024, 3, 10), 1, andreev, windowBlank, 5, 0, 1.2, 2);                // blanks: 5, 6.00
+        plant.record(to, 1, andreev, doorAssembly, 100, 0, 2.5, 8);                             // the "по" date: out
+        plant.record(QDate(2024, 3, 31), 3, borisov, doorAssembly, 20, 2, 3, 8);                // 18, 54.00
+        plant.record(QDate(2024, 2, 29), 1, borisov, doorAssembly, 50, 0, 2.5, 8);              // before: out
+
+        plant.work(QDate(2024, 3, 12), andreev, 7777, doors, 3, 100);                           // 300 day
+        plant.work(QDate(2024, 3, 13), andreev, 7777, windows, 2, 50, true);                    // 100 night
+        plant.work(QDate(2024, 3, 14), andreev, 7778, doors, 4, 120);                           // 480 day
+        plant.work(to, andreev, 7777, doors, 5, 100);                                           // out
+        plant.work(QDate(2024, 3, 15), borisov, 7778, windows, 1, 80, true);                    // 80 night
+        plant.work(QDate(2024, 3, 16), vasiliev, 7777, doors, 2, 10);                           // 20, no records
+        plant.work(QDate(2024, 2, 28), vasiliev, 7778, doors, 2, 10);                           // out
+    }
+
+    TForm18* window()
+    {
+        if (!forms) startProgram();
+        TForm18* w = forms->form18();
+        w->DTPicker1->setDate(from);
+        w->DTPicker2->setDate(to);
+        return w;
+    }
+
+    // Presses a report button; the preview is closed at once. Answers the pages prepared.
+    const report::Document& press(QPushButton* button, report::Report& rep, db::Query& query)
+    {
+        bool previewed = false;
+        script.then([&](QDialog* d) {
+            previewed = true;
+            EXPECT_EQ(d->objectName(), QStringLiteral("ReportPreview"));
+            EXPECT_TRUE(query.isActive());          // open while the preview shows
+            d->close();
+        });
+        button->click();
+        EXPECT_TRUE(previewed);
+        EXPECT_FALSE(query.isActive());             // closed again after it
+        EXPECT_EQ(rec.texts(), QString());
+        return rep.document();
+    }
+
+    qint64 andreev = 0, borisov = 0, doors = 0, windows = 0, doorAssembly = 0, first = 0;
+};
+
+TEST(ReportPeriodTest, DefaultIsThePreviousCalendarMonth)
+{
+    const struct {
+        QDate today, from, to;
+    } cases[] = {
+        {QDate(2024, 3, 15), QDate(2024, 2, 1), QDate(2024, 3, 1)},
+        {QDate(2024, 1, 1), QDate(2023, 12, 1), QDate(2024, 1, 1)},
+        {QDate(2024, 1, 31), QDate(2023, 12, 1), QDate(2024, 1, 1)},
+        {QDate(2024, 12, 31), QDate(2024, 11, 1), QDate(2024, 12, 1)},
+    };
+    for (const auto& c : cases) {
+        const ReportPeriod p = defaultReportPeriod(c.today);
+        EXPECT_EQ(p.from, c.from) << c.today.toString().toStdString();
+        EXPECT_EQ(p.to, c.to) << c.today.toString().toStdString();
+    }
+}
+
+TEST(ReportPeriodTest, ColourNotesAndProductKinds)
+{
+    EXPECT_EQ(reportColourNote(0), QStringLiteral(" "));
+    EXPECT_EQ(reportColourNote(1), QStringLiteral(" (грунт)"));
+    EXPECT_EQ(reportColourNote(9), QStringLiteral(" (RAL: 9)"));
+    EXPECT_EQ(exportColourNote(0), QString());
+    EXPECT_EQ(exportColourNote(-3), QString());
+    EXPECT_EQ(exportColourNote(1), QStringLiteral(" (грунт)"));
+    EXPECT_EQ(exportColourNote(9), QStringLiteral(" (цвет: 9)"));
+    EXPECT_EQ(productKindText(0), QStringLiteral("Готовая продукция"));
+    EXPECT_EQ(productKindText(1), QStringLiteral("Заготовки"));
+    EXPECT_EQ(productKindText(2), QStringLiteral("Заготовки"));
+    EXPECT_EQ(pieceworkHourPrice(55.5, 18), 55.5 / 18);
+    EXPECT_EQ(pieceworkHourPrice(5, 0), 0);
+}
+
+TEST_F(ReportsTest, MenuOpensTheWindowOnLastMonthAndKeepsTheProductKind)
+{
+    startProgram();
+    TForm18* w = forms->form18();
+    const ReportPeriod last = defaultReportPeriod(QDate::currentDate());
+    for (int round = 0; round < 2; ++round) {
+        bool shown = false;
+        script.then([&](QDialog* d) {
+            shown = true;
+            EXPECT_EQ(d, w);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Отчеты (8)"));
+            EXPECT_EQ(w->DTPicker1->date(), last.from);
+            EXPECT_EQ(w->DTPicker2->date(), last.to);
+            EXPECT_EQ(w->RadioGroup1->itemIndex(), round == 0 ? 0 : 2);
+            // the user changes both for the next showing
+            w->DTPicker1->setDate(QDate(2020, 5, 5));
+            w->DTPicker2->setDate(QDate(2020, 6, 6));
+            w->RadioGroup1->button(2)->click();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        forms->form1()->N10->trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(w->isVisible());
+    }
+    // the buttons stand in this order from top to bottom
+    const QList<QPushButton*> order = {w->Button4, w->Button2, w->Button1, w->Button3, w->Button6, w->Button5};
+    for (int i = 1; i < order.size(); ++i) EXPECT_LT(order[i - 1]->y(), order[i]->y());
+    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
+}
+
+TEST_F(ReportsTest, ByWorkersSumsProductsWorkersAndThePeriodsHourlyWorks)
+{
+    plantMarch();
+    TForm18* w = window();
+    const report::Document& doc = press(w->Button4, forms->form16()->QuickRep1, forms->form16()->t_Report);
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(doc.paper, QSizeF(210, 297));
+    QStringList got = documentLines(doc);
+    // the rows of one product come in no fixed order: sort the door's three
+    ASSERT_GE(got.size(), 6);
+    std::sort(got.begin() + 3, got.begin() + 6);
+    EXPECT_EQ(got, lines({
+                       "   Отчет по рабочим за период с 01.03.2024 по 01.04.2024",
+                       "Андреев А. А. | Сумма без Р/К",
+                       "Двери",
+                       "Готовая продукция | Покраска |  (RAL: 9) | 5 | 15.000",
+                       "Готовая продукция | Покраска |  (грунт) | 4 | 12.000",
+                       "Готовая продукция | Сборка | 9 | 22.500",
+                       // the worker's hourly works in the door's group; sums of the product
+                       "Хоз.р.: | 300 | Ср. сд.: | 480 | 18 | 49.500 | 41.250",
+                       "Итого: | 829.500 | 691.250",
+                       "Окна",
+                       "Заготовки | Сборка | 5 | 6.000",
+                       "Хоз.р.: | 100 | Ср. сд.: | 0 | 5 | 6.000 | 5.000",
+                       "Итого: | 106.000 | 88.333",
+                       // the worker: piece work, then with every hourly work of his in the period
+                       "55.50 | 46.25",
+                       "935.500 | 779.583",
+                       "Борисов Б. Б. | Сумма без Р/К",
+                       "Двери",
+                       "Готовая продукция | Сборка | 18 | 54.000",
+                       "Хоз.р.: | 0 | Ср. сд.: | 0 | 18 | 54.000 | 45.000",
+                       "Итого: | 54.000 | 45.000",
+                       "54.00 | 45.00",
+                       "134.000 | 111.667",
+                       // the report: piece work, hourly works of everyone (Васильев too), the total
+                       "109.50 | 91.25",
+                       "Хоз.р.: | 420.00 | 350.00",
+                       "Ср.сд.: | 560.00 | 466.67",
+                       "Итого: | 1089.50 | 907.92",
+                       "1",
+                   }))
+        << got.join(u'\n').toStdString();
+}
+
+TEST_F(ReportsTest, BlanksFilterKeepsTheirRowsAndThePeriodTotals)
+{
+    plantMarch();
+    TForm18* w = window();
+    w->RadioGroup1->setItemIndex(2);
+    const report::Document& doc = press(w->Button4, forms->form16()->QuickRep1, forms->form16()->t_Report);
+    EXPECT_EQ(documentLines(doc), lines({
+                                      "   Отчет по рабочим за период с 01.03.2024 по 01.04.2024",
+                                      "Андреев А. А. | Сумма без Р/К",
+                                      "Окна",
+                                      "Заготовки | Сборка | 5 | 6.000",
+                                      "Хоз.р.: | 100 | Ср. сд.: | 0 | 5 | 6.000 | 5.000",
+                                      "Итого: | 106.000 | 88.333",
+                                      "6.00 | 5.00",
+                                      "886.000 | 738.333",
+                                      "6.00 | 5.00",
+                                      "Хоз.р.: | 420.00 | 350.00",
+                                      "Ср.сд.: | 560.00 | 466.67",
+                                      "Итого: | 986.00 | 821.67",
+                                      "1",
+                                  }));
+    // finished products alone: no blanks
+    w->RadioGroup1->setItemIndex(1);
+    const QStringList finished = documentLines(press(w->Button2, forms->form17()->QuickRep1, forms->form17()->t_Report));
+    EXPECT_FALSE(finished.join(u'\n').contains(QStringLiteral("Заготовки")));
+    EXPECT_TRUE(finished.contains(QStringLiteral("Итого: | 18 | 36")));
+}
+
+TEST_F(ReportsTest, ByProductsSumsGoodQuantitiesAndBoxes)
+{
+    plantMarch();
+    TForm18* w = window();
+    QStringList got = documentLines(press(w->Button2, forms->form17()->QuickRep1, forms->form17()->t_Report));
+    ASSERT_GE(got.size(), 6);
+    // the rows of one product come in no fixed order: sort the door's three
+    std::sort(got.begin() + 3, got.begin() + 6);
+    EXPECT_EQ(got, lines({
+                       "   Отчет по продукции за период с 01.03.2024 по 01.04.2024",
+                       "Коробки | Количество",
+                       "Двери",
+                       "Готовая продукция | Покраска |  (RAL: 9) | 2.5 | 5",
+                       "Готовая продукция | Покраска |  (грунт) | 2 | 4",
+                       "Готовая продукция | Сборка | 13.5 | 27",
+                       "18 | 36",
+                       "Окна",
+                       "Заготовки | Сборка | 10 | 5",
+                       "10 | 5",
+                       "Итого: | 28 | 41",
+                       "1",
+                   }))
+        << got.join(u'\n').toStdString();
+}
+
+TEST_F(ReportsTest, DetailedByWorkersHasTheNineLineWorkerFooter)
+{
+    plantMarch();
+    exec(QStringLiteral("update accounts_dep.smena set prize=10 where id=%1").arg(first));   // a bonus of 10 %
+    TForm18* w = window();
+    TForm20* f20 = forms->form20();
+    QStringList got = documentLines(press(w->Button1, f20->QuickRep1, f20->w_Report));
+    ASSERT_GE(got.size(), 6);
+    std::sort(got.begin() + 2, got.begin() + 5);
+    EXPECT_EQ(got, lines({
+                       "   Детальный отчет по рабочим за период с 01.03.2024 по 01.04.2024",
+                       "Андреев А. А. | Часы | Брак | Количество | Сумма",
+                       "Дверь ДГ-1 | Покраска | 1 | Готовая продукция | 4 | 0 | 4 | 12.00",
+                       "Дверь ДГ-1 | Покраска | 9 | Готовая продукция | 4 | 1 | 6 | 15.00",
+                       "Дверь ДГ-1 | Сборка | 0 | Готовая продукция | 8 | 1 | 10 | 22.50",
+                       "Окно ОК-2 | Сборка | 0 | Заготовки | 2 | 0 | 5 | 6.00",
+                       "2 | 25 | 55.50",
+                       "Часы | Сумма с р/к (р.) | Сумма без р/к (р.)",
+                       "Хоз. раб. (дн.) | 3 | 300 | 250",
+                       "Хоз. раб. (нч.) | 2 | 100 | 83.3333333333333",
+                       "Ср. сд. (дн.) | 4 | 480 | 400",
+                       "Ср. сд. (нч.) | 0 | 0 | 0",
+                       "Сдел. | 18.00 | 55.50 | 46.25",
+                       "Итого: | 27.00 | 935.50 | 779.58",
+                       "Цена ср. сд. за 1 ч.: | 3.08 | 2.57",
+                       "Борисов Б. Б. | Часы | Брак | Количество | Сумма",
+                       "Дверь ДГ-1 | Сборка | 0 | Готовая продукция | 8 | 2 | 20 | 54.00",
+                       "2 | 20 | 54.00",
+                       "Часы | Сумма с р/к (р.) | Сумма без р/к (р.)",
+                       "Хоз. раб. (дн.) | 0 | 0 | 0",
+                       "Хоз. раб. (нч.) | 0 | 0 | 0",
+                       "Ср. сд. (дн.) | 0 | 0 | 0",
+                       "Ср. сд. (нч.) | 1 | 80 | 66.6666666666667",
+                       "Сдел. | 8.00 | 54.00 | 45.00",
+                       "Итого: | 9.00 | 134.00 | 111.67",
+                       "Цена ср. сд. за 1 ч.: | 6.75 | 5.63",
+                       "45 | 109.50",
+                       "Хоз.р.: | 420.00 | 350.00",
+                       "Ср.сд.: | 560.00 | 466.67",
+                       "Итого: | 1089.50 | 907.92",
+                       "1",
+                   }))
+        << got.join(u'\n').toStdString();
+
+    // the bonus is the record's percentage of its own earnings, not of the operation's price
+    f20->w_Report.close();
+    setPeriodParams(f20->w_Report, from, to);
+    f20->w_Report.open();
+    double bonus = 0;
+    for (f20->w_Report.first(); !f20->w_Report.eof(); f20->w_Report.next())
+        bonus += f20->w_Report.fieldByName(QStringLiteral("s_prize")).asFloat();
+    EXPECT_DOUBLE_EQ(bonus, 2.25);
+}
+
+TEST_F(ReportsTest, WorkersAreMatchedByTheirNumberInTheEnterpriseRegister)
+{
+    plantMarch();
+    plant.setWorkerCode(borisov, QStringLiteral("9999"));   // his records carry his id, not this number
+    TForm18* w = window();
+    const QString byWorkers = documentLines(press(w->Button4, forms->form16()->QuickRep1, forms->form16()->t_Report)).join(u'\n');
+    const QString detailed = documentLines(press(w->Button1, forms->form20()->QuickRep1, forms->form20()->w_Report)).join(u'\n');
+    for (const QString& doc : {byWorkers, detailed}) {
+        EXPECT_TRUE(doc.contains(QStringLiteral("Андреев А. А.")));
+        EXPECT_FALSE(doc.contains(QStringLiteral("Борисов Б. Б."))) << doc.toStdString();
+    }
+    // the reports by products do not look at workers
+    EXPECT_TRUE(documentLines(press(w->Button2, forms->form17()->QuickRep1, forms->form17()->t_Report)).contains(QStringLiteral("Итого: | 28 | 41")));
+}
+
+TEST_F(ReportsTest, DetailedByWorkersWithoutPieceworkHoursPricesTheHourAtZero)
+{
+    const qint64 worker = plant.worker(QStringLiteral("Григорьев Г. Г."));
+    const qint64 item = plant.item(QStringLiteral("Рама"), plant.group(QStringLiteral("Рамы")));
+    const qint64 op = plant.operation(item, plant.kind(QStringLiteral("Сварка")), 0, {2.5});
+    plant.record(QDate(2024, 3, 20), 1, worker, op, 2, 0, 2.5, 0);
+    TForm18* w = window();
+    const QStringList got = documentLines(press(w->Button1, forms->form20()->QuickRep1, forms->form20()->w_Report));
+    EXPECT_TRUE(got.contains(n("Сдел. | 0.00 | 5.00 | 4.17")));
+    EXPECT_TRUE(got.contains(n("Цена ср. сд. за 1 ч.: | 0.00 | 0.00"))) << got.join(u'\n').toStdString();
+}
+
+TEST_F(ReportsTest, DetailedByProductsCountsRejectsAndBoxesWithThem)
+{
+    plantMarch();
+    TForm18* w = window();
+    QStringList got = documentLines(press(w->Button3, forms->form21()->QuickRep1, forms->form21()->i_Report));
+    ASSERT_GE(got.size(), 6);
+    std::sort(got.begin() + 3, got.begin() + 6);
+    EXPECT_EQ(got, lines({
+                       "   Детальный отчет по продукции за период с 01.03.2024 по 01.04.2024",
+                       "Брак | Коробки | Кол-во | Сумма",
+                       "Двери",
+                       "Дверь ДГ-1 | Покраска | 1 | Готовая продукция | 0 | 2 | 4 | 12.000",
+                       "Дверь ДГ-1 | Покраска | 9 | Готовая продукция | 1 | 3 | 6 | 15.000",
+                       "Дверь ДГ-1 | Сборка | 0 | Готовая продукция | 3 | 15 | 30 | 76.500",
+                       "4 | 20.00 | 40 | 103.50",
+                       "Окна",
+                       "Окно ОК-2 | Сборка | 0 | Заготовки | 0 | 10 | 5 | 6.000",
+                       "0 | 10.00 | 5 | 6.00",
+                       "Итого: | 4 | 30 | 45 | 109.50",
+                       "1",
+                   }))
+        << got.join(u'\n').toStdString();
+    const report::PlacedItem* title = forms->form21()->QuickRep1.document().pages[0].find(
+        QStringLiteral("   Детальный отчет по продукции за период с 01.03.2024 по 01.04.2024"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->font.size, 9);
+    EXPECT_TRUE(title->font.bold);
+}
+
+TEST_F(ReportsTest, EmptyPeriodGivesOnePageWithTitleHeadersAndFooter)
+{
+    plantMarch();
+    TForm18* w = window();
+    w->DTPicker1->setDate(QDate(2023, 1, 1));
+    w->DTPicker2->setDate(QDate(2023, 2, 1));
+    struct Case {
+        QPushButton* button;
+        report::Report* rep;
+        db::Query* query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {w->Button4, &forms->form16()->QuickRep1, &forms->form16()->t_Report,
+         lines({"   Отчет по рабочим за период с 01.01.2023 по 01.02.2023", "0.00 | 0.00", "Хоз.р.: | 0.00 | 0.00",
+                "Ср.сд.: | 0.00 | 0.00", "Итого: | 0.00 | 0.00", "1"})},
+        {w->Button2, &forms->form17()->QuickRep1, &forms->form17()->t_Report,
+         lines({"   Отчет по продукции за период с 01.01.2023 по 01.02.2023", "Коробки | Количество", "Итого: | 0 | 0", "1"})},
+        {w->Button1, &forms->form20()->QuickRep1, &forms->form20()->w_Report,
+         lines({"   Детальный отчет по рабочим за период с 01.01.2023 по 01.02.2023", "0 | 0.00", "Хоз.р.: | 0.00 | 0.00",
+                "Ср.сд.: | 0.00 | 0.00", "Итого: | 0.00 | 0.00", "1"})},
+        {w->Button3, &forms->form21()->QuickRep1, &forms->form21()->i_Report,
+         lines({"   Детальный отчет по продукции за период с 01.01.2023 по 01.02.2023", "Брак | Коробки | Кол-во | Сумма",
+                "Итого: | 0 | 0 | 0 | 0.00", "1"})},
+    };
+    for (const Case& c : cases) {
+        const report::Document& doc = press(c.button, *c.rep, *c.query);
+        ASSERT_EQ(doc.pageCount(), 1);
+        EXPECT_EQ(documentLines(doc), c.expected);
+    }
+}
+
+TEST_F(ReportsTest, LongReportNumbersEveryPage)
+{
+    exec(QStringLiteral(
+        "insert into accounts_dep.person(fio) select 'Работник ' || lpad(g::text, 3, '0') from generate_series(1, 60) g"));
+    const qint64 item = plant.item(QStringLiteral("Рама"), plant.group(QStringLiteral("Рамы")));
+    const qint64 op = plant.operation(item, plant.kind(QStringLiteral("Сварка")), 0, {2.5});
+    exec(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, ok)"
+                        " select date '2024-03-04', 1, p.id, %1, %2, 3, 0, 2.5, 8, 0, 'no' from accounts_dep.person p")
+             .arg(item).arg(op));
+    TForm18* w = window();
+    const report::Document& doc = press(w->Button1, forms->form20()->QuickRep1, forms->form20()->w_Report);
+    ASSERT_GT(doc.pageCount(), 2);
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const report::PlacedItem& last = doc.pages[size_t(i)].items.back();
+        EXPECT_EQ(last.text, QString::number(i + 1));
+        EXPECT_DOUBLE_EQ(last.rect.right(), 200);
+        EXPECT_DOUBLE_EQ(last.rect.bottom(), 287);
+    }
+    EXPECT_TRUE(pageLines(doc.pages.back()).contains(n("Итого: | 450.00 | 375.00")));
+}
+
+TEST_F(ReportsTest, PreviewOpensAtPageWidthAndSavesThePagesAsPdf)
+{
+    plantMarch();
+    TForm18* w = window();
+    TForm21* f21 = forms->form21();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("products.pdf"));
+    bool saved = false;
+    script.then([&](QDialog* d) {
+        auto* preview = d->findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        EXPECT_TRUE(d->windowState() & Qt::WindowMaximized);
+        EXPECT_TRUE(d->findChild<QAction*>(QStringLiteral("savePdfAction")));
+        QString error;
+        saved = f21->QuickRep1.savePdf(path, &error);
+        EXPECT_EQ(error, QString());
+        d->close();
+    });
+    w->Button3->click();
+    ASSERT_TRUE(saved);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Детальный отчет по продукции за период с 01.03.2024 по 01.04.2024"))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(n("109.50")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Дверь ДГ-1")));
+}
+
+class ReportsExportTest : public ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        qputenv("ORBIS_EXPORT_DIR", dir.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("ORBIS_EXPORT_DIR");
+        ReportsTest::TearDown();
+    }
+    // Rows of the first sheet, each as its cells joined by " | " (empty cells as "").
+    QStringList sheetRows(const QString& path, int rows)
+    {
+        XlsxReader x(path);
+        EXPECT_TRUE(x.ok()) << x.error().toStdString();
+        QStringList out;
+        for (int r = 1; r <= rows; ++r) {
+            QStringList cells;
+            for (int c = 1; c <= 5; ++c) {
+                const XlsxCell* cell = x.cell(1, c, r);
+                cells << (cell ? cell->text : QString());
+            }
+            out << cells.join(QStringLiteral(" | "));
+        }
+        EXPECT_EQ(x.cellCount(1), rows * 5);
+        return out;
+    }
+    QTemporaryDir dir;
+    QStringList opened;
+    sheet::OpenerHook opener{[this](const QString& path) {
+        opened << path;
+        return true;
+    }};
+};
+
+TEST_F(ReportsExportTest, FinishedProductsExportThreeRowsWithColourNotes)
+{
+    plantMarch();
+    TForm18* w = window();
+    w->RadioGroup1->setItemIndex(1);
+    w->Button6->click();
+    EXPECT_EQ(rec.texts(), QString());
+    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (3 из 3)"));
+    EXPECT_FALSE(w->XLS_Rep.isActive());
+    ASSERT_EQ(opened.size(), 1);
+    QStringList rows = sheetRows(opened[0], 4);
+    std::sort(rows.begin() + 1, rows.end());
+    EXPECT_EQ(rows, lines({
+                        "Наименование | Операция | Вид продукции | Коробки | Кол-во",
+                        "Двери | Покраска (грунт) | Готовая продукция | 2 | 4",
+                        "Двери | Покраска (цвет: 9) | Готовая продукция | 2.5 | 5",
+                        "Двери | Сборка | Готовая продукция | 13.5 | 27",
+                    }));
+}
+
+TEST_F(ReportsExportTest, EveryKindAndAnEmptyPeriod)
+{
+    plantMarch();
+    TForm18* w = window();
+    w->Button6->click();
+    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (4 из 4)"));
+    ASSERT_EQ(opened.size(), 1);
+    const QStringList rows = sheetRows(opened[0], 5);
+    EXPECT_EQ(rows.last(), QStringLiteral("Окна | Сборка | Заготовки | 10 | 5"));
+
+    w->DTPicker1->setDate(QDate(2023, 1, 1));
+    w->DTPicker2->setDate(QDate(2023, 2, 1));
+    w->Button6->click();
+    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(sheetRows(opened[1], 1), QStringList{QStringLiteral("Наименование | Операция | Вид продукции | Коробки | Кол-во")});
+    EXPECT_EQ(rec.texts(), QString());
+}
+
+TEST_F(ReportsExportTest, AWorkbookThatCannotBeMadeStopsTheExportBeforeAnyCell)
+{
+    plantMarch();
+    TForm18* w = window();
+    qputenv("ORBIS_EXPORT_DIR", "/dev/null/Табель");   // no folder can be made there
+    w->Button6->click();
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Ошибка открытия файла Microsoft Excel."));
+    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
+    EXPECT_FALSE(w->XLS_Rep.isActive());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+class ReportsRolesTest : public ReportsTest {
+protected:
+    // Logs in with the word, closes the work window at once.
+    void login(const QString& word)
+    {
+        startProgram();
+        script.then([](QDialog* d) { d->close(); });
+        forms->form23()->Edit1->setText(word);
+        forms->form23()->Button1->click();
+    }
+};
+
+TEST_F(ReportsRolesTest, ForemenAndWarehouseKeepTheDetailedReportByProductsAndExit)
+{
+    const struct {
+        const char* word;
+        bool commands;       // the four report and export buttons
+        bool kindFree;
+        int kind;
+    } cases[] = {
+        {"57302614", true, true, 0},
+        {"planer", true, true, 0},
+        {"brigade", false, true, 0},
+        {"depot", false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        login(QString::fromUtf8(c.word));
+        TForm18* w = forms->form18();
+        for (QPushButton* b : {w->Button1, w->Button2, w->Button4, w->Button6}) EXPECT_EQ(b->isEnabled(), c.commands);
+        EXPECT_TRUE(w->Button3->isEnabled());
+        EXPECT_TRUE(w->Button5->isEnabled());
+        EXPECT_EQ(w->RadioGroup1->isEnabled(), c.kindFree);
+        EXPECT_EQ(w->RadioGroup1->itemIndex(), c.kind);
+        forms.reset();
+    }
+}
+
+TEST_F(ReportsRolesTest, WarehouseSeesFinishedProductsOnly)
+{
+    plantMarch();
+    login(QStringLiteral("depot"));
+    TForm18* w = window();
+    const QStringList got = documentLines(press(w->Button3, forms->form21()->QuickRep1, forms->form21()->i_Report));
+    EXPECT_FALSE(got.join(u'\n').contains(QStringLiteral("Заготовки")));
+    EXPECT_TRUE(got.contains(n("Итого: | 4 | 20 | 40 | 103.50"))) << got.join(u'\n').toStdString();
+}
+
+} // namespace
