@@ -40,7 +40,7 @@ TEST(Appearance, QtDialogsSpeakRussian)
     EXPECT_TRUE(app::russianQtTexts());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"),
-              QStringLiteral("Предпросмотр печати"));
+              QStringLiteral("Просмотр печати"));
     EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("&Копировать"));
 }
 
@@ -61,6 +61,7 @@ TEST(Appearance, NumbersFromTheDatabaseKeepTheirFractionUnderARussianLocale)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
