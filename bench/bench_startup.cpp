@@ -81,8 +81,9 @@ int childBare(int argc, char** argv)
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Авторизация"));
     dialog.show();
+    double shown = 0;
     QTimer::singleShot(0, [&] {
-        const double shown = nowMs();
+        shown = nowMs();
         QTimer::singleShot(1000, [&] {
             report(shown, tApp - t0, 0, rssKiB());
             std::_Exit(0);
