@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -42,6 +43,7 @@ long rssKiB()
 // A child's report: "shown <monotonic ms> app <ms> forms <ms> rss <KiB>" on stdout.
 void report(double shown, double appMs, double formsMs, long rss)
 {
+    std::setlocale(LC_NUMERIC, "C");   // the bare process keeps the user's, and the parent reads points
     std::printf("shown %.3f app %.3f forms %.3f rss %ld\n", shown, appMs, formsMs, rss);
     std::fflush(stdout);
 }
