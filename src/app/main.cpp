@@ -1,4 +1,5 @@
 // Program entry: the windows are created once, in their order, and the login window is shown.
+#include "Appearance.h"
 #include "Program.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);   // the login window's closing ends the program, see Forms
+    app::setUpApplication(app);
     QStringList args = app.arguments();
     args.removeFirst();
     return app::runProgram(args, [] { return QApplication::exec(); });

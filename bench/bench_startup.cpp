@@ -1,0 +1,190 @@
+// Start-up of the program: from the process's start to the login window shown (every window
+// created, the database opened), and the resident memory while the work window waits idle after
+// a login. Each run is a fresh process; beside it, in the same run, a bare Qt process that shows
+// one empty dialog: what any Qt Widgets program pays before doing anything of its own.
+//   bench_startup "<connection string>" [runs]
+// Headless: QT_QPA_PLATFORM is offscreen unless set.
+#include "app/Appearance.h"
+#include "app/Unit23.h"
+#include "core/Forms.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double nowMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+long rssKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// A child's report: "shown <monotonic ms> app <ms> forms <ms> rss <KiB>" on stdout.
+void report(double shown, double appMs, double formsMs, long rss)
+{
+    std::setlocale(LC_NUMERIC, "C");   // the bare process keeps the user's, and the parent reads points
+    std::printf("shown %.3f app %.3f forms %.3f rss %ld\n", shown, appMs, formsMs, rss);
+    std::fflush(stdout);
+}
+
+int childProgram(int argc, char** argv, const char* connection)
+{
+    const double t0 = nowMs();
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    app::setUpApplication(app);
+    const double tApp = nowMs();
+    app::Forms forms(QString::fromLocal8Bit(connection), [](int code) { QApplication::exit(code); });
+    if (forms.terminated()) return 1;
+    const double tForms = nowMs();
+    double shown = 0;
+    // The first turn of the loop: the login window has been shown and exposed.
+    QTimer::singleShot(0, [&] {
+        shown = nowMs();
+        app::TForm23* login = forms.form23();
+        if (!login || !login->isVisible()) std::_Exit(3);
+        // Log in as the administrator; the work window opens modally and reloads its lists.
+        QTimer::singleShot(1000, [&] {
+            report(shown, tApp - t0, tForms - tApp, rssKiB());
+            std::_Exit(0);
+        });
+        login->Edit1->setText(QStringLiteral("57302614"));
+        login->Button1Click();
+    });
+    return QApplication::exec();
+}
+
+int childBare(int argc, char** argv)
+{
+    const double t0 = nowMs();
+    QApplication app(argc, argv);
+    const double tApp = nowMs();
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Авторизация"));
+    dialog.show();
+    double shown = 0;
+    QTimer::singleShot(0, [&] {
+        shown = nowMs();
+        QTimer::singleShot(1000, [&] {
+            report(shown, tApp - t0, 0, rssKiB());
+            std::_Exit(0);
+        });
+    });
+    return QApplication::exec();
+}
+
+struct Run {
+    double startup = 0, app = 0, forms = 0;
+    long rss = 0;
+};
+
+// Starts this program again as a child and reads its report.
+bool runChild(const char* self, std::vector<const char*> args, Run& run)
+{
+    int fd[2];
+    if (pipe(fd) != 0) return false;
+    const double start = nowMs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fd[1], 1);
+        close(fd[0]);
+        close(fd[1]);
+        args.insert(args.begin(), self);
+        args.push_back(nullptr);
+        execv(self, const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    close(fd[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    close(fd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double shown = 0;
+    if (std::sscanf(out.c_str(), "shown %lf app %lf forms %lf rss %ld", &shown, &run.app, &run.forms, &run.rss) != 4)
+        return false;
+    run.startup = shown - start;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--program") return childProgram(argc, argv, argv[2]);
+    if (argc >= 2 && std::string(argv[1]) == "--bare") return childBare(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [runs]\n", argv[0]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const char* self = "/proc/self/exe";
+    char path[4096];
+    const ssize_t n = readlink(self, path, sizeof path - 1);
+    if (n <= 0) return 1;
+    path[n] = 0;
+
+    std::vector<double> ours, bare, appPart, formsPart, rssOurs, rssBare;
+    for (int i = 0; i < runs; ++i) {
+        Run a, b;
+        if (!runChild(path, {"--program", argv[1]}, a)) {
+            std::fprintf(stderr, "the program did not start (run %d)\n", i + 1);
+            return 1;
+        }
+        if (!runChild(path, {"--bare"}, b)) {
+            std::fprintf(stderr, "the bare Qt process did not start (run %d)\n", i + 1);
+            return 1;
+        }
+        std::printf("run %d: program %.1f ms (Qt set-up %.1f, windows and database %.1f), %.1f MB idle;"
+                    " bare Qt %.1f ms, %.1f MB\n",
+                    i + 1, a.startup, a.app, a.forms, a.rss / 1024.0, b.startup, b.rss / 1024.0);
+        ours.push_back(a.startup);
+        bare.push_back(b.startup);
+        appPart.push_back(a.app);
+        formsPart.push_back(a.forms);
+        rssOurs.push_back(a.rss / 1024.0);
+        rssBare.push_back(b.rss / 1024.0);
+    }
+    const double s = median(ours), r = median(bare), m = median(rssOurs), mr = median(rssBare);
+    std::printf("start-up to the login window: median %.1f ms (min %.1f, max %.1f) against a bare Qt dialog's %.1f ms,"
+                " ratio %.2f; goal <= 500 ms: %s\n",
+                s, *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()), r,
+                r > 0 ? s / r : 0, s <= 500 ? "holds" : "missed");
+    std::printf("  of it: Qt set-up %.1f ms, creating the windows and opening the database %.1f ms\n",
+                median(appPart), median(formsPart));
+    std::printf("resident memory idle at the work window: median %.1f MB against %.1f MB, ratio %.2f;"
+                " goal <= 120 MB: %s\n",
+                m, mr, mr > 0 ? m / mr : 0, m <= 120 ? "holds" : "missed");
+    // One line for bench/run-all.
+    std::printf("RESULT startup_ms %.1f %.1f 500\nRESULT idle_rss_mb %.1f %.1f 120\n", s, r, m, mr);
+    return 0;
+}
