@@ -21,6 +21,7 @@
 #include "auxwork/Unit25.h"
 #include "timesheets/Unit27.h"
 #include "timesheets/Unit31.h"
+#include "maintenance/TimesheetCheck.h"
 
 #include <QApplication>
 
@@ -58,6 +59,8 @@ void Forms::createWindows(const QStringList& args)
     form27_ = std::make_unique<TForm27>(*this);
     form29_ = std::make_unique<TForm29>(*this);
     form31_ = std::make_unique<TForm31>(*this);
+    // the check of a month's timesheet
+    formCheck_ = std::make_unique<TFormCheck>(*this);
 }
 
 Forms::~Forms() = default;

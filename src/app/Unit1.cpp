@@ -19,6 +19,7 @@
 #include "timesheets/Unit27.h"
 #include "timesheets/Unit31.h"
 #include "timesheets/Unit19.h"
+#include "maintenance/TimesheetCheck.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -94,6 +95,7 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     ui::on(N8, &QAction::triggered, this, [this] { N8Click(); });
     ui::on(N12, &QAction::triggered, this, [this] { N12Click(); });
     ui::on(N13, &QAction::triggered, this, [this] { N13Click(); });
+    ui::on(NCheck, &QAction::triggered, this, [this] { NCheckClick(); });
     N12->setVisible(maintenance::importMenuShown());
     ui::on(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     ui::on(N9, &QAction::triggered, this, [this] { N9Click(); });
@@ -301,6 +303,8 @@ void TForm1::N6Click() { forms.form8()->OpenMaintenance(); }
 void TForm1::N8Click() { forms.form26()->OpenMaintenance(); }
 
 void TForm1::N13Click() { forms.form19()->OpenFor(DateT->date()); }
+
+void TForm1::NCheckClick() { forms.formCheck()->OpenFor(DateT->date()); }
 
 void TForm1::N12Click() { maintenance::runImport(dm->ADO_DB, Label1, {Timer1}); }
 void TForm1::Button5Click() { forms.form25()->OpenFor(DateT->date()); }

@@ -55,6 +55,7 @@ public:
     void N6Click();                       // the kinds of operations
     void N8Click();                       // the nomenclature groups
     void N13Click();                      // the shift-time timesheet
+    void NCheckClick();                   // the check of a month's timesheet (administrator)
     void N12Click();                      // the legacy import (maintenance, hidden item)
     void Button5Click();                  // the journal of hourly-paid works
     void N9Click();                       // timesheets by worker: piece-work, auxiliary, average-piecework, general
