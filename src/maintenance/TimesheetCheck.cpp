@@ -41,6 +41,7 @@ TFormCheck::TFormCheck(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
                                       QStringLiteral("День"), QStringLiteral("В табеле"), QStringLiteral("По записям"),
                                       QStringLiteral("Записей")});
     Grid1->verticalHeader()->hide();
+    Grid1->verticalHeader()->setDefaultSectionSize(22);
     Grid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     Grid1->setColumnWidth(1, 150);
     Grid1->setColumnWidth(2, 180);
@@ -76,11 +77,11 @@ void TFormCheck::OpenFor(const QDate& date)
 
 void TFormCheck::Button1Click()
 {
-    show({});   // a failing check must not leave the last month's list to be repaired
+    list({});   // a failing check must not leave the last month's list to be repaired
     Label3->setText(QStringLiteral("Проверка…"));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Waiting waiting;
-    show(checkTimesheet(forms.dm().ADO_DB, month(), year()));
+    list(checkTimesheet(forms.dm().ADO_DB, month(), year()));
 }
 
 void TFormCheck::Button2Click()
@@ -92,21 +93,21 @@ void TFormCheck::Button2Click()
     {
         Waiting waiting;
         written = repairTimesheet(forms.dm().ADO_DB, month(), year());
-        show(checkTimesheet(forms.dm().ADO_DB, month(), year()));
+        list(checkTimesheet(forms.dm().ADO_DB, month(), year()));
     }
     ui::Dialogs::show(QStringLiteral("Исправлено ячеек табеля: %1.").arg(written), QStringLiteral("Проверка табеля"), ui::Icon::Information);
 }
 
-void TFormCheck::show(std::vector<CellDifference> found)
+void TFormCheck::list(std::vector<CellDifference> found)
 {
     found_ = std::move(found);
     Grid1->setRowCount(int(found_.size()));
     for (int r = 0; r < int(found_.size()); ++r) {
         const CellDifference& d = found_[r];
-        const QString worker = (d.name.isEmpty() ? QStringLiteral("№ %1").arg(d.worker) : d.name)
-                               + (d.rowMissing ? QStringLiteral(" (нет строки табеля)") : QString());
+        const QString worker = d.name.isEmpty() ? QStringLiteral("№ %1").arg(d.worker) : d.name;
         const QString group = d.work ? (d.groupName.isEmpty() ? QString::number(d.group) : d.groupName) : QString();
-        const QString cells[] = {worker, kindText(d), group, QString::number(d.day), hoursText(d.cell), hoursText(d.hours),
+        const QString cells[] = {worker, kindText(d), group, QString::number(d.day),
+                                 d.rowMissing ? QStringLiteral("нет строки") : hoursText(d.cell), hoursText(d.hours),
                                  QString::number(d.records)};
         for (int col = 0; col < 7; ++col) {
             auto* item = new QTableWidgetItem(cells[col]);

@@ -33,7 +33,7 @@ public:
     const std::vector<CellDifference>& differences() const { return found_; }
 
 private:
-    void show(std::vector<CellDifference> found);
+    void list(std::vector<CellDifference> found);
     Forms& forms;
     std::vector<CellDifference> found_;
 };

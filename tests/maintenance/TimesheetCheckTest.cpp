@@ -161,7 +161,7 @@ TEST_F(TimesheetCheckTest, WindowListsTheDifferencesAndRepairsThem)
         return out.join(u'|');
     };
     EXPECT_EQ(row(0), QStringLiteral("Антонов|Смена 1||5|9|7|2"));
-    EXPECT_EQ(row(1), QStringLiteral("Борисов (нет строки табеля)|ср. сдельная, ночь|Корпуса|7|—|5|1"));
+    EXPECT_EQ(row(1), QStringLiteral("Борисов|ср. сдельная, ночь|Корпуса|7|нет строки|5|1"));
     EXPECT_EQ(w->Label3->text(), QStringLiteral("Расхождений: 2."));
     EXPECT_TRUE(w->Button2->isEnabled());
 
