@@ -71,8 +71,18 @@ QString recordInsert(qint64 worker, qint64 item, qint64 operation, const QDate& 
            + QStringLiteral(", '") + db::sqlDate(QDate::currentDate()) + QStringLiteral("', 'no', 0, 0, 0, 0, 0, 0)");
 }
 
+// The statement the shift record dialog builds for a change.
+QString recordUpdate(qint64 id, qint64 worker, qint64 item, qint64 operation, const QDate& date, int shift, int hours)
+{
+    return QStringLiteral("update accounts_dep.SMENA set w_id=") + n(worker) + QStringLiteral(", i_id=") + n(item) + QStringLiteral(", o_id=")
+           + n(operation) + QStringLiteral(", cena=10.5, kol_vo=1, brak=0, data=to_date('") + db::sqlDate(date)
+           + QStringLiteral("', 'DD.MM.YYYY'), smena=") + n(shift) + QStringLiteral(", color=0, time=") + n(hours) + QStringLiteral(", vvod='")
+           + db::sqlDate(QDate::currentDate())
+           + QStringLiteral("', prize=0, id_doc=0, id_doc_item=0, f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=") + n(id);
+}
+
 struct Counts {
-    std::atomic<long long> saved{0}, duplicates{0}, deleted{0}, savedWorks{0}, deletedWorks{0}, rebuilds{0}, failures{0};
+    std::atomic<long long> changed{0}, gone{0}, saved{0}, duplicates{0}, deleted{0}, savedWorks{0}, deletedWorks{0}, rebuilds{0}, failures{0};
     std::mutex m;
     QString firstFailure;
 };
@@ -108,6 +118,26 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                                                  recordInsert(worker, p.item, op, date, shift, 1 + pick(8)), ShiftCell{worker, shift, date});
                 if (o == SaveOutcome::Saved) ++counts.saved;
                 else ++counts.duplicates;
+            } else if (roll < 48) {
+                // a record changed through the dialog: moved to another day or shift, its left cell as
+                // the dialog read it when it opened
+                PGresult* r = c.exec((QStringLiteral("select id, w_id, smena, to_char(data, 'YYYY-MM-DD'), o_id from accounts_dep.smena where w_id in (")
+                                      + workers + QStringLiteral(") order by random() limit 1")).toUtf8());
+                if (PQntuples(r) == 1) {
+                    const qint64 id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+                    const ShiftCell left{QByteArray(PQgetvalue(r, 0, 1)).toLongLong(), QByteArray(PQgetvalue(r, 0, 2)).toInt(),
+                                         QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 3)), Qt::ISODate)};
+                    const qint64 op = QByteArray(PQgetvalue(r, 0, 4)).toLongLong();
+                    PQclear(r);
+                    const ShiftCell to{worker, 1 + pick(2), date};
+                    const SaveOutcome o = saveRecord(c, duplicateStatement(to.worker, op, p.item, to.date, to.shift, 0, id),
+                                                     recordUpdate(id, to.worker, p.item, op, to.date, to.shift, 1 + pick(8)), to, &left);
+                    if (o == SaveOutcome::Saved) ++counts.changed;
+                    else if (o == SaveOutcome::Duplicate) ++counts.duplicates;
+                    else ++counts.gone;
+                } else {
+                    PQclear(r);
+                }
             } else if (roll < 60) {
                 // a record deleted as the work window deletes it: its own cell, read from the list
                 PGresult* r = c.exec((QStringLiteral("select id, w_id, smena, to_char(data, 'YYYY-MM-DD') from accounts_dep.smena where w_id in (")
@@ -157,6 +187,7 @@ QString Figures::text() const
 {
     return QStringLiteral("operations %1 in %2 s (%3 per s); records saved %4, refused as duplicates %5, deleted %6; works saved %7, "
                           "deleted %8; month rebuilds %9; failed operations %10\n"
+                          "records changed %20, changes of records gone or moved meanwhile %21\n"
                           "afterwards: records %11 (expected %12), works %13 (expected %14), day cells checked %15, mismatches %16, "
                           "extra monthly rows %17, duplicate records %18 -> %19")
         .arg(operations)
@@ -177,7 +208,9 @@ QString Figures::text() const
         .arg(mismatches)
         .arg(duplicateRows)
         .arg(duplicateRecords)
-        .arg(sound() ? QStringLiteral("sound") : QStringLiteral("FAULTY"));
+        .arg(sound() ? QStringLiteral("sound") : QStringLiteral("FAULTY"))
+        .arg(changedRecords)
+        .arg(gone);
 }
 
 Figures run(const Settings& s)
@@ -207,6 +240,8 @@ Figures run(const Settings& s)
     f.seconds = timer.nsecsElapsed() / 1e9;
     f.operations = qint64(s.workstations) * s.operations;
     f.savedRecords = counts.saved;
+    f.changedRecords = counts.changed;
+    f.gone = counts.gone;
     f.duplicates = counts.duplicates;
     f.deletedRecords = counts.deleted;
     f.savedWorks = counts.savedWorks;
