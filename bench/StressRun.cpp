@@ -131,7 +131,7 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                     PQclear(r);
                     const ShiftCell to{worker, 1 + pick(2), date};
                     const SaveOutcome o = saveRecord(c, duplicateStatement(to.worker, op, p.item, to.date, to.shift, 0, id),
-                                                     recordUpdate(id, to.worker, p.item, op, to.date, to.shift, 1 + pick(8)), to, &left);
+                                                     recordUpdate(id, to.worker, p.item, op, to.date, to.shift, 1 + pick(8)), to, &left, id);
                     if (o == SaveOutcome::Saved) ++counts.changed;
                     else if (o == SaveOutcome::Duplicate) ++counts.duplicates;
                     else ++counts.gone;
@@ -139,7 +139,7 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                     PQclear(r);
                 }
             } else if (roll < 60) {
-                // a record deleted as the work window deletes it: its own cell, read from the list
+                // a record deleted as the work window deletes it, its cell as the list shows it
                 PGresult* r = c.exec((QStringLiteral("select id, w_id, smena, to_char(data, 'YYYY-MM-DD') from accounts_dep.smena where w_id in (")
                                       + workers + QStringLiteral(") order by random() limit 1")).toUtf8());
                 if (PQntuples(r) == 1) {
@@ -147,12 +147,7 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                     const ShiftCell cell{QByteArray(PQgetvalue(r, 0, 1)).toLongLong(), QByteArray(PQgetvalue(r, 0, 2)).toInt(),
                                          QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 3)), Qt::ISODate)};
                     PQclear(r);
-                    db::Transaction tx(c);
-                    lockCells(c, {cell});
-                    const long long gone = c.execute(QStringLiteral("delete from accounts_dep.smena where id=") + n(id));
-                    rewriteDayCell(c, cell);
-                    tx.commit();
-                    counts.deleted += gone;
+                    if (deleteRecord(c, id, cell)) ++counts.deleted;
                 } else {
                     PQclear(r);
                 }

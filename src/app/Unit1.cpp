@@ -8,6 +8,7 @@
 #include "reference/Unit3.h"
 #include "reference/Unit4.h"
 #include "shifts/Unit11.h"
+#include "shifts/ShiftRecord.h"
 #include "core/DayCell.h"
 #include "core/Picking.h"
 #include "platform/db/Connection.h"
@@ -239,15 +240,8 @@ void TForm1::Button3Click()
     // the day cell of the record's own date: the picker may show a date typed but not yet taken
     const ShiftCell cell{list.fieldByName(QStringLiteral("w_id")).asInteger(), CurrentShift,
                          list.fieldByName(QStringLiteral("data")).asDateTime().date()};
-    {
-        // the record and its timesheet day go together; the last record of the day empties the cell
-        db::Transaction tx(dm->ADO_DB);
-        lockCells(dm->ADO_DB, {cell});
-        dm->DelSmena.setText(QStringLiteral("delete from accounts_dep.smena where id=") + db::sqlNumber(id));
-        dm->DelSmena.execute();
-        rewriteDayCell(dm->ADO_DB, cell);
-        tx.commit();
-    }
+    // the record and its timesheet day go together; the last record of the day empties the cell
+    deleteRecord(dm->ADO_DB, id, cell);
     list.reopen();
 }
 
