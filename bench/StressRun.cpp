@@ -82,7 +82,7 @@ QString recordUpdate(qint64 id, qint64 worker, qint64 item, qint64 operation, co
 }
 
 struct Counts {
-    std::atomic<long long> changed{0}, gone{0}, saved{0}, duplicates{0}, deleted{0}, savedWorks{0}, deletedWorks{0}, rebuilds{0}, failures{0};
+    std::atomic<long long> changedWorks{0}, changed{0}, gone{0}, saved{0}, duplicates{0}, deleted{0}, savedWorks{0}, deletedWorks{0}, rebuilds{0}, failures{0};
     std::mutex m;
     QString firstFailure;
 };
@@ -151,7 +151,7 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 } else {
                     PQclear(r);
                 }
-            } else if (roll < 85) {
+            } else if (roll < 80) {
                 // a new hourly work through the entry dialog's save
                 WorkEntry w;
                 w.worker = worker;
@@ -162,6 +162,19 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 w.date = date;
                 w.priceKopecks = 15000;
                 if (saveWork(c, w)) ++counts.savedWorks;
+            } else if (roll < 92) {
+                // an hourly work changed through the entry dialog: another worker, kind, day or night
+                WorkEntry w;
+                w.id = scalar(c, QStringLiteral("select id from accounts_dep.fatigue where id_p in (") + workers
+                                     + QStringLiteral(") order by random() limit 1"));
+                w.worker = worker;
+                w.kind = pick(2) ? WorkKind::Auxiliary : WorkKind::AveragePiece;
+                w.group = p.group;
+                w.hours = 1 + pick(8);
+                w.night = pick(2);
+                w.date = date;   // a change keeps the work's own date
+                w.priceKopecks = 15000;
+                if (w.id && saveWork(c, w)) ++counts.changedWorks;
             } else {
                 // an hourly work deleted from the journal
                 const qint64 id = scalar(c, QStringLiteral("select id from accounts_dep.fatigue where id_p in (") + workers
@@ -182,7 +195,7 @@ QString Figures::text() const
 {
     return QStringLiteral("operations %1 in %2 s (%3 per s); records saved %4, refused as duplicates %5, deleted %6; works saved %7, "
                           "deleted %8; month rebuilds %9; failed operations %10\n"
-                          "records changed %20, changes of records gone or moved meanwhile %21\n"
+                          "records changed %20, changes of records gone meanwhile %21; works changed %22\n"
                           "afterwards: records %11 (expected %12), works %13 (expected %14), day cells checked %15, mismatches %16, "
                           "extra monthly rows %17, duplicate records %18 -> %19")
         .arg(operations)
@@ -205,7 +218,8 @@ QString Figures::text() const
         .arg(duplicateRecords)
         .arg(sound() ? QStringLiteral("sound") : QStringLiteral("FAULTY"))
         .arg(changedRecords)
-        .arg(gone);
+        .arg(gone)
+        .arg(changedWorks);
 }
 
 Figures run(const Settings& s)
@@ -236,6 +250,7 @@ Figures run(const Settings& s)
     f.operations = qint64(s.workstations) * s.operations;
     f.savedRecords = counts.saved;
     f.changedRecords = counts.changed;
+    f.changedWorks = counts.changedWorks;
     f.gone = counts.gone;
     f.duplicates = counts.duplicates;
     f.deletedRecords = counts.deleted;

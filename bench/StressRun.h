@@ -19,7 +19,8 @@ struct Figures {
     long long operations = 0;
     double seconds = 0;
     long long savedRecords = 0, duplicates = 0, deletedRecords = 0;
-    long long changedRecords = 0, gone = 0;     // changes saved; changes refused (the record gone or moved)
+    long long changedRecords = 0, gone = 0;     // changes saved; changes refused (the record gone)
+    long long changedWorks = 0;
     long long savedWorks = 0, deletedWorks = 0;
     long long rebuilds = 0;
     long long failures = 0;        // operations that threw (a deadlock, a lost connection...)
