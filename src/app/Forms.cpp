@@ -26,6 +26,7 @@
 #include "reports/Unit18.h"
 #include "reports/Unit20.h"
 #include "reports/Unit21.h"
+#include "maintenance/TimesheetCheck.h"
 
 #include <QApplication>
 
@@ -68,6 +69,8 @@ void Forms::createWindows(const QStringList& args)
     form27_ = std::make_unique<TForm27>(*this);
     form29_ = std::make_unique<TForm29>(*this);
     form31_ = std::make_unique<TForm31>(*this);
+    // the check of a month's timesheet
+    formCheck_ = std::make_unique<TFormCheck>(*this);
 }
 
 Forms::~Forms() = default;

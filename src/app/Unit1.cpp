@@ -8,6 +8,7 @@
 #include "reference/Unit3.h"
 #include "reference/Unit4.h"
 #include "shifts/Unit11.h"
+#include "shifts/ShiftRecord.h"
 #include "core/DayCell.h"
 #include "core/Picking.h"
 #include "platform/db/Connection.h"
@@ -21,6 +22,7 @@
 #include "timesheets/Unit19.h"
 #include "reports/ReportKit.h"
 #include "reports/Unit18.h"
+#include "maintenance/TimesheetCheck.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -97,6 +99,7 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     ui::on(N10, &QAction::triggered, this, [this] { N10Click(); });
     ui::on(N12, &QAction::triggered, this, [this] { N12Click(); });
     ui::on(N13, &QAction::triggered, this, [this] { N13Click(); });
+    ui::on(NCheck, &QAction::triggered, this, [this] { NCheckClick(); });
     N12->setVisible(maintenance::importMenuShown());
     ui::on(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     ui::on(N9, &QAction::triggered, this, [this] { N9Click(); });
@@ -240,15 +243,8 @@ void TForm1::Button3Click()
     // the day cell of the record's own date: the picker may show a date typed but not yet taken
     const ShiftCell cell{list.fieldByName(QStringLiteral("w_id")).asInteger(), CurrentShift,
                          list.fieldByName(QStringLiteral("data")).asDateTime().date()};
-    {
-        // the record and its timesheet day go together; the last record of the day empties the cell
-        db::Transaction tx(dm->ADO_DB);
-        lockCells(dm->ADO_DB, {cell});
-        dm->DelSmena.setText(QStringLiteral("delete from accounts_dep.smena where id=") + db::sqlNumber(id));
-        dm->DelSmena.execute();
-        rewriteDayCell(dm->ADO_DB, cell);
-        tx.commit();
-    }
+    // the record and its timesheet day go together; the last record of the day empties the cell
+    deleteRecord(dm->ADO_DB, id, cell);
     list.reopen();
 }
 
@@ -309,6 +305,8 @@ void TForm1::N10Click()
     const ReportPeriod last = defaultReportPeriod(QDate::currentDate());
     forms.form18()->Open(last.from, last.to);
 }
+
+void TForm1::NCheckClick() { forms.formCheck()->OpenFor(DateT->date()); }
 
 void TForm1::N12Click() { maintenance::runImport(dm->ADO_DB, Label1, {Timer1}); }
 void TForm1::Button5Click() { forms.form25()->OpenFor(DateT->date()); }

@@ -68,6 +68,7 @@ void TForm23::Button1Click()
     form1->CurrentShift = 1;
     form1->LoginWord = entry;
     form1->N11->menuAction()->setEnabled(role == Role::Administrator);
+    form1->NService->menuAction()->setEnabled(role == Role::Administrator);
     if (role == Role::None) {
         ui::Dialogs::error(QStringLiteral("Введены неверные данные."));
         return;

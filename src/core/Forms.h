@@ -36,6 +36,8 @@ class TForm20;
 // hourly-paid works
 class TForm24;
 class TForm25;
+// maintenance
+class TFormCheck;
 
 class Forms {
 public:
@@ -81,6 +83,8 @@ public:
     // hourly-paid works
     TForm24* form24() { return form24_.get(); }
     TForm25* form25() { return form25_.get(); }
+    // maintenance
+    TFormCheck* formCheck() { return formCheck_.get(); }
 
     // Ends the program with the code (1: no database, 2: the build is older than the database's).
     void terminate(int code);
@@ -128,6 +132,8 @@ private:
     // hourly-paid works
     std::unique_ptr<TForm24> form24_;
     std::unique_ptr<TForm25> form25_;
+    // maintenance
+    std::unique_ptr<TFormCheck> formCheck_;
 };
 
 } // namespace app

@@ -39,8 +39,16 @@ enum class SaveOutcome { Saved, Duplicate, Gone };
 // record moved to another date, worker or shift, the day cell it left. A duplicate writes nothing;
 // a change of a record another workstation deleted meanwhile (the statement touched no row) is Gone
 // and writes nothing either. A failing statement throws and leaves nothing written.
+// For a change, changedId names the record: the cell it stands in now is read under the lock and
+// rewritten too, so a record another workstation moved since the dialog read `left` leaves no stale
+// hours in the cell it was moved to.
 SaveOutcome saveRecord(db::Connection& c, const QString& duplicateCount, const QString& recordStatement, const ShiftCell& cell,
-                       const ShiftCell* left = nullptr);
+                       const ShiftCell* left = nullptr, qint64 changedId = 0);
+
+// Deletes the record as the work window does, in one transaction: the lock of the day cell it is
+// listed in and of the one it stands in now (another workstation may have moved it meanwhile), the
+// deletion, then both cells rewritten. False when it was already gone.
+bool deleteRecord(db::Connection& c, qint64 id, const ShiftCell& listed);
 
 // Quantity, rejects, hours and colour go into integer columns: a number longer than this is
 // refused before anything is written.

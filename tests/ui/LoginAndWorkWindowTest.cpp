@@ -82,15 +82,15 @@ protected:
 TEST_F(WorkWindowTest, RolesDisableTheirControls)
 {
     const QStringList all = {"Button1", "Button2", "Button3", "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4",
-                             "CBox1", "Button8", "DBGrid2", "DateT", "N2", "N11", "Button4", "Button5", "N7"};
+                             "CBox1", "Button8", "DBGrid2", "DateT", "N2", "N11", "Button4", "Button5", "N7", "NService"};
     struct Case { const char* word; QStringList disabled; };
     const Case cases[] = {
         {"57302614", {}},
         {"  6342 ", {}},
         {"planer", {"Button1", "Button2", "Button3", "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "CBox1",
-                    "Button8", "DBGrid2", "DateT", "N2", "N11"}},
-        {"brigade", {"Button2", "Button3", "N2", "N11"}},
-        {" depot  ", {"Button1", "Button2", "Button3", "N2", "N11"}},      // blanks around the word are trimmed
+                    "Button8", "DBGrid2", "DateT", "N2", "N11", "NService"}},
+        {"brigade", {"Button2", "Button3", "N2", "N11", "NService"}},
+        {" depot  ", {"Button1", "Button2", "Button3", "N2", "N11", "NService"}},      // blanks around the word are trimmed
     };
     for (const Case& c : cases) {
         auto f = start();

@@ -1,0 +1,77 @@
+// The timesheet check of one month on a generated plant: both statements, and the repair of a
+// month with nothing to repair (the locks and the check again), as the window runs them.
+//   bench_check "<ODBC-style connection string>" [YYYY-MM] [runs]
+#include "maintenance/CellCheck.h"
+#include "platform/db/Connection.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+long long scalar(db::Connection& c, const QString& sql)
+{
+    PGresult* r = c.exec(sql.toUtf8());
+    const long long v = PQntuples(r) ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
+    PQclear(r);
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM] [runs]\n", argv[0]);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    try {
+        db::Connection c;
+        c.setConnectionString(QString::fromLocal8Bit(argv[1]));
+        c.open();
+        QDate month = QDate::currentDate().addMonths(-1);
+        if (argc > 2) month = QDate::fromString(QString::fromLatin1(argv[2]) + QStringLiteral("-01"), Qt::ISODate);
+        const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 7;
+        const int m = month.month(), y = month.year();
+        const long long rows = scalar(c, QStringLiteral("select count(*) from accounts_dep.h_tabel where month=%1 and year=%2").arg(m).arg(y));
+        const long long records = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= '%1' and data < '%2'")
+                                                .arg(month.toString(Qt::ISODate), month.addMonths(1).toString(Qt::ISODate)));
+        const long long works = scalar(c, QStringLiteral("select count(*) from accounts_dep.fatigue where d_date >= '%1' and d_date < '%2'")
+                                              .arg(month.toString(Qt::ISODate), month.addMonths(1).toString(Qt::ISODate)));
+        std::vector<double> check, repair;
+        size_t found = 0;
+        int repaired = 0;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            found = app::checkTimesheet(c, m, y).size();
+            check.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            repaired = app::repairTimesheet(c, m, y);
+            repair.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%02d.%d: %lld monthly rows (%lld day cells), %lld records, %lld works\n", m, y, rows, rows * month.daysInMonth(), records,
+                    works);
+        std::printf("check: median %.0f ms, min %.0f ms, max %.0f ms over %d runs; %zu differences\n", median(check),
+                    *std::min_element(check.begin(), check.end()), *std::max_element(check.begin(), check.end()), runs, found);
+        std::printf("repair (locks, check again, rewrite): median %.0f ms; %d cells rewritten\n", median(repair), repaired);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_check: %s\n", e.what());
+        return 1;
+    }
+}
