@@ -55,7 +55,8 @@ bool TForm11::eventFilter(QObject* watched, QEvent* e)
 void TForm11::PrepareNew(const QDate& date)
 {
     DTimeP->setDate(date);
-    for (QLineEdit* e : std::initializer_list<QLineEdit*>{Edit1, Edit2, Edit3, Edit5}) e->clear();
+    // the shown prices too: leaving a box as the last dialog closed may have filled them again
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{Edit1, Edit2, Edit3, Edit5, Edit7, Edit8, Edit9}) e->clear();
     Edit4->setText(QStringLiteral("0"));
     Edit6->setText(QStringLiteral("0"));
     setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
