@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "core/Period.h"
+#include "platform/ui/Widgets.h"
 #include "core/Forms.h"
 #include "Unit23.h"
 #include "core/Unit6.h"
@@ -36,7 +38,6 @@ namespace {
 const QColor kGreen(0, 0x80, 0);   // the standard green, 0x8000
 const QColor kRed(255, 0, 0);
 
-bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
 } // namespace
 
 TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(parent), forms(f)
@@ -187,12 +188,7 @@ void TForm1::RadioButtonClick(int shift)
 
 void TForm1::CBox1Click()
 {
-    QPalette p = CBox1->palette();
-    p.setColor(QPalette::WindowText, CBox1->isChecked() ? kRed : palette().color(QPalette::WindowText));
-    CBox1->setPalette(p);
-    QFont f = CBox1->font();
-    f.setBold(CBox1->isChecked());
-    CBox1->setFont(f);
+    ui::emphasiseWhenChecked(CBox1, kRed);
 }
 
 void TForm1::Button8Click()

@@ -1,5 +1,7 @@
 #include "Unit25.h"
 
+#include "core/Period.h"
+#include "platform/ui/Widgets.h"
 #include "AuxWork.h"
 #include "Unit24.h"
 #include "core/Forms.h"
@@ -23,7 +25,6 @@ const QStringList fatigueSql = {
 namespace {
 const QColor kRed(255, 0, 0);
 
-bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
 } // namespace
 
 TForm25::TForm25(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
@@ -95,12 +96,7 @@ void TForm25::DTPcker1Change()
 
 void TForm25::CBox1Click()
 {
-    QPalette p = CBox1->palette();
-    p.setColor(QPalette::WindowText, CBox1->isChecked() ? kRed : palette().color(QPalette::WindowText));
-    CBox1->setPalette(p);
-    QFont f = CBox1->font();
-    f.setBold(CBox1->isChecked());
-    CBox1->setFont(f);
+    ui::emphasiseWhenChecked(CBox1, kRed);
 }
 
 void TForm25::Button5Click()

@@ -8,4 +8,7 @@ namespace app {
 inline QDate monthFirstDay(int month, int year) { return QDate(year, month, 1); }
 inline QDate monthEndDay(int month, int year) { return QDate(year, month, 1).addMonths(1); }
 
+// Saturday and Sunday: ticked as "Выходной", drawn red in the timesheets.
+inline bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
+
 } // namespace app

@@ -1,5 +1,6 @@
 #include "Unit19.h"
 
+#include "core/Period.h"
 #include "ShiftTimesheet.h"
 #include "Unit15.h"
 #include "core/Forms.h"
@@ -13,7 +14,6 @@ namespace app {
 
 namespace {
 
-bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
 
 // d1 … d31
 bool isDayColumn(const ui::GridColumn& c)

@@ -1,5 +1,6 @@
 #include "Unit27.h"
 
+#include "core/Period.h"
 #include "WorkRows.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
@@ -132,7 +133,6 @@ const Mode kModes[] = {
     {17, "Общий табель (27)", &TForm27::H_Tabel_all, false, false},
 };
 
-bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
 } // namespace
 
 TForm27::TForm27(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)

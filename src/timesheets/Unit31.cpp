@@ -1,5 +1,6 @@
 #include "Unit31.h"
 
+#include "core/Period.h"
 #include "Unit27.h"
 #include "WorkRows.h"
 #include "core/Forms.h"
@@ -55,7 +56,6 @@ const QColor kRed(255, 0, 0);
 const QColor kSilver(192, 192, 192);
 const QColor kTotals(225, 228, 255);
 
-bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
 } // namespace
 
 TForm31::TForm31(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)

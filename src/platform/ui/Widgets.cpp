@@ -55,6 +55,16 @@ void DecimalEdit::keyPressEvent(QKeyEvent* e)
     e->accept();
 }
 
+void emphasiseWhenChecked(QCheckBox* box, const QColor& colour)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::WindowText, box->isChecked() ? colour : box->window()->palette().color(QPalette::WindowText));
+    box->setPalette(p);
+    QFont f = box->font();
+    f.setBold(box->isChecked());
+    box->setFont(f);
+}
+
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);

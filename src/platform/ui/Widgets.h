@@ -1,6 +1,7 @@
 #pragma once
 // Small stand-ins for the old window library's controls.
 #include <QDate>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 
@@ -28,6 +29,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
+
+// A check box drawn bold in the colour while it is ticked, in the standard look otherwise.
+void emphasiseWhenChecked(QCheckBox* box, const QColor& colour);
 
 // A date picker with a drop-down calendar. Typing changes the shown date only; the choice takes
 // effect (closeUp) when the calendar closes, however it is closed. Every typed key is reported first (keyPress),
