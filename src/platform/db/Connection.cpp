@@ -117,7 +117,12 @@ pg_result* Connection::exec(const QByteArray& sql, int nParams, const unsigned i
         PQreset(conn_);
         txDepth_ = 0;
         if (PQstatus(conn_) != CONNECTION_OK)
-            throw DbError(QString::fromUtf8(PQerrorMessage(conn_)).trimmed(), QStringLiteral("08006"));
+            // Still down (restarting, the network out): say so in words a foreman reads; the
+            // connection stays broken, and the next action tries again.
+            throw DbError(QStringLiteral("Сервер базы данных недоступен, действие не выполнено. "
+                                         "Повторите его позже.\n(")
+                              + QString::fromUtf8(PQerrorMessage(conn_)).trimmed() + u')',
+                          QStringLiteral("08006"));
         PQsetClientEncoding(conn_, "UTF8");
         PQclear(PQexec(conn_, "SET datestyle TO 'ISO, DMY'"));
     }
