@@ -52,7 +52,7 @@ void BM_Statement(benchmark::State& st)
     Month m;
     for (auto _ : st) {
         m.wReport.close();
-        app::openReportQuery(m.wReport);
+        m.wReport.open();
     }
     st.counters["rows"] = m.wReport.recordCount();
 }
@@ -85,7 +85,7 @@ void BM_StatementLibpq(benchmark::State& st)
 void BM_Prepare(benchmark::State& st)
 {
     Month m;
-    app::openReportQuery(m.wReport);
+    m.wReport.open();
     for (auto _ : st) benchmark::DoNotOptimize(m.rep.prepare().pageCount());
     st.counters["rows"] = m.wReport.recordCount();
     st.counters["pages"] = m.rep.pageCount();
@@ -94,7 +94,7 @@ void BM_Prepare(benchmark::State& st)
 void BM_WritePdf(benchmark::State& st)
 {
     Month m;
-    app::openReportQuery(m.wReport);
+    m.wReport.open();
     m.rep.prepare();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
@@ -114,7 +114,7 @@ void BM_Whole(benchmark::State& st)
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     for (auto _ : st) {
         m.wReport.close();
-        app::openReportQuery(m.wReport);
+        m.wReport.open();
         m.rep.prepare();
         report::writePdf(m.rep.document(), path);
     }

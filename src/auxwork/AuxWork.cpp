@@ -157,7 +157,6 @@ QString averagePriceStatement(int month, int year) { return averagePrice(month, 
 long long computeAveragePrices(db::Connection& c, int month, int year)
 {
     db::Transaction tx(c);
-    c.execute(QStringLiteral("set local jit = off"));
     const long long works = c.execute(averagePriceStatement(month, year));
     tx.commit();
     return works;

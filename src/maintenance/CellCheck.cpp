@@ -125,10 +125,8 @@ QString workCheckStatement(int month, int year)
 std::vector<CellDifference> checkTimesheet(db::Connection& c, int month, int year)
 {
     std::vector<CellDifference> out;
-    // Two statements over a month of records and rows: compiling them just in time would cost more
-    // than they run.
+    // Both families seen at one moment.
     db::Transaction tx(c);
-    c.execute(QStringLiteral("set local jit = off"));
     readDifferences(c, shiftCheckStatement(month, year), false, out);
     readDifferences(c, workCheckStatement(month, year), true, out);
     tx.commit();

@@ -44,19 +44,6 @@ void setProductKindFilter(db::Query& query, int itemIndex)
     }
 }
 
-void openReportQuery(db::Query& query)
-{
-    db::Connection* c = query.connection();
-    if (!c) {
-        query.open();   // reports the missing connection
-        return;
-    }
-    db::Transaction tx(*c);
-    c->execute(QStringLiteral("set local jit = off"));
-    query.open();
-    tx.commit();
-}
-
 QString reportTitle(const QString& prefix, const QDate& from, const QDate& to)
 {
     return prefix + db::formatDate(from) + QStringLiteral(" по ") + db::formatDate(to);

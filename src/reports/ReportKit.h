@@ -32,11 +32,6 @@ void setPeriodParams(db::Query& query, const QDate& from, const QDate& to);
 // 0 "Все" no filter, 1 "Готовая продукция" naimen=0, 2 "Заготовки" naimen=1.
 void setProductKindFilter(db::Query& query, int itemIndex);
 
-// Opens a report's query without the server's just-in-time compiling: the correlated
-// sub-selections of the reports by workers make the planner's estimate large enough for it, and
-// compiling them costs seconds more than it saves (7 s of 11 s for a month of a large plant).
-// The setting holds for this statement alone.
-void openReportQuery(db::Query& query);
 
 // "<prefix><from> по <to>", both dates as picked, in the short date form.
 QString reportTitle(const QString& prefix, const QDate& from, const QDate& to);

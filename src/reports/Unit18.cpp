@@ -76,7 +76,7 @@ void TForm18::showReport(db::Query& query, report::Report& rep, report::Item* ti
     setProductKindFilter(query, RadioGroup1->itemIndex());
     {
         ui::Hourglass busy;
-        openReportQuery(query);
+        query.open();
         title->text = reportTitle(prefix, from, to);
         rep.prepare();
     }
@@ -114,7 +114,7 @@ void TForm18::Button6Click()
     ClosesQuery closes(XLS_Rep);
     setPeriodParams(XLS_Rep, DTPicker1->date(), DTPicker2->date());
     setProductKindFilter(XLS_Rep, RadioGroup1->itemIndex());
-    openReportQuery(XLS_Rep);
+    XLS_Rep.open();
     if (ExcelOpen(QString(), Excel) == -1) return;   // the message is shown; the cursor comes back
 
     const int total = XLS_Rep.recordCount();

@@ -52,8 +52,6 @@ long long rebuildShiftMonth(db::Connection& c, int month, int year, const std::f
     // Waits for the records being saved into this month on other workstations and holds off new
     // ones until the month is written again.
     lockShiftMonth(c, month, year);
-    // One statement over a month of records: compiling it just in time costs more than it saves.
-    c.execute(QStringLiteral("set local jit = off"));
     c.execute(QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and month=") + n(month) + QStringLiteral(" and year=") + n(year));
     if (step) step(1);
     const long long rows = c.execute(shiftRowsStatement(month, year));

@@ -65,6 +65,9 @@ class ReconnectTest : public testing_support::DbTest {};
 
 TEST_F(ReconnectTest, ABrokenConnectionIsReportedOnceThenRenewed)
 {
+    // every session reads dates day first and runs statements without compiling them first
+    const QString settings = QStringLiteral("select current_setting('datestyle') || '/' || current_setting('jit')");
+    EXPECT_EQ(scalarText(settings), QStringLiteral("ISO, DMY/off"));
     const QString pid = scalarText(QStringLiteral("select pg_backend_pid()"));
     {
         Connection admin;
@@ -75,4 +78,5 @@ TEST_F(ReconnectTest, ABrokenConnectionIsReportedOnceThenRenewed)
     EXPECT_THROW(conn.execute(QStringLiteral("select 1")), DbError);   // the user sees the lost connection once
     EXPECT_EQ(scalarText(QStringLiteral("select '01.3.2024'::date")), QStringLiteral("2024-03-01")); // and then works on
     EXPECT_NE(scalarText(QStringLiteral("select pg_backend_pid()")), pid);
+    EXPECT_EQ(scalarText(settings), QStringLiteral("ISO, DMY/off"));
 }

@@ -67,9 +67,18 @@ void Connection::open()
     }
     conn_ = c;
     txDepth_ = 0;
+    prepareSession();
+}
+
+void Connection::prepareSession()
+{
     PQsetClientEncoding(conn_, "UTF8");
     // Literals such as '01.3.2024' must read day first whatever the server's default is.
-    execute(QStringLiteral("SET datestyle TO 'ISO, DMY'"));
+    PQclear(PQexec(conn_, "SET datestyle TO 'ISO, DMY'"));
+    // The server compiles statements it estimates as costly (a month's report, a timesheet) to
+    // machine code first; for a statement that then runs a second or two, compiling takes longer
+    // than running it. A server too old to know the setting just says so: no harm.
+    PQclear(PQexec(conn_, "SET jit = off"));
 }
 
 void Connection::close()
@@ -123,8 +132,7 @@ pg_result* Connection::exec(const QByteArray& sql, int nParams, const unsigned i
                                          "Повторите его позже.\n(")
                               + QString::fromUtf8(PQerrorMessage(conn_)).trimmed() + u')',
                           QStringLiteral("08006"));
-        PQsetClientEncoding(conn_, "UTF8");
-        PQclear(PQexec(conn_, "SET datestyle TO 'ISO, DMY'"));
+        prepareSession();
     }
     // Without parameters the simple protocol runs the text as written, several statements included.
     PGresult* res = nParams == 0 && !types

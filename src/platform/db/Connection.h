@@ -41,6 +41,7 @@ public:
     int transactionDepth() const { return txDepth_; }
 
 private:
+    void prepareSession();   // the session settings every statement relies on, after each connect
     friend class Transaction;
     pg_conn* conn_ = nullptr;
     QString connectionString_;
