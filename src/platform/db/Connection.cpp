@@ -109,7 +109,7 @@ void throwIfFailed(pg_conn* conn, pg_result* res)
         // The server went away (a restart, a network drop): say so plainly. Nothing of the
         // statement's transaction stays; the next action connects again.
         throw DbError(QStringLiteral("Связь с сервером базы данных прервалась, действие не выполнено. "
-                                     "Повторите его: соединение будет восстановлено.\n(") + msg + u')',
+                                     "Повторите его: соединение будет восстановлено.\n(") + msg.simplified() + u')',
                       QStringLiteral("08006"));
     }
     throw DbError(msg, state);
@@ -130,7 +130,7 @@ pg_result* Connection::exec(const QByteArray& sql, int nParams, const unsigned i
             // connection stays broken, and the next action tries again.
             throw DbError(QStringLiteral("Сервер базы данных недоступен, действие не выполнено. "
                                          "Повторите его позже.\n(")
-                              + QString::fromUtf8(PQerrorMessage(conn_)).trimmed() + u')',
+                              + QString::fromUtf8(PQerrorMessage(conn_)).simplified() + u')',
                           QStringLiteral("08006"));
         prepareSession();
     }
