@@ -80,3 +80,36 @@ TEST_F(ReconnectTest, ABrokenConnectionIsReportedOnceThenRenewed)
     EXPECT_NE(scalarText(QStringLiteral("select pg_backend_pid()")), pid);
     EXPECT_EQ(scalarText(settings), QStringLiteral("ISO, DMY/off"));
 }
+
+// A scope whose connection broke never commits half of its work on the renewed session, even when
+// a caller catches the failure and goes on inside the scope; nested scopes unwind cleanly and the
+// next scope works.
+TEST_F(ReconnectTest, AScopeCutOffCommitsNothingOfWhatFollows)
+{
+    exec(QStringLiteral("create table t (v text)"));
+    auto dropSession = [&] {
+        Connection admin;
+        admin.setConnectionString(testing_support::connectionString(database->name()));
+        admin.open();
+        admin.execute(QStringLiteral("select pg_terminate_backend(%1)").arg(scalarText(QStringLiteral("select pg_backend_pid()"))));
+    };
+    {
+        Transaction outer(conn);
+        conn.execute(QStringLiteral("insert into t values ('a')"));
+        Transaction inner(conn);
+        conn.execute(QStringLiteral("insert into t values ('b')"));
+        dropSession();
+        EXPECT_THROW(conn.execute(QStringLiteral("insert into t values ('c')")), DbError);
+        // a caller that swallows the failure and carries on
+        EXPECT_THROW(conn.execute(QStringLiteral("insert into t values ('d')")), DbError);
+        EXPECT_THROW(inner.commit(), DbError);
+        EXPECT_THROW(outer.commit(), DbError) << "a lost transaction is never reported as committed";
+    }
+    EXPECT_EQ(conn.transactionDepth(), 0);
+    {
+        Transaction again(conn);
+        conn.execute(QStringLiteral("insert into t values ('e')"));
+        again.commit();
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(v, '') from t")), QStringLiteral("e"));
+}

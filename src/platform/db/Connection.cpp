@@ -90,6 +90,14 @@ void Connection::close()
     txDepth_ = 0;
 }
 
+namespace {
+QString connectionLost()
+{
+    return QStringLiteral("Связь с сервером базы данных прервалась, действие не выполнено. "
+                          "Повторите его: соединение будет восстановлено.");
+}
+} // namespace
+
 void throwIfFailed(pg_conn* conn, pg_result* res)
 {
     const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
@@ -108,9 +116,7 @@ void throwIfFailed(pg_conn* conn, pg_result* res)
     if (conn && PQstatus(conn) == CONNECTION_BAD) {
         // The server went away (a restart, a network drop): say so plainly. Nothing of the
         // statement's transaction stays; the next action connects again.
-        throw DbError(QStringLiteral("Связь с сервером базы данных прервалась, действие не выполнено. "
-                                     "Повторите его: соединение будет восстановлено.\n(") + msg.simplified() + u')',
-                      QStringLiteral("08006"));
+        throw DbError(connectionLost() + QStringLiteral("\n(") + msg.simplified() + u')', QStringLiteral("08006"));
     }
     throw DbError(msg, state);
 }
@@ -123,6 +129,12 @@ pg_result* Connection::exec(const QByteArray& sql, int nParams, const unsigned i
         // The last statement found the connection broken (a server restart, a network drop) and
         // reported it. Connect again before this one; the broken statement itself is not repeated,
         // since it may have been carried out before the answer was lost.
+        // Not while a transaction scope of the program is still open: the server has dropped that
+        // transaction, and the scope's remaining statements would run on the new session one by
+        // one, half of the work committed without the rest. They fail as well until the
+        // outermost scope has rolled back; its rollback connects again.
+        if (txDepth_ > 0)
+            throw DbError(connectionLost(), QStringLiteral("08006"));
         PQreset(conn_);
         txDepth_ = 0;
         if (PQstatus(conn_) != CONNECTION_OK)
