@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,8 +16,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTextLayout>
 #include <QToolBar>
 #include <optional>
+#include <unordered_map>
 
 namespace report {
 
@@ -50,7 +53,50 @@ QPageLayout pageLayout(const Document& doc)
 
 } // namespace
 
-void paintPage(QPainter& p, const Page& page, double lineWidthMm)
+namespace {
+
+// Texts shaped once per font and device: a report's pages repeat the same numbers, marks and
+// captions thousands of times, and shaping each one again was most of the time a page took.
+class ShapedTexts {
+public:
+    struct Shape {
+        QList<QGlyphRun> runs;   // positioned from the line's top-left corner
+        double width = 0, height = 0;
+    };
+    const Shape& get(const QFont& font, QPaintDevice* dev, const QString& text)
+    {
+        if (font != font_ || dev != dev_) {
+            // a new font: its shapes stay, keyed by the font's description
+            font_ = font;
+            dev_ = dev;
+            current_ = &byFont_[font.key() + u'@' + QString::number(dev->logicalDpiX())];
+        }
+        auto it = current_->find(text);
+        if (it != current_->end()) return it->second;
+        Shape shape;
+        QTextLayout layout(text, font, dev);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (line.isValid()) {
+            shape.width = line.naturalTextWidth();
+            shape.height = line.height();
+        }
+        shape.runs = layout.glyphRuns();
+        return current_->emplace(text, std::move(shape)).first->second;
+    }
+
+private:
+    QFont font_;
+    QPaintDevice* dev_ = nullptr;
+    std::unordered_map<QString, Shape>* current_ = nullptr;
+    std::unordered_map<QString, std::unordered_map<QString, Shape>> byFont_;
+};
+
+void paintPage(QPainter& p, const Page& page, double lineWidthMm, ShapedTexts& shapes)
 {
     QPaintDevice* dev = p.device();
     const double sx = dev->logicalDpiX() / 25.4, sy = dev->logicalDpiY() / 25.4;
@@ -64,29 +110,33 @@ void paintPage(QPainter& p, const Page& page, double lineWidthMm)
 
     Font current;
     bool fontSet = false;
-    std::optional<QFontMetricsF> metrics;
+    QFont font;
     for (const PlacedItem& it : page.items) {
         const QRectF r = px(it.rect);
         if (it.background.isValid()) p.fillRect(r, it.background);
         if (!it.text.isEmpty()) {
             if (!fontSet || !(current == it.font)) {
-                p.setFont(qfont(it.font));
-                metrics.emplace(p.font(), dev);
+                font = qfont(it.font);
+                p.setFont(font);
                 current = it.font;
                 fontSet = true;
             }
             p.setPen(Qt::black);
             const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
-            const int flags = int(qalign(it.align) | Qt::AlignVCenter | Qt::TextSingleLine);
-            if (metrics->horizontalAdvance(it.text) <= textRect.width()) {
-                p.drawText(textRect, flags, it.text);
-            } else {
+            const ShapedTexts::Shape& shape = shapes.get(font, dev, it.text);
+            // single line, centred vertically; left, centred or right within the cell's padding
+            const double x = it.align == Align::Center ? textRect.left() + (textRect.width() - shape.width) / 2
+                             : it.align == Align::Right ? textRect.right() - shape.width
+                                                        : textRect.left();
+            const QPointF origin(x, textRect.top() + (textRect.height() - shape.height) / 2);
+            const bool fits = shape.width <= textRect.width();
+            if (!fits) {
                 // A text longer than its cell is cut at the cell's edges, as on the form.
                 p.save();
                 p.setClipRect(r);
-                p.drawText(textRect, flags, it.text);
-                p.restore();
             }
+            for (const QGlyphRun& run : shape.runs) p.drawGlyphRun(origin, run);
+            if (!fits) p.restore();
         }
         if (it.frame.any()) {
             p.setPen(pen);
@@ -96,6 +146,14 @@ void paintPage(QPainter& p, const Page& page, double lineWidthMm)
             if (it.frame.right) p.drawLine(r.topRight(), r.bottomRight());
         }
     }
+}
+
+} // namespace
+
+void paintPage(QPainter& p, const Page& page, double lineWidthMm)
+{
+    ShapedTexts shapes;
+    paintPage(p, page, lineWidthMm, shapes);
 }
 
 void setUpPrinter(QPrinter& printer, const Document& doc)
@@ -108,9 +166,10 @@ void paintDocument(QPrinter& printer, const Document& doc)
 {
     QPainter p;
     if (!p.begin(&printer)) return;
+    ShapedTexts shapes;
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) printer.newPage();
-        paintPage(p, doc.pages[i], doc.lineWidth);
+        paintPage(p, doc.pages[i], doc.lineWidth, shapes);
     }
     p.end();
 }
@@ -130,9 +189,10 @@ bool writePdf(const Document& doc, const QString& path, QString* error)
             QFile::remove(temp);
             return false;
         }
+        ShapedTexts shapes;
         for (size_t i = 0; i < doc.pages.size(); ++i) {
             if (i > 0) pdf.newPage();
-            paintPage(p, doc.pages[i], doc.lineWidth);
+            paintPage(p, doc.pages[i], doc.lineWidth, shapes);
         }
         p.end();
     }
