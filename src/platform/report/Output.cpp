@@ -73,6 +73,7 @@ public:
         }
         auto it = current_->find(text);
         if (it != current_->end()) return it->second;
+        if (current_->size() >= 50000) current_->clear();   // bounded: a few tens of megabytes at most
         Shape shape;
         QTextLayout layout(text, font, dev);
         QTextOption option;
