@@ -124,6 +124,32 @@ TEST_F(BadInputTest, CardsStoreWhatWasTypedAndSearchBoxesFindIt)
     EXPECT_EQ(fingerprint(), before) << "nothing else was written";
 }
 
+// A database set to read backslashes in quoted text as escapes: the program's own connection
+// reads them as ordinary characters, so a backslash before an apostrophe ends nothing early.
+TEST_F(BadInputTest, BackslashesStayTextWhereTheDatabaseSaysOtherwise)
+{
+    forms.reset();
+    exec(QStringLiteral("alter database \"%1\" set standard_conforming_strings = off").arg(scalarText(QStringLiteral("select current_database()"))));
+    startProgram();
+    const QString before = fingerprint();
+    for (const QString& typed : {QStringLiteral("C:\\цех\\'); delete from accounts_dep.smena; --"), QStringLiteral("Слеш \\"),
+                                 QStringLiteral("\\' or '1'='1")}) {
+        inside([&](QDialog*) {
+            inside([&](QDialog*) {
+                forms->form2()->Edit1->setText(typed);
+                QTest::mouseClick(forms->form2()->Button1, Qt::LeftButton);
+            });
+            QTest::mouseClick(forms->form5()->Button1, Qt::LeftButton);
+            forms->form5()->Edit1->setText(typed);
+            EXPECT_EQ(shown(forms->form5()->DBGrid1, "fio"), QStringList{typed}) << typed.toStdString();
+        });
+        forms->form1()->N1->trigger();
+        EXPECT_EQ(stored(QStringLiteral("accounts_dep.person"), QStringLiteral("fio"), typed), 1) << typed.toStdString();
+    }
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(fingerprint(), before) << "nothing else was written";
+}
+
 TEST_F(BadInputTest, BlankNamesAreRefusedWithTheMessageAndNothingIsWritten)
 {
     const qint64 workers = scalarInt(QStringLiteral("select count(*) from accounts_dep.person"));

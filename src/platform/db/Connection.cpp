@@ -70,6 +70,9 @@ void Connection::open()
     PQsetClientEncoding(conn_, "UTF8");
     // Literals such as '01.3.2024' must read day first whatever the server's default is.
     execute(QStringLiteral("SET datestyle TO 'ISO, DMY'"));
+    // A backslash in quoted text is an ordinary character whatever the server or the database says:
+    // the quoting of typed text (apostrophes doubled) relies on it.
+    execute(QStringLiteral("SET standard_conforming_strings TO on"));
 }
 
 void Connection::close()
@@ -120,6 +123,7 @@ pg_result* Connection::exec(const QByteArray& sql, int nParams, const unsigned i
             throw DbError(QString::fromUtf8(PQerrorMessage(conn_)).trimmed(), QStringLiteral("08006"));
         PQsetClientEncoding(conn_, "UTF8");
         PQclear(PQexec(conn_, "SET datestyle TO 'ISO, DMY'"));
+        PQclear(PQexec(conn_, "SET standard_conforming_strings TO on"));
     }
     // Without parameters the simple protocol runs the text as written, several statements included.
     PGresult* res = nParams == 0 && !types
