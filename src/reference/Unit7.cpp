@@ -55,6 +55,13 @@ void TForm7::Button1Click()
         ui::Dialogs::error(QStringLiteral("Все поля должны быть заполнены!"));
         return;
     }
+    // The box takes digits and one point as typed; text put there otherwise (pasted around the
+    // box's rule, or by the program) is read the same way, and never goes into the statement as it stands.
+    const std::optional<QString> massa = db::sqlTypedNumber(boxes, 9, 6);
+    if (!massa) {
+        ui::Dialogs::error(QStringLiteral("Коробки: нужно число, до 9 цифр до точки и до 6 после!"));
+        return;
+    }
     QString statement = QStringLiteral("select count(*) as cnt from accounts_dep.izdel where upper(marka)='") + db::sqlQuote(mark.toUpper());
     db::Query& items = dm.Izdel;
     if (Tag == Card::New) statement += u'\'';
@@ -66,12 +73,12 @@ void TForm7::Button1Click()
         if (cb_item->currentIndex() >= 0) group = cb_item->currentData().toLongLong();
         else if (item.isActive() && !item.isEmpty()) { item.first(); group = item.fieldByName(QStringLiteral("id")).asInteger(); }
         dm.SQL_exec.setText(QStringLiteral("INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)VALUES('")
-                            + db::sqlQuote(mark) + QStringLiteral("', '', 6, ") + boxes + QStringLiteral(",") + db::sqlNumber(group)
+                            + db::sqlQuote(mark) + QStringLiteral("', '', 6, ") + *massa + QStringLiteral(",") + db::sqlNumber(group)
                             + QStringLiteral(")"));
     }
     else
         dm.SQL_exec.setText(QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption='") + db::sqlQuote(mark)
-                            + QStringLiteral("', s_description='', id_msm_bs=6, massa=") + dm.FixDecimalSeparator(boxes)
+                            + QStringLiteral("', s_description='', id_msm_bs=6, massa=") + dm.FixDecimalSeparator(*massa)
                             + QStringLiteral(", id_class_item=") + db::sqlNumber(key.toLongLong()) + QStringLiteral(" where id=")
                             + db::sqlNumber(ItemId));
     dm.SQL_exec.execute();

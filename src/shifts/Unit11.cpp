@@ -14,12 +14,14 @@
 #include "reference/Unit5.h"
 
 #include <QMouseEvent>
+#include <climits>
 
 namespace app {
 
 namespace {
 const QString kAllFields = QStringLiteral("Все поля должны быть заполнены!");
 const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
+const QString kWholeNumbers = QStringLiteral("Количество, брак, время и цвет — целые числа, не длиннее 9 цифр!");
 } // namespace
 
 TForm11::TForm11(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
@@ -147,26 +149,34 @@ void TForm11::Button1Click()
         ui::Dialogs::error(kAllFields);
         return;
     }
+    // The boxes take digits only as typed; whatever stands there is read as a number all the same,
+    // so no text of a box goes into the statement as it stands.
+    const std::optional<QString> Q = db::sqlTypedNumber(quantity, 9), R = db::sqlTypedNumber(rejects, 9), H = db::sqlTypedNumber(hours, 9);
+    bool colourRead = true;   // a stored record may carry any whole colour, so a sign passes here
+    const qint64 c = colour.isEmpty() ? 0 : colour.toLongLong(&colourRead);
+    if (!Q || !R || !H || !colourRead || c < INT_MIN || c > INT_MAX) {
+        ui::Dialogs::error(kWholeNumbers);
+        return;
+    }
     const int shift = work->CurrentShift;
     db::Query& list = dm.shiftList(shift);
     const bool change = Tag == Card::Change;
     const QDate date = DTimeP->date();
-    const qint64 c = colour.isEmpty() ? 0 : colour.toLongLong();
     const QString W = db::sqlNumber(WorkerId), I = db::sqlNumber(ItemId), O = db::sqlNumber(OperationId), P = priceStatementText(Price);
     const QString S = db::sqlNumber(qint64(shift)), C = db::sqlNumber(c), D = db::sqlDate(date), V = db::sqlDate(QDate::currentDate());
     if (change)
         SmenaIU.setText(QStringLiteral("update accounts_dep.SMENA set w_id=") + W + QStringLiteral(", i_id=") + I + QStringLiteral(", o_id=") + O
-                        + QStringLiteral(", cena=") + P + QStringLiteral(", kol_vo=") + quantity + QStringLiteral(", brak=") + rejects
+                        + QStringLiteral(", cena=") + P + QStringLiteral(", kol_vo=") + *Q + QStringLiteral(", brak=") + *R
                         + QStringLiteral(", data=to_date('") + D + QStringLiteral("', 'DD.MM.YYYY'), smena=") + S + QStringLiteral(", color=") + C
-                        + QStringLiteral(", time=") + hours + QStringLiteral(", vvod='") + V
+                        + QStringLiteral(", time=") + *H + QStringLiteral(", vvod='") + V
                         + QStringLiteral("', prize=0, id_doc=0, id_doc_item=0, f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=")
                         + db::sqlNumber(recordId_));
     else
         SmenaIU.setText(QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, "
                                        "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(")
-                        + W + QStringLiteral(", ") + I + QStringLiteral(", ") + O + QStringLiteral(", ") + P + QStringLiteral(",") + quantity
-                        + QStringLiteral(", ") + rejects + QStringLiteral(", to_date('") + D + QStringLiteral("', 'DD.MM.YYYY HH24:MI:SS'), ") + S
-                        + QStringLiteral(", ") + C + QStringLiteral(", ") + hours + QStringLiteral(", '") + V
+                        + W + QStringLiteral(", ") + I + QStringLiteral(", ") + O + QStringLiteral(", ") + P + QStringLiteral(",") + *Q
+                        + QStringLiteral(", ") + *R + QStringLiteral(", to_date('") + D + QStringLiteral("', 'DD.MM.YYYY HH24:MI:SS'), ") + S
+                        + QStringLiteral(", ") + C + QStringLiteral(", ") + *H + QStringLiteral(", '") + V
                         + QStringLiteral("', 'no', 0, 0, 0, 0, 0, 0)"));
 
     // The record and its timesheet day (and, for a moved record, the day it left) are written

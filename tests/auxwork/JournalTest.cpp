@@ -214,6 +214,48 @@ TEST_F(JournalTest, RefusalsTheDayOffAndTheHoursPrice)
     openJournal(tuesday, [&] { EXPECT_TRUE(journal()->CBox1->isChecked()); });
 }
 
+// Hours put into the box past its digits-only rule are refused; names with quotes and signs are
+// shown and written by their keys; 29 February of a leap year gets its own day cell.
+TEST_F(JournalTest, HoursPastTheBoxesRuleAreRefusedAndALeapDayHasItsCell)
+{
+    const qint64 dart = plant.worker(QStringLiteral("Д'Артаньян \\ 李"));
+    const qint64 store = plant.group(QStringLiteral("[Склад] 100%_' or '1'='1"));
+    const QDate leap(2024, 2, 29);
+    const char* refused[] = {"1,5", "1.5", "abc", "", "   ", "-3", "0x10", "1e2", "8 8", "');--"};
+    openJournal(leap, [&] {
+        EXPECT_EQ(journal()->DTPcker1->date(), leap);
+        inside([&](QDialog*) {
+            pickWorker(dart);
+            pickGroup(store);
+            EXPECT_EQ(dialog()->Edit1->text(), QStringLiteral("Д'Артаньян \\ 李"));
+            EXPECT_EQ(dialog()->Edit2->text(), QStringLiteral("[Склад] 100%_' or '1'='1"));
+            chooseKind(7777);
+            for (const char* hours : refused) {
+                dialog()->Edit6->setText(QString::fromUtf8(hours));
+                QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+                EXPECT_TRUE(dialog()->isVisible()) << hours;
+            }
+            typeHours(QStringLiteral("123456789012"));
+            EXPECT_EQ(dialog()->Edit6->text(), QStringLiteral("1234")) << "the box takes four digits";
+            typeHours(QStringLiteral("8"));
+            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            EXPECT_FALSE(dialog()->isVisible());
+        });
+        QTest::mouseClick(journal()->Button5, Qt::LeftButton);
+        EXPECT_EQ(shown(journal()->DBGrid1, "fio"), QStringList{QStringLiteral("Д'Артаньян \\ 李")});
+        EXPECT_EQ(shown(journal()->DBGrid1, "s_caption"), QStringList{QStringLiteral("[Склад] 100%_' or '1'='1")});
+    });
+    EXPECT_EQ(rec.texts(), QStringList(std::size(refused), QStringLiteral("Нужно завести количество!")).join(u'\n'));
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', d_date, i_mnth, i_year, cnt, price) from accounts_dep.fatigue where id_p=%1 and id_nom=%2")
+                             .arg(dart).arg(store)),
+              QStringLiteral("2024-02-29 2 2024 8 150"));
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', d28, d29, d30) from accounts_dep.h_tabel where w_id=%1 and id_nom=%2 and month=2 and year=2024")
+                             .arg(dart).arg(store)),
+              QStringLiteral("8"));
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.fatigue")), 1) << "nothing else was written";
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 1);
+}
+
 // A statement failing halfway through a save or a deletion leaves neither the work nor its cell.
 TEST_F(JournalTest, AFailingStatementLeavesNothingHalfWritten)
 {

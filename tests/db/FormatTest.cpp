@@ -88,3 +88,44 @@ TEST(SqlText, QuotingDoublesApostrophes)
     EXPECT_EQ(sqlNumber(12.3457), QStringLiteral("12.3457"));
     EXPECT_EQ(sqlNumber(qint64(7)), QStringLiteral("7"));
 }
+
+TEST(SqlText, TypedNumbersBecomeStatementTextOrNothing)
+{
+    struct Case { const char* typed; int whole, fraction; const char* text; };   // text nullptr: refused
+    const Case cases[] = {
+        {"1,5", 9, 6, "1.5"},
+        {"1.5", 9, 6, "1.5"},
+        {".5", 9, 6, "0.5"},
+        {"5.", 9, 6, "5"},
+        {" 12 ", 9, 0, "12"},
+        {"007", 9, 0, "7"},
+        {"000000000001", 9, 0, "1"},          // leading zeros are no digits of the value
+        {"0", 9, 0, "0"},
+        {"123456789", 9, 0, "123456789"},
+        {"1.123456", 9, 6, "1.123456"},
+        {"123456789012", 9, 6, nullptr},      // more digits than the column holds
+        {"1.1234567", 9, 6, nullptr},
+        {"1.5", 9, 0, nullptr},               // a whole number wanted
+        {"5.", 9, 0, nullptr},
+        {"", 9, 6, nullptr},
+        {"   ", 9, 6, nullptr},
+        {".", 9, 6, nullptr},
+        {"1.2.3", 9, 6, nullptr},
+        {"-1", 9, 6, nullptr},
+        {"1e5", 9, 6, nullptr},
+        {"1 5", 9, 6, nullptr},
+        {"12a", 9, 6, nullptr},
+        {"0,ok='ta'", 9, 0, nullptr},
+        {"1); delete from accounts_dep.smena; --", 9, 6, nullptr},
+        {"\u0661\u0662", 9, 0, nullptr},     // Arabic-Indic digits are not read as 12
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> t = sqlTypedNumber(QString::fromUtf8(c.typed), c.whole, c.fraction);
+        if (c.text) {
+            ASSERT_TRUE(t.has_value()) << c.typed;
+            EXPECT_EQ(*t, QString::fromUtf8(c.text)) << c.typed;
+        } else {
+            EXPECT_FALSE(t.has_value()) << c.typed << " -> " << t.value_or(QString()).toStdString();
+        }
+    }
+}

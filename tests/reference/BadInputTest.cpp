@@ -3,9 +3,14 @@
 // typed (trimmed) or refused with a clear message; nothing else is written; the lists keep working.
 #include "support/ProgramTest.h"
 #include "reference/Unit2.h"
+#include "reference/Unit10.h"
+#include "reference/Unit22.h"
 #include "reference/Unit26.h"
 #include "reference/Unit29.h"
+#include "reference/Unit3.h"
+#include "reference/Unit4.h"
 #include "reference/Unit5.h"
+#include "reference/Unit7.h"
 #include "reference/Unit8.h"
 #include "reference/Unit9.h"
 
@@ -43,6 +48,26 @@ protected:
         return scalarText(QStringLiteral("select concat_ws('/', (select count(*) from accounts_dep.smena), (select count(*) from accounts_dep.oper),"
                                          " (select count(*) from accounts_dep.norm), (select count(*) from accounts_dep.h_tabel),"
                                          " (select count(*) from cmn_gds_and_srv.gds_and_srv))"));
+    }
+    // Counts of the tables an item card or the norm window must leave alone.
+    QString others()
+    {
+        return scalarText(QStringLiteral("select concat_ws('/', (select count(*) from accounts_dep.smena), (select count(*) from accounts_dep.oper),"
+                                         " (select count(*) from accounts_dep.norm), (select count(*) from accounts_dep.h_tabel),"
+                                         " (select count(*) from accounts_dep.person), (select count(*) from accounts_dep.vid_oper),"
+                                         " (select count(*) from cmn_classifier.item), (select count(*) from accounts_dep.fatigue))"));
+    }
+    qint64 items() { return scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv")); }
+    // The items list from the menu, "Добавить" (or "Изменить" on `change`), and `inCard` in the card.
+    void itemCard(qint64 change, const std::function<void()>& inCard, const std::function<void()>& inList = {})
+    {
+        inside([&](QDialog*) {
+            if (change) ASSERT_TRUE(forms->dm().Izdel.locate(QStringLiteral("id"), change));
+            inside([&](QDialog*) { inCard(); });
+            QTest::mouseClick(change ? forms->form3()->Button2 : forms->form3()->Button1, Qt::LeftButton);
+            if (inList) inList();
+        });
+        forms->form1()->N3->trigger();
     }
     qint64 stored(const QString& table, const QString& column, const QString& value)
     {
@@ -99,6 +124,32 @@ TEST_F(BadInputTest, CardsStoreWhatWasTypedAndSearchBoxesFindIt)
     EXPECT_EQ(fingerprint(), before) << "nothing else was written";
 }
 
+// A database set to read backslashes in quoted text as escapes: the program's own connection
+// reads them as ordinary characters, so a backslash before an apostrophe ends nothing early.
+TEST_F(BadInputTest, BackslashesStayTextWhereTheDatabaseSaysOtherwise)
+{
+    forms.reset();
+    exec(QStringLiteral("alter database \"%1\" set standard_conforming_strings = off").arg(scalarText(QStringLiteral("select current_database()"))));
+    startProgram();
+    const QString before = fingerprint();
+    for (const QString& typed : {QStringLiteral("C:\\цех\\'); delete from accounts_dep.smena; --"), QStringLiteral("Слеш \\"),
+                                 QStringLiteral("\\' or '1'='1")}) {
+        inside([&](QDialog*) {
+            inside([&](QDialog*) {
+                forms->form2()->Edit1->setText(typed);
+                QTest::mouseClick(forms->form2()->Button1, Qt::LeftButton);
+            });
+            QTest::mouseClick(forms->form5()->Button1, Qt::LeftButton);
+            forms->form5()->Edit1->setText(typed);
+            EXPECT_EQ(shown(forms->form5()->DBGrid1, "fio"), QStringList{typed}) << typed.toStdString();
+        });
+        forms->form1()->N1->trigger();
+        EXPECT_EQ(stored(QStringLiteral("accounts_dep.person"), QStringLiteral("fio"), typed), 1) << typed.toStdString();
+    }
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(fingerprint(), before) << "nothing else was written";
+}
+
 TEST_F(BadInputTest, BlankNamesAreRefusedWithTheMessageAndNothingIsWritten)
 {
     const qint64 workers = scalarInt(QStringLiteral("select count(*) from accounts_dep.person"));
@@ -127,6 +178,179 @@ TEST_F(BadInputTest, BlankNamesAreRefusedWithTheMessageAndNothingIsWritten)
         EXPECT_EQ(rec.shown[i].text, i % 2 == 0 ? QStringLiteral("ФИО нужно заполнить!") : QStringLiteral("Все поля должны быть заполнены!"));
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.person")), workers);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.vid_oper")), kinds);
+}
+
+TEST_F(BadInputTest, ItemMarksAreStoredAsTypedAndTheSearchBoxesOfItemsAndOperationsFindThem)
+{
+    const QString before = others();
+    const qint64 itemsBefore = items();
+    QStringList texts = kTexts;
+    texts << QString(300, QChar(u'Ж'));
+    QStringList marks;
+    for (const QString& typed : texts) {
+        const QString padded = QStringLiteral("  ") + typed + QStringLiteral(" ");
+        const QString mark = padded.left(254).trimmed();   // the box holds what the column holds
+        marks << mark;
+        itemCard(0, [&] {
+            TForm7* card = forms->form7();
+            card->Edit1->setText(padded);
+            card->Edit2->setText(QStringLiteral("1,5"));
+            card->cb_item->setCurrentIndex(0);
+            QTest::mouseClick(card->Button1, Qt::LeftButton);
+            EXPECT_FALSE(card->isVisible()) << typed.toStdString();
+        }, [&] {
+            forms->form3()->Edit1->setText(mark);
+            EXPECT_EQ(shown(forms->form3()->DBGrid1, "marka"), QStringList{mark}) << typed.toStdString();
+        });
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where s_caption='%1' and massa=1.5")
+                                .arg(db::sqlQuote(mark))),
+                  1)
+            << typed.toStdString();
+    }
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(items(), itemsBefore + texts.size());
+    EXPECT_EQ(others(), before) << "nothing else was written";
+
+    // the operations list searches the marks anywhere, as typed; an operation of each is made with
+    // the card, which picks the item and the kind from their lists
+    const qint64 welding = plant.kind(QStringLiteral("Сварка"));
+    for (const QString& mark : marks) {
+        const qint64 item = scalarInt(QStringLiteral("select id from cmn_gds_and_srv.gds_and_srv where s_caption='%1'").arg(db::sqlQuote(mark)));
+        inside([&](QDialog*) {
+            inside([&](QDialog*) {
+                inside([&](QDialog*) {
+                    forms->form3()->Edit1->setText(mark);
+                    ASSERT_TRUE(forms->dm().Izdel.locate(QStringLiteral("id"), item));
+                    QTest::mouseClick(forms->form3()->Button2, Qt::LeftButton);
+                });
+                QTest::mouseClick(forms->form10()->Button3, Qt::LeftButton);
+                EXPECT_EQ(forms->form10()->Edit1->text(), mark);
+                inside([&](QDialog*) {
+                    ASSERT_TRUE(forms->dm().Vid_oper.locate(QStringLiteral("id"), welding));
+                    QTest::mouseClick(forms->form8()->Button2, Qt::LeftButton);
+                });
+                QTest::mouseClick(forms->form10()->Button4, Qt::LeftButton);
+                inside([&](QDialog*) { QTest::mouseClick(forms->form22()->Button1, Qt::LeftButton); });   // its first norm row
+                QTest::mouseClick(forms->form10()->Button1, Qt::LeftButton);
+            });
+            QTest::mouseClick(forms->form4()->Button1, Qt::LeftButton);
+            forms->form4()->Edit1->setText(mark);
+            EXPECT_EQ(shown(forms->form4()->DBGrid1, "MARKA"), QStringList{mark}) << mark.toStdString();
+            forms->form4()->Edit1->setText(QStringLiteral("  "));
+            EXPECT_EQ(int(shown(forms->form4()->DBGrid1, "MARKA").size()), forms->dm().Oper.recordCount()) << "blanks show every operation";
+        });
+        forms->form1()->N4->trigger();
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.oper where i_id=%1 and vid=%2").arg(item).arg(welding)), 1)
+            << mark.toStdString();
+    }
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.smena")), 1);
+}
+
+TEST_F(BadInputTest, ItemBoxesAreReadAsANumberOrRefusedWithAMessage)
+{
+    const qint64 ks12 = scalarInt(QStringLiteral("select id from cmn_gds_and_srv.gds_and_srv where s_caption='КС-12'"));
+    const char* fill = "Все поля должны быть заполнены!";
+    const char* number = "Коробки: нужно число, до 9 цифр до точки и до 6 после!";
+    // typed: keyed in (the box's rule applies); otherwise put into the box as a whole, past its rule
+    struct Case { bool change; bool typed; const char* boxes; const char* stored; const char* message; };
+    const Case cases[] = {
+        {false, false, "1,5", "1.5", nullptr},
+        {false, false, ".5", "0.5", nullptr},
+        {false, false, "5.", "5", nullptr},
+        {false, false, " 007 ", "7", nullptr},
+        {false, false, "123456789.123456", "123456789.123456", nullptr},
+        {false, true, "123456789012", "123456789", nullptr},             // the box takes 9 digits before the point
+        {false, true, "1.1234567", "1.123456", nullptr},                 // and 6 after it
+        {false, false, "123456789012", nullptr, number},
+        {false, false, "1.1234567", nullptr, number},
+        {false, false, "", nullptr, fill},
+        {false, false, "   ", nullptr, fill},
+        {false, false, ".", nullptr, fill},
+        {false, false, "1,5,", nullptr, number},
+        {false, false, "-1", nullptr, number},
+        {false, false, "1e5", nullptr, number},
+        {false, false, "1 2", nullptr, number},
+        {false, false, "1); delete from accounts_dep.smena; --", nullptr, number},
+        {false, false, "0, 0); delete from accounts_dep.smena; --", nullptr, number},
+        {true, false, "2,5", "2.5", nullptr},
+        {true, false, "123456789012", nullptr, number},
+        {true, false, "2 where false; --", nullptr, number},
+        {true, false, "0, s_caption='x'", nullptr, number},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        rec.shown.clear();
+        const QString before = others();
+        const qint64 itemsBefore = items();
+        const QString mark = c.change ? QStringLiteral("КС-12") : QStringLiteral("Б-%1").arg(++n);
+        const QString boxes = QString::fromUtf8(c.boxes);
+        itemCard(c.change ? ks12 : 0, [&] {
+            TForm7* card = forms->form7();
+            card->Edit1->setText(mark);
+            card->Edit2->clear();
+            if (c.typed) type(card->Edit2, boxes);
+            else card->Edit2->setText(boxes);
+            card->cb_item->setCurrentIndex(0);
+            QTest::mouseClick(card->Button1, Qt::LeftButton);
+            EXPECT_EQ(card->isVisible(), c.message != nullptr) << "the card stays open on a refusal: " << c.boxes;
+        });
+        if (c.message) {
+            ASSERT_EQ(rec.shown.size(), 1u) << c.boxes << ": " << rec.texts().toStdString();
+            EXPECT_EQ(rec.shown[0].text, QString::fromUtf8(c.message)) << c.boxes;
+            EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
+            EXPECT_EQ(items(), itemsBefore) << c.boxes;
+        } else {
+            EXPECT_TRUE(rec.shown.empty()) << c.boxes << ": " << rec.texts().toStdString();
+            EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where s_caption='%1' and massa=%2")
+                                    .arg(mark, QString::fromUtf8(c.stored))),
+                      1)
+                << c.boxes;
+            EXPECT_EQ(items(), itemsBefore + (c.change ? 0 : 1)) << c.boxes;
+        }
+        EXPECT_EQ(others(), before) << c.boxes;
+    }
+    EXPECT_EQ(scalarText(QStringLiteral("select s_caption || ' ' || massa::float8 from cmn_gds_and_srv.gds_and_srv where id=%1").arg(ks12)),
+              QStringLiteral("КС-12 2.5"))
+        << "the refused changes left the item as the last good one wrote it";
+}
+
+TEST_F(BadInputTest, NormCellsTakeNumbersOrSayWhyAndKeepTheRow)
+{
+    const QString whole = QStringLiteral("Здесь нужно целое число не меньше 0."), price = QStringLiteral("Цена — число не меньше 0, например 12,50.");
+    struct Case { int column; const char* typed; const char* row; };   // column: 0 norm, 1 price, 2 bonus; row: norma/price/prize after
+    const Case cases[] = {
+        {0, "123456789012", nullptr}, {0, "abc", nullptr}, {0, "", nullptr}, {0, "   ", nullptr}, {0, "-1", nullptr},
+        {0, "1,5", nullptr}, {0, "1; delete from accounts_dep.smena", nullptr}, {0, " 40 ", "40/10/0"},
+        {1, "123456789012", nullptr}, {1, "abc", nullptr}, {1, "", nullptr}, {1, "nan", nullptr}, {1, "inf", nullptr},
+        {1, "-0,5", nullptr}, {1, "1' or '1'='1", nullptr}, {1, "12,5", "40/12.5/0"}, {1, ".75", "40/0.75/0"},
+        {2, "123456789012", nullptr}, {2, "%", nullptr}, {2, "2147483648", nullptr}, {2, "15", "40/0.75/15"},
+    };
+    const qint64 op = scalarInt(QStringLiteral("select id from accounts_dep.oper where vid<7777"));
+    const QString before = fingerprint();
+    QString row = scalarText(QStringLiteral("select concat_ws('/', norma, price, prize) from accounts_dep.norm where o_id=%1").arg(op));
+    ASSERT_EQ(row, QStringLiteral("110/10/0"));
+    QStringList expectedMessages;
+    inside([&](QDialog*) {
+        forms->form4()->CheckBox1->setChecked(true);
+        ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), op));
+        inside([&](QDialog*) {
+            auto& m = forms->form22()->DBGrid1->model();
+            for (const Case& c : cases) {
+                m.setData(m.index(0, c.column), QString::fromUtf8(c.typed), Qt::EditRole);
+                if (c.row) row = QString::fromUtf8(c.row);
+                else expectedMessages << (c.column == 1 ? price : whole);
+                EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('/', norma, price, prize) from accounts_dep.norm where o_id=%1").arg(op)), row)
+                    << c.typed;
+                EXPECT_EQ(m.rowCount(), 1) << c.typed;
+            }
+            QTest::mouseClick(forms->form22()->Button1, Qt::LeftButton);
+        });
+        forms->form4()->DBGrid1DblClick();
+    });
+    forms->form1()->N4->trigger();
+    EXPECT_EQ(rec.texts(), expectedMessages.join(u'\n'));
+    EXPECT_EQ(fingerprint(), before) << "no row more or less";
 }
 
 } // namespace

@@ -439,6 +439,35 @@ TEST_F(ReportsTest, EmptyPeriodGivesOnePageWithTitleHeadersAndFooter)
     }
 }
 
+// 29 February of a leap year bounds a period like any day; an end before or equal to the start
+// runs the report over no day at all, and the window goes on working.
+TEST_F(ReportsTest, ALeapDayBoundsThePeriodAndAnEndBeforeTheStartGivesAnEmptyReport)
+{
+    plantMarch();   // one record on 29.02.2024: 50 doors of 0.5 boxes
+    TForm18* w = window();
+    struct Case { QDate from, to; const char* total; };
+    const Case cases[] = {
+        {QDate(2024, 2, 29), QDate(2024, 3, 1), "Итого: | 25 | 50"},
+        {QDate(2024, 2, 1), QDate(2024, 2, 29), "Итого: | 0 | 0"},
+        {QDate(2024, 4, 1), QDate(2024, 3, 1), "Итого: | 0 | 0"},    // "по" before "с"
+        {QDate(2024, 3, 1), QDate(2024, 3, 1), "Итого: | 0 | 0"},
+        {QDate(2024, 3, 1), QDate(2024, 4, 1), "Итого: | 28 | 41"},
+    };
+    const qint64 records = scalarInt(QStringLiteral("select count(*) from accounts_dep.smena"));
+    for (const Case& c : cases) {
+        w->DTPicker1->setDate(c.from);
+        w->DTPicker2->setDate(c.to);
+        const QStringList got = documentLines(press(w->Button2, forms->form17()->QuickRep1, forms->form17()->t_Report));
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got.front(), QStringLiteral("   Отчет по продукции за период с %1 по %2").arg(c.from.toString(QStringLiteral("dd.MM.yyyy")),
+                                                                                             c.to.toString(QStringLiteral("dd.MM.yyyy"))));
+        const auto total = std::find_if(got.begin(), got.end(), [](const QString& l) { return l.startsWith(QStringLiteral("Итого:")); });
+        ASSERT_NE(total, got.end()) << got.join(u'\n').toStdString();
+        EXPECT_EQ(*total, n(c.total)) << c.from.toString().toStdString() << " - " << c.to.toString().toStdString();
+    }
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.smena")), records);
+}
+
 TEST_F(ReportsTest, LongReportNumbersEveryPage)
 {
     exec(QStringLiteral(

@@ -201,6 +201,59 @@ TEST_F(ShiftRecordTest, EntryCheckRefusesMissingFieldsAPaintWithoutColourAndTooL
     EXPECT_EQ(records(), 0);
 }
 
+// The boxes take digits as typed; text put into them past that rule (pasted, or by the program)
+// is refused with a message and never becomes part of a statement.
+TEST_F(ShiftRecordTest, NumbersPastTheBoxesRuleAreRefusedAndALeapDayIsADayLikeAnother)
+{
+    const QString numbers = QStringLiteral("Количество, брак, время и цвет — целые числа, не длиннее 9 цифр!");
+    struct Case { int box; const char* text; };   // box: 3 quantity, 4 rejects, 6 hours, 5 colour
+    const Case cases[] = {
+        {3, "12a"}, {3, "1.5"}, {3, "1,5"}, {3, "-3"}, {3, "1/0"}, {3, "1)--"}, {4, "1-1"}, {4, "x"},
+        {6, "0,ok='ta'"}, {6, "8 8"}, {5, "abc"}, {5, "1;--"}, {5, "1 2"},
+    };
+    auto box = [&](int n) -> QLineEdit* {
+        switch (n) {
+        case 3: return dialog()->Edit3;
+        case 4: return dialog()->Edit4;
+        case 5: return dialog()->Edit5;
+        default: return dialog()->Edit6;
+        }
+    };
+    const qint64 id = plant.record(day, 1, ivanov, paint, 10, 1, 7.5, 3, "no", 1);
+    work()->DateTChange();
+    for (bool change : {false, true}) {
+        if (change) ASSERT_TRUE(onRecord(id));
+        inside([&](QDialog*) {
+            if (!change) fill(petrov, paint, QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("7"));
+            for (const Case& c : cases) {
+                const QString good = box(c.box)->text();
+                box(c.box)->setText(QString::fromUtf8(c.text));
+                QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+                EXPECT_TRUE(dialog()->isVisible()) << c.text;
+                box(c.box)->setText(good);
+            }
+            dialog()->reject();
+        });
+        QTest::mouseClick(change ? work()->Button2 : work()->Button1, Qt::LeftButton);
+    }
+    EXPECT_EQ(rec.texts(), QStringList(2 * std::size(cases), numbers).join(u'\n'));
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('|', w_id, kol_vo, brak, time, color, ok) from accounts_dep.smena")),
+              QStringLiteral("%1|10|1|3|1|no").arg(ivanov));
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 0);
+
+    // 29 February of a leap year: the record and its timesheet day; leading zeros read as the number
+    rec.shown.clear();
+    const QDate leap(2024, 2, 29);
+    work()->DateT->setDate(leap);
+    work()->DateTChange();
+    add(petrov, assembly, QStringLiteral("007"), QStringLiteral("08"));
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(records(QStringLiteral("data='2024-02-29' and kol_vo=7 and time=8 and w_id=%1").arg(petrov)), 1);
+    EXPECT_EQ(cell(petrov, 1, leap), QStringLiteral("8"));
+    EXPECT_EQ(shown(work()->DBGrid2, "fio"), QStringList{QStringLiteral("Петров П.П.")});
+}
+
 TEST_F(ShiftRecordTest, CopyOfAnUnchangedRecordIsRefusedAndAChangeKeepsTheAcceptance)
 {
     const qint64 id = plant.record(day, 1, ivanov, assembly, 10, 1, 10, 3, "ok");

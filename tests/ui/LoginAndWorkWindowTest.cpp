@@ -113,11 +113,12 @@ TEST_F(WorkWindowTest, RolesDisableTheirControls)
 TEST_F(WorkWindowTest, WrongWordKeepsTheLoginThenAdministratorGetsTimesheets)
 {
     auto f = start();
-    for (const char* word : {"Depot", "BRIGADE", "123"}) {
+    const char* words[] = {"Depot", "BRIGADE", "123", "", "   ", "' or '1'='1", "57302614' --", "57302614 6342", "рlaner"};   // the last with a Cyrillic "р"
+    for (const char* word : words) {
         f->form23()->Edit1->setText(QString::fromUtf8(word));
         f->form23()->Button1->click();
     }
-    ASSERT_EQ(rec.shown.size(), 3u);
+    ASSERT_EQ(rec.shown.size(), std::size(words));
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Введены неверные данные."));
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);

@@ -76,4 +76,21 @@ QString sqlNumber(double value) { return formatGeneral(value, u'.'); }
 QString sqlNumber(qint64 value) { return QString::number(value); }
 QString sqlDate(const QDate& date) { return formatDate(date); }
 
+std::optional<QString> sqlTypedNumber(const QString& typed, int whole, int fraction)
+{
+    const QString t = typed.trimmed();
+    QString before, after;
+    bool separator = false;
+    for (const QChar c : t) {
+        if (c >= u'0' && c <= u'9') (separator ? after : before) += c;
+        else if ((c == u'.' || c == u',') && !separator && fraction > 0) separator = true;
+        else return std::nullopt;
+    }
+    while (before.size() > 1 && before.front() == u'0') before.remove(0, 1);
+    if (before.isEmpty() && after.isEmpty()) return std::nullopt;   // "", "." or ","
+    if (before.size() > whole || after.size() > fraction) return std::nullopt;
+    if (before.isEmpty()) before = QStringLiteral("0");
+    return after.isEmpty() ? before : before + u'.' + after;
+}
+
 } // namespace db

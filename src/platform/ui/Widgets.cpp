@@ -30,8 +30,11 @@ DecimalEdit::DecimalEdit(QWidget* parent) : QLineEdit(parent)
 
 void DecimalEdit::setDigits(int whole, int fraction)
 {
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,%1}\\.?[0-9]{0,%2}").arg(whole).arg(fraction)), this));
+    // The fraction's digits only after the point: with an optional point alone, a number without one
+    // could run to whole + fraction digits before it.
+    const QString pattern = fraction > 0 ? QStringLiteral("[0-9]{0,%1}(\\.[0-9]{0,%2})?").arg(whole).arg(fraction)
+                                         : QStringLiteral("[0-9]{0,%1}").arg(whole);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
 }
 
 void DecimalEdit::keyPressEvent(QKeyEvent* e)
