@@ -55,6 +55,8 @@ void TForm7::Button1Click()
         ui::Dialogs::error(QStringLiteral("Все поля должны быть заполнены!"));
         return;
     }
+    // The number goes into both statements with a point, the only decimal separator statement
+    // text knows (a "," from the version row's delimiter made every change of a fraction fail).
     // The box takes digits and one point as typed; text put there otherwise (pasted around the
     // box's rule, or by the program) is read the same way, and never goes into the statement as it stands.
     const std::optional<QString> massa = db::sqlTypedNumber(boxes, 9, 6);
@@ -78,7 +80,7 @@ void TForm7::Button1Click()
     }
     else
         dm.SQL_exec.setText(QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption='") + db::sqlQuote(mark)
-                            + QStringLiteral("', s_description='', id_msm_bs=6, massa=") + dm.FixDecimalSeparator(*massa)
+                            + QStringLiteral("', s_description='', id_msm_bs=6, massa=") + *massa
                             + QStringLiteral(", id_class_item=") + db::sqlNumber(key.toLongLong()) + QStringLiteral(" where id=")
                             + db::sqlNumber(ItemId));
     dm.SQL_exec.execute();

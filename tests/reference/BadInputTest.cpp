@@ -315,6 +315,22 @@ TEST_F(BadInputTest, ItemBoxesAreReadAsANumberOrRefusedWithAMessage)
         << "the refused changes left the item as the last good one wrote it";
 }
 
+TEST_F(BadInputTest, AChangedItemsFractionOfBoxesIsStoredWhateverTheStoredDelimiter)
+{
+    const qint64 ks12 = scalarInt(QStringLiteral("select id from cmn_gds_and_srv.gds_and_srv where s_caption='КС-12'"));
+    for (const char* delimiter : {".", ","}) {
+        forms->dm().DecimalDelimiter = QString::fromLatin1(delimiter);
+        itemCard(ks12, [&] {
+            forms->form7()->Edit2->setText(QStringLiteral("2,75"));
+            QTest::mouseClick(forms->form7()->Button1, Qt::LeftButton);
+        });
+        EXPECT_TRUE(rec.shown.empty()) << delimiter << ": " << rec.texts().toStdString();
+        EXPECT_EQ(scalarText(QStringLiteral("select massa::float8 from cmn_gds_and_srv.gds_and_srv where id=%1").arg(ks12)), QStringLiteral("2.75"))
+            << delimiter;
+        exec(QStringLiteral("update cmn_gds_and_srv.gds_and_srv set massa=1 where id=%1").arg(ks12));
+    }
+}
+
 TEST_F(BadInputTest, NormCellsTakeNumbersOrSayWhyAndKeepTheRow)
 {
     const QString whole = QStringLiteral("Здесь нужно целое число не меньше 0."), price = QStringLiteral("Цена — число не меньше 0, например 12,50.");
