@@ -24,10 +24,10 @@ QString sqlNumber(double value);
 QString sqlNumber(qint64 value);
 
 // A number as a user typed it into a box, made statement text: blanks around it, ASCII digits
-// with at most one point or comma (none for a whole number, `fraction` 0), no sign; ".5" reads 0.5 and "5." reads 5. At most `whole`
-// digits before the separator (leading zeros aside) and `fraction` after it. Anything else gives
-// nothing, so typed text never reaches a statement as it stands (a box's validator does not guard
-// text set by the program or pasted around it).
+// with at most one point or comma (none for a whole number, `fraction` 0), no sign; ".5" reads
+// 0.5 and "5." reads 5. At most `whole` digits before the separator (leading zeros aside) and
+// `fraction` after it. Anything else gives nothing, so typed text never reaches a statement as it
+// stands (a box's validator does not guard text set by the program or pasted around it).
 std::optional<QString> sqlTypedNumber(const QString& typed, int whole, int fraction = 0);
 
 // A date as statement text, DD.MM.YYYY.
