@@ -42,6 +42,23 @@ protected:
         plant.record(QDate(2024, 3, 5), 1, plant.worker(QStringLiteral("Иванов")), op, 5, 0, 10, 8);
         startProgram();
     }
+    // A worker through the workers list's "Добавить" and the card; then `search` typed into the
+    // list's search box; what the list shows then.
+    QStringList addWorkerAndFind(const QString& typed, const QString& search)
+    {
+        QStringList found;
+        inside([&](QDialog*) {
+            inside([&](QDialog*) {
+                forms->form2()->Edit1->setText(typed);
+                QTest::mouseClick(forms->form2()->Button1, Qt::LeftButton);
+            });
+            QTest::mouseClick(forms->form5()->Button1, Qt::LeftButton);
+            forms->form5()->Edit1->setText(search);
+            found = shown(forms->form5()->DBGrid1, "fio");
+        });
+        forms->form1()->N1->trigger();
+        return found;
+    }
     // Counts of every table a card could touch by mistake.
     QString fingerprint()
     {
@@ -85,16 +102,7 @@ TEST_F(BadInputTest, CardsStoreWhatWasTypedAndSearchBoxesFindIt)
         const QString padded = QStringLiteral("  ") + typed + QStringLiteral(" ");
         const QString worker = padded.left(254).trimmed(), expected = typed.left(254);
         // a worker, through the list's "Добавить" and the card
-        inside([&](QDialog*) {
-            inside([&](QDialog*) {
-                forms->form2()->Edit1->setText(padded);
-                QTest::mouseClick(forms->form2()->Button1, Qt::LeftButton);
-            });
-            QTest::mouseClick(forms->form5()->Button1, Qt::LeftButton);
-            forms->form5()->Edit1->setText(worker);
-            EXPECT_EQ(shown(forms->form5()->DBGrid1, "fio"), QStringList{worker}) << typed.toStdString();
-        });
-        forms->form1()->N1->trigger();
+        EXPECT_EQ(addWorkerAndFind(padded, worker), QStringList{worker}) << typed.toStdString();
         EXPECT_EQ(stored(QStringLiteral("accounts_dep.person"), QStringLiteral("fio"), worker), 1) << typed.toStdString();
         // a kind of operation (its column holds 128)
         const QString kind = typed.left(128);
@@ -134,16 +142,7 @@ TEST_F(BadInputTest, BackslashesStayTextWhereTheDatabaseSaysOtherwise)
     const QString before = fingerprint();
     for (const QString& typed : {QStringLiteral("C:\\цех\\'); delete from accounts_dep.smena; --"), QStringLiteral("Слеш \\"),
                                  QStringLiteral("\\' or '1'='1")}) {
-        inside([&](QDialog*) {
-            inside([&](QDialog*) {
-                forms->form2()->Edit1->setText(typed);
-                QTest::mouseClick(forms->form2()->Button1, Qt::LeftButton);
-            });
-            QTest::mouseClick(forms->form5()->Button1, Qt::LeftButton);
-            forms->form5()->Edit1->setText(typed);
-            EXPECT_EQ(shown(forms->form5()->DBGrid1, "fio"), QStringList{typed}) << typed.toStdString();
-        });
-        forms->form1()->N1->trigger();
+        EXPECT_EQ(addWorkerAndFind(typed, typed), QStringList{typed}) << typed.toStdString();
         EXPECT_EQ(stored(QStringLiteral("accounts_dep.person"), QStringLiteral("fio"), typed), 1) << typed.toStdString();
     }
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();

@@ -52,6 +52,33 @@ protected:
         d->Edit6->setText(QStringLiteral("2"));
         ui::runHandler([d] { d->Button1Click(); });
     }
+    void refresh() { ui::runHandler([&] { forms->form1()->Button8Click(); }); }
+    // The message shown n-th (from 0) starts with `start`.
+    void expectSaid(size_t n, const char* start)
+    {
+        ASSERT_EQ(rec.shown.size(), n + 1) << rec.texts().toStdString();
+        EXPECT_TRUE(rec.shown[n].text.startsWith(QString::fromUtf8(start))) << rec.texts().toStdString();
+        EXPECT_EQ(rec.shown[n].caption, QStringLiteral("Ошибка"));
+    }
+    // `what` happens on the server when the record of 13 pieces is about to write its timesheet day.
+    void whenTheDayOf13IsWritten(const QString& what)
+    {
+        exec(QStringLiteral("create function public.at13() returns trigger language plpgsql as $$ begin"
+                            " if exists (select 1 from accounts_dep.smena where kol_vo = 13) then %1; end if;"
+                            " return new; end $$").arg(what));
+        exec(QStringLiteral("create trigger at13 before insert or update on accounts_dep.h_tabel for each row execute function public.at13()"));
+    }
+    // After a save of 13 that was cut off: nothing of it; then a save of 12 is there whole.
+    void expectNothingHalfWritten()
+    {
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.smena")), 0) << "no record without its day";
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 0);
+        const size_t said = rec.shown.size();
+        save(12);
+        EXPECT_EQ(rec.shown.size(), said) << rec.texts().toStdString();
+        EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || (select d5 from accounts_dep.h_tabel) from accounts_dep.smena")), QStringLiteral("12/2"));
+    }
+    static constexpr const char* kLost = "Связь с сервером базы данных прервалась";
     const QDate day{2024, 3, 5};
     qint64 op = 0, w = 0, item = 0;
 };
@@ -60,11 +87,9 @@ TEST_F(ServerRestartTest, TheNextActionSaysSoOnceAndTheOneAfterWorks)
 {
     plant.record(day, 1, w, op, 3, 0, 10, 4);
     dropTheProgramsConnection();
-    ui::runHandler([&] { forms->form1()->Button8Click(); });
-    ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
-    EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Связь с сервером базы данных прервалась"))) << rec.texts().toStdString();
-    EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
-    ui::runHandler([&] { forms->form1()->Button8Click(); });
+    refresh();
+    expectSaid(0, kLost);
+    refresh();
     EXPECT_EQ(rec.shown.size(), 1u) << "the connection is renewed: " << rec.texts().toStdString();
     EXPECT_EQ(shown(forms->form1()->DBGrid2, "fio"), QStringList{"Иванов И.И."});
 }
@@ -72,18 +97,10 @@ TEST_F(ServerRestartTest, TheNextActionSaysSoOnceAndTheOneAfterWorks)
 TEST_F(ServerRestartTest, ASaveCutOffHalfWayLeavesNothingAndTheNextSaveIsWhole)
 {
     // the connection dies between the record and its timesheet day
-    exec(QStringLiteral("create function pg_temp.cut() returns trigger language plpgsql as $$ begin"
-                        " if exists (select 1 from accounts_dep.smena where kol_vo = 13) then perform pg_terminate_backend(pg_backend_pid()); end if;"
-                        " return new; end $$"));
-    exec(QStringLiteral("create trigger cut before insert or update on accounts_dep.h_tabel for each row execute function pg_temp.cut()"));
+    whenTheDayOf13IsWritten(QStringLiteral("perform pg_terminate_backend(pg_backend_pid())"));
     save(13);
-    ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
-    EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Связь с сервером базы данных прервалась")));
-    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.smena")), 0) << "no record without its day";
-    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 0);
-    save(12);
-    EXPECT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
-    EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || (select d5 from accounts_dep.h_tabel) from accounts_dep.smena")), QStringLiteral("12/2"));
+    expectSaid(0, kLost);
+    expectNothingHalfWritten();
 }
 
 // The same with the server itself stopped and started by its administrator: a cluster of the
@@ -129,24 +146,20 @@ TEST_F(RealRestartTest, StoppedSaysSoRestartedWorksAgain)
 {
     plant.record(day, 1, w, op, 3, 0, 10, 4);
     cluster(QStringLiteral("stop"));
-    ui::runHandler([&] { forms->form1()->Button8Click(); });
-    ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
-    EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Связь с сервером базы данных прервалась"))) << rec.texts().toStdString();
+    refresh();
+    expectSaid(0, kLost);
     // still down: the program says so again, in the same plain words, and stays usable
-    ui::runHandler([&] { forms->form1()->Button8Click(); });
-    ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();
-    EXPECT_TRUE(rec.shown[1].text.startsWith(QStringLiteral("Сервер базы данных недоступен"))) << rec.texts().toStdString();
-    EXPECT_EQ(rec.shown[1].caption, QStringLiteral("Ошибка"));
+    refresh();
+    expectSaid(1, "Сервер базы данных недоступен");
     cluster(QStringLiteral("up"));
-    ui::runHandler([&] { forms->form1()->Button8Click(); });
+    refresh();
     EXPECT_EQ(rec.shown.size(), 2u) << "the connection is renewed: " << rec.texts().toStdString();
     EXPECT_EQ(shown(forms->form1()->DBGrid2, "fio"), QStringList{"Иванов И.И."});
     // a restart while the program is idle: one message at the next action, then work goes on
     cluster(QStringLiteral("restart"));
-    ui::runHandler([&] { forms->form1()->Button8Click(); });
-    ASSERT_EQ(rec.shown.size(), 3u) << rec.texts().toStdString();
-    EXPECT_TRUE(rec.shown[2].text.startsWith(QStringLiteral("Связь с сервером базы данных прервалась"))) << rec.texts().toStdString();
-    ui::runHandler([&] { forms->form1()->Button8Click(); });
+    refresh();
+    expectSaid(2, kLost);
+    refresh();
     EXPECT_EQ(rec.shown.size(), 3u) << rec.texts().toStdString();
     EXPECT_EQ(shown(forms->form1()->DBGrid2, "fio"), QStringList{"Иванов И.И."});
 }
@@ -154,10 +167,7 @@ TEST_F(RealRestartTest, StoppedSaysSoRestartedWorksAgain)
 TEST_F(RealRestartTest, ARestartDuringASaveLeavesItWholeOrNotAtAll)
 {
     // the save waits between the record and its timesheet day, and the server restarts meanwhile
-    exec(QStringLiteral("create function public.slow() returns trigger language plpgsql as $$ begin"
-                        " if exists (select 1 from accounts_dep.smena where kol_vo = 13) then perform pg_sleep(20); end if;"
-                        " return new; end $$"));
-    exec(QStringLiteral("create trigger slow before insert or update on accounts_dep.h_tabel for each row execute function public.slow()"));
+    whenTheDayOf13IsWritten(QStringLiteral("perform pg_sleep(20)"));
     std::thread administrator([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         cluster(QStringLiteral("restart"));
@@ -168,14 +178,9 @@ TEST_F(RealRestartTest, ARestartDuringASaveLeavesItWholeOrNotAtAll)
     const qint64 waited = clock.elapsed();
     administrator.join();
     EXPECT_GE(waited, 1400) << "the save was under way when the server went down";
-    ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
-    EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Связь с сервером базы данных прервалась"))) << rec.texts().toStdString();
+    expectSaid(0, kLost);
     conn.open();
-    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.smena")), 0) << "no record without its day";
-    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 0);
-    save(12);
-    EXPECT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
-    EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || (select d5 from accounts_dep.h_tabel) from accounts_dep.smena")), QStringLiteral("12/2"));
+    expectNothingHalfWritten();
 }
 
 } // namespace
