@@ -55,8 +55,12 @@ Plant makePlant(db::Connection& c, int workers)
     for (int i = 0; i < workers; ++i)
         p.workers.push_back(scalar(c, QStringLiteral("insert into accounts_dep.person(fio) values('Нагрузка %1') returning id").arg(i + 1)));
     p.group = scalar(c, QStringLiteral("insert into cmn_classifier.item(s_caption) values('Нагрузка') returning id"));
-    p.item = 900000000 + p.group % 1000000;
-    for (int i = 0; i < 3; ++i) p.operations.push_back(800000000 + p.group % 1000000 * 10 + i);
+    // the records name a real item and real operations of it: the save holds them against deletion
+    p.item = scalar(c, QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)"
+                                      " values('Нагрузка', '', 6, 1, %1) returning id").arg(p.group));
+    for (int i = 0; i < 3; ++i)
+        p.operations.push_back(scalar(c, QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values(1, 0, %1, 0) returning id")
+                                             .arg(p.item)));
     tx.commit();
     return p;
 }
@@ -115,7 +119,7 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 const int shift = 1 + pick(2);
                 const qint64 op = p.operations[pick(int(p.operations.size()))];
                 const SaveOutcome o = saveRecord(c, duplicateStatement(worker, op, p.item, date, shift, 0, 0),
-                                                 recordInsert(worker, p.item, op, date, shift, 1 + pick(8)), ShiftCell{worker, shift, date});
+                                                 recordInsert(worker, p.item, op, date, shift, 1 + pick(8)), ShiftCell{worker, shift, date}, op);
                 if (o == SaveOutcome::Saved) ++counts.saved;
                 else ++counts.duplicates;
             } else if (roll < 48) {
@@ -131,7 +135,7 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                     PQclear(r);
                     const ShiftCell to{worker, 1 + pick(2), date};
                     const SaveOutcome o = saveRecord(c, duplicateStatement(to.worker, op, p.item, to.date, to.shift, 0, id),
-                                                     recordUpdate(id, to.worker, p.item, op, to.date, to.shift, 1 + pick(8)), to, &left, id);
+                                                     recordUpdate(id, to.worker, p.item, op, to.date, to.shift, 1 + pick(8)), to, op, &left, id);
                     if (o == SaveOutcome::Saved) ++counts.changed;
                     else if (o == SaveOutcome::Duplicate) ++counts.duplicates;
                     else ++counts.gone;

@@ -1,5 +1,7 @@
 #include "AuxWork.h"
 
+#include "core/Guards.h"
+
 #include "core/DayCell.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -133,6 +135,7 @@ bool saveWork(db::Connection& c, const WorkEntry& w)
     std::vector<WorkCell> cells{joined};
     if (left) cells.push_back(*left);
     lockCells(c, cells);
+    holdWorker(c, w.worker);
     c.execute(workStatement(w));
     rewriteDayCell(c, joined);
     if (left) rewriteDayCell(c, *left);

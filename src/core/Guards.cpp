@@ -1,6 +1,7 @@
 #include "Guards.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 
@@ -17,7 +18,39 @@ qint64 count(db::Connection& c, const QString& sql)
     PQclear(r);
     return n;
 }
+qint64 rows(db::Connection& c, const QString& sql)
+{
+    pg_result* r = c.exec(sql.toUtf8());
+    const qint64 n = PQntuples(r);
+    PQclear(r);
+    return n;
+}
 } // namespace
+
+void holdWorker(db::Connection& c, qint64 worker)
+{
+    const QString w = db::sqlNumber(worker);
+    if (rows(c, QStringLiteral("select ap.id from accounts_dep.person ap where ap.id = ") + w
+                    + QStringLiteral(" or ap.id = (select p.id from cmn_contractor.person p where p.s_code ~ '^[0-9]{1,9}$'"
+                                     " and p.s_code::integer = ") + w + QStringLiteral(" limit 1) for key share")) == 0)
+        throw db::DbError(QStringLiteral("Этого работника уже нет: его удалили на другом рабочем месте. Выберите работника заново."));
+}
+
+void holdOperation(db::Connection& c, qint64 operation)
+{
+    if (rows(c, QStringLiteral("select id from accounts_dep.oper where id = ") + db::sqlNumber(operation) + QStringLiteral(" for key share")) == 0)
+        throw db::DbError(QStringLiteral("Этой операции уже нет: её удалили на другом рабочем месте. Выберите операцию заново."));
+}
+
+void lockWorkerForDeletion(db::Connection& c, qint64 worker)
+{
+    rows(c, QStringLiteral("select id from accounts_dep.person where id = ") + db::sqlNumber(worker) + QStringLiteral(" for update"));
+}
+
+void lockOperationForDeletion(db::Connection& c, qint64 operation)
+{
+    rows(c, QStringLiteral("select id from accounts_dep.oper where id = ") + db::sqlNumber(operation) + QStringLiteral(" for update"));
+}
 
 bool refusedWhileUsed(const QString& refusal, std::initializer_list<Use> uses)
 {

@@ -38,4 +38,22 @@ qint64 recordsOfOperation(db::Connection& c, qint64 operation);
 qint64 recordsOfItem(db::Connection& c, qint64 item);
 qint64 operationsOfItem(db::Connection& c, qint64 item);
 
+// Several workstations: a record or work may be saved for a worker or an operation another
+// workstation is deleting at that moment, or deleted since the dialog picked it. Both sides lock
+// the worker's or the operation's row in their transaction: a save holds it against deletion
+// (and finds it gone when a deletion came first), a deletion locks it before counting what uses
+// it, so the count sees every record saved meanwhile.
+
+// Inside a saving transaction: holds the worker a record or work names (by the person's id or by
+// the number in the enterprise person's code) until the transaction ends. Throws, with a message
+// saying so, when another workstation has deleted the worker.
+void holdWorker(db::Connection& c, qint64 worker);
+// The same for the operation a record names.
+void holdOperation(db::Connection& c, qint64 operation);
+
+// Inside a deleting transaction, before counting what uses the row: waits for the saves under
+// way that name it and keeps new ones out until the transaction ends.
+void lockWorkerForDeletion(db::Connection& c, qint64 worker);
+void lockOperationForDeletion(db::Connection& c, qint64 operation);
+
 } // namespace app

@@ -185,20 +185,28 @@ void TForm4::Button3Click()
     const qint64 id = oper.fieldByName(QStringLiteral("id")).asInteger();
     if (refusedAsReserved(id, QStringLiteral("Операция «%1»").arg(oper.fieldByName(QStringLiteral("VID")).asString().trimmed()))) return;
     // Records of a deleted operation would lose their names and prices in every list and report.
-    if (refusedWhileUsed(QStringLiteral("Операцию нельзя удалить, по ней заведены"),
-                         {{QStringLiteral("сдельные работы"), recordsOfOperation(dm.ADO_DB, id)}}))
-        return;
+    auto refused = [](qint64 records) {
+        return refusedWhileUsed(QStringLiteral("Операцию нельзя удалить, по ней заведены"), {{QStringLiteral("сдельные работы"), records}});
+    };
+    if (refused(recordsOfOperation(dm.ADO_DB, id))) return;
     if (!ui::Dialogs::ask(QStringLiteral("Удалить операцию?"))) return;
+    qint64 records = 0;
     {
-        // the operation goes with its norm rows, or nothing goes
+        // the operation goes with its norm rows, or nothing goes; counted again under the
+        // operation's lock, so a record saved on another workstation meanwhile keeps it
         db::Transaction tx(dm.ADO_DB);
-        dm.DelSmena.setText(QStringLiteral("delete from accounts_dep.norm where o_id=") + db::sqlNumber(id));
-        dm.DelSmena.execute();
-        dm.Oper_del.paramByName(QStringLiteral("id")).setAsInteger(id);
-        dm.Oper_del.execute();
-        tx.commit();
+        lockOperationForDeletion(dm.ADO_DB, id);
+        records = recordsOfOperation(dm.ADO_DB, id);
+        if (records == 0) {
+            dm.DelSmena.setText(QStringLiteral("delete from accounts_dep.norm where o_id=") + db::sqlNumber(id));
+            dm.DelSmena.execute();
+            dm.Oper_del.paramByName(QStringLiteral("id")).setAsInteger(id);
+            dm.Oper_del.execute();
+            tx.commit();
+        }
     }
     oper.reopenAt(oper.recNo());
+    refused(records);
 }
 
 void TForm4::Button5Click()

@@ -114,16 +114,30 @@ void TForm5::Button3Click()
     if (!workers.isActive() || workers.recordCount() == 0) return;
     const qint64 id = workers.fieldByName(QStringLiteral("id")).asInteger();
     // Records and works of a deleted worker would drop out of the lists and the pay unseen.
-    const WorkerUses uses = workerUses(forms.dm().ADO_DB, id);
-    if (refusedWhileUsed(QStringLiteral("Работника нельзя удалить, на него заведены"),
-                         {{QStringLiteral("сдельные работы"), uses.records}, {QStringLiteral("хоз. работы и ср. сдельная"), uses.works}}))
-        return;
+    db::Connection& c = forms.dm().ADO_DB;
+    auto refused = [](const WorkerUses& uses) {
+        return refusedWhileUsed(QStringLiteral("Работника нельзя удалить, на него заведены"),
+                                {{QStringLiteral("сдельные работы"), uses.records}, {QStringLiteral("хоз. работы и ср. сдельная"), uses.works}});
+    };
+    if (refused(workerUses(c, id))) return;
     if (!ui::Dialogs::ask(QStringLiteral("Удалить работника?"))) return;
     const int rn = workers.recNo();
-    db::Command& cmd = forms.form2()->cmd_person;
-    cmd.setText(QStringLiteral("delete from accounts_dep.person where id =") + db::sqlNumber(id));
-    cmd.execute();
+    WorkerUses now;
+    {
+        // counted again under the worker's lock: a record saved on another workstation while the
+        // question was open, or being saved right now, keeps the worker
+        db::Transaction tx(c);
+        lockWorkerForDeletion(c, id);
+        now = workerUses(c, id);
+        if (now.records == 0 && now.works == 0) {
+            db::Command& cmd = forms.form2()->cmd_person;
+            cmd.setText(QStringLiteral("delete from accounts_dep.person where id =") + db::sqlNumber(id));
+            cmd.execute();
+            tx.commit();
+        }
+    }
     workers.reopenAt(rn);
+    refused(now);
 }
 
 } // namespace app

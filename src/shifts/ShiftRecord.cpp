@@ -1,5 +1,7 @@
 #include "ShiftRecord.h"
 
+#include "core/Guards.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/Format.h"
 #include "platform/db/SqlText.h"
@@ -84,11 +86,13 @@ auto underCellLocks(db::Connection& c, std::vector<ShiftCell> cells, qint64 reco
 } // namespace
 
 SaveOutcome saveRecord(db::Connection& c, const QString& duplicateCount, const QString& recordStatement, const ShiftCell& cell,
-                       const ShiftCell* left, qint64 changedId)
+                       qint64 operation, const ShiftCell* left, qint64 changedId)
 {
     std::vector<ShiftCell> cells{cell};
     if (left && !sameCell(*left, cell)) cells.push_back(*left);
     const std::optional<SaveOutcome> outcome = underCellLocks(c, cells, changedId, [&](const std::vector<ShiftCell>& locked) {
+        holdWorker(c, cell.worker);
+        holdOperation(c, operation);
         pg_result* r = c.exec(duplicateCount.toUtf8());
         const bool duplicate = PQntuples(r) > 0 && QByteArray(PQgetvalue(r, 0, 0)).toLongLong() > 0;
         PQclear(r);

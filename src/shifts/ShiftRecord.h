@@ -38,12 +38,14 @@ enum class SaveOutcome { Saved, Duplicate, Gone };
 // touches, the duplicate check, the record statement, then the day cell it stands in and, for a
 // record moved to another date, worker or shift, the day cell it left. A duplicate writes nothing;
 // a change of a record another workstation deleted meanwhile (the statement touched no row) is Gone
-// and writes nothing either. A failing statement throws and leaves nothing written.
+// and writes nothing either. A failing statement throws and leaves nothing written, and so does a
+// worker or `operation` another workstation has deleted (the message says which); the worker and
+// the operation are held against deletion till the save is done.
 // For a change, changedId names the record: the cell it stands in now is read under the lock and
 // rewritten too, so a record another workstation moved since the dialog read `left` leaves no stale
 // hours in the cell it was moved to.
 SaveOutcome saveRecord(db::Connection& c, const QString& duplicateCount, const QString& recordStatement, const ShiftCell& cell,
-                       const ShiftCell* left = nullptr, qint64 changedId = 0);
+                       qint64 operation, const ShiftCell* left = nullptr, qint64 changedId = 0);
 
 // Deletes the record as the work window does, in one transaction: the lock of the day cell it is
 // listed in and of the one it stands in now (another workstation may have moved it meanwhile), the

@@ -183,7 +183,7 @@ void TForm11::Button1Click()
     // together or not at all, under the lock of the worker's month, so two workstations can
     // neither pass the duplicate check twice nor make two monthly rows.
     const SaveOutcome outcome = saveRecord(dm.ADO_DB, duplicateStatement(WorkerId, OperationId, ItemId, date, shift, c, change ? recordId_ : 0),
-                                           SmenaIU.text(), ShiftCell{WorkerId, shift, date}, change ? &left_ : nullptr,
+                                           SmenaIU.text(), ShiftCell{WorkerId, shift, date}, OperationId, change ? &left_ : nullptr,
                                            change ? recordId_ : 0);
     // messages only once the lock is given back: an unanswered box must not hold up other workstations
     if (outcome == SaveOutcome::Duplicate) {

@@ -42,10 +42,10 @@ TEST_F(StressTest, AChangeOfARecordMovedElsewhereMeanwhileLeavesNoStaleHours)
     };
     const ShiftCell d5{w, 1, QDate(2024, 3, 5)}, d6{w, 1, QDate(2024, 3, 6)}, d7{w, 1, QDate(2024, 3, 7)};
     const qint64 id = plant.record(d5.date, 1, w, op, 5, 0, 10, 3);
-    ASSERT_EQ(saveRecord(conn, duplicateStatement(w, op, item, d5.date, 1, 0, id), move(id, 5), d5), SaveOutcome::Saved);
+    ASSERT_EQ(saveRecord(conn, duplicateStatement(w, op, item, d5.date, 1, 0, id), move(id, 5), d5, op), SaveOutcome::Saved);
     const ShiftCell readBySecond = d5;
-    ASSERT_EQ(saveRecord(conn, duplicateStatement(w, op, item, d6.date, 1, 0, id), move(id, 6), d6, &d5, id), SaveOutcome::Saved);
-    ASSERT_EQ(saveRecord(conn, duplicateStatement(w, op, item, d7.date, 1, 0, id), move(id, 7), d7, &readBySecond, id), SaveOutcome::Saved);
+    ASSERT_EQ(saveRecord(conn, duplicateStatement(w, op, item, d6.date, 1, 0, id), move(id, 6), d6, op, &d5, id), SaveOutcome::Saved);
+    ASSERT_EQ(saveRecord(conn, duplicateStatement(w, op, item, d7.date, 1, 0, id), move(id, 7), d7, op, &readBySecond, id), SaveOutcome::Saved);
     EXPECT_TRUE(checkTimesheet(conn, 3, 2024).empty());
     EXPECT_EQ(scalarText(QStringLiteral("select coalesce(d5::text,'-')||coalesce(d6::text,'-')||coalesce(d7::text,'-') from accounts_dep.h_tabel")),
               QStringLiteral("--3"));

@@ -56,7 +56,7 @@ TEST_F(ConcurrentSaveTest, TwoWorkstationsNeitherPassADuplicateTwiceNorMakeTwoMo
                     const QString insert = QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok)"
                                                           " values(%1, %2, %3, 10, 5, 0, '%4', 2, 0, 3, 'no')")
                                                .arg(w).arg(item).arg(op).arg(db::sqlDate(d));
-                    switch (saveRecord(c, duplicateStatement(w, op, item, d, 2, 0, 0), insert, ShiftCell{w, 2, d})) {
+                    switch (saveRecord(c, duplicateStatement(w, op, item, d, 2, 0, 0), insert, ShiftCell{w, 2, d}, op)) {
                     case SaveOutcome::Saved: ++saved; break;
                     case SaveOutcome::Duplicate: ++duplicates; break;
                     case SaveOutcome::Gone: break;

@@ -1,0 +1,178 @@
+// One workstation deletes a worker or an operation while another saves a record or an hourly work
+// naming it: either the save comes first and the deletion is refused for the record it now has,
+// or the deletion comes first and the save is refused with a message. Never a record of a worker
+// or an operation that is gone.
+#include "support/ProgramTest.h"
+#include "auxwork/AuxWork.h"
+#include "core/Guards.h"
+#include "platform/db/DbError.h"
+#include "reference/Unit4.h"
+#include "reference/Unit5.h"
+#include "shifts/Unit11.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace app;
+
+namespace testing_support {
+namespace {
+
+constexpr const char* kWorkerGone = "Этого работника уже нет: его удалили на другом рабочем месте. Выберите работника заново.";
+constexpr const char* kOperationGone = "Этой операции уже нет: её удалили на другом рабочем месте. Выберите операцию заново.";
+
+class DeletedMeanwhileTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        item = plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса")));
+        op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
+        w = plant.worker(QStringLiteral("Иванов И.И."));
+        group = plant.group(QStringLiteral("Прочее"));
+        startProgram();
+        other.setConnectionString(conn.connectionString());
+        other.open();
+    }
+    // The shift record dialog, filled in for the worker and operation it picked, saved.
+    void saveRecord()
+    {
+        TForm11* d = forms->form11();
+        d->PrepareNew(day);
+        d->WorkerId = w;
+        d->OperationId = op;
+        d->ItemId = item;
+        d->Price = 10;
+        d->Edit1->setText(QStringLiteral("Иванов И.И."));
+        d->Edit2->setText(QStringLiteral("КС-12; Сборка; Готовая продукция"));
+        d->Edit3->setText(QStringLiteral("5"));
+        d->Edit6->setText(QStringLiteral("2"));
+        ui::runHandler([d] { d->Button1Click(); });
+    }
+    WorkEntry work() const
+    {
+        WorkEntry e;
+        e.worker = w;
+        e.group = group;
+        e.hours = 3;
+        e.date = day;
+        e.priceKopecks = 15000;
+        return e;
+    }
+    // "Удалить" in the workers or the operations list, on the row of `id`, answered "Да".
+    void deleteFromList(bool worker, qint64 id)
+    {
+        inside([&](QDialog*) {
+            rec.answers = {ui::Answer::Yes};
+            db::Query& q = worker ? forms->dm().Workers : forms->dm().Oper;
+            ASSERT_TRUE(q.locate(QStringLiteral("id"), id));
+            QTest::mouseClick(worker ? forms->form5()->Button3 : forms->form4()->Button3, Qt::LeftButton);
+        });
+        (worker ? forms->form1()->N1 : forms->form1()->N4)->trigger();
+    }
+    // Ends the other workstation's transaction a moment later, while this one waits for its lock.
+    std::thread commitLater(db::Transaction& tx)
+    {
+        return std::thread([&tx] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            tx.commit();
+        });
+    }
+    // The worker or the operation a case deleted, made again for the next case.
+    void recreate()
+    {
+        if (!scalarInt(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(w))) w = plant.worker(QStringLiteral("Иванов И.И."));
+        if (!scalarInt(QStringLiteral("select count(*) from accounts_dep.oper where id=%1").arg(op)))
+            op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
+    }
+    qint64 count(const char* table) { return scalarInt(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))); }
+
+    const QDate day{2024, 3, 5};
+    qint64 item = 0, op = 0, w = 0, group = 0;
+    db::Connection other;   // another workstation
+};
+
+TEST_F(DeletedMeanwhileTest, ASaveNamingAWorkerOrOperationDeletedSinceItWasPickedIsRefused)
+{
+    struct Case { bool worker; const char* message; };
+    const Case cases[] = {{true, kWorkerGone}, {false, kOperationGone}};
+    for (const Case& c : cases) {
+        exec(c.worker ? QStringLiteral("delete from accounts_dep.person where id=%1").arg(w)
+                      : QStringLiteral("delete from accounts_dep.oper where id=%1").arg(op));
+        rec.shown.clear();
+        saveRecord();
+        ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
+        EXPECT_EQ(rec.shown[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(count("accounts_dep.smena"), 0);
+        EXPECT_EQ(count("accounts_dep.h_tabel"), 0) << "no day cell either";
+        recreate();
+    }
+    // an hourly work of a deleted worker
+    exec(QStringLiteral("delete from accounts_dep.person where id=%1").arg(w));
+    try {
+        saveWork(forms->dm().ADO_DB, work());
+        ADD_FAILURE() << "the work was saved";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(kWorkerGone));
+    }
+    EXPECT_EQ(count("accounts_dep.fatigue"), 0);
+    EXPECT_EQ(count("accounts_dep.h_tabel"), 0);
+}
+
+TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
+{
+    struct Case { bool worker; const char* refusal; };
+    const Case cases[] = {
+        {true, "Работника нельзя удалить, на него заведены: сдельные работы — 1."},
+        {false, "Операцию нельзя удалить, по ней заведены: сдельные работы — 1."},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("delete from accounts_dep.smena"));
+        rec.shown.clear();
+        // the other workstation is saving a record for the worker and the operation right now
+        db::Transaction saving(other);
+        holdWorker(other, w);
+        holdOperation(other, op);
+        other.execute(QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok)"
+                                     " values(%1, %2, %3, 10, 5, 0, '05.03.2024', 1, 0, 2, 'no')").arg(w).arg(item).arg(op));
+        std::thread done = commitLater(saving);
+        deleteFromList(c.worker, c.worker ? w : op);
+        done.join();
+        ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();   // the question, then the refusal
+        EXPECT_EQ(rec.shown[1].text, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(w)), 1);
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.oper where id=%1").arg(op)), 1);
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.norm where o_id=%1").arg(op)), 1) << "the norm rows stay";
+    }
+}
+
+TEST_F(DeletedMeanwhileTest, ASaveWaitsForTheDeletionUnderWayAndThenRefuses)
+{
+    struct Case { bool worker; const char* message; };
+    const Case cases[] = {{true, kWorkerGone}, {false, kOperationGone}};
+    for (const Case& c : cases) {
+        rec.shown.clear();
+        {
+            // the other workstation is deleting the worker (or the operation) right now
+            db::Transaction deleting(other);
+            if (c.worker) {
+                lockWorkerForDeletion(other, w);
+                other.execute(QStringLiteral("delete from accounts_dep.person where id=%1").arg(w));
+            } else {
+                lockOperationForDeletion(other, op);
+                other.execute(QStringLiteral("delete from accounts_dep.oper where id=%1").arg(op));
+            }
+            std::thread done = commitLater(deleting);
+            saveRecord();
+            done.join();
+        }
+        ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
+        EXPECT_EQ(rec.shown[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(count("accounts_dep.smena"), 0);
+        EXPECT_EQ(count("accounts_dep.h_tabel"), 0);
+        recreate();
+    }
+}
+
+} // namespace
+} // namespace testing_support
