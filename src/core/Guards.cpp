@@ -52,6 +52,11 @@ void lockOperationForDeletion(db::Connection& c, qint64 operation)
     rows(c, QStringLiteral("select id from accounts_dep.oper where id = ") + db::sqlNumber(operation) + QStringLiteral(" for update"));
 }
 
+void lockItemOperationsForDeletion(db::Connection& c, qint64 item)
+{
+    rows(c, QStringLiteral("select id from accounts_dep.oper where i_id = ") + db::sqlNumber(item) + QStringLiteral(" for update"));
+}
+
 bool refusedWhileUsed(const QString& refusal, std::initializer_list<Use> uses)
 {
     QStringList parts;

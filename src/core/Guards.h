@@ -55,5 +55,7 @@ void holdOperation(db::Connection& c, qint64 operation);
 // way that name it and keeps new ones out until the transaction ends.
 void lockWorkerForDeletion(db::Connection& c, qint64 worker);
 void lockOperationForDeletion(db::Connection& c, qint64 operation);
+// Every operation of the item.
+void lockItemOperationsForDeletion(db::Connection& c, qint64 item);
 
 } // namespace app

@@ -157,12 +157,25 @@ void TForm3::Button3Click()
     if (operations > 0 && ui::Dialogs::ask(QStringLiteral("По изделию есть расценки они будут удалены!!!"))) {
         operationsGo = true;
         if (records == 0) {
-            db::Transaction tx(dm.ADO_DB);
-            dm.DelSmena.setText(deleteTheirNorms);
-            dm.DelSmena.execute();
-            dm.DelSmena.setText(deleteOperations);
-            dm.DelSmena.execute();
-            tx.commit();
+            // counted again under the operations' locks: a record saved on another workstation while
+            // the question was open, or being saved right now, keeps them
+            qint64 recordsNow = 0;
+            {
+                db::Transaction tx(dm.ADO_DB);
+                lockItemOperationsForDeletion(dm.ADO_DB, id);
+                recordsNow = recordsOfItem(dm.ADO_DB, id);
+                if (recordsNow == 0) {
+                    dm.DelSmena.setText(deleteTheirNorms);
+                    dm.DelSmena.execute();
+                    dm.DelSmena.setText(deleteOperations);
+                    dm.DelSmena.execute();
+                    tx.commit();
+                }
+            }
+            if (refusedWhileUsed(QStringLiteral("Расценки изделия не удалены, по ним заведены"), {{QStringLiteral("сдельные работы"), recordsNow}})) {
+                items.reopenAt(rn);
+                return;
+            }
         }
     }
     const bool operationsStay = operations > 0 && !(operationsGo && records == 0);
@@ -172,6 +185,8 @@ void TForm3::Button3Click()
                 refusedWhileUsed(QStringLiteral("Изделие не удалено, по нему остались"), {{QStringLiteral("расценки"), operations}});
             } else {
                 db::Transaction tx(dm.ADO_DB);
+                // records being saved for its operations right now are in before the records go
+                if (operationsGo) lockItemOperationsForDeletion(dm.ADO_DB, id);
                 dm.DelSmena.setText(QStringLiteral("delete from accounts_dep.smena s where s.i_id =") + idText);
                 dm.DelSmena.execute();
                 if (operationsGo) {

@@ -1,11 +1,12 @@
-// One workstation deletes a worker or an operation while another saves a record or an hourly work
-// naming it: either the save comes first and the deletion is refused for the record it now has,
-// or the deletion comes first and the save is refused with a message. Never a record of a worker
-// or an operation that is gone.
+// One workstation deletes a worker, an operation or an item while another saves a record or an
+// hourly work naming it: either the save comes first and the deletion is refused for the record it
+// now has, or the deletion comes first and the save is refused with a message. Never a record of a
+// worker or an operation that is gone.
 #include "support/ProgramTest.h"
 #include "auxwork/AuxWork.h"
 #include "core/Guards.h"
 #include "platform/db/DbError.h"
+#include "reference/Unit3.h"
 #include "reference/Unit4.h"
 #include "reference/Unit5.h"
 #include "shifts/Unit11.h"
@@ -59,16 +60,18 @@ protected:
         e.priceKopecks = 15000;
         return e;
     }
-    // "Удалить" in the workers or the operations list, on the row of `id`, answered "Да".
-    void deleteFromList(bool worker, qint64 id)
+    enum class List { Workers, Operations, Items };
+    // "Удалить" in the workers, operations or items list, on the row of `id`, answered "Да".
+    void deleteFromList(List list, qint64 id)
     {
         inside([&](QDialog*) {
             rec.answers = {ui::Answer::Yes};
-            db::Query& q = worker ? forms->dm().Workers : forms->dm().Oper;
+            db::Query& q = list == List::Workers ? forms->dm().Workers : list == List::Operations ? forms->dm().Oper : forms->dm().Izdel;
             ASSERT_TRUE(q.locate(QStringLiteral("id"), id));
-            QTest::mouseClick(worker ? forms->form5()->Button3 : forms->form4()->Button3, Qt::LeftButton);
+            QTest::mouseClick(list == List::Workers ? forms->form5()->Button3 : list == List::Operations ? forms->form4()->Button3 : forms->form3()->Button3,
+                              Qt::LeftButton);
         });
-        (worker ? forms->form1()->N1 : forms->form1()->N4)->trigger();
+        (list == List::Workers ? forms->form1()->N1 : list == List::Operations ? forms->form1()->N4 : forms->form1()->N3)->trigger();
     }
     // Ends the other workstation's transaction a moment later, while this one waits for its lock.
     std::thread commitLater(db::Transaction& tx)
@@ -121,10 +124,11 @@ TEST_F(DeletedMeanwhileTest, ASaveNamingAWorkerOrOperationDeletedSinceItWasPicke
 
 TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
 {
-    struct Case { bool worker; const char* refusal; };
+    struct Case { List list; const char* refusal; };
     const Case cases[] = {
-        {true, "Работника нельзя удалить, на него заведены: сдельные работы — 1."},
-        {false, "Операцию нельзя удалить, по ней заведены: сдельные работы — 1."},
+        {List::Workers, "Работника нельзя удалить, на него заведены: сдельные работы — 1."},
+        {List::Operations, "Операцию нельзя удалить, по ней заведены: сдельные работы — 1."},
+        {List::Items, "Расценки изделия не удалены, по ним заведены: сдельные работы — 1."},
     };
     for (const Case& c : cases) {
         exec(QStringLiteral("delete from accounts_dep.smena"));
@@ -136,13 +140,14 @@ TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
         other.execute(QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok)"
                                      " values(%1, %2, %3, 10, 5, 0, '05.03.2024', 1, 0, 2, 'no')").arg(w).arg(item).arg(op));
         std::thread done = commitLater(saving);
-        deleteFromList(c.worker, c.worker ? w : op);
+        deleteFromList(c.list, c.list == List::Workers ? w : c.list == List::Operations ? op : item);
         done.join();
         ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();   // the question, then the refusal
         EXPECT_EQ(rec.shown[1].text, QString::fromUtf8(c.refusal));
         EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(w)), 1);
         EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.oper where id=%1").arg(op)), 1);
         EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.norm where o_id=%1").arg(op)), 1) << "the norm rows stay";
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where id=%1").arg(item)), 1);
     }
 }
 
