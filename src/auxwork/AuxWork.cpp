@@ -136,6 +136,7 @@ bool saveWork(db::Connection& c, const WorkEntry& w)
     if (left) cells.push_back(*left);
     lockCells(c, cells);
     holdWorker(c, w.worker);
+    holdGroup(c, w.group);
     c.execute(workStatement(w));
     rewriteDayCell(c, joined);
     if (left) rewriteDayCell(c, *left);

@@ -49,9 +49,9 @@ QString workStatement(const WorkEntry& w);
 // Writes the work and rewrites, in the same transaction, the day cell it joins and, when a change
 // moved it to another worker, kind or group, the cell it left; both cells are locked first, so
 // workstations saving into the same monthly row wait for each other. False when the work to
-// change is no longer there (nothing is written then). A worker another workstation has deleted
-// throws, with a message saying so, and nothing is written; the worker is held against deletion
-// till the save is done.
+// change is no longer there (nothing is written then). A worker or group another workstation has
+// deleted throws, with a message saying so, and nothing is written; both are held against
+// deletion till the save is done.
 bool saveWork(db::Connection& c, const WorkEntry& w);
 
 // Deletes the work and rewrites its day cell (0 when no hours are left that day) in one

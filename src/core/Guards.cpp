@@ -42,6 +42,17 @@ void holdOperation(db::Connection& c, qint64 operation)
         throw db::DbError(QStringLiteral("Этой операции уже нет: её удалили на другом рабочем месте. Выберите операцию заново."));
 }
 
+void holdGroup(db::Connection& c, qint64 group)
+{
+    if (rows(c, QStringLiteral("select id from cmn_classifier.item where id = ") + db::sqlNumber(group) + QStringLiteral(" for key share")) == 0)
+        throw db::DbError(QStringLiteral("Этой номенклатурной группы уже нет: её удалили на другом рабочем месте. Выберите группу заново."));
+}
+
+void lockGroupForDeletion(db::Connection& c, qint64 group)
+{
+    rows(c, QStringLiteral("select id from cmn_classifier.item where id = ") + db::sqlNumber(group) + QStringLiteral(" for update"));
+}
+
 void lockWorkerForDeletion(db::Connection& c, qint64 worker)
 {
     rows(c, QStringLiteral("select id from accounts_dep.person where id = ") + db::sqlNumber(worker) + QStringLiteral(" for update"));

@@ -38,7 +38,7 @@ qint64 recordsOfOperation(db::Connection& c, qint64 operation);
 qint64 recordsOfItem(db::Connection& c, qint64 item);
 qint64 operationsOfItem(db::Connection& c, qint64 item);
 
-// Several workstations: a record or work may be saved for a worker or an operation another
+// Several workstations: a record or work may be saved for a worker, an operation or a group another
 // workstation is deleting at that moment, or deleted since the dialog picked it. Both sides lock
 // the worker's or the operation's row in their transaction: a save holds it against deletion
 // (and finds it gone when a deletion came first), a deletion locks it before counting what uses
@@ -48,8 +48,9 @@ qint64 operationsOfItem(db::Connection& c, qint64 item);
 // the number in the enterprise person's code) until the transaction ends. Throws, with a message
 // saying so, when another workstation has deleted the worker.
 void holdWorker(db::Connection& c, qint64 worker);
-// The same for the operation a record names.
+// The same for the operation a record names, and for the nomenclature group of an hourly work.
 void holdOperation(db::Connection& c, qint64 operation);
+void holdGroup(db::Connection& c, qint64 group);
 
 // Inside a deleting transaction, before counting what uses the row: waits for the saves under
 // way that name it and keeps new ones out until the transaction ends.
@@ -57,5 +58,6 @@ void lockWorkerForDeletion(db::Connection& c, qint64 worker);
 void lockOperationForDeletion(db::Connection& c, qint64 operation);
 // Every operation of the item.
 void lockItemOperationsForDeletion(db::Connection& c, qint64 item);
+void lockGroupForDeletion(db::Connection& c, qint64 group);
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "platform/ui/ListKit.h"
 #include "Unit29.h"
 #include "core/Forms.h"
+#include "core/Guards.h"
 #include "core/Unit6.h"
 #include "core/Picking.h"
 #include "platform/ui/Dialogs.h"
@@ -143,12 +144,24 @@ void TForm26::Button1Click()
     TDataModule6& dm = forms.dm();
     const qint64 id = item.fieldByName(QStringLiteral("id")).asInteger();
     for (const char* p : {"id_nom1", "id_nom2", "id_nom3"}) item_gds.paramByName(QString::fromLatin1(p)).setAsInteger(id);
-    item_gds.close();
-    item_gds.open();
-    const qint64 items = item_gds.fieldByName(QStringLiteral("cnt_gds")).asInteger();
-    const qint64 works = item_gds.fieldByName(QStringLiteral("cnt_f")).asInteger();
-    const qint64 records = item_gds.fieldByName(QStringLiteral("cnt_s")).asInteger();
-    item_gds.close();
+    qint64 items = 0, works = 0, records = 0;
+    {
+        // counted under the group's lock: an hourly work being saved into the group on another
+        // workstation right now is counted, and none is saved into it once it is gone
+        db::Transaction tx(dm.ADO_DB);
+        lockGroupForDeletion(dm.ADO_DB, id);
+        item_gds.close();
+        item_gds.open();
+        items = item_gds.fieldByName(QStringLiteral("cnt_gds")).asInteger();
+        works = item_gds.fieldByName(QStringLiteral("cnt_f")).asInteger();
+        records = item_gds.fieldByName(QStringLiteral("cnt_s")).asInteger();
+        item_gds.close();
+        if (items == 0 && works == 0 && records == 0) {
+            dm.DelSmena.setText(QStringLiteral("DELETE FROM cmn_classifier.item WHERE id=") + db::sqlNumber(id));
+            dm.DelSmena.execute();
+            tx.commit();
+        }
+    }
     if (items > 0) {
         ui::Dialogs::error(QStringLiteral("В номенклатурной группе есть изделия."), QStringLiteral("Удаление"));
         return;
@@ -157,8 +170,6 @@ void TForm26::Button1Click()
         ui::Dialogs::error(QStringLiteral("В номенклатурной группе есть операции."), QStringLiteral("Удаление"));
         return;
     }
-    dm.DelSmena.setText(QStringLiteral("DELETE FROM cmn_classifier.item WHERE id=") + db::sqlNumber(id));
-    dm.DelSmena.execute();
     item.reopenAt(item.recNo());
 }
 

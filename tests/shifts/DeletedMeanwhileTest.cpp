@@ -7,6 +7,7 @@
 #include "core/Guards.h"
 #include "platform/db/DbError.h"
 #include "reference/Unit3.h"
+#include "reference/Unit26.h"
 #include "reference/Unit4.h"
 #include "reference/Unit5.h"
 #include "shifts/Unit11.h"
@@ -81,12 +82,13 @@ protected:
             tx.commit();
         });
     }
-    // The worker or the operation a case deleted, made again for the next case.
+    // The worker, operation or group a case deleted, made again for the next case.
     void recreate()
     {
         if (!scalarInt(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(w))) w = plant.worker(QStringLiteral("Иванов И.И."));
         if (!scalarInt(QStringLiteral("select count(*) from accounts_dep.oper where id=%1").arg(op)))
             op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
+        if (!scalarInt(QStringLiteral("select count(*) from cmn_classifier.item where id=%1").arg(group))) group = plant.group(QStringLiteral("Прочее"));
     }
     qint64 count(const char* table) { return scalarInt(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))); }
 
@@ -110,16 +112,21 @@ TEST_F(DeletedMeanwhileTest, ASaveNamingAWorkerOrOperationDeletedSinceItWasPicke
         EXPECT_EQ(count("accounts_dep.h_tabel"), 0) << "no day cell either";
         recreate();
     }
-    // an hourly work of a deleted worker
-    exec(QStringLiteral("delete from accounts_dep.person where id=%1").arg(w));
-    try {
-        saveWork(forms->dm().ADO_DB, work());
-        ADD_FAILURE() << "the work was saved";
-    } catch (const db::DbError& e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8(kWorkerGone));
+    // an hourly work of a deleted worker, or into a deleted group
+    const Case works[] = {{true, kWorkerGone}, {false, "Этой номенклатурной группы уже нет: её удалили на другом рабочем месте. Выберите группу заново."}};
+    for (const Case& c : works) {
+        exec(c.worker ? QStringLiteral("delete from accounts_dep.person where id=%1").arg(w)
+                      : QStringLiteral("delete from cmn_classifier.item where id=%1").arg(group));
+        try {
+            saveWork(forms->dm().ADO_DB, work());
+            ADD_FAILURE() << "the work was saved";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(count("accounts_dep.fatigue"), 0);
+        EXPECT_EQ(count("accounts_dep.h_tabel"), 0);
+        recreate();
     }
-    EXPECT_EQ(count("accounts_dep.fatigue"), 0);
-    EXPECT_EQ(count("accounts_dep.h_tabel"), 0);
 }
 
 TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
@@ -149,6 +156,23 @@ TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
         EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.norm where o_id=%1").arg(op)), 1) << "the norm rows stay";
         EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where id=%1").arg(item)), 1);
     }
+    // a group while an hourly work is being saved into it
+    rec.shown.clear();
+    db::Transaction saving(other);
+    holdWorker(other, w);
+    holdGroup(other, group);
+    other.execute(QStringLiteral("insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night)"
+                                 " values(%1, 7777, %2, '05.03.2024', 3, 2024, 1, 3, 150, 0, 0)").arg(group).arg(w));
+    std::thread done = commitLater(saving);
+    inside([&](QDialog*) {
+        ASSERT_TRUE(forms->form26()->item.locate(QStringLiteral("id"), group));
+        QTest::mouseClick(forms->form26()->Button1, Qt::LeftButton);
+    });
+    forms->form1()->N8->trigger();
+    done.join();
+    ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("В номенклатурной группе есть операции."));
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from cmn_classifier.item where id=%1").arg(group)), 1);
 }
 
 TEST_F(DeletedMeanwhileTest, ASaveWaitsForTheDeletionUnderWayAndThenRefuses)
