@@ -10,7 +10,7 @@
 #include "reference/Unit26.h"
 #include "reference/Unit4.h"
 #include "reference/Unit5.h"
-#include "shifts/Unit11.h"
+#include "shifts/NewRecord.h"
 
 #include <chrono>
 #include <thread>
@@ -37,20 +37,7 @@ protected:
         other.open();
     }
     // The shift record dialog, filled in for the worker and operation it picked, saved.
-    void saveRecord()
-    {
-        TForm11* d = forms->form11();
-        d->PrepareNew(day);
-        d->WorkerId = w;
-        d->OperationId = op;
-        d->ItemId = item;
-        d->Price = 10;
-        d->Edit1->setText(QStringLiteral("Иванов И.И."));
-        d->Edit2->setText(QStringLiteral("КС-12; Сборка; Готовая продукция"));
-        d->Edit3->setText(QStringLiteral("5"));
-        d->Edit6->setText(QStringLiteral("2"));
-        ui::runHandler([d] { d->Button1Click(); });
-    }
+    void saveRecord() { saveNewRecord(forms->form11(), day, w, op, item, 5); }
     WorkEntry work() const
     {
         WorkEntry e;

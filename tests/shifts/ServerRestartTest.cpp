@@ -2,7 +2,7 @@
 // shows one clear message, the connection is renewed, the action after it works, and a save that
 // was under way is either there whole or not at all.
 #include "support/ProgramTest.h"
-#include "shifts/Unit11.h"
+#include "shifts/NewRecord.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,20 +38,7 @@ protected:
     {
         exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"));
     }
-    void save(int qty)
-    {
-        TForm11* d = forms->form11();
-        d->PrepareNew(day);
-        d->WorkerId = w;
-        d->OperationId = op;
-        d->ItemId = item;
-        d->Price = 10;
-        d->Edit1->setText(QStringLiteral("Иванов И.И."));
-        d->Edit2->setText(QStringLiteral("КС-12; Сборка; Готовая продукция"));
-        d->Edit3->setText(QString::number(qty));
-        d->Edit6->setText(QStringLiteral("2"));
-        ui::runHandler([d] { d->Button1Click(); });
-    }
+    void save(int qty) { saveNewRecord(forms->form11(), day, w, op, item, qty); }
     void refresh() { ui::runHandler([&] { forms->form1()->Button8Click(); }); }
     // The message shown n-th (from 0) starts with `start`.
     void expectSaid(size_t n, const char* start)
