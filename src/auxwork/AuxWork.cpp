@@ -1,8 +1,7 @@
 #include "AuxWork.h"
 
-#include "core/Guards.h"
-
 #include "core/DayCell.h"
+#include "core/Guards.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"

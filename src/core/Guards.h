@@ -40,9 +40,9 @@ qint64 operationsOfItem(db::Connection& c, qint64 item);
 
 // Several workstations: a record or work may be saved for a worker, an operation or a group another
 // workstation is deleting at that moment, or deleted since the dialog picked it. Both sides lock
-// the worker's or the operation's row in their transaction: a save holds it against deletion
-// (and finds it gone when a deletion came first), a deletion locks it before counting what uses
-// it, so the count sees every record saved meanwhile.
+// the row in their transaction: a save holds it against deletion (and finds it gone when a
+// deletion came first), a deletion locks it before counting what uses it, so the count sees every
+// record and work saved meanwhile.
 
 // Inside a saving transaction: holds the worker a record or work names (by the person's id or by
 // the number in the enterprise person's code) until the transaction ends. Throws, with a message

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -18,7 +17,6 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <QToolBar>
-#include <optional>
 #include <unordered_map>
 
 namespace report {
@@ -34,26 +32,12 @@ QFont qfont(const Font& f)
     return q;
 }
 
-Qt::Alignment qalign(Align a)
-{
-    switch (a) {
-    case Align::Center: return Qt::AlignHCenter;
-    case Align::Right: return Qt::AlignRight;
-    case Align::Left: break;
-    }
-    return Qt::AlignLeft;
-}
-
 QPageLayout pageLayout(const Document& doc)
 {
     return QPageLayout(QPageSize(QPageSize::A4),
                        doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-
-} // namespace
-
-namespace {
 
 // Texts shaped once per font and device: a report's pages repeat the same numbers, marks and
 // captions thousands of times, and shaping each one again was most of the time a page took.
