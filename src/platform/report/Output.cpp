@@ -198,7 +198,10 @@ void showPreview(const Document& doc, PreviewZoom zoom, QWidget* parent, const Q
     dlg.setObjectName(QStringLiteral("ReportPreview"));
     dlg.setWindowTitle(title.isEmpty() ? QStringLiteral("Предварительный просмотр") : title);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                     [&doc](QPrinter* pr) { paintDocument(*pr, doc); });
+                     [&doc](QPrinter* pr) {
+                         ui::Hourglass busy;   // a month's report takes seconds to draw
+                         paintDocument(*pr, doc);
+                     });
 
     if (auto* preview = dlg.findChild<QPrintPreviewWidget*>()) {
         const char* action = zoom == PreviewZoom::WholePage ? "fitPageAction" : "fitWidthAction";
@@ -218,8 +221,12 @@ void showPreview(const Document& doc, PreviewZoom zoom, QWidget* parent, const Q
             if (path.isEmpty()) return;
             if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
             QString error;
-            if (!writePdf(doc, path, &error))
-                QMessageBox::critical(&dlg, QStringLiteral("Ошибка"), error);
+            bool written = false;
+            {
+                ui::Hourglass busy;
+                written = writePdf(doc, path, &error);
+            }
+            if (!written) QMessageBox::critical(&dlg, QStringLiteral("Ошибка"), error);
         });
     }
     dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
