@@ -239,7 +239,13 @@ QString Query::text(int record, int col) const
 
 QVariant Query::value(int record, int col) const { return decode(cell(record, col), cols_[size_t(col)].kind); }
 
-int Query::fieldIndex(const QString& name) const { return colIndex_.value(name.toLower(), -1); }
+int Query::fieldIndex(const QString& name) const
+{
+    // Names are mostly written as the columns are named: found without lower-casing a copy first
+    // (a report asks for fields a million times).
+    const auto it = colIndex_.constFind(name);
+    return it != colIndex_.cend() ? *it : colIndex_.value(name.toLower(), -1);
+}
 
 Field Query::fieldByName(const QString& name)
 {
