@@ -14,6 +14,7 @@
 #include "core/DayCell.h"
 #include "core/Picking.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "reference/Unit5.h"
 #include "reference/Unit8.h"
 #include "reference/Unit26.h"
@@ -265,7 +266,16 @@ void TForm1::DBGrid2DrawColumnCell(int record, const ui::GridColumn& column, ui:
     style.text = (ok == u"ok" || ok == u"да") ? kGreen : kRed;
 }
 
-void TForm1::Timer1Timer() { CheckBuildVersion(); }
+void TForm1::Timer1Timer()
+{
+    // A check nobody asked for: while the server cannot be reached it says nothing and tries again
+    // at the next tick. The user's next action says it once, instead of a message box piling up
+    // every 30 seconds in front of an empty chair.
+    try {
+        CheckBuildVersion();
+    } catch (const db::DbError&) {
+    }
+}
 
 void TForm1::CheckBuildVersion()
 {

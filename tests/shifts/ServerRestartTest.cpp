@@ -132,10 +132,17 @@ protected:
 TEST_F(RealRestartTest, StoppedSaysSoRestartedWorksAgain)
 {
     plant.record(day, 1, w, op, 3, 0, 10, 4);
+    QTest::qWait(50);   // the windows' pending activation, while the server is still there
     cluster(QStringLiteral("stop"));
+    // nobody at the workstation: the work window's 30-second version check says nothing
+    QTimer* check = forms->form1()->Timer1;
+    check->start(10);
+    QTest::qWait(100);
+    check->start(30000);
+    EXPECT_TRUE(rec.shown.empty()) << "no message box every 30 seconds: " << rec.texts().toStdString();
+    // the foreman is back: each action says so in plain words, and the program stays usable
     refresh();
-    expectSaid(0, kLost);
-    // still down: the program says so again, in the same plain words, and stays usable
+    expectSaid(0, "Сервер базы данных недоступен");
     refresh();
     expectSaid(1, "Сервер базы данных недоступен");
     cluster(QStringLiteral("up"));
