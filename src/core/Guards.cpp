@@ -29,10 +29,11 @@ qint64 rows(db::Connection& c, const QString& sql)
 
 void holdWorker(db::Connection& c, qint64 worker)
 {
+    // The enterprise person, found the way the lists find a record's worker; a worker's deletion
+    // takes this row with it.
     const QString w = db::sqlNumber(worker);
-    if (rows(c, QStringLiteral("select ap.id from accounts_dep.person ap where ap.id = ") + w
-                    + QStringLiteral(" or ap.id = (select p.id from cmn_contractor.person p where p.s_code ~ '^[0-9]{1,9}$'"
-                                     " and p.s_code::integer = ") + w + QStringLiteral(" limit 1) for key share")) == 0)
+    if (rows(c, QStringLiteral("select p.id from cmn_contractor.person p where p.id = ") + w
+                    + QStringLiteral(" or (p.s_code ~ '^[0-9]{1,9}$' and p.s_code::integer = ") + w + QStringLiteral(") for key share")) == 0)
         throw db::DbError(QStringLiteral("Этого работника уже нет: его удалили на другом рабочем месте. Выберите работника заново."));
 }
 
@@ -55,7 +56,10 @@ void lockGroupForDeletion(db::Connection& c, qint64 group)
 
 void lockWorkerForDeletion(db::Connection& c, qint64 worker)
 {
-    rows(c, QStringLiteral("select id from accounts_dep.person where id = ") + db::sqlNumber(worker) + QStringLiteral(" for update"));
+    // the worker and its enterprise person, which the saves hold
+    const QString w = db::sqlNumber(worker);
+    rows(c, QStringLiteral("select id from accounts_dep.person where id = ") + w + QStringLiteral(" for update"));
+    rows(c, QStringLiteral("select id from cmn_contractor.person where id = ") + w + QStringLiteral(" for update"));
 }
 
 void lockOperationForDeletion(db::Connection& c, qint64 operation)

@@ -44,9 +44,9 @@ qint64 operationsOfItem(db::Connection& c, qint64 item);
 // deletion came first), a deletion locks it before counting what uses it, so the count sees every
 // record and work saved meanwhile.
 
-// Inside a saving transaction: holds the worker a record or work names (by the person's id or by
-// the number in the enterprise person's code) until the transaction ends. Throws, with a message
-// saying so, when another workstation has deleted the worker.
+// Inside a saving transaction: holds the worker a record or work names (the enterprise person of
+// that id or of that number in its code, as the lists find it) until the transaction ends. Throws,
+// with a message saying so, when another workstation has deleted the worker.
 void holdWorker(db::Connection& c, qint64 worker);
 // The same for the operation a record names, and for the nomenclature group of an hourly work.
 void holdOperation(db::Connection& c, qint64 operation);

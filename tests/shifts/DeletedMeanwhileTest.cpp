@@ -116,6 +116,21 @@ TEST_F(DeletedMeanwhileTest, ASaveNamingAWorkerOrOperationDeletedSinceItWasPicke
     }
 }
 
+// A person the enterprise system added, with no row among the workers, is listed with its records
+// by its id or by the number in its code: a record naming it is no record of a deleted worker.
+TEST_F(DeletedMeanwhileTest, APersonOfTheEnterpriseAloneStillTakesRecords)
+{
+    const qint64 person = scalarInt(QStringLiteral("insert into cmn_contractor.person(id, s_code, s_caption)"
+                                                   " values(nextval('accounts_dep.person_id_seq'), '9100', 'Предприятие П.П.') returning id"));
+    int qty = 5;
+    for (const qint64 named : {person, qint64(9100)}) {
+        w = named;
+        saveNewRecord(forms->form11(), day, w, op, item, ++qty);
+        EXPECT_TRUE(rec.shown.empty()) << named << ": " << rec.texts().toStdString();
+    }
+    EXPECT_EQ(count("accounts_dep.smena"), 2);
+}
+
 TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
 {
     struct Case { List list; const char* refusal; };
