@@ -1,7 +1,7 @@
-// One workstation deletes a worker, an operation or an item while another saves a record or an
-// hourly work naming it: either the save comes first and the deletion is refused for the record it
-// now has, or the deletion comes first and the save is refused with a message. Never a record of a
-// worker or an operation that is gone.
+// One workstation deletes a worker, an operation, an item or a group while another saves a record
+// or an hourly work naming it: either the save comes first and the deletion is refused for the
+// record it now has, or the deletion comes first and the save is refused with a message. Never a
+// record or work naming something that is gone.
 #include "support/ProgramTest.h"
 #include "auxwork/AuxWork.h"
 #include "core/Guards.h"
@@ -65,7 +65,7 @@ protected:
     std::thread commitLater(db::Transaction& tx)
     {
         return std::thread([&tx] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
             tx.commit();
         });
     }
