@@ -1,6 +1,7 @@
 #include "Unit27.h"
 
 #include "core/Period.h"
+#include "MonthChoice.h"
 #include "WorkRows.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
@@ -10,8 +11,6 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
-#include <QHeaderView>
-#include <QSignalBlocker>
 
 namespace app {
 
@@ -118,7 +117,6 @@ QString exportText(const db::Query& q, int record, const QString& field)
 
 namespace {
 const QColor kRed(255, 0, 0);
-const QColor kTotals(225, 228, 255);
 
 struct Mode {
     int tag;
@@ -139,40 +137,18 @@ TForm27::TForm27(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    db::Connection* c = &forms.dm().ADO_DB;
-    const std::pair<db::Query*, QString> statements[] = {
-        {&H_Tabel0, sql::H_Tabel0.join(u'\n')},       {&H_Tabel7777, sql::H_Tabel7777.join(u'\n')},
-        {&H_Tabel7778, sql::H_Tabel7778.join(u'\n')}, {&H_Tabel_all, sql::H_Tabel_all.join(u'\n')},
-        {&all_price, sql::all_price},                 {&price, sql::price},
-        {&price7, sql::price7},                       {&price8, sql::price8},
-        {&q_year, sql::q_year},
-    };
-    for (const auto& [q, text] : statements) {
-        q->setConnection(c);
-        q->setSql(text);
-        for (int i = 0; i < q->params().count(); ++i)
-            q->params()[i].setType(q->params()[i].name().startsWith(QStringLiteral("d_date")) ? db::ParamType::Date : db::ParamType::Integer);
-    }
-
-    auto col = [](const char* field, const char* title, int width, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-        ui::GridColumn c{QString::fromUtf8(field), QString::fromUtf8(title), a};
-        c.width = width;
-        return c;
-    };
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    std::vector<ui::GridColumn> cols = {col("fio", "Фамилия И. О.", 225), col("s_night", " ", 34, Qt::AlignCenter)};
-    for (ui::GridColumn& d : ui::dayColumns(22)) cols.push_back(d);
-    for (ui::GridColumn c : {col("f_price", "Итого (р.)", 80, right), col("i_time", "Итого (ч.)", 70, right),
-                             col("average_price", "Час (р.)", 64, right)}) {
-        c.background = kTotals;
-        if (c.field != QStringLiteral("i_time")) c.mask = QStringLiteral("#0.00");
-        cols.push_back(c);
-    }
-    // narrow day columns: the header would otherwise widen them to its own minimum
-    DBGrid->horizontalHeader()->setMinimumSectionSize(16);
-    DBGrid->setTextElideMode(Qt::ElideNone);   // hours of two digits stay readable in a narrow day
-    DBGrid->setColumns(cols);
-    DBGrid->setTitlesBoldCentered(true);
+    prepareMonthStatements(&forms.dm().ADO_DB,
+                           {{&H_Tabel0, sql::H_Tabel0.join(u'\n')},
+                            {&H_Tabel7777, sql::H_Tabel7777.join(u'\n')},
+                            {&H_Tabel7778, sql::H_Tabel7778.join(u'\n')},
+                            {&H_Tabel_all, sql::H_Tabel_all.join(u'\n')},
+                            {&all_price, sql::all_price},
+                            {&price, sql::price},
+                            {&price7, sql::price7},
+                            {&price8, sql::price8},
+                            {&q_year, sql::q_year}});
+    showTimesheetColumns(DBGrid, withDaysAndTotals({timesheetColumn("fio", "Фамилия И. О.", 225),
+                                                    timesheetColumn("s_night", " ", 34, Qt::AlignCenter)}));
 
     ui::on(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
     ui::on(cb_year, &QComboBox::activated, this, [this] { ComboBox1Change(); });
@@ -195,19 +171,7 @@ void TForm27::OpenMode(int tag)
     DBGrid->setColumnShown(DBGrid->columnIndex(QStringLiteral("average_price")), mode->average);
     DBGrid->setQuery(DataSet);
 
-    const QDate today = QDate::currentDate();
-    {
-        const QSignalBlocker quiet(ComboBox1);
-        ComboBox1->setCurrentIndex(today.month() - 1);
-    }
-    cb_year->setKeyValue(today.year());
-    ui::runHandler([&] {
-        q_year.close();
-        q_year.paramByName(QStringLiteral("this_year")).setAsInteger(today.year());
-        q_year.open();
-        cb_year->fill(q_year, QStringLiteral("year"), QStringLiteral("year"));
-        ComboBox1Change();
-    });
+    openOnThisMonth(ComboBox1, cb_year, q_year, [this] { ComboBox1Change(); });
     ui::showModal(this);
     DataSet->close();
     q_year.close();
@@ -220,26 +184,12 @@ void TForm27::FormActivate()
     if (DataSet && DBGrid->query() != DataSet) DBGrid->setQuery(DataSet);
 }
 
-int TForm27::Year() const
-{
-    const QVariant key = cb_year->keyValue();
-    return key.isValid() ? int(key.toLongLong()) : QDate::currentDate().year();
-}
-
-void TForm27::setPeriod(db::Query& q)
-{
-    const int m = Month(), y = Year();
-    const QDate first = monthFirstDay(m, y), end = monthEndDay(m, y);
-    for (int i = 1; i <= 8; ++i)
-        if (db::Param* p = q.params().find(QStringLiteral("d_date%1").arg(i))) p->setAsDate(i % 2 ? end : first);
-    if (db::Param* p = q.params().find(QStringLiteral("i_month"))) p->setAsInteger(m);
-    if (db::Param* p = q.params().find(QStringLiteral("i_year"))) p->setAsInteger(y);
-}
+int TForm27::Year() const { return chosenYear(cb_year); }
 
 void TForm27::showTotal(db::Query& q, QLabel* label)
 {
     q.close();
-    setPeriod(q);
+    setMonthParams(q, Month(), Year());
     q.open();
     const db::Field v = q.fieldByName(QStringLiteral("price"));
     label->setText(v.isNull() ? QString() : db::formatMask(v.asFloat(), QStringLiteral("#0.00")));
@@ -249,7 +199,7 @@ void TForm27::ComboBox1Change()
 {
     if (!DataSet) return;
     DataSet->close();
-    setPeriod(*DataSet);
+    setMonthParams(*DataSet, Month(), Year());
     DataSet->open();
     showTotal(all_price, DBText1);
     showTotal(price, DBText2);

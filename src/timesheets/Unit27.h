@@ -42,7 +42,6 @@ public:
     int Year() const;              // the year chosen in cb_year
 
 private:
-    void setPeriod(db::Query& q);
     void showTotal(db::Query& q, QLabel* label);
     void recolourDays();
     Forms& forms;

@@ -2,6 +2,7 @@
 
 #include "core/Period.h"
 #include "Unit27.h"
+#include "MonthChoice.h"
 #include "WorkRows.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
@@ -11,8 +12,6 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
-#include <QHeaderView>
-#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -54,7 +53,6 @@ QStringList hTabelByGroup(int kind)
 namespace {
 const QColor kRed(255, 0, 0);
 const QColor kSilver(192, 192, 192);
-const QColor kTotals(225, 228, 255);
 
 } // namespace
 
@@ -62,40 +60,13 @@ TForm31::TForm31(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    db::Connection* c = &forms.dm().ADO_DB;
-    const std::pair<db::Query*, QString> statements[] = {
-        {&H_Tabel_7778, sql::hTabelByGroup(7778).join(u'\n')},
-        {&H_Tabel_7777, sql::hTabelByGroup(7777).join(u'\n')},
-        {&q_year, sql::q_year},
-    };
-    for (const auto& [q, text] : statements) {
-        q->setConnection(c);
-        q->setSql(text);
-        for (int i = 0; i < q->params().count(); ++i)
-            q->params()[i].setType(q->params()[i].name().startsWith(QStringLiteral("d_date")) ? db::ParamType::Date : db::ParamType::Integer);
-    }
-
-    auto col = [](const char* field, const char* title, int width, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-        ui::GridColumn c{QString::fromUtf8(field), QString::fromUtf8(title), a};
-        c.width = width;
-        return c;
-    };
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    ui::GridColumn groupName = col("s_nom", "Номенкл. гр.", 150);
+    prepareMonthStatements(&forms.dm().ADO_DB, {{&H_Tabel_7778, sql::hTabelByGroup(7778).join(u'\n')},
+                                                {&H_Tabel_7777, sql::hTabelByGroup(7777).join(u'\n')},
+                                                {&q_year, sql::q_year}});
+    ui::GridColumn groupName = timesheetColumn("s_nom", "Номенкл. гр.", 150);
     groupName.visible = false;
-    std::vector<ui::GridColumn> cols = {groupName, col("fio", "Фамилия И.О.", 225), col("s_night", "!", 34, Qt::AlignCenter)};
-    for (ui::GridColumn& d : ui::dayColumns(22)) cols.push_back(d);
-    for (ui::GridColumn c : {col("f_price", "Итого (р.)", 80, right), col("i_time", "Итого (ч.)", 70, right),
-                             col("average_price", "Час (р.)", 64, right)}) {
-        c.background = kTotals;
-        if (c.field != QStringLiteral("i_time")) c.mask = QStringLiteral("#0.00");
-        cols.push_back(c);
-    }
-    // narrow day columns: the header would otherwise widen them to its own minimum
-    DBGridEh1->horizontalHeader()->setMinimumSectionSize(16);
-    DBGridEh1->setTextElideMode(Qt::ElideNone);   // hours of two digits stay readable in a narrow day
-    DBGridEh1->setColumns(cols);
-    DBGridEh1->setTitlesBoldCentered(true);
+    showTimesheetColumns(DBGridEh1, withDaysAndTotals({groupName, timesheetColumn("fio", "Фамилия И.О.", 225),
+                                                       timesheetColumn("s_night", "!", 34, Qt::AlignCenter)}));
     DBGridEh1->setGroupField(QStringLiteral("s_nom"));
     DBGridEh1->setFooter(QStringLiteral("fio"), QStringLiteral("ИТОГО:"), QStringLiteral("f_price"));
 
@@ -114,39 +85,19 @@ void TForm31::OpenMode(int tag)
     Query = Tag == 7777 ? &H_Tabel_7777 : &H_Tabel_7778;
     DBGridEh1->setQuery(Query);
 
-    const QDate today = QDate::currentDate();
-    {
-        const QSignalBlocker quiet(ComboBox1);
-        ComboBox1->setCurrentIndex(today.month() - 1);
-    }
-    cb_year->setKeyValue(today.year());
-    ui::runHandler([&] {
-        q_year.close();
-        q_year.paramByName(QStringLiteral("this_year")).setAsInteger(today.year());
-        q_year.open();
-        cb_year->fill(q_year, QStringLiteral("year"), QStringLiteral("year"));
-        ComboBox1Change();
-    });
+    openOnThisMonth(ComboBox1, cb_year, q_year, [this] { ComboBox1Change(); });
     ui::showModal(this);
     Query->close();
     q_year.close();
 }
 
-int TForm31::Year() const
-{
-    const QVariant key = cb_year->keyValue();
-    return key.isValid() ? int(key.toLongLong()) : QDate::currentDate().year();
-}
+int TForm31::Year() const { return chosenYear(cb_year); }
 
 void TForm31::ComboBox1Change()
 {
     if (!Query) return;
-    const int m = Month(), y = Year();
-    const QDate first = monthFirstDay(m, y), end = monthEndDay(m, y);
     Query->close();
-    for (int i = 1; i <= 8; ++i) Query->paramByName(QStringLiteral("d_date%1").arg(i)).setAsDate(i % 2 ? end : first);
-    Query->paramByName(QStringLiteral("i_month")).setAsInteger(m);
-    Query->paramByName(QStringLiteral("i_year")).setAsInteger(y);
+    setMonthParams(*Query, Month(), Year());
     Query->open();
     recolourDays();
 }
