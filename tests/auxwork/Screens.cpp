@@ -9,60 +9,41 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Modal.h"
 
+#include "support/Screens.h"
+
 #include <QApplication>
-#include <QDir>
 #include <cstdio>
 
 using namespace app;
 
-namespace {
-
-QString outDir;
-
-void save(QDialog* d, const char* name)
-{
-    QApplication::processEvents();
-    d->grab().save(QDir(outDir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" OUTDIR\n", argv[0]);
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    outDir = QString::fromLocal8Bit(argv[2]);
-    Forms f(QString::fromLocal8Bit(argv[1]), [](int) {});
+    return screens::run(argc, argv, [](Forms& f) {
+        // the working day with the most works of both kinds
+        db::Query busiest(&f.dm().ADO_DB);
+        busiest.setSql(QStringLiteral("select d_date from accounts_dep.fatigue where extract(isodow from d_date) < 6 group by d_date"
+                                      " having count(distinct id_o) = 2 and count(distinct i_night) = 2 order by count(*) desc, d_date desc limit 1"));
+        busiest.open();
+        if (busiest.isEmpty()) {
+            std::fprintf(stderr, "no hourly works in this database\n");
+            return 1;
+        }
+        f.form1()->DateT->setDate(busiest.fieldByName(QStringLiteral("d_date")).asDate());
 
-    // the working day with the most works of both kinds
-    db::Query busiest(&f.dm().ADO_DB);
-    busiest.setSql(QStringLiteral("select d_date from accounts_dep.fatigue where extract(isodow from d_date) < 6 group by d_date"
-                                  " having count(distinct id_o) = 2 and count(distinct i_night) = 2 order by count(*) desc, d_date desc limit 1"));
-    busiest.open();
-    if (busiest.isEmpty()) {
-        std::fprintf(stderr, "no hourly works in this database\n");
-        return 1;
-    }
-    f.form1()->DateT->setDate(busiest.fieldByName(QStringLiteral("d_date")).asDate());
-
-    ui::ModalScript script;
-    script.then([&](QDialog* journal) {
-        QApplication::processEvents();   // the journal opens its list on activation
-        TForm25* j = f.form25();
-        if (j->fatigue.isActive() && j->fatigue.recordCount() > 1) j->fatigue.setRecNo(2);
-        save(journal, "aux-journal");
-        script.then([](QDialog* entry) {
-            save(entry, "aux-dialog");
-            entry->close();
+        ui::ModalScript script;
+        script.then([&](QDialog* journal) {
+            QApplication::processEvents();   // the journal opens its list on activation
+            TForm25* j = f.form25();
+            if (j->fatigue.isActive() && j->fatigue.recordCount() > 1) j->fatigue.setRecNo(2);
+            screens::save(journal, "aux-journal");
+            script.then([](QDialog* entry) {
+                screens::save(entry, "aux-dialog");
+                entry->close();
+            });
+            j->Button6->click();
+            journal->close();
         });
-        j->Button6->click();
-        journal->close();
+        f.form1()->Button5->click();
+        return 0;
     });
-    f.form1()->Button5->click();
-    std::printf("pictures in %s\n", argv[2]);
-    return 0;
 }

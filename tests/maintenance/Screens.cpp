@@ -7,49 +7,43 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
-#include <QApplication>
-#include <QDir>
+#include "support/Screens.h"
+
 #include <cstdio>
 
 using namespace app;
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" OUTDIR\n", argv[0]);
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Forms f(QString::fromLocal8Bit(argv[1]), [](int) {});
-    db::Connection& c = f.dm().ADO_DB;
+    return screens::run(argc, argv, [](Forms& f) {
+        db::Connection& c = f.dm().ADO_DB;
 
-    db::Query busiest(&c);
-    busiest.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel group by year, month order by count(*) desc, year desc, month desc limit 1"));
-    busiest.open();
-    if (busiest.isEmpty()) {
-        std::fprintf(stderr, "no timesheet in this database\n");
-        return 1;
-    }
-    const int year = busiest.fieldByName(QStringLiteral("year")).asInteger(), month = busiest.fieldByName(QStringLiteral("month")).asInteger();
-    busiest.close();
+        db::Query busiest(&c);
+        busiest.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel group by year, month order by count(*) desc, year desc, month desc limit 1"));
+        busiest.open();
+        if (busiest.isEmpty()) {
+            std::fprintf(stderr, "no timesheet in this database\n");
+            return 1;
+        }
+        const int year = busiest.fieldByName(QStringLiteral("year")).asInteger(), month = busiest.fieldByName(QStringLiteral("month")).asInteger();
+        busiest.close();
 
-    db::Transaction tx(c);   // never committed
-    const QString m = QStringLiteral(" month=%1 and year=%2").arg(month).arg(year);
-    // a shift cell drifted, a day without records filled, an hourly-work row lost
-    c.execute(QStringLiteral("update accounts_dep.h_tabel set d10 = d10 + 2 where id in (select id from accounts_dep.h_tabel where smena=1 and d10 > 0 and")
-              + m + QStringLiteral(" order by id limit 2)"));
-    c.execute(QStringLiteral("update accounts_dep.h_tabel set d2 = 8 where id in (select id from accounts_dep.h_tabel where smena=2 and d2 is null and")
-              + m + QStringLiteral(" order by id limit 1)"));
-    c.execute(QStringLiteral("delete from accounts_dep.h_tabel where id in (select id from accounts_dep.h_tabel where smena=0 and") + m
-              + QStringLiteral(" order by id limit 1)"));
+        db::Transaction tx(c);   // never committed
+        const QString m = QStringLiteral(" month=%1 and year=%2").arg(month).arg(year);
+        // a shift cell drifted, a day without records filled, an hourly-work row lost
+        c.execute(QStringLiteral("update accounts_dep.h_tabel set d10 = d10 + 2 where id in (select id from accounts_dep.h_tabel where smena=1 and d10 > 0 and")
+                  + m + QStringLiteral(" order by id limit 2)"));
+        c.execute(QStringLiteral("update accounts_dep.h_tabel set d2 = 8 where id in (select id from accounts_dep.h_tabel where smena=2 and d2 is null and")
+                  + m + QStringLiteral(" order by id limit 1)"));
+        c.execute(QStringLiteral("delete from accounts_dep.h_tabel where id in (select id from accounts_dep.h_tabel where smena=0 and") + m
+                  + QStringLiteral(" order by id limit 1)"));
 
-    TFormCheck* w = f.formCheck();
-    w->choose(QDate(year, month, 1));
-    w->show();
-    QApplication::processEvents();
-    w->grab().save(QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("timesheet-check.png")));
-    w->hide();
-    std::printf("%d differences in %02d.%d; picture in %s\n", int(w->differences().size()), month, year, argv[2]);
-    return 0;
+        TFormCheck* w = f.formCheck();
+        w->choose(QDate(year, month, 1));
+        w->show();
+        screens::save(w, "timesheet-check");
+        w->hide();
+        std::printf("%d differences in %02d.%d\n", int(w->differences().size()), month, year);
+        return 0;
+    });
 }

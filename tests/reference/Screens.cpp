@@ -16,8 +16,9 @@
 #include "reference/Unit4.h"
 #include "reference/Unit22.h"
 
+#include "support/Screens.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <cstdio>
 
@@ -25,22 +26,14 @@ using namespace app;
 
 namespace {
 
-QString outDir;
-
-void save(QDialog* d, const char* name)
-{
-    QApplication::processEvents();
-    d->grab().save(QDir(outDir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-}
-
 // Opens a list from its menu item, pictures it, then opens its card with the button and pictures that.
 void list(ui::ModalScript& script, QAction* menu, QPushButton* (*cardButton)(Forms&), Forms& f, const char* listName,
           const char* cardName)
 {
     script.then([&, cardButton, listName, cardName](QDialog* d) {
-        save(d, listName);
+        screens::save(d, listName);
         script.then([cardName](QDialog* c) {
-            save(c, cardName);
+            screens::save(c, cardName);
             c->close();
         });
         cardButton(f)->click();
@@ -53,42 +46,35 @@ void list(ui::ModalScript& script, QAction* menu, QPushButton* (*cardButton)(For
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" OUTDIR\n", argv[0]);
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    outDir = QString::fromLocal8Bit(argv[2]);
-    Forms f(QString::fromLocal8Bit(argv[1]), [](int) {});
-    ui::ModalScript script;
-    TForm1* w = f.form1();
-    // the change buttons open the cards on the first row; the groups' card is opened by "Изменить" too
-    list(script, w->N1, [](Forms& f) -> QPushButton* { return f.form5()->Button2; }, f, "workers", "worker-card");
-    list(script, w->N3, [](Forms& f) -> QPushButton* { return f.form3()->Button2; }, f, "items", "item-card");
-    list(script, w->N6, [](Forms& f) -> QPushButton* { return f.form8()->Button2; }, f, "kinds", "kind-card");
-    list(script, w->N8, [](Forms& f) -> QPushButton* { return f.form26()->Button3; }, f, "groups", "group-card");
-    list(script, w->N4, [](Forms& f) -> QPushButton* { return f.form4()->Button2; }, f, "operations", "operation-card");
-    // the norm rows of the first operation: "Цены" ticked, then a double click
-    script.then([&](QDialog* d) {
-        f.form4()->CheckBox1->setChecked(true);
-        script.then([](QDialog* n) {
-            save(n, "norms");
-            n->close();
+    return screens::run(argc, argv, [](Forms& f) {
+        ui::ModalScript script;
+        TForm1* w = f.form1();
+        // the change buttons open the cards on the first row; the groups' card is opened by "Изменить" too
+        list(script, w->N1, [](Forms& f) -> QPushButton* { return f.form5()->Button2; }, f, "workers", "worker-card");
+        list(script, w->N3, [](Forms& f) -> QPushButton* { return f.form3()->Button2; }, f, "items", "item-card");
+        list(script, w->N6, [](Forms& f) -> QPushButton* { return f.form8()->Button2; }, f, "kinds", "kind-card");
+        list(script, w->N8, [](Forms& f) -> QPushButton* { return f.form26()->Button3; }, f, "groups", "group-card");
+        list(script, w->N4, [](Forms& f) -> QPushButton* { return f.form4()->Button2; }, f, "operations", "operation-card");
+        // the norm rows of the first operation: "Цены" ticked, then a double click
+        script.then([&](QDialog* d) {
+            f.form4()->CheckBox1->setChecked(true);
+            script.then([](QDialog* n) {
+                screens::save(n, "norms");
+                n->close();
+            });
+            f.form4()->DBGrid1DblClick();
+            f.form4()->CheckBox1->setChecked(false);
+            d->close();
         });
-        f.form4()->DBGrid1DblClick();
-        f.form4()->CheckBox1->setChecked(false);
-        d->close();
+        w->N4->trigger();
+        // the shift record dialog on the first of today's records
+        for (int s = 1; s <= 4; ++s) f.dm().shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+        w->FormActivate();
+        script.then([](QDialog* d) {
+            screens::save(d, "shift-record");
+            d->close();
+        });
+        w->Button2Click();
+        return 0;
     });
-    w->N4->trigger();
-    // the shift record dialog on the first of today's records
-    for (int s = 1; s <= 4; ++s) f.dm().shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
-    w->FormActivate();
-    script.then([](QDialog* d) {
-        save(d, "shift-record");
-        d->close();
-    });
-    w->Button2Click();
-    std::printf("pictures in %s\n", argv[2]);
-    return 0;
 }

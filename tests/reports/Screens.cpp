@@ -9,6 +9,8 @@
 #include "reports/Unit20.h"
 #include "reports/Unit21.h"
 
+#include "support/Screens.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -20,7 +22,6 @@ using namespace app;
 
 namespace {
 
-QString outDir;
 ReportPeriod period;
 
 // Prepares the report as the window does and turns its first page into docs/<name>.png.
@@ -40,7 +41,7 @@ bool firstPage(db::Query& q, report::Report& rep, report::Item* title, const QSt
     }
     std::printf("%s: %d rows, %d pages\n", name, q.recordCount(), rep.pageCount());
     q.close();
-    const QString stem = QDir(outDir).filePath(QString::fromLatin1(name));
+    const QString stem = QDir(screens::outDir()).filePath(QString::fromLatin1(name));
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("90"),
                                                    QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                    QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
@@ -51,33 +52,25 @@ bool firstPage(db::Query& q, report::Report& rep, report::Item* title, const QSt
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" OUTDIR\n", argv[0]);
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    outDir = QString::fromLocal8Bit(argv[2]);
-    Forms f(QString::fromLocal8Bit(argv[1]), [](int) {});
-    period = defaultReportPeriod(QDate::currentDate());
+    return screens::run(argc, argv, [](Forms& f) {
+        period = defaultReportPeriod(QDate::currentDate());
 
-    TForm18* w = f.form18();
-    w->DTPicker1->setDate(period.from);
-    w->DTPicker2->setDate(period.to);
-    w->show();
-    QApplication::processEvents();
-    w->grab().save(QDir(outDir).filePath(QStringLiteral("reports-window.png")));
-    w->hide();
+        TForm18* w = f.form18();
+        w->DTPicker1->setDate(period.from);
+        w->DTPicker2->setDate(period.to);
+        w->show();
+        screens::save(w, "reports-window");
+        w->hide();
 
-    bool ok = true;
-    ok &= firstPage(f.form16()->t_Report, f.form16()->QuickRep1, f.form16()->QRLabel1,
-                    QStringLiteral("   Отчет по рабочим за период с "), "report-workers");
-    ok &= firstPage(f.form17()->t_Report, f.form17()->QuickRep1, f.form17()->QRLabel1,
-                    QStringLiteral("   Отчет по продукции за период с "), "report-products");
-    ok &= firstPage(f.form20()->w_Report, f.form20()->QuickRep1, f.form20()->QRLabel1,
-                    QStringLiteral("   Детальный отчет по рабочим за период с "), "report-workers-detailed");
-    ok &= firstPage(f.form21()->i_Report, f.form21()->QuickRep1, f.form21()->QRLabel1,
-                    QStringLiteral("   Детальный отчет по продукции за период с "), "report-products-detailed");
-    std::printf("pictures in %s\n", argv[2]);
-    return ok ? 0 : 1;
+        bool ok = true;
+        ok &= firstPage(f.form16()->t_Report, f.form16()->QuickRep1, f.form16()->QRLabel1,
+                        QStringLiteral("   Отчет по рабочим за период с "), "report-workers");
+        ok &= firstPage(f.form17()->t_Report, f.form17()->QuickRep1, f.form17()->QRLabel1,
+                        QStringLiteral("   Отчет по продукции за период с "), "report-products");
+        ok &= firstPage(f.form20()->w_Report, f.form20()->QuickRep1, f.form20()->QRLabel1,
+                        QStringLiteral("   Детальный отчет по рабочим за период с "), "report-workers-detailed");
+        ok &= firstPage(f.form21()->i_Report, f.form21()->QuickRep1, f.form21()->QRLabel1,
+                        QStringLiteral("   Детальный отчет по продукции за период с "), "report-products-detailed");
+        return ok ? 0 : 1;
+    });
 }

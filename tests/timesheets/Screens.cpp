@@ -7,21 +7,14 @@
 #include "timesheets/Unit27.h"
 #include "timesheets/Unit31.h"
 
+#include "support/Screens.h"
+
 #include <QApplication>
-#include <QDir>
 #include <cstdio>
 
 using namespace app;
 
 namespace {
-
-QString outDir;
-
-void save(QDialog* d, const char* name)
-{
-    QApplication::processEvents();
-    d->grab().save(QDir(outDir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-}
 
 // The year in the list, as the user picks it, then the month.
 void choose(QComboBox* month, ui::LookupList* year, const QDate& d)
@@ -36,33 +29,26 @@ void choose(QComboBox* month, ui::LookupList* year, const QDate& d)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" OUTDIR\n", argv[0]);
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    outDir = QString::fromLocal8Bit(argv[2]);
-    Forms f(QString::fromLocal8Bit(argv[1]), [](int) {});
-    const QDate month = QDate::currentDate().addMonths(-1);
+    return screens::run(argc, argv, [](Forms& f) {
+        const QDate month = QDate::currentDate().addMonths(-1);
 
-    ui::ModalScript script;
-    script.then([&](QDialog* d) {
-        TForm27* w = f.form27();
-        choose(w->ComboBox1, w->cb_year, month);
-        if (w->DataSet->recordCount() > 2) w->DataSet->setRecNo(3);
-        save(d, "piecework-timesheet");
-        d->close();
+        ui::ModalScript script;
+        script.then([&](QDialog* d) {
+            TForm27* w = f.form27();
+            choose(w->ComboBox1, w->cb_year, month);
+            if (w->DataSet->recordCount() > 2) w->DataSet->setRecNo(3);
+            screens::save(d, "piecework-timesheet");
+            d->close();
+        });
+        f.form1()->N9->trigger();
+        script.then([&](QDialog* d) {
+            TForm31* w = f.form31();
+            choose(w->ComboBox1, w->cb_year, month);
+            if (w->Query->recordCount() > 1) w->Query->setRecNo(2);
+            screens::save(d, "group-timesheet");
+            d->close();
+        });
+        f.form1()->N22->trigger();
+        return 0;
     });
-    f.form1()->N9->trigger();
-    script.then([&](QDialog* d) {
-        TForm31* w = f.form31();
-        choose(w->ComboBox1, w->cb_year, month);
-        if (w->Query->recordCount() > 1) w->Query->setRecNo(2);
-        save(d, "group-timesheet");
-        d->close();
-    });
-    f.form1()->N22->trigger();
-    std::printf("pictures in %s\n", argv[2]);
-    return 0;
 }

@@ -8,45 +8,37 @@
 #include "platform/ui/Modal.h"
 #include "timesheets/Unit19.h"
 
+#include "support/Screens.h"
+
 #include <QApplication>
-#include <QDir>
 #include <cstdio>
 
 using namespace app;
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" OUTDIR\n", argv[0]);
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QString outDir = QString::fromLocal8Bit(argv[2]);
-    Forms f(QString::fromLocal8Bit(argv[1]), [](int) {});
+    return screens::run(argc, argv, [](Forms& f) {
+        db::Query busiest(&f.dm().ADO_DB);
+        QString days;
+        for (int d = 1; d <= 31; ++d) days += QStringLiteral("%1d%2").arg(d > 1 ? QStringLiteral(",") : QString()).arg(d);
+        busiest.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel where smena between 1 and 3 group by year, month"
+                                      " order by sum(num_nonnulls(%1)) desc, year desc, month desc limit 1").arg(days));
+        busiest.open();
+        if (busiest.isEmpty()) {
+            std::fprintf(stderr, "no shift rows in this database\n");
+            return 1;
+        }
+        f.form1()->DateT->setDate(QDate(busiest.fieldByName(QStringLiteral("year")).asInt(), busiest.fieldByName(QStringLiteral("month")).asInt(), 15));
 
-    db::Query busiest(&f.dm().ADO_DB);
-    QString days;
-    for (int d = 1; d <= 31; ++d) days += QStringLiteral("%1d%2").arg(d > 1 ? QStringLiteral(",") : QString()).arg(d);
-    busiest.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel where smena between 1 and 3 group by year, month"
-                                  " order by sum(num_nonnulls(%1)) desc, year desc, month desc limit 1").arg(days));
-    busiest.open();
-    if (busiest.isEmpty()) {
-        std::fprintf(stderr, "no shift rows in this database\n");
-        return 1;
-    }
-    f.form1()->DateT->setDate(QDate(busiest.fieldByName(QStringLiteral("year")).asInt(), busiest.fieldByName(QStringLiteral("month")).asInt(), 15));
-
-    ui::ModalScript script;
-    script.then([&](QDialog* window) {
-        QApplication::processEvents();
-        TForm19* w = f.form19();
-        if (w->DBGrid1->query()->recordCount() > 2) w->DBGrid1->query()->setRecNo(3);
-        QApplication::processEvents();
-        window->grab().save(QDir(outDir).filePath(QStringLiteral("shift-timesheet.png")));
-        window->close();
+        ui::ModalScript script;
+        script.then([&](QDialog* window) {
+            QApplication::processEvents();
+            TForm19* w = f.form19();
+            if (w->DBGrid1->query()->recordCount() > 2) w->DBGrid1->query()->setRecNo(3);
+            screens::save(window, "shift-timesheet");
+            window->close();
+        });
+        f.form1()->N13->trigger();
+        return 0;
     });
-    f.form1()->N13->trigger();
-    std::printf("picture in %s\n", argv[2]);
-    return 0;
 }
