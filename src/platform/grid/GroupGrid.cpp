@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QHeaderView>
-#include <QPalette>
 
 #include <algorithm>
 #include <map>
@@ -167,17 +166,7 @@ Qt::ItemFlags GroupModel::flags(const QModelIndex& index) const
 GroupGrid::GroupGrid(QWidget* parent) : QTableView(parent)
 {
     QTableView::setModel(&model_);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    verticalHeader()->setMinimumWidth(14);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setHighlightSections(false);
-    QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(p);
+    ui::setUpRecordView(this);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
         if (syncing_ || !cur.isValid() || !query() || !query()->isActive()) return;

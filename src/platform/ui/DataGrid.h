@@ -30,6 +30,10 @@ struct GridColumn {
 // The 31 day columns d1 … d31 of the timesheet windows, titled "1" … "31", centred.
 std::vector<GridColumn> dayColumns(int width = 28);
 
+// The look and behaviour every grid of records has: whole rows selected one at a time, read-only
+// cells, fixed row heights, and the selected row still shown when the grid loses the focus.
+void setUpRecordView(QTableView* view);
+
 // What the drawing hook may change for one cell before it is painted.
 struct CellStyle {
     bool bold = false;
