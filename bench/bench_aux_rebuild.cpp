@@ -5,6 +5,7 @@
 // back), so each run starts from what the last one left. Then the time to open each timesheet by
 // worker and by group on that month.
 //   scripts/generate-plant ... ; bench_aux_rebuild "<ODBC-style connection string>" [YYYY-MM]
+#include "BenchArgs.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "timesheets/Unit27.h"
@@ -120,19 +121,9 @@ void compareRows()
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM]\n", argv[0]);
-        return 2;
-    }
-    odbc = QString::fromLocal8Bit(argv[1]);
-    int skip = 1;
-    if (argc > 2 && argv[2][0] != '-') {
-        month = QDate::fromString(QString::fromLatin1(argv[2]) + QStringLiteral("-01"), Qt::ISODate);
-        skip = 2;
-    }
-    for (int i = 0; i < skip; ++i) argv[i + 1] = argv[0];
-    argc -= skip;
-    argv += skip;
+    QString when;
+    if (!takeBenchArgs(argc, argv, "YYYY-MM", odbc, when)) return 2;
+    if (!when.isEmpty()) month = monthArg(when);
     benchmark::Initialize(&argc, argv);
     std::printf("month %02d.%d\n", month.month(), month.year());
     compareRows();

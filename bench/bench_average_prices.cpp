@@ -3,6 +3,7 @@
 // joined to no condition), on a generated plant. Each run is rolled back, so both price the same
 // rows.
 //   scripts/generate-plant ... ; bench_average_prices "<ODBC-style connection string>" [YYYY-MM]
+#include "BenchArgs.h"
 #include "auxwork/AuxWork.h"
 #include "platform/db/Connection.h"
 
@@ -57,19 +58,9 @@ BENCHMARK(BM_AveragePricesWithItems)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM]\n", argv[0]);
-        return 2;
-    }
-    odbc = QString::fromLocal8Bit(argv[1]);
-    int skip = 1;
-    if (argc > 2 && argv[2][0] != '-') {
-        month = QDate::fromString(QString::fromLatin1(argv[2]) + QStringLiteral("-01"), Qt::ISODate);
-        skip = 2;
-    }
-    for (int i = 0; i < skip; ++i) argv[i + 1] = argv[0];
-    argc -= skip;
-    argv += skip;
+    QString when;
+    if (!takeBenchArgs(argc, argv, "YYYY-MM", odbc, when)) return 2;
+    if (!when.isEmpty()) month = monthArg(when);
     benchmark::Initialize(&argc, argv);
     std::printf("month %02d.%d\n", month.month(), month.year());
     RatioReporter reporter("BM_AveragePrices", "BM_AveragePricesWithItems", [](double ours, double raw) {

@@ -9,6 +9,7 @@
 //
 // Another rebuild joins by a line in `rebuilds` below: its two ways and the statement that lists
 // the rows it owns.
+#include "BenchArgs.h"
 #include "core/Unit6.h"
 #include "excel/Excel.h"
 #include "platform/db/Query.h"
@@ -159,21 +160,11 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM]\n", argv[0]);
-        return 2;
-    }
+    QString when;
+    if (!takeBenchArgs(argc, argv, "YYYY-MM", odbc, when)) return 2;
+    if (!when.isEmpty()) month = monthArg(when);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);   // fonts for the pages, events for the export's progress
-    odbc = QString::fromLocal8Bit(argv[1]);
-    int skip = 1;
-    if (argc > 2 && argv[2][0] != '-') {
-        month = QDate::fromString(QString::fromLatin1(argv[2]) + QStringLiteral("-01"), Qt::ISODate);
-        skip = 2;
-    }
-    for (int i = 0; i < skip; ++i) argv[i + 1] = argv[0];
-    argc -= skip;
-    argv += skip;
 
     for (const Rebuild& r : rebuilds) {
         benchmark::RegisterBenchmark(("BM_" + r.name + "/ours").c_str(), [&r](benchmark::State& st) { runRebuild(st, r, true); })

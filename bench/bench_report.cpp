@@ -2,6 +2,7 @@
 // (prepare) and writing those pages to a PDF file, each measured on its own.
 //   scripts/generate-plant ... ; bench_report "<ODBC-style connection string>" [YYYY-MM]
 // Without a month the one with the most timesheet rows is taken.
+#include "BenchArgs.h"
 #include "core/Unit6.h"
 #include "platform/report/Output.h"
 #include "timesheets/Unit15.h"
@@ -82,23 +83,14 @@ BENCHMARK(BM_WritePdf)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetition
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM]\n", argv[0]);
-        return 2;
+    QString when;
+    if (!takeBenchArgs(argc, argv, "YYYY-MM", odbc, when)) return 2;
+    if (const QDate m = monthArg(when); m.isValid()) {
+        year = m.year();
+        month = m.month();
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);   // fonts for the PDF
-    odbc = QString::fromLocal8Bit(argv[1]);
-    int skip = 1;
-    if (argc > 2 && argv[2][0] != '-') {
-        const QString ym = QString::fromLatin1(argv[2]);
-        year = ym.section(u'-', 0, 0).toInt();
-        month = ym.section(u'-', 1, 1).toInt();
-        skip = 2;
-    }
-    for (int i = 0; i < skip; ++i) argv[i + 1] = argv[0];
-    argc -= skip;
-    argv += skip;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("month %02d.%d\n", month, year);

@@ -3,6 +3,7 @@
 // bare libpq; then the pages laid out (prepare) and written to a PDF file. Each measured on its own.
 //   scripts/generate-plant ... ; bench_reports "<ODBC-style connection string>" [YYYY-MM]
 // Without a month the one with the most shift records is taken.
+#include "BenchArgs.h"
 #include "RatioReporter.h"
 #include "core/Unit6.h"
 #include "platform/db/Params.h"
@@ -131,23 +132,12 @@ BENCHMARK(BM_Whole)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM]\n", argv[0]);
-        return 2;
-    }
+    QString when;
+    if (!takeBenchArgs(argc, argv, "YYYY-MM", odbc, when)) return 2;
+    from = monthArg(when);
+    if (from.isValid()) to = from.addMonths(1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);   // fonts for the PDF
-    odbc = QString::fromLocal8Bit(argv[1]);
-    int skip = 1;
-    if (argc > 2 && argv[2][0] != '-') {
-        const QString ym = QString::fromLatin1(argv[2]);
-        from = QDate(ym.section(u'-', 0, 0).toInt(), ym.section(u'-', 1, 1).toInt(), 1);
-        to = from.addMonths(1);
-        skip = 2;
-    }
-    for (int i = 0; i < skip; ++i) argv[i + 1] = argv[0];
-    argc -= skip;
-    argv += skip;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter("BM_Statement", "BM_StatementLibpq", [](double ours, double raw) {
         std::printf("statement through Query / bare libpq: %.2f\n", ours / raw);

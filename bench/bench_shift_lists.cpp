@@ -1,6 +1,7 @@
 // The work window's reload of the four shift lists (what FormActivate runs on every return to
 // the window) against the same four statements through bare libpq, on a generated plant.
 //   scripts/generate-plant ... ; bench_shift_lists "<ODBC-style connection string>" [YYYY-MM-DD]
+#include "BenchArgs.h"
 #include "core/Unit6.h"
 #include "platform/db/SqlText.h"
 
@@ -76,16 +77,9 @@ BENCHMARK(BM_FormActivateReload)->Unit(benchmark::kMillisecond)->Iterations(30)-
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM-DD]\n", argv[0]);
-        return 2;
-    }
-    odbc = QString::fromLocal8Bit(argv[1]);
-    int skip = 1;
-    if (argc > 2 && argv[2][0] != '-') { day = QDate::fromString(QString::fromLatin1(argv[2]), Qt::ISODate); skip = 2; }
-    for (int i = 0; i < skip; ++i) { argv[i + 1] = argv[0]; }
-    argc -= skip;
-    argv += skip;
+    QString when;
+    if (!takeBenchArgs(argc, argv, "YYYY-MM-DD", odbc, when)) return 2;
+    if (!when.isEmpty()) day = QDate::fromString(when, Qt::ISODate);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter("BM_FormActivateReload", "BM_BareLibpqFourLists", [](double ours, double raw) {
         std::printf("median reload %.2f ms (limit 50), ratio to bare libpq %.3f (limit 1.3)\n", ours, ours / raw);
