@@ -47,24 +47,20 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
     const Qt::Alignment center = Qt::AlignCenter, right = Qt::AlignRight | Qt::AlignVCenter;
-    auto col = [](const char* field, const char* title, int width, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter, bool visible = true) {
-        ui::GridColumn c{QString::fromUtf8(field), QString::fromUtf8(title), a, visible};
-        c.width = width;
-        return c;
-    };
+    using ui::column;
     DBGrid2->setColumns({
-        col("fio", "Фамилия И.О.", 230),
-        col("marka", "Марка изделия", 120),
-        col("vid", "Операция", 145),
-        col("nmn", "Вид", 130),
-        col("color", "Цвет", 50, center),
-        col("time", "Часы", 45, right),
-        col("kol_vo", "Кол-во", 60, right),
-        col("brak", "Брак", 45, right),
-        col("summa", "Итого (р.)", 80, right),
-        col("prize", "Премия (%)", 70, right, false),
-        col("ok", "OK", 40, center),
-        col("vvod", "Заведен", 150, center),
+        column("fio", "Фамилия И.О.", 230),
+        column("marka", "Марка изделия", 120),
+        column("vid", "Операция", 145),
+        column("nmn", "Вид", 130),
+        column("color", "Цвет", 50, center),
+        column("time", "Часы", 45, right),
+        column("kol_vo", "Кол-во", 60, right),
+        column("brak", "Брак", 45, right),
+        column("summa", "Итого (р.)", 80, right),
+        column("prize", "Премия (%)", 70, right, false),
+        column("ok", "OK", 40, center),
+        column("vvod", "Заведен", 150, center),
     });
     DBGrid2->setTitlesBoldCentered(true);
     DBGrid2->setDrawCellHook([this](int r, const ui::GridColumn& c, ui::CellStyle& s) { DBGrid2DrawColumnCell(r, c, s); });

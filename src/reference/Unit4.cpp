@@ -39,21 +39,17 @@ TForm4::TForm4(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     XLS_Rep.setConnection(&dm.ADO_DB);
     XLS_Rep.setSqlLines(sql::XLS_Rep_Oper);
 
-    auto col = [](const char* field, const char* title, int width, bool visible = true,
-                  Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-        ui::GridColumn c{QString::fromUtf8(field), QString::fromUtf8(title), a, visible};
-        c.width = width;
-        return c;
-    };
+    using ui::column;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     DBGrid1->setColumns({
-        col("MARKA", "Марка", 180),
-        col("VID", "Опреция", 190),
-        col("cena", "Цена (min)", 85, true, Qt::AlignRight | Qt::AlignVCenter),
-        col("nmn", "Вид", 140),
-        col("norma", "Нормы (шт.)", 95, true, Qt::AlignCenter),
-        col("id", "id", 40, false),
-        col("i_id", "i_id", 40, false),
-        col("oper_vid", "oper_vid", 40, false),
+        column("MARKA", "Марка", 180),
+        column("VID", "Опреция", 190),
+        column("cena", "Цена (min)", 85, Qt::AlignRight | Qt::AlignVCenter),
+        column("nmn", "Вид", 140),
+        column("norma", "Нормы (шт.)", 95, Qt::AlignCenter),
+        column("id", "id", 40, left, false),
+        column("i_id", "i_id", 40, left, false),
+        column("oper_vid", "oper_vid", 40, left, false),
     });
     DBGrid1->setTitlesBoldCentered(true);
     DBGrid1->setQuery(&dm.Oper);

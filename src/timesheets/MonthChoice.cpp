@@ -52,20 +52,13 @@ void setMonthParams(db::Query& q, int month, int year)
     if (db::Param* p = q.params().find(QStringLiteral("i_year"))) p->setAsInteger(year);
 }
 
-ui::GridColumn timesheetColumn(const char* field, const char* title, int width, Qt::Alignment align)
-{
-    ui::GridColumn c{QString::fromUtf8(field), QString::fromUtf8(title), align};
-    c.width = width;
-    return c;
-}
-
 std::vector<ui::GridColumn> withDaysAndTotals(std::vector<ui::GridColumn> leading)
 {
     static const QColor totals(225, 228, 255);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     for (ui::GridColumn& d : ui::dayColumns(22)) leading.push_back(d);
-    for (ui::GridColumn c : {timesheetColumn("f_price", "Итого (р.)", 80, right), timesheetColumn("i_time", "Итого (ч.)", 70, right),
-                             timesheetColumn("average_price", "Час (р.)", 64, right)}) {
+    for (ui::GridColumn c : {ui::column("f_price", "Итого (р.)", 80, right), ui::column("i_time", "Итого (ч.)", 70, right),
+                             ui::column("average_price", "Час (р.)", 64, right)}) {
         c.background = totals;
         if (c.field != QStringLiteral("i_time")) c.mask = QStringLiteral("#0.00");
         leading.push_back(c);

@@ -39,8 +39,6 @@ int chosenYear(const ui::LookupList* year);
 // the first day after the month, even: its first day).
 void setMonthParams(db::Query& q, int month, int year);
 
-ui::GridColumn timesheetColumn(const char* field, const char* title, int width, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
-
 // `leading`, then the day columns d1 … d31, then the totals "Итого (р.)", "Итого (ч.)" and
 // "Час (р.)" on their own background.
 std::vector<ui::GridColumn> withDaysAndTotals(std::vector<ui::GridColumn> leading);

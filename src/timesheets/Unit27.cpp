@@ -147,8 +147,8 @@ TForm27::TForm27(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
                             {&price7, sql::price7},
                             {&price8, sql::price8},
                             {&q_year, sql::q_year}});
-    showTimesheetColumns(DBGrid, withDaysAndTotals({timesheetColumn("fio", "Фамилия И. О.", 225),
-                                                    timesheetColumn("s_night", " ", 34, Qt::AlignCenter)}));
+    showTimesheetColumns(DBGrid, withDaysAndTotals({ui::column("fio", "Фамилия И. О.", 225),
+                                                    ui::column("s_night", " ", 34, Qt::AlignCenter)}));
 
     ui::on(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
     ui::on(cb_year, &QComboBox::activated, this, [this] { ComboBox1Change(); });

@@ -79,7 +79,9 @@ protected:
     void itemCard(qint64 change, const std::function<void()>& inCard, const std::function<void()>& inList = {})
     {
         inside([&](QDialog*) {
-            if (change) ASSERT_TRUE(forms->dm().Izdel.locate(QStringLiteral("id"), change));
+            if (change) {
+                ASSERT_TRUE(forms->dm().Izdel.locate(QStringLiteral("id"), change));
+            }
             inside([&](QDialog*) { inCard(); });
             QTest::mouseClick(change ? forms->form3()->Button2 : forms->form3()->Button1, Qt::LeftButton);
             if (inList) inList();

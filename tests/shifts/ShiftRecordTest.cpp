@@ -222,7 +222,9 @@ TEST_F(ShiftRecordTest, NumbersPastTheBoxesRuleAreRefusedAndALeapDayIsADayLikeAn
     const qint64 id = plant.record(day, 1, ivanov, paint, 10, 1, 7.5, 3, "no", 1);
     work()->DateTChange();
     for (bool change : {false, true}) {
-        if (change) ASSERT_TRUE(onRecord(id));
+        if (change) {
+            ASSERT_TRUE(onRecord(id));
+        }
         inside([&](QDialog*) {
             if (!change) fill(petrov, paint, QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("7"));
             for (const Case& c : cases) {

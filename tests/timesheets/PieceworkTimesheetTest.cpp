@@ -234,7 +234,9 @@ TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
             if (c.tag == 14) form()->DataSet->setRecNo(3);
             QTest::mouseClick(form()->Button2, Qt::LeftButton);
             caption = form()->Button2->text();
-            if (c.tag == 14) EXPECT_EQ(form()->DataSet->recNo(), 3);
+            if (c.tag == 14) {
+                EXPECT_EQ(form()->DataSet->recNo(), 3);
+            }
         });
         EXPECT_EQ(form()->Button2->text(), QStringLiteral("Excel"));   // back when the window closed
         XlsxReader x(exportedFile());

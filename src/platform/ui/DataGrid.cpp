@@ -65,6 +65,13 @@ int QueryModel::rowCount(const QModelIndex& parent) const
 
 int QueryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
+GridColumn column(const char* field, const char* title, int width, Qt::Alignment alignment, bool visible)
+{
+    GridColumn c{QString::fromUtf8(field), QString::fromUtf8(title), alignment, visible};
+    c.width = width;
+    return c;
+}
+
 std::vector<GridColumn> dayColumns(int width)
 {
     std::vector<GridColumn> out;

@@ -27,6 +27,10 @@ struct GridColumn {
     bool editable = false;              // an editable grid lets this column be typed into
 };
 
+// A column `width` pixels wide.
+GridColumn column(const char* field, const char* title, int width, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                  bool visible = true);
+
 // The 31 day columns d1 … d31 of the timesheet windows, titled "1" … "31", centred.
 std::vector<GridColumn> dayColumns(int width = 28);
 
