@@ -8,6 +8,7 @@
 #include "BenchArgs.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "timesheets/MonthChoice.h"
 #include "timesheets/Unit27.h"
 #include "timesheets/Unit31.h"
 #include "timesheets/WorkRows.h"
@@ -49,15 +50,8 @@ void open(benchmark::State& st, const QStringList& lines)
     c.setConnectionString(odbc);
     c.open();
     db::Query q(&c);
-    q.setSqlLines(lines);
-    const QDate first(month.year(), month.month(), 1);
-    for (int i = 1; i <= 8; ++i)
-        if (db::Param* p = q.params().find(QStringLiteral("d_date%1").arg(i))) {
-            p->setType(db::ParamType::Date);
-            p->setAsDate(i % 2 ? first.addMonths(1) : first);
-        }
-    if (db::Param* p = q.params().find(QStringLiteral("i_month"))) p->setAsInteger(month.month());
-    if (db::Param* p = q.params().find(QStringLiteral("i_year"))) p->setAsInteger(month.year());
+    app::prepareMonthStatements(&c, {{&q, lines.join(u'\n')}});
+    app::setMonthParams(q, month.month(), month.year());
     for (auto _ : st) {
         q.close();
         q.open();

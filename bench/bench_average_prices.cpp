@@ -39,10 +39,14 @@ void BM_AveragePrices(benchmark::State& st)
 {
     price(st, [](db::Connection& c) { return app::computeAveragePrices(c, month.month(), month.year()); });
 }
-// The same statement, left to the server's just-in-time compiling.
+// The same statement, left to the server's just-in-time compiling (which the program's sessions
+// turn off).
 void BM_AveragePricesStatementOnly(benchmark::State& st)
 {
-    price(st, [](db::Connection& c) { return c.execute(app::averagePriceStatement(month.month(), month.year())); });
+    price(st, [](db::Connection& c) {
+        c.execute(QStringLiteral("set local jit = on"));
+        return c.execute(app::averagePriceStatement(month.month(), month.year()));
+    });
 }
 // The statement as it used to read, as it used to run.
 void BM_AveragePricesWithItems(benchmark::State& st)
