@@ -73,11 +73,10 @@ void Connection::open()
 void Connection::prepareSession()
 {
     PQsetClientEncoding(conn_, "UTF8");
-    // Literals such as '01.3.2024' must read day first whatever the server's default is.
-    PQclear(PQexec(conn_, "SET datestyle TO 'ISO, DMY'"));
-    // A backslash in quoted text is an ordinary character whatever the server or the database says:
-    // the quoting of typed text (apostrophes doubled) relies on it, so this one must hold.
-    throwIfFailed(conn_, PQexec(conn_, "SET standard_conforming_strings TO on"));
+    // Literals such as '01.3.2024' must read day first whatever the server's default is. A
+    // backslash in quoted text is an ordinary character whatever the server or the database says:
+    // the quoting of typed text (apostrophes doubled) relies on it. Both must hold; one round trip.
+    throwIfFailed(conn_, PQexec(conn_, "SET datestyle TO 'ISO, DMY'; SET standard_conforming_strings TO on"));
     // The server compiles statements it estimates as costly (a month's report, a timesheet) to
     // machine code first; for a statement that then runs a second or two, compiling takes longer
     // than running it. A server too old to know the setting just says so: no harm.
