@@ -1,5 +1,6 @@
 // The timesheet check of one month on a generated plant: both statements, and the repair of a
-// month with nothing to repair (the locks and the check again), as the window runs them.
+// month with nothing to repair (the locks and the check again), as the window runs them; beside
+// the check, the same statements sent through bare libpq in the same runs.
 //   bench_check "<ODBC-style connection string>" [YYYY-MM] [runs]
 #include "maintenance/CellCheck.h"
 #include "platform/db/Connection.h"
@@ -52,14 +53,19 @@ int main(int argc, char** argv)
                                                 .arg(month.toString(Qt::ISODate), month.addMonths(1).toString(Qt::ISODate)));
         const long long works = scalar(c, QStringLiteral("select count(*) from accounts_dep.fatigue where d_date >= '%1' and d_date < '%2'")
                                               .arg(month.toString(Qt::ISODate), month.addMonths(1).toString(Qt::ISODate)));
-        std::vector<double> check, repair;
+        std::vector<double> check, bare, repair;
         size_t found = 0;
         int repaired = 0;
+        // the raw way: the same two statements sent through bare libpq, their rows left unread
+        const QByteArray statements = ("begin; " + app::shiftCheckStatement(m, y) + "; " + app::workCheckStatement(m, y) + "; commit").toUtf8();
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
             found = app::checkTimesheet(c, m, y).size();
             check.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            PQclear(PQexec(c.raw(), statements.constData()));
+            bare.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
             repaired = app::repairTimesheet(c, m, y);
             repair.push_back(t.nsecsElapsed() / 1e6);
@@ -68,6 +74,7 @@ int main(int argc, char** argv)
                     works);
         std::printf("check: median %.0f ms, min %.0f ms, max %.0f ms over %d runs; %zu differences\n", median(check),
                     *std::min_element(check.begin(), check.end()), *std::max_element(check.begin(), check.end()), runs, found);
+        std::printf("the same statements through bare libpq: median %.0f ms; ratio %.2f\n", median(bare), median(check) / median(bare));
         std::printf("repair (locks, check again, rewrite): median %.0f ms; %d cells rewritten\n", median(repair), repaired);
         return 0;
     } catch (const std::exception& e) {
