@@ -11,7 +11,6 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
-
 namespace app {
 
 namespace sql {

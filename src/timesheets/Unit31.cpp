@@ -12,7 +12,6 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
-
 #include <cmath>
 
 namespace app {
@@ -63,9 +62,8 @@ TForm31::TForm31(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     prepareMonthStatements(&forms.dm().ADO_DB, {{&H_Tabel_7778, sql::hTabelByGroup(7778).join(u'\n')},
                                                 {&H_Tabel_7777, sql::hTabelByGroup(7777).join(u'\n')},
                                                 {&q_year, sql::q_year}});
-    ui::GridColumn groupName = ui::column("s_nom", "Номенкл. гр.", 150);
-    groupName.visible = false;
-    showTimesheetColumns(DBGridEh1, withDaysAndTotals({groupName, ui::column("fio", "Фамилия И.О.", 225),
+    showTimesheetColumns(DBGridEh1, withDaysAndTotals({ui::column("s_nom", "Номенкл. гр.", 150, Qt::AlignLeft | Qt::AlignVCenter, false),
+                                                       ui::column("fio", "Фамилия И.О.", 225),
                                                        ui::column("s_night", "!", 34, Qt::AlignCenter)}));
     DBGridEh1->setGroupField(QStringLiteral("s_nom"));
     DBGridEh1->setFooter(QStringLiteral("fio"), QStringLiteral("ИТОГО:"), QStringLiteral("f_price"));
