@@ -204,7 +204,8 @@ TEST_F(SheetFile, FittedColumnsTakeTheWidthOfTheirWidestTextAsItIsWhenSaved)
 
 TEST_F(SheetFile, NumbersFromOurFormattersReadBackAsTheSameNumbers)
 {
-    const double values[] = {0.1, 12.3457, -2, 1e20, 1e-7, 123456.789, 1234567.5, -0.005};
+    // written in plain digits: up to 15 whole digits a spreadsheet keeps as a number
+    const double values[] = {0.1, 12.3457, -2, 1e14, 2000000, 1e-7, 123456.789, 1234567.5, -0.005};
     for (const QChar point : {QChar(u','), QChar(u'.')}) {
         SCOPED_TRACE(QString(point).toStdString());
         sheet::Workbook wb(point);

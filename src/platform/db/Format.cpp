@@ -101,12 +101,14 @@ QString formatGeneral(double value, QChar decimalPoint)
         return QString::number(value);
     if (value == 0)
         return QStringLiteral("0");
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value); // shortest round trip
-    QString out = QString::fromLatin1(buf, int(res.ptr - buf));
+    // The shortest digits that read back as the value, written out in plain decimal: a month's
+    // 2,000,000.00 is "2000000", never "2e+06".
+    const Decimal d = toDecimal(value);
+    std::string s = d.exp10 >= 0 ? d.digits + std::string(size_t(d.exp10), '0') : withPoint(d.digits, -d.exp10);
+    QString out = QString::fromLatin1(s.data(), qsizetype(s.size()));
     if (decimalPoint != u'.')
         out.replace(u'.', decimalPoint);
-    return out;
+    return d.negative ? u'-' + out : out;
 }
 
 QString formatMask(double value, const QString& mask, QChar decimalPoint)

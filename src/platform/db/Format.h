@@ -11,8 +11,8 @@ namespace db {
 // The decimal separator of the system locale.
 QChar systemDecimalPoint();
 
-// Shortest text that reads back as the same double, as a general number format writes it:
-// 2 -> "2", 12.3457 -> "12,3457" (Russian locale). Very large or small values use an exponent.
+// Shortest text that reads back as the same double, in plain decimal digits, never an exponent:
+// 2 -> "2", 12.3457 -> "12,3457" (Russian locale), 2000000 -> "2000000", 0.0005 -> "0,0005".
 QString formatGeneral(double value, QChar decimalPoint = systemDecimalPoint());
 
 // Display masks of the reports and grids: "#0.00", "#0.000", "#0", "#0.00#".
