@@ -68,7 +68,10 @@ void TForm24::Button4Click()
         GroupId = id;
         picked = true;
     });
-    if (picked) cb_type_work->setFocus();
+    if (picked) {
+        Edit6->setFocus();   // the group chosen, the hours are next
+        Edit6->selectAll();
+    }
 }
 
 void TForm24::cb_type_workChange()

@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
+#include <QKeyEvent>
 
 #include <QSignalBlocker>
 
@@ -58,6 +59,21 @@ TForm25::TForm25(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     ui::on(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     ui::on(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
     ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    DBGrid1->installEventFilter(this);
+}
+
+bool TForm25::eventFilter(QObject* watched, QEvent* e)
+{
+    // Enter on a row of the journal changes that work, as a double click does; on an empty
+    // journal it does nothing (no new work opens behind the user's back).
+    if (watched == DBGrid1 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (fatigue.isActive() && fatigue.recordCount() > 0) ui::runHandler([this] { Button6Click(); });
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(watched, e);
     ui::on(Button8, &QPushButton::clicked, this, [this] { reject(); });
 }
 

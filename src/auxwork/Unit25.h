@@ -33,6 +33,9 @@ public:
     void Button7Click();       // delete
     void Button1Click();       // average-piecework prices of the month
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     Forms& forms;
     QDate openedOn_;           // the date fatigue was last opened with

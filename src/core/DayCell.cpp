@@ -1,10 +1,12 @@
 #include "DayCell.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 
 #include <QString>
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace app {
@@ -32,6 +34,21 @@ void lockRow(db::Connection& c, LockClass cls, const QString& row)
 QString n(qint64 v) { return db::sqlNumber(v); }
 
 QString dateLiteral(const QDate& d) { return QStringLiteral("to_date('") + db::sqlDate(d) + QStringLiteral("', 'DD.MM.YYYY')"); }
+
+// Writes a day cell; a day's hours that do not fit the cell's integer column are refused with a
+// message of their own (the transaction around it then writes nothing at all).
+qint64 writeCell(db::Connection& c, const QString& statement)
+{
+    try {
+        return c.execute(statement);
+    } catch (const db::DbError& e) {
+        if (e.sqlState() != u"22003") throw;
+        throw db::DbError(QStringLiteral("Часы рабочего за этот день в сумме не помещаются в табель (не больше %1 ч в клетке дня). "
+                                         "Ничего не записано: проверьте часы.")
+                              .arg(std::numeric_limits<qint32>::max()),
+                          e.sqlState());
+    }
+}
 
 } // namespace
 
@@ -67,8 +84,8 @@ void rewriteDayCell(db::Connection& c, const ShiftCell& x)
                           + QStringLiteral(" and smena=") + n(x.shift) + QStringLiteral(" and data=") + dateLiteral(x.date);
     const QString row = QStringLiteral(" where w_id=") + n(x.worker) + QStringLiteral(" and smena=") + n(x.shift)
                         + QStringLiteral(" and month=") + n(x.date.month()) + QStringLiteral(" and year=") + n(x.date.year());
-    if (c.execute(QStringLiteral("update accounts_dep.h_tabel set ") + day + QStringLiteral("=(") + hours + u')' + row) > 0) return;
-    c.execute(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, ") + day + QStringLiteral(") select ")
+    if (writeCell(c, QStringLiteral("update accounts_dep.h_tabel set ") + day + QStringLiteral("=(") + hours + u')' + row) > 0) return;
+    writeCell(c, QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, ") + day + QStringLiteral(") select ")
               + n(x.shift) + QStringLiteral(", ") + n(x.worker) + QStringLiteral(", ") + n(x.date.month()) + QStringLiteral(", ")
               + n(x.date.year()) + QStringLiteral(", tim from (") + hours + QStringLiteral(") h where tim is not null"));
 }
@@ -82,8 +99,8 @@ void rewriteDayCell(db::Connection& c, const WorkCell& x)
     const QString row = QStringLiteral(" where w_id=") + n(x.worker) + QStringLiteral(" and i_type=") + n(x.kind)
                         + QStringLiteral(" and month=") + n(x.date.month()) + QStringLiteral(" and year=") + n(x.date.year())
                         + QStringLiteral(" and i_night=") + n(x.night) + QStringLiteral(" and id_nom=") + n(x.group);
-    if (c.execute(QStringLiteral("update accounts_dep.h_tabel set ") + day + QStringLiteral("=(") + hours + u')' + row) > 0) return;
-    c.execute(QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, month, year, ") + day + QStringLiteral(", i_night, id_nom) select ")
+    if (writeCell(c, QStringLiteral("update accounts_dep.h_tabel set ") + day + QStringLiteral("=(") + hours + u')' + row) > 0) return;
+    writeCell(c, QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, month, year, ") + day + QStringLiteral(", i_night, id_nom) select ")
               + n(x.kind) + QStringLiteral(", ") + n(x.worker) + QStringLiteral(", ") + n(x.date.month()) + QStringLiteral(", ")
               + n(x.date.year()) + QStringLiteral(", tim, ") + n(x.night) + QStringLiteral(", ") + n(x.group) + QStringLiteral(" from (")
               + hours + QStringLiteral(") h where tim > 0"));

@@ -13,6 +13,7 @@
 #include "reference/Unit4.h"
 #include "reference/Unit5.h"
 
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <climits>
 
@@ -50,7 +51,13 @@ bool TForm11::eventFilter(QObject* watched, QEvent* e)
         if (watched == Edit1) ui::runHandler([this] { Button3Click(); });
         if (watched == Edit2) ui::runHandler([this] { Button4Click(); });
     }
-    if (e->type() == QEvent::FocusOut && (watched == Edit3 || watched == Edit6)) ui::runHandler([this] { Edit6Exit(); });
+    // Leaving the quantity or the hours for another field of the dialog fills and prices them; a
+    // message box or another window taking the focus leaves them as typed, so an empty box the
+    // check has just complained about does not become a record of 0 behind the user's back.
+    if (e->type() == QEvent::FocusOut && (watched == Edit3 || watched == Edit6)) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) ui::runHandler([this] { Edit6Exit(); });
+    }
     return ui::Form::eventFilter(watched, e);
 }
 
@@ -61,6 +68,7 @@ void TForm11::PrepareNew(const QDate& date)
     for (QLineEdit* e : std::initializer_list<QLineEdit*>{Edit1, Edit2, Edit3, Edit5, Edit7, Edit8, Edit9}) e->clear();
     Edit4->setText(QStringLiteral("0"));
     Edit6->setText(QStringLiteral("0"));
+    showColour(false, QString());   // the colour waits for a paint operation
     setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
     Tag = Card::New;
     recordId_ = 0;
@@ -104,27 +112,38 @@ bool TForm11::FillFromRecord(db::Query& list)
     return true;
 }
 
-void TForm11::FormActivate() { Button3->setFocus(); }
+void TForm11::FormActivate()
+{
+    // shown: the worker first; back from a picker, the picker has put the focus where it belongs
+    if (!returningFromChild()) Button3->setFocus();
+}
 
 void TForm11::Button3Click()
 {
     forms.form5()->OpenPicking(Pick::ShiftRecord, [this](const QString& fio, qint64 id) {
         Edit1->setText(fio);
         WorkerId = id;
+        Button4->setFocus();   // the next thing to fill: the operation
     });
 }
 
 void TForm11::Button4Click()
 {
-    forms.form4()->OpenPicking(Pick::ShiftRecord, Tag == Card::New ? 0 : OperationId, [this](const TForm4::Picked& p) {
+    bool picked = false;
+    forms.form4()->OpenPicking(Pick::ShiftRecord, Tag == Card::New ? 0 : OperationId, [this, &picked](const TForm4::Picked& p) {
         ItemId = p.ItemId;
         OperationId = p.OperationId;
         ProductKind = p.ProductKind;
         Price = p.Price;
         Edit2->setText(p.Description);
+        picked = true;
     });
     showColour(isPaintOperation(Edit2->text()), Edit5->text());
     Edit6Exit();
+    if (picked) {
+        Edit3->setFocus();     // then the quantity, ready to be typed over
+        Edit3->selectAll();
+    }
 }
 
 void TForm11::Edit6Exit()

@@ -153,6 +153,124 @@ TEST_F(ShiftRecordTest, AddedRecordsAreWrittenAsEnteredAndTheirHoursAddUpInTheDa
     EXPECT_EQ(shown(work()->DBGrid2, "fio"), (QStringList{"Иванов И.И.", "Иванов И.И."}));
 }
 
+// Keys go where the user's keys go: to the widget that has the focus in the dialog.
+void press(QDialog* d, int key)
+{
+    QWidget* target = d->focusWidget() ? d->focusWidget() : d;
+    QTest::keyClick(target, Qt::Key(key));
+}
+
+TEST_F(ShiftRecordTest, TheKeyboardWalksFromTheWorkerToTheSave)
+{
+    QStringList focusTrail;
+    auto focused = [&] { return dialog()->focusWidget() ? dialog()->focusWidget()->objectName() : QStringLiteral("-"); };
+    inside([&](QDialog* d) {
+        focusTrail << focused();
+        EXPECT_FALSE(dialog()->Edit5->isEnabled()) << "no colour before a paint operation is picked";
+        // Enter on the worker's "..." opens the workers list (not "Запись" with its complaint)
+        inside([&](QDialog*) {
+            ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("id"), petrov));
+            QTest::keyClick(forms->form5()->Edit1, Qt::Key_Return);
+        });
+        press(d, Qt::Key_Return);
+        focusTrail << focused();
+        // Space on the operation's "..." opens the operations list
+        inside([&](QDialog*) {
+            ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), assembly));
+            QTest::mouseClick(forms->form4()->Button2, Qt::LeftButton);
+        });
+        press(d, Qt::Key_Space);
+        focusTrail << focused();
+        QTest::keyClicks(d->focusWidget(), QStringLiteral("12"));
+        press(d, Qt::Key_Tab);      // "Брак"
+        press(d, Qt::Key_Tab);      // "Время"
+        focusTrail << focused();
+        QTest::keyClicks(d->focusWidget(), QStringLiteral("3"));
+        press(d, Qt::Key_Return);   // the default button takes Enter from a box
+    });
+    QTest::mouseClick(work()->Button1, Qt::LeftButton);
+    EXPECT_EQ(focusTrail, (QStringList{"Button3", "Button4", "Edit3", "Edit6"}));
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('|', w_id, o_id, kol_vo, time) from accounts_dep.smena")),
+              QStringLiteral("%1|%2|12|3").arg(petrov).arg(assembly));
+}
+
+TEST_F(ShiftRecordTest, AnEmptyBoxStaysEmptyWhenAMessageTakesTheFocus)
+{
+    for (const char* box : {"Edit3", "Edit6"}) {
+        SCOPED_TRACE(box);
+        rec.shown.clear();
+        inside([&](QDialog* d) {
+            fill(ivanov, assembly, QStringLiteral("5"), QStringLiteral("2"));
+            auto* edit = d->findChild<QLineEdit*>(QString::fromLatin1(box));
+            edit->setFocus();
+            edit->clear();
+            d->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            press(d, Qt::Key_Return);
+            // the message box takes the focus (the recorder shows none, so a window stands in for it)
+            QDialog box;
+            box.show();
+            box.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+            box.close();
+            d->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            EXPECT_EQ(edit->text(), QString()) << "nothing written behind the box";
+            press(d, Qt::Key_Return);
+            EXPECT_TRUE(d->isVisible());
+            // leaving the box for another box of the dialog fills it as ever
+            press(d, Qt::Key_Tab);
+            EXPECT_EQ(edit->text(), QStringLiteral("0"));
+            d->reject();
+        });
+        QTest::mouseClick(work()->Button1, Qt::LeftButton);
+        EXPECT_EQ(rec.texts(), QStringLiteral("Все поля должны быть заполнены!\nВсе поля должны быть заполнены!"));
+        EXPECT_EQ(records(), 0);
+    }
+}
+
+TEST_F(ShiftRecordTest, ColourIsAskedForOnlyForAPaintOperation)
+{
+    const qint64 painted = plant.record(day, 1, ivanov, paint, 10, 0, 7.5, 3, "no", 9005);
+    const qint64 assembled = plant.record(day, 1, petrov, assembly, 10, 0, 10, 3);
+    work()->DateTChange();
+    struct Case { qint64 id; bool copy; bool enabled; const char* colour; };
+    for (const Case& c : {Case{painted, false, true, "9005"}, Case{painted, true, true, "9005"}, Case{assembled, false, false, ""}}) {
+        SCOPED_TRACE(c.id * 10 + c.copy);
+        ASSERT_TRUE(onRecord(c.id));
+        bool enabled = !c.enabled;
+        QString colour;
+        inside([&](QDialog*) {
+            enabled = dialog()->Edit5->isEnabled();
+            colour = dialog()->Edit5->text();
+        });
+        if (c.copy) work()->N21->trigger();
+        else QTest::mouseClick(work()->Button2, Qt::LeftButton);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(colour, QString::fromLatin1(c.colour));
+    }
+    // a new record after the paint record's change: disabled again until a paint operation is picked
+    bool enabled = true;
+    inside([&](QDialog*) { enabled = dialog()->Edit5->isEnabled(); });
+    QTest::mouseClick(work()->Button1, Qt::LeftButton);
+    EXPECT_FALSE(enabled);
+}
+
+TEST_F(ShiftRecordTest, ADayWhoseHoursOverflowTheCellIsRefusedAndNothingIsWritten)
+{
+    // the day cell is an integer: two records of 999,999,999 hours fit it, a third does not
+    add(ivanov, assembly, QStringLiteral("1"), QStringLiteral("999999999"));
+    add(ivanov, paint, QStringLiteral("1"), QStringLiteral("999999999"), QStringLiteral("1"));
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    add(ivanov, paint, QStringLiteral("1"), QStringLiteral("999999999"), QStringLiteral("2"));
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Часы рабочего за этот день в сумме не помещаются в табель (не больше 2147483647 ч в клетке дня). "
+                                                "Ничего не записано: проверьте часы."));
+    EXPECT_EQ(records(), 2) << "the third record is not written";
+    EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("1999999998"));
+}
+
 TEST_F(ShiftRecordTest, PickedOperationIsPricedForTheDayOffAndTheShift)
 {
     work()->RadioButton4->click();

@@ -21,9 +21,18 @@ public:
     virtual void FormActivate() {}
 
     // One of the program's windows that this one opened has closed: the user is back here.
-    void returnedFromChild() { runActivate(); }
+    void returnedFromChild()
+    {
+        returning_ = true;
+        runActivate();
+        returning_ = false;
+    }
 
 protected:
+    // True while FormActivate runs because a window this one opened has closed, false when the
+    // window has just been shown: a dialog puts the focus on its first field only when shown.
+    bool returningFromChild() const { return returning_; }
+
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::Show) showing_ = true;
@@ -44,6 +53,7 @@ private:
     }
     bool showing_ = false;
     bool activating_ = false;
+    bool returning_ = false;
 };
 
 } // namespace ui
