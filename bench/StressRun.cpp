@@ -164,7 +164,7 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 w.hours = 1 + pick(8);
                 w.night = pick(2);
                 w.date = date;
-                w.priceKopecks = 15000;
+                w.price = QStringLiteral("150");
                 if (saveWork(c, w)) ++counts.savedWorks;
             } else if (roll < 92) {
                 // an hourly work changed through the entry dialog: another worker, kind, day or night
@@ -177,7 +177,7 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 w.hours = 1 + pick(8);
                 w.night = pick(2);
                 w.date = date;   // a change keeps the work's own date
-                w.priceKopecks = 15000;
+                w.price = QStringLiteral("150");
                 if (w.id && saveWork(c, w)) ++counts.changedWorks;
             } else {
                 // an hourly work deleted from the journal

@@ -7,7 +7,9 @@
 #include "platform/db/SqlText.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace app {
@@ -16,27 +18,95 @@ namespace {
 
 QString n(qint64 v) { return db::sqlNumber(v); }
 
-// A decimal text as a whole number of ten-millionths (digits beyond the seventh rounded a half
-// away from zero); nothing when it is no number or too large.
-std::optional<qint64> tenMillionths(QString text)
+// A decimal number held exactly: its digits and how many of them stand after the point.
+struct ExactDecimal {
+    bool negative = false;
+    std::string digits;   // at least one digit
+    int scale = 0;        // value = digits x 10^-scale, scale >= 0
+};
+
+// Reads "150", "12.37", "12,37", "1e2", "-0.5"; nothing when the text is no number.
+std::optional<ExactDecimal> readDecimal(const QString& text)
 {
-    text = text.trimmed();
-    if (text.contains(u'e', Qt::CaseInsensitive)) {
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (!ok) return std::nullopt;
-        text = QString::number(v, 'f', 9);
-    }
-    static const QRegularExpression re(QStringLiteral("^([+-]?)([0-9]*)(?:[.,]([0-9]*))?$"));
-    const QRegularExpressionMatch m = re.match(text);
+    static const QRegularExpression re(QStringLiteral("^([+-]?)([0-9]*)(?:[.,]([0-9]*))?(?:[eE]([+-]?[0-9]{1,3}))?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch()) return std::nullopt;
     const QString whole = m.captured(2), fraction = m.captured(3);
     if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
-    if (whole.size() > 11) return std::nullopt;
-    qint64 v = whole.isEmpty() ? 0 : whole.toLongLong();
-    for (int i = 0; i < 7; ++i) v = v * 10 + (i < fraction.size() ? fraction.at(i).digitValue() : 0);
-    if (fraction.size() > 7 && fraction.at(7).digitValue() >= 5) ++v;
-    return m.captured(1) == u"-" ? -v : v;
+    if (whole.size() + fraction.size() > 40) return std::nullopt;
+    ExactDecimal d;
+    d.negative = m.captured(1) == u"-";
+    d.digits = (whole + fraction).toStdString();
+    d.scale = int(fraction.size()) - (m.captured(4).isEmpty() ? 0 : m.captured(4).toInt());
+    if (d.scale < 0) {
+        d.digits.append(size_t(-d.scale), '0');
+        d.scale = 0;
+    }
+    return d;
+}
+
+// Multiplies the digits by a whole number, exactly (schoolbook, digit by digit).
+void multiply(ExactDecimal& d, qint64 factor)
+{
+    if (factor < 0) {
+        d.negative = !d.negative;
+        factor = -factor;
+    }
+    const std::string f = std::to_string(factor);
+    std::vector<int> acc(d.digits.size() + f.size(), 0);
+    for (size_t i = 0; i < d.digits.size(); ++i)
+        for (size_t j = 0; j < f.size(); ++j) acc[i + j + 1] += (d.digits[i] - '0') * (f[j] - '0');
+    for (size_t k = acc.size(); k-- > 1;) {
+        acc[k - 1] += acc[k] / 10;
+        acc[k] %= 10;
+    }
+    d.digits.clear();
+    for (int v : acc) d.digits += char('0' + v);
+}
+
+// The norm price with the day-off and night factors: x 2, then x 1.2 (x 12 with one more place).
+std::optional<ExactDecimal> scaledHourPrice(const QString& normPrice, bool dayOff, bool night)
+{
+    std::optional<ExactDecimal> d = readDecimal(normPrice);
+    if (!d) return std::nullopt;
+    if (dayOff) multiply(*d, 2);
+    if (night) {
+        multiply(*d, 12);
+        ++d->scale;
+    }
+    return d;
+}
+
+// Plain statement text: a point, no leading or trailing zeros beyond what the value needs.
+QString decimalText(const ExactDecimal& d)
+{
+    std::string digits = d.digits;
+    int scale = d.scale;
+    while (scale > 0 && digits.back() == '0') {
+        digits.pop_back();
+        --scale;
+    }
+    if (int(digits.size()) <= scale) digits.insert(0, size_t(scale + 1 - int(digits.size())), '0');
+    std::string out = digits.substr(0, digits.size() - size_t(scale));
+    out.erase(0, std::min(out.find_first_not_of('0'), out.size() - 1));
+    if (scale > 0) out += '.' + digits.substr(digits.size() - size_t(scale));
+    const bool zero = out.find_first_not_of("0.") == std::string::npos;
+    return QString::fromStdString((d.negative && !zero ? "-" : "") + out);
+}
+
+// Rounded to two places, a half away from zero, as a number of kopecks.
+qint64 roundedKopecks(const ExactDecimal& d)
+{
+    std::string digits = d.digits;
+    int scale = d.scale;
+    if (scale < 2) {
+        digits.append(size_t(2 - scale), '0');
+        scale = 2;
+    }
+    const std::string kept = digits.substr(0, digits.size() - size_t(scale - 2));
+    const bool up = scale > 2 && digits[digits.size() - size_t(scale - 2)] >= '5';
+    const qint64 k = QString::fromStdString(kept).toLongLong() + (up ? 1 : 0);
+    return d.negative ? -k : k;
 }
 
 // One cell of the timesheet is the same as another.
@@ -75,26 +145,19 @@ QString averagePrice(int month, int year, bool withItems)
 
 } // namespace
 
-qint64 hourPriceKopecks(const QString& normPrice, bool dayOff, bool night)
+std::optional<QString> hourPriceText(const QString& normPrice, bool dayOff, bool night)
 {
-    const std::optional<qint64> price = tenMillionths(normPrice);
-    if (!price) return -1;
-    // ten-millionths x 2 x 12 / 10: hundred-millionths, then to kopecks (a million of them each)
-    const qint64 v = *price * (dayOff ? 2 : 1) * (night ? 12 : 10);
-    const qint64 kopecks = (v < 0 ? -v : v) / 1000000 + ((v < 0 ? -v : v) % 1000000 >= 500000 ? 1 : 0);
-    return v < 0 ? -kopecks : kopecks;
+    const std::optional<ExactDecimal> d = scaledHourPrice(normPrice, dayOff, night);
+    if (!d) return std::nullopt;
+    return decimalText(*d);
 }
 
-QString kopecksSqlText(qint64 kopecks)
+qint64 hourAmountKopecks(const QString& normPrice, bool dayOff, bool night, qint64 hours)
 {
-    const qint64 a = kopecks < 0 ? -kopecks : kopecks;
-    QString t = n(a / 100);
-    if (a % 100 != 0) {
-        QString f = QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-        if (f.endsWith(u'0')) f.chop(1);
-        t += u'.' + f;
-    }
-    return kopecks < 0 ? u'-' + t : t;
+    std::optional<ExactDecimal> d = scaledHourPrice(normPrice, dayOff, night);
+    if (!d) return -1;
+    multiply(*d, hours);
+    return roundedKopecks(*d);
 }
 
 QString kopecksText(qint64 kopecks, QChar decimalPoint)
@@ -106,7 +169,7 @@ QString kopecksText(qint64 kopecks, QChar decimalPoint)
 
 QString workStatement(const WorkEntry& w)
 {
-    const QString g = n(w.group), k = n(w.kind), p = n(w.worker), hours = n(w.hours), price = kopecksSqlText(w.priceKopecks),
+    const QString g = n(w.group), k = n(w.kind), p = n(w.worker), hours = n(w.hours), price = w.price,
                   holiday = n(w.dayOff ? 1 : 0), night = n(w.night ? 1 : 0);
     if (w.id != 0)
         return QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=") + g + QStringLiteral(", id_o=") + k + QStringLiteral(", id_p=") + p

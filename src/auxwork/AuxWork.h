@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -18,14 +19,15 @@ constexpr qint64 Auxiliary = 7777;        // "хоз. работы"
 constexpr qint64 AveragePiece = 7778;     // "ср. сдельная"
 } // namespace WorkKind
 
-// The price of one hour in kopecks: the kind's norm price, doubled on a day off, then times 1.2 at
-// night, rounded to the kopeck (a half away from zero, as the database rounds numeric). Worked on
-// the decimal digits of the price's text ("150", "12.37"), so 150 with both flags is exactly 360.
-// An empty or unreadable price gives -1.
-qint64 hourPriceKopecks(const QString& normPrice, bool dayOff, bool night);
+// The price of one hour as it is written: the kind's norm price, doubled on a day off, then times
+// 1.2 at night, exactly — a finite decimal, worked on the digits of the price's text ("12.37" at
+// night gives "14.844", never 14.84), as statement text with a point and no trailing zeros. An
+// empty or unreadable price gives nothing.
+std::optional<QString> hourPriceText(const QString& normPrice, bool dayOff, bool night);
+// `hours` hours at that price, rounded to the kopeck (a half away from zero, as the database
+// rounds numeric), for reading in the dialog; -1 when the price is unreadable.
+qint64 hourAmountKopecks(const QString& normPrice, bool dayOff, bool night, qint64 hours);
 
-// Kopecks as statement text: a point, no trailing zeros ("360", "14.8", "14.84", "-0.5").
-QString kopecksSqlText(qint64 kopecks);
 // Kopecks for people: always two decimals after the given point ("2880,00").
 QString kopecksText(qint64 kopecks, QChar decimalPoint);
 
@@ -40,7 +42,7 @@ struct WorkEntry {
     bool dayOff = false;          // the journal's "Выходной": i_holiday
     QDate date;                   // the journal's date (a changed work keeps its own)
     int shift = 1;                // i_smena of a new work
-    qint64 priceKopecks = 0;
+    QString price = QStringLiteral("0");   // the hour's price as statement text (hourPriceText)
 };
 
 // The work's insert (id 0) or update statement, as the entry dialog has always written it.

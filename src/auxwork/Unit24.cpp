@@ -84,24 +84,29 @@ void TForm24::cb_type_workChange()
     Edit6Change();
 }
 
-qint64 TForm24::HourPrice() const
+QString TForm24::normPrice() const
 {
     const QVariant kind = cb_type_work->keyValue();
     auto& kinds = const_cast<db::Query&>(type_work);
-    if (!kinds.isActive() || !kind.isValid() || !kinds.locate(QStringLiteral("id"), kind)) return -1;
-    return hourPriceKopecks(kinds.fieldByName(QStringLiteral("price")).asString(), forms.form25()->CBox1->isChecked(), CBox1->isChecked());
+    if (!kinds.isActive() || !kind.isValid() || !kinds.locate(QStringLiteral("id"), kind)) return QString();
+    return kinds.fieldByName(QStringLiteral("price")).asString();
+}
+
+std::optional<QString> TForm24::HourPrice() const
+{
+    return hourPriceText(normPrice(), forms.form25()->CBox1->isChecked(), CBox1->isChecked());
 }
 
 void TForm24::Edit6Change()
 {
-    // The amount the save will write: the hour's price with the day-off and night factors, times
-    // the hours typed.
-    const qint64 price = HourPrice();
-    if (price < 0) {
+    // The amount the save will write, hours times the hour's exact price, shown to the kopeck.
+    const qint64 amount = hourAmountKopecks(normPrice(), forms.form25()->CBox1->isChecked(), CBox1->isChecked(),
+                                            Edit6->text().trimmed().toInt());
+    if (amount < 0) {
         DBEdit2->clear();
         return;
     }
-    DBEdit2->setText(kopecksText(price * Edit6->text().trimmed().toInt(), db::systemDecimalPoint()));
+    DBEdit2->setText(kopecksText(amount, db::systemDecimalPoint()));
 }
 
 void TForm24::Button1Click()
@@ -117,8 +122,8 @@ void TForm24::Button1Click()
         ui::Dialogs::error(QStringLiteral("Нужно завести количество!"));
         return;
     }
-    const qint64 price = HourPrice();
-    if (price < 0) {
+    const std::optional<QString> price = HourPrice();
+    if (!price) {
         ui::Dialogs::error(fill);   // no kind of work chosen
         return;
     }
@@ -134,7 +139,7 @@ void TForm24::Button1Click()
     w.dayOff = journal->CBox1->isChecked();
     w.date = journal->DTPcker1->date();
     w.shift = journal->JournalShift;
-    w.priceKopecks = price;
+    w.price = *price;
     const bool change = Tag == Entry::Change;
     const bool rowShown = list.isActive() && list.recordCount() > 0;
     if (change) w.id = rowShown ? list.fieldByName(QStringLiteral("id")).asInteger() : 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/Form.h"
 
 #include <QDialog>
+#include <optional>
 
 namespace app {
 
@@ -38,11 +39,12 @@ public:
     void Edit6Change();        // hours typed: the amount
     void Button1Click();       // save
 
-    // The hour's price the save would write, in kopecks: the chosen kind's norm price with the
-    // journal's day off and this dialog's night; -1 when no kind's price is shown.
-    qint64 HourPrice() const;
+    // The hour's price the save would write, exactly, as statement text: the chosen kind's norm
+    // price with the journal's day off and this dialog's night; nothing when no kind's price is shown.
+    std::optional<QString> HourPrice() const;
 
 private:
+    QString normPrice() const;   // the chosen kind's norm price as read; empty when none is chosen
     Forms& forms;
 };
 

@@ -89,10 +89,10 @@ const QString price7 = QStringLiteral(
     "select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and f.id_o=7777");
 const QString price8 = QStringLiteral(
     "select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and f.id_o=7778");
-// Each part rounded to the kopeck as the totals beside it show it, so "Итого:" is their sum exactly.
+// The piece part and the hourly part added as they are, then rounded once to the kopeck.
 const QString all_price = QStringLiteral(
-    "select (coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0),0)\n"
-    "+coalesce((select sum(f.cnt*f.price)::numeric(100,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.cnt>0 and f.price>0),0))::numeric(20,2) as price");
+    "select (coalesce((select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0),0)\n"
+    "+coalesce((select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.cnt>0 and f.price>0),0))::numeric(20,2) as price");
 
 const QString q_year = QStringLiteral("select ht.year from accounts_dep.h_tabel ht union select :this_year order by year");
 

@@ -1,4 +1,4 @@
-// Hourly-paid works apart from the windows: the hour's price to the kopeck, the day cells a saved,
+// Hourly-paid works apart from the windows: the hour's price as written, the day cells a saved,
 // moved or deleted work makes up (also with workstations saving at once), and the month's
 // average-piecework prices.
 #include "auxwork/AuxWork.h"
@@ -14,30 +14,35 @@ using namespace app;
 namespace testing_support {
 namespace {
 
-TEST(HourPrice, NormPriceDoubledOnADayOffThenRaisedAtNightToTheKopeck)
+TEST(HourPrice, NormPriceDoubledOnADayOffThenRaisedAtNightWrittenExactly)
 {
-    struct Case { const char* norm; bool dayOff, night; qint64 kopecks; const char* sql; };
+    // the written price, and 8 hours at it as the dialog's "Сумма" shows it
+    struct Case { const char* norm; bool dayOff, night; const char* written; qint64 eightHoursKopecks; };
     const Case cases[] = {
-        {"150", false, false, 15000, "150"},
-        {"150", true, false, 30000, "300"},
-        {"150", false, true, 18000, "180"},
-        {"150", true, true, 36000, "360"},
-        {"12.37", false, true, 1484, "14.84"},     // 14.844
-        {"0.1", true, true, 24, "0.24"},           // 0.1 x 2 x 1.2 in binary is 0.24000000000000002
-        {"12.345", false, false, 1235, "12.35"},   // a half away from zero, as numeric rounds
-        {"12.3449999", false, false, 1234, "12.34"},
-        {"1e2", true, false, 20000, "200"},
-        {"7.5", false, false, 750, "7.5"},
-        {"", false, false, -1, nullptr},
-        {"цена", false, false, -1, nullptr},
+        {"150", false, false, "150", 120000},
+        {"150", true, false, "300", 240000},
+        {"150", false, true, "180", 144000},
+        {"150", true, true, "360", 288000},
+        {"12.37", false, true, "14.844", 11875},    // 118.752: not 14.84 x 8 = 118.72
+        {"12.37", true, true, "29.688", 23750},     // 237.504
+        {"0.1", true, true, "0.24", 192},           // 0.1 x 2 x 1.2 in binary is 0.24000000000000002
+        {"12.345", false, false, "12.345", 9876},   // 98.76: kept as typed, not 12.35
+        {"12,345", false, true, "14.814", 11851},   // a comma reads as the point
+        {"0.0625", false, true, "0.075", 60},
+        {"1e2", true, false, "200", 160000},
+        {"7.50", false, false, "7.5", 6000},
+        {"0", true, true, "0", 0},
     };
     for (const Case& c : cases) {
-        const qint64 k = hourPriceKopecks(QString::fromUtf8(c.norm), c.dayOff, c.night);
-        EXPECT_EQ(k, c.kopecks) << c.norm << ' ' << c.dayOff << c.night;
-        if (c.sql) {
-            EXPECT_EQ(kopecksSqlText(k), QString::fromLatin1(c.sql)) << c.norm;
-        }
+        EXPECT_EQ(hourPriceText(QString::fromUtf8(c.norm), c.dayOff, c.night).value_or(QStringLiteral("none")), QString::fromLatin1(c.written))
+            << c.norm << ' ' << c.dayOff << c.night;
+        EXPECT_EQ(hourAmountKopecks(QString::fromUtf8(c.norm), c.dayOff, c.night, 8), c.eightHoursKopecks) << c.norm;
     }
+    for (const char* bad : {"", " ", "цена", "1.2.3", "-"}) {
+        EXPECT_FALSE(hourPriceText(QString::fromUtf8(bad), false, true)) << bad;
+        EXPECT_EQ(hourAmountKopecks(QString::fromUtf8(bad), false, true, 8), -1) << bad;
+    }
+    EXPECT_EQ(hourAmountKopecks(QStringLiteral("0.005"), false, false, 1), 1) << "a half kopeck rounds away from zero";
     EXPECT_EQ(kopecksText(8 * 36000, u','), QStringLiteral("2880,00"));
     EXPECT_EQ(kopecksText(1484, u'.'), QStringLiteral("14.84"));
     EXPECT_EQ(kopecksText(5, u','), QStringLiteral("0,05"));
@@ -62,7 +67,7 @@ protected:
         w.hours = hours;
         w.night = night;
         w.date = date.isValid() ? date : day;
-        w.priceKopecks = 15000;
+        w.price = QStringLiteral("150");
         return w;
     }
     // The day cell of the monthly row of a worker, kind, day or night and group; "none" without a row.

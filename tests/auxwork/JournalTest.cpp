@@ -214,6 +214,64 @@ TEST_F(JournalTest, RefusalsTheDayOffAndTheHoursPrice)
     openJournal(tuesday, [&] { EXPECT_TRUE(journal()->CBox1->isChecked()); });
 }
 
+// Keys go where the user's keys go: to the widget that has the focus in the window.
+void press(QWidget* window, int key)
+{
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, Qt::Key(key));
+}
+
+TEST_F(JournalTest, TheKeyboardWalksTheEntryDialogAndEnterOnARowChangesIt)
+{
+    exec(QStringLiteral("update accounts_dep.norm set price=12.37 where o_id=7777"));
+    const QString point(db::systemDecimalPoint());
+    QStringList focusTrail;
+    QString amount;
+    auto focused = [&] { return dialog()->focusWidget() ? dialog()->focusWidget()->objectName() : QStringLiteral("-"); };
+    openJournal(tuesday, [&] {
+        // Enter on an empty journal opens nothing
+        journal()->DBGrid1->setFocus();
+        press(journal(), Qt::Key_Return);
+        EXPECT_TRUE(script.shown.size() == 1u) << "no dialog opened";
+        inside([&](QDialog* d) {
+            focusTrail << focused();
+            inside([&](QDialog*) {
+                ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("id"), a));
+                QTest::keyClick(forms->form5()->Edit1, Qt::Key_Return);
+            });
+            press(d, Qt::Key_Return);      // Enter on the worker's "..." opens the workers list
+            focusTrail << focused();
+            inside([&](QDialog*) {
+                ASSERT_TRUE(forms->form26()->item.locate(QStringLiteral("id"), bodies));
+                QTest::mouseClick(forms->form26()->Button3, Qt::LeftButton);
+            });
+            press(d, Qt::Key_Space);       // Space on the group's "..." opens the groups list
+            focusTrail << focused();
+            dialog()->CBox1->setChecked(true);   // at night: 12.37 x 1.2 = 14.844 an hour
+            QTest::keyClicks(d->focusWidget(), QStringLiteral("8"));
+            amount = dialog()->DBEdit2->text();
+            press(d, Qt::Key_Return);      // saved
+        });
+        QTest::mouseClick(journal()->Button5, Qt::LeftButton);
+        EXPECT_EQ(shown(journal()->DBGrid1, "summ"), QStringList{QStringLiteral("118") + point + QStringLiteral("752")}) << "the journal's total stays exact";
+
+        // Enter on the row opens it for a change, as a double click does
+        QDialog* changed = nullptr;
+        inside([&](QDialog* d) {
+            changed = d;
+            EXPECT_EQ(dialog()->Tag, 1);
+            EXPECT_EQ(dialog()->Edit6->text(), QStringLiteral("8"));
+        });
+        journal()->DBGrid1->setFocus();
+        press(journal(), Qt::Key_Return);
+        EXPECT_EQ(changed, dialog());
+    });
+    EXPECT_EQ(focusTrail, (QStringList{"Button3", "Button4", "Edit6"}));
+    EXPECT_EQ(amount, QStringLiteral("118") + point + QStringLiteral("75")) << "8 x 14.844 shown to the kopeck";
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price, cnt, i_night) from accounts_dep.fatigue")), QStringLiteral("14.844 8 1"));
+}
+
 // Hours put into the box past its digits-only rule are refused; names with quotes and signs are
 // shown and written by their keys; 29 February of a leap year gets its own day cell.
 TEST_F(JournalTest, HoursPastTheBoxesRuleAreRefusedAndALeapDayHasItsCell)

@@ -45,7 +45,7 @@ protected:
         e.group = group;
         e.hours = 3;
         e.date = day;
-        e.priceKopecks = 15000;
+        e.price = QStringLiteral("150");
         return e;
     }
     enum class List { Workers, Operations, Items };

@@ -108,6 +108,20 @@ TEST_F(PieceworkTimesheetTest, AMonthWithoutHourlyWorksTotalsThePieceWorkAlone)
     EXPECT_TRUE(shown14.isEmpty());
 }
 
+TEST_F(PieceworkTimesheetTest, TheMonthsTotalIsRoundedOnceAfterAdding)
+{
+    // April: piece-work 0.004 and an auxiliary work 0.004 — each 0.00 to the kopeck, together 0.01
+    const qint64 op = scalarInt(QStringLiteral("select min(o_id) from accounts_dep.smena"));
+    plant.record(QDate(2024, 4, 2), 1, a, op, 1, 0, 0.004, 1);
+    plant.work(QDate(2024, 4, 3), a, 7777, bodies, 1, 0.004);
+    QStringList shownTotals;
+    open(9, [&] { shownTotals = totals(); }, 4);
+    const QString p = QString(db::systemDecimalPoint());
+    EXPECT_EQ(shownTotals.value(0), QStringLiteral("0") + p + QStringLiteral("01")) << "Итого:";
+    EXPECT_EQ(shownTotals.value(1), QStringLiteral("0") + p + QStringLiteral("00")) << "Сделка:";
+    EXPECT_EQ(shownTotals.value(2), QStringLiteral("0") + p + QStringLiteral("00")) << "Хоз. работы:";
+}
+
 TEST_F(PieceworkTimesheetTest, DaysPastTheMonthsEndAreHiddenAndWeekendsRed)
 {
     struct Case {
