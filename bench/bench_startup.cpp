@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <sys/wait.h>
@@ -48,22 +50,48 @@ void report(double shown, double appMs, double formsMs, long rss)
     std::fflush(stdout);
 }
 
+// A start that has not reached the work window in a minute has stopped on something: say what
+// stands on the screen (a message box's text) before giving up, so the parent can tell why.
+void startWatchdog()
+{
+    QTimer::singleShot(60000, [] {
+        std::fprintf(stderr, "no login within 60 s\n");
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            std::fprintf(stderr, "window shown: %s \"%s\"", w->metaObject()->className(), qPrintable(w->windowTitle()));
+            if (auto* box = qobject_cast<QMessageBox*>(w)) std::fprintf(stderr, ": %s", qPrintable(box->text()));
+            std::fprintf(stderr, "\n");
+        }
+        std::fflush(stderr);
+        std::_Exit(4);
+    });
+}
+
 int childProgram(int argc, char** argv, const char* connection)
 {
     const double t0 = nowMs();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app::setUpApplication(app);
+    startWatchdog();
     const double tApp = nowMs();
     app::Forms forms(QString::fromLocal8Bit(connection), [](int code) { QApplication::exit(code); });
-    if (forms.terminated()) return 1;
+    if (forms.terminated()) {
+        std::fprintf(stderr, "the program ended itself at start-up with code %d (1: no database, 2: a build older than the database's)\n",
+                     forms.exitCode());
+        return 1;
+    }
     const double tForms = nowMs();
     double shown = 0;
     // The first turn of the loop: the login window has been shown and exposed.
     QTimer::singleShot(0, [&] {
         shown = nowMs();
         app::TForm23* login = forms.form23();
-        if (!login || !login->isVisible()) std::_Exit(3);
+        if (!login || !login->isVisible()) {
+            std::fprintf(stderr, "the login window was not shown at the loop's first turn\n");
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
         // Log in as the administrator; the work window opens modally and reloads its lists.
         QTimer::singleShot(1000, [&] {
             report(shown, tApp - t0, tForms - tApp, rssKiB());
@@ -72,7 +100,9 @@ int childProgram(int argc, char** argv, const char* connection)
         login->Edit1->setText(QStringLiteral("57302614"));
         login->Button1Click();
     });
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    std::fprintf(stderr, "the program ended before the report with code %d (2: the version gate found a newer build's database)\n", code);
+    return code == 0 ? 5 : code;
 }
 
 int childBare(int argc, char** argv)
@@ -99,17 +129,24 @@ struct Run {
     long rss = 0;
 };
 
-// Starts this program again as a child and reads its report.
-bool runChild(const char* self, std::vector<const char*> args, Run& run)
+// Starts this program again as a child and reads its report. When the child fails, `why` says
+// how it ended (exit code or signal) and what it last wrote on its error output.
+bool runChild(const char* self, std::vector<const char*> args, Run& run, std::string& why)
 {
     int fd[2];
     if (pipe(fd) != 0) return false;
+    char errPath[] = "/tmp/bench_startup_stderr.XXXXXX";
+    const int errFd = mkstemp(errPath);
+    if (errFd < 0) return false;
+    unlink(errPath);   // the open descriptor keeps it while we read it back
     const double start = nowMs();
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fd[1], 1);
+        dup2(errFd, 2);
         close(fd[0]);
         close(fd[1]);
+        close(errFd);
         args.insert(args.begin(), self);
         args.push_back(nullptr);
         execv(self, const_cast<char* const*>(args.data()));
@@ -122,11 +159,31 @@ bool runChild(const char* self, std::vector<const char*> args, Run& run)
     close(fd[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    std::string err;
+    lseek(errFd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(errFd, buf, sizeof buf)) > 0;) err.append(buf, size_t(n));
+    close(errFd);
+
     double shown = 0;
-    if (std::sscanf(out.c_str(), "shown %lf app %lf forms %lf rss %ld", &shown, &run.app, &run.forms, &run.rss) != 4)
-        return false;
+    const bool reported = std::sscanf(out.c_str(), "shown %lf app %lf forms %lf rss %ld", &shown, &run.app, &run.forms, &run.rss) == 4;
     run.startup = shown - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (reported && clean) return true;
+    why = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"
+          : WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                              : "ended oddly (status " + std::to_string(status) + ")";
+    if (!reported) why += ", no report on its output";
+    // the last lines it wrote on its error output
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < err.size();) {
+        const size_t end = err.find('\n', at);
+        lines.push_back(err.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? err.size() : end + 1;
+    }
+    const size_t from = lines.size() > 12 ? lines.size() - 12 : 0;
+    why += lines.empty() ? "; nothing on its error output" : "; its error output ends:";
+    for (size_t i = from; i < lines.size(); ++i) why += "\n    " + lines[i];
+    return false;
 }
 
 double median(std::vector<double> v)
@@ -156,12 +213,13 @@ int main(int argc, char** argv)
     std::vector<double> ours, bare, appPart, formsPart, rssOurs, rssBare;
     for (int i = 0; i < runs; ++i) {
         Run a, b;
-        if (!runChild(path, {"--program", argv[1]}, a)) {
-            std::fprintf(stderr, "the program did not start (run %d)\n", i + 1);
+        std::string why;
+        if (!runChild(path, {"--program", argv[1]}, a, why)) {
+            std::fprintf(stderr, "the program did not start (run %d): %s\n", i + 1, why.c_str());
             return 1;
         }
-        if (!runChild(path, {"--bare"}, b)) {
-            std::fprintf(stderr, "the bare Qt process did not start (run %d)\n", i + 1);
+        if (!runChild(path, {"--bare"}, b, why)) {
+            std::fprintf(stderr, "the bare Qt process did not start (run %d): %s\n", i + 1, why.c_str());
             return 1;
         }
         std::printf("run %d: program %.1f ms (Qt set-up %.1f, windows and database %.1f), %.1f MB idle;"

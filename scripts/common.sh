@@ -35,12 +35,17 @@ ensure_packages() {
   fi
 }
 
+# build_program [TARGET...]: every target (tests and benchmarks too) when none is named.
 build_program() {
-  say "Building (Ninja)"
+  say "Building (Ninja)${1:+: $*}"
   if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S "$REPO_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$BUILD_DIR"
+  if [ $# -gt 0 ]; then
+    cmake --build "$BUILD_DIR" --target "$@"
+  else
+    cmake --build "$BUILD_DIR"
+  fi
 }
 
 # The cluster runs as the postgres system user when we are root (initdb refuses root).
