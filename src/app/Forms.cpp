@@ -88,6 +88,8 @@ void Forms::loginClosed()
     if (!terminated_) exit_(0);
 }
 
+const WorkState& Forms::workState() const { return form1_->Shown; }
+
 void Forms::terminate(int code)
 {
     if (terminated_) return;

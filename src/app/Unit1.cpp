@@ -137,6 +137,7 @@ void TForm1::FormCreate(const QStringList& args)
 
 void TForm1::openShiftLists(const QDate& date)
 {
+    Shown.date = date;
     for (int shift = 1; shift <= 4; ++shift) {
         db::Query& q = dm->shiftList(shift);
         q.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(date, QTime(0, 0)));
@@ -186,6 +187,7 @@ void TForm1::RadioButtonClick(int shift)
 void TForm1::CBox1Click()
 {
     ui::emphasiseWhenChecked(CBox1, kRed);
+    Shown.dayOff = CBox1->isChecked();
 }
 
 void TForm1::Button8Click()

@@ -1,6 +1,7 @@
 #pragma once
 // TForm1: the work window. The piece-work records of one date and shift, their commands and the
 // main menu. Created first at start-up; its creation opens the database.
+#include "core/WorkState.h"
 #include "platform/db/Command.h"
 #include "platform/db/Query.h"
 #include "ui_Unit1.h"
@@ -21,7 +22,8 @@ class TForm1 : public ui::Form, public Ui::TForm1 {
 public:
     TForm1(Forms& forms, const QStringList& args, QWidget* parent = nullptr);
 
-    int CurrentShift = 1;                 // the shift shown: 1, 2, 3, 4 (overtime)
+    WorkState Shown;                      // the date, shift and day off shown, read by the windows opened from here
+    int& CurrentShift = Shown.shift;      // the shift shown: 1, 2, 3, 4 (overtime)
     db::Query* CurrentQuery = nullptr;    // the list the last record command worked on
     QString LoginWord;                    // the trimmed word typed at login
     int BuildDate = 0, BuildTime = 0;     // this build's stamp

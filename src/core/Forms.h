@@ -8,6 +8,7 @@
 namespace app {
 
 class TDataModule6;
+struct WorkState;
 class TForm1;
 class TForm23;
 class TForm2;
@@ -57,6 +58,8 @@ public:
     TDataModule6& dm() { return *dm_; }
     TForm1* form1() { return form1_.get(); }
     TForm23* form23() { return form23_.get(); }
+    // The date, shift and day off the work window shows.
+    const WorkState& workState() const;
     TForm2* form2() { return form2_.get(); }
     TForm3* form3() { return form3_.get(); }
     TForm4* form4() { return form4_.get(); }

@@ -2,6 +2,7 @@
 // A month as a period: from its first day, included, to the first day of the next month, excluded
 // (1 January of the next year for December).
 #include <QDate>
+#include <QStringList>
 
 namespace app {
 
@@ -10,5 +11,13 @@ inline QDate monthEndDay(int month, int year) { return QDate(year, month, 1).add
 
 // Saturday and Sunday: ticked as "Выходной", drawn red in the timesheets.
 inline bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
+
+// The year choice of the timesheet windows and the calendar: 2007 up to the year after `today`'s.
+inline QStringList timesheetYears(const QDate& today)
+{
+    QStringList years;
+    for (int y = 2007; y <= today.year() + 1; ++y) years << QString::number(y);
+    return years;
+}
 
 } // namespace app

@@ -5,7 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
-#include "timesheets/ShiftTimesheet.h"
+#include "core/Period.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 
 #include "Unit10.h"
 #include "Unit22.h"
-#include "app/Unit1.h"
+#include "core/WorkState.h"
 #include "core/Forms.h"
 #include "core/Guards.h"
 #include "core/Picking.h"
@@ -13,7 +13,6 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/ListKit.h"
 #include "platform/ui/Modal.h"
-#include "shifts/ShiftRecord.h"
 
 #include <QKeyEvent>
 
@@ -141,12 +140,12 @@ void TForm4::Button2Click()
     if (Tag != Pick::Maintenance) {
         // picking: the chosen operation and its price, scaled by the work window's day off and shift
         if (any && receiver_) {
-            TForm1* work = forms.form1();
+            const WorkState& shown = forms.workState();
             Picked p;
             p.ItemId = oper.fieldByName(QStringLiteral("i_id")).asInteger();
             p.OperationId = oper.fieldByName(QStringLiteral("id")).asInteger();
             p.ProductKind = int(oper.fieldByName(QStringLiteral("naimen")).asInteger());
-            p.Price = scaledPiecePrice(oper.fieldByName(QStringLiteral("cena")).asFloat(), work->CBox1->isChecked(), work->CurrentShift);
+            p.Price = scaledPiecePrice(oper.fieldByName(QStringLiteral("cena")).asFloat(), shown.dayOff, shown.shift);
             TDataModule6& dm = forms.dm();
             dm.Control.close();
             dm.Control.setSql(QStringLiteral("select marka from accounts_dep.izdel where id=") + db::sqlNumber(p.ItemId));

@@ -12,15 +12,6 @@
 
 namespace app {
 
-double scaledPiecePrice(double lowestNormPrice, bool dayOff, int shift)
-{
-    double price = lowestNormPrice;
-    if (dayOff) price *= 2;
-    if (shift == 3) price *= 1.2;
-    else if (shift == 4) price *= 1.5;
-    return price;
-}
-
 QString priceStatementText(double price) { return db::sqlNumber(db::roundHalfEven(price, 4)); }
 
 QString priceDisplayText(double price) { return db::formatGeneral(db::roundHalfEven(price, 4)); }

@@ -1,8 +1,9 @@
 #pragma once
-// The calculations of a piece-work record, apart from any window: its piece price with the
-// day-off and shift factors, the price as it is written and shown, the paint test, and the
+// The calculations of a piece-work record, apart from any window: the price as it is written and
+// shown (its day-off and shift factors are in core/WorkState.h), the paint test, and the
 // duplicate statement.
 #include "core/DayCell.h"
+#include "core/WorkState.h"   // scaledPiecePrice
 
 #include <QDate>
 #include <QString>
@@ -12,10 +13,6 @@ class Connection;
 }
 
 namespace app {
-
-// The lowest norm price of an operation as a record gets it: times 2 on a day off, then times 1.2
-// in shift 3 or times 1.5 in shift 4 (overtime). 10.00 on a day off in overtime gives 30.
-double scaledPiecePrice(double lowestNormPrice, bool dayOff, int shift);
 
 // The price rounded to 4 decimals, a half to the even digit, as statement text with a point:
 // 12.34567 -> "12.3457", 2 -> "2".

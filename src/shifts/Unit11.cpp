@@ -1,7 +1,7 @@
 #include "Unit11.h"
 
 #include "ShiftRecord.h"
-#include "app/Unit1.h"
+#include "core/WorkState.h"
 #include "core/Forms.h"
 #include "core/Picking.h"
 #include "core/Unit6.h"
@@ -159,7 +159,6 @@ void TForm11::Edit6Exit()
 void TForm11::Button1Click()
 {
     TDataModule6& dm = forms.dm();
-    TForm1* work = forms.form1();
     const QString quantity = Edit3->text().trimmed(), rejects = Edit4->text().trimmed(), hours = Edit6->text().trimmed();
     const QString colour = Edit5->text().trimmed();
     const bool paint = isPaintOperation(Edit2->text().trimmed());
@@ -177,7 +176,7 @@ void TForm11::Button1Click()
         ui::Dialogs::error(kWholeNumbers);
         return;
     }
-    const int shift = work->CurrentShift;
+    const int shift = forms.workState().shift;
     db::Query& list = dm.shiftList(shift);
     const bool change = Tag == Card::Change;
     const QDate date = DTimeP->date();

@@ -18,13 +18,6 @@ QString dateLiteral(const QDate& d) { return QStringLiteral("to_date('") + db::s
 
 
 
-QStringList timesheetYears(const QDate& today)
-{
-    QStringList years;
-    for (int y = 2007; y <= today.year() + 1; ++y) years << QString::number(y);
-    return years;
-}
-
 QString shiftRowsStatement(int month, int year)
 {
     const QDate first = monthFirstDay(month, year);

@@ -18,10 +18,6 @@ namespace app {
 
 class TDataModule6;
 
-
-// The year choice of the timesheet windows: 2007 up to the year after `today`'s.
-QStringList timesheetYears(const QDate& today);
-
 // The one statement that writes the month's shift rows: a row per worker and shift (1-4) with
 // records in the month, each day cell the sum of the hours of that worker's records of that date
 // and shift; a day without records stays null. A worker whose records of a shift carry no hours at
