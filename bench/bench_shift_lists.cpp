@@ -68,9 +68,50 @@ void BM_FormActivateReload(benchmark::State& st)
     st.counters["rss_growth_kb"] = double(rssKb() - before);
 }
 
+// A date change of the work window: the four lists reopened and "Выходной" asked of the production
+// calendar, which reads the date's year anew here every time (as after an edit of the calendar:
+// the dearest case; otherwise the year is kept and the question costs nothing).
+void BM_DateChangeWithCalendar(benchmark::State& st)
+{
+    app::TDataModule6 dm;
+    dm.ADO_DB.setConnectionString(odbc);
+    dm.ADO_DB.open();
+    for (int s = 1; s <= 4; ++s) dm.shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+    bool off = false;
+    for (auto _ : st) {
+        for (int s = 1; s <= 4; ++s) {
+            db::Query& q = dm.shiftList(s);
+            q.close();
+            q.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(day, QTime(0, 0)));
+            q.open();
+        }
+        dm.Calendar.forget();
+        off = dm.Calendar.isDayOff(day);
+    }
+    benchmark::DoNotOptimize(off);
+}
+
+// What the calendar adds to a window that colours days: one year read (the shift-time timesheet
+// opens with it; its own statements are timed by bench_rebuild and bench_aux_rebuild).
+void BM_CalendarYearRead(benchmark::State& st)
+{
+    app::TDataModule6 dm;
+    dm.ADO_DB.setConnectionString(odbc);
+    dm.ADO_DB.open();
+    int days = 0;
+    for (auto _ : st) {
+        dm.Calendar.forget();
+        days = dm.Calendar.norm(day.year(), day.month()).workingDays;
+        for (int d = 1; d <= day.daysInMonth(); ++d) days += dm.Calendar.isDayOff(QDate(day.year(), day.month(), d));
+    }
+    benchmark::DoNotOptimize(days);
+}
+
 BENCHMARK(BM_BareLibpqFourLists)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_FormActivateReload)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(1)->UseRealTime()->Name("BM_FormActivateReload_1000_memory");
 BENCHMARK(BM_FormActivateReload)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_DateChangeWithCalendar)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_CalendarYearRead)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 
 } // namespace

@@ -234,9 +234,12 @@ select d.o_id,
 -- ---------------------------------------------------------------------------
 
 -- the previous month and the current one up to today
+-- (days off as the production calendar has them: holidays and moved days off, Saturdays and
+-- Sundays unless made working)
 create temp table demo_day as
 select d::date as data,
-       extract(isodow from d) >= 6 as day_off
+       coalesce((select c.kind in ('H', 'O') from accounts_dep.calendar_day c where c.day = d::date),
+                extract(isodow from d) >= 6) as day_off
   from generate_series(date_trunc('month', current_date) - interval '1 month',
                        current_date, interval '1 day') d;
 

@@ -458,6 +458,37 @@ create trigger person_mirror
 
 
 -- ===========================================================================
+-- Schema versions and the production calendar
+-- ===========================================================================
+
+-- Every upgrade applied to this database (db/upgrades, scripts/upgrade-db); a database made from
+-- this file is at the newest version at once.
+create table accounts_dep.schema_version (
+    version  integer primary key,
+    applied  timestamptz not null default now(),
+    note     text not null default ''
+);
+insert into accounts_dep.schema_version (version, note) values (2, 'schema.sql');
+
+-- The production calendar: per year the decree that moved its days off (an empty source: the year
+-- is the administrator's own, not confirmed by a decree) ...
+create table accounts_dep.calendar_year (
+    year    integer primary key,
+    source  text not null default '',
+    edited  timestamptz                        -- last saved in the program's calendar window
+);
+-- ... and the days that differ from "Monday to Friday work, Saturday and Sunday off".
+create table accounts_dep.calendar_day (
+    day   date primary key,
+    kind  char(1) not null check (kind in ('H', 'O', 'W', 'S')),
+          -- H non-working public holiday (Labour Code art. 112), O day off moved onto a weekday,
+          -- W working day moved onto a Saturday or Sunday, S shortened working day (an hour less)
+    note  text not null default ''
+);
+\ir calendar.sql
+
+
+-- ===========================================================================
 -- Reserved rows of the hourly works
 -- ===========================================================================
 

@@ -236,14 +236,21 @@ select g.o_id,
 \echo 'Записи смен...'
 
 -- days of the months, the current one up to today; today counts as a
--- working day whatever it is
+-- working day whatever it is. Days off as the production calendar has them:
+-- a holiday on a weekday is worked like a Sunday, a Saturday made working
+-- like a Friday.
 create temp table g_day as
-select d::date as data,
-       case when d::date = current_date then 1
-            else extract(isodow from d)::integer end as dow,
-       extract(isodow from d) >= 6 as day_off
-  from generate_series(date_trunc('month', current_date) - (:months - 1) * interval '1 month',
-                       current_date, interval '1 day') d;
+select c.data,
+       case when c.data = current_date then 1
+            when c.day_off and c.isodow <= 5 then 7
+            when not c.day_off and c.isodow >= 6 then 5
+            else c.isodow end as dow,
+       c.day_off
+  from (select d::date as data, extract(isodow from d)::integer as isodow,
+               coalesce((select k.kind in ('H', 'O') from accounts_dep.calendar_day k where k.day = d::date),
+                        extract(isodow from d) >= 6) as day_off
+          from generate_series(date_trunc('month', current_date) - (:months - 1) * interval '1 month',
+                               current_date, interval '1 day') d) c;
 
 -- weight of each (date, shift): weekdays all shifts, Saturdays a little of
 -- shift 1 and overtime, Sundays a little overtime; the records of the whole

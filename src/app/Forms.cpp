@@ -27,6 +27,7 @@
 #include "reports/Unit20.h"
 #include "reports/Unit21.h"
 #include "maintenance/TimesheetCheck.h"
+#include "reference/CalendarWindow.h"
 
 #include <QApplication>
 
@@ -71,6 +72,8 @@ void Forms::createWindows(const QStringList& args)
     form31_ = std::make_unique<TForm31>(*this);
     // the check of a month's timesheet
     formCheck_ = std::make_unique<TFormCheck>(*this);
+    // the production calendar
+    formCalendar_ = std::make_unique<TFormCalendar>(*this);
 }
 
 Forms::~Forms() = default;

@@ -1,10 +1,10 @@
 #include "Unit1.h"
 
-#include "core/Period.h"
 #include "platform/ui/Widgets.h"
 #include "core/Forms.h"
 #include "Unit23.h"
 #include "core/Unit6.h"
+#include "core/SchemaVersion.h"
 #include "core/VersionGate.h"
 #include "core/ConnectionString.h"
 #include "reference/Unit3.h"
@@ -26,6 +26,7 @@
 #include "reports/ReportKit.h"
 #include "reports/Unit18.h"
 #include "maintenance/TimesheetCheck.h"
+#include "reference/CalendarWindow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -98,6 +99,7 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     ui::on(N12, &QAction::triggered, this, [this] { N12Click(); });
     ui::on(N13, &QAction::triggered, this, [this] { N13Click(); });
     ui::on(NCheck, &QAction::triggered, this, [this] { NCheckClick(); });
+    ui::on(NCalendar, &QAction::triggered, this, [this] { NCalendarClick(); });
     N12->setVisible(maintenance::importMenuShown());
     ui::on(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     ui::on(N9, &QAction::triggered, this, [this] { N9Click(); });
@@ -122,15 +124,25 @@ void TForm1::FormCreate(const QStringList& args)
     DBGrid2->setQuery(&dm->Smena1);
     RadioButton1Click();
     Timer1->start();
+    int schema = kSchemaVersion;
     try {
         dm->ADO_DB.close();
         dm->ADO_DB.setConnectionString(forms.connectionString_.isEmpty() ? connectionStringFromArgs(args) : forms.connectionString_);
         dm->ADO_DB.open();
-        forms.createForm23();
+        schema = databaseSchemaVersion(dm->ADO_DB);
+        if (schema >= kSchemaVersion) forms.createForm23();
     } catch (const std::exception&) {
         ui::Dialogs::show(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"), ui::Icon::Stop);
         Timer1->stop();
         forms.terminate(1);
+        close();
+        return;
+    }
+    if (schema < kSchemaVersion) {
+        // a database an earlier version made: said plainly now, not as a missing table later
+        ui::Dialogs::show(schemaTooOldMessage(schema), QStringLiteral("Ошибка!"), ui::Icon::Stop);
+        Timer1->stop();
+        forms.terminate(3);
         close();
     }
 }
@@ -149,7 +161,8 @@ void TForm1::FormActivate()
 {
     const QDate today = QDate::currentDate();
     DateT->setDate(today);
-    if (isWeekend(today)) CBox1->setChecked(true);
+    dm->Calendar.forget();   // an edit of the calendar, here or on another workstation
+    if (dm->Calendar.isDayOff(today)) CBox1->setChecked(true);
     for (int shift = 1; shift <= 4; ++shift) {
         dm->shiftList(shift).close();
         dm->shiftList(shift).setFiltered(false);
@@ -162,7 +175,7 @@ void TForm1::DateTChange()
     ui::Hourglass wait;
     for (int shift = 1; shift <= 4; ++shift) dm->shiftList(shift).close();
     openShiftLists(DateT->date());
-    CBox1->setChecked(isWeekend(DateT->date()));
+    CBox1->setChecked(dm->Calendar.isDayOff(DateT->date()));
     DBGrid2->setFocus();
 }
 
@@ -271,6 +284,7 @@ void TForm1::Timer1Timer()
     // every 30 seconds in front of an empty chair.
     try {
         CheckBuildVersion();
+        dm->Calendar.forget();   // an edit of the calendar on another workstation is read at the next question
     } catch (const db::DbError&) {
     }
 }
@@ -311,6 +325,8 @@ void TForm1::N10Click()
 }
 
 void TForm1::NCheckClick() { forms.formCheck()->OpenFor(DateT->date()); }
+
+void TForm1::NCalendarClick() { forms.formCalendar()->OpenFor(DateT->date()); }
 
 void TForm1::N12Click() { maintenance::runImport(dm->ADO_DB, Label1, {Timer1}); }
 void TForm1::Button5Click() { forms.form25()->OpenFor(DateT->date()); }

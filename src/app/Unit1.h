@@ -59,6 +59,7 @@ public:
     void N13Click();                      // the shift-time timesheet
     void N10Click();                      // the reports window, on last month
     void NCheckClick();                   // the check of a month's timesheet (administrator)
+    void NCalendarClick();                // the production calendar (administrator)
     void N12Click();                      // the legacy import (maintenance, hidden item)
     void Button5Click();                  // the journal of hourly-paid works
     void N9Click();                       // timesheets by worker: piece-work, auxiliary, average-piecework, general

@@ -1,6 +1,5 @@
 #include "Unit25.h"
 
-#include "core/Period.h"
 #include "platform/ui/Widgets.h"
 #include "AuxWork.h"
 #include "Unit24.h"
@@ -10,8 +9,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
-#include <QKeyEvent>
 
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 namespace app {
@@ -59,6 +58,7 @@ TForm25::TForm25(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     ui::on(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     ui::on(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
     ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ui::on(Button8, &QPushButton::clicked, this, [this] { reject(); });
     DBGrid1->installEventFilter(this);
 }
 
@@ -74,7 +74,6 @@ bool TForm25::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return ui::Form::eventFilter(watched, e);
-    ui::on(Button8, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void TForm25::OpenFor(const QDate& date)
@@ -103,7 +102,7 @@ void TForm25::FormActivate()
 void TForm25::DTPcker1Change()
 {
     const QDate date = DTPcker1->date();
-    CBox1->setChecked(isWeekend(date));
+    CBox1->setChecked(forms.dm().Calendar.isDayOff(date));
     fatigue.close();
     fatigue.paramByName(QStringLiteral("d_date")).setAsDate(date);
     fatigue.open();

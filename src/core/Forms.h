@@ -39,6 +39,8 @@ class TForm24;
 class TForm25;
 // maintenance
 class TFormCheck;
+// the production calendar
+class TFormCalendar;
 
 class Forms {
 public:
@@ -56,10 +58,10 @@ public:
     Forms& operator=(const Forms&) = delete;
 
     TDataModule6& dm() { return *dm_; }
-    TForm1* form1() { return form1_.get(); }
-    TForm23* form23() { return form23_.get(); }
     // The date, shift and day off the work window shows.
     const WorkState& workState() const;
+    TForm1* form1() { return form1_.get(); }
+    TForm23* form23() { return form23_.get(); }
     TForm2* form2() { return form2_.get(); }
     TForm3* form3() { return form3_.get(); }
     TForm4* form4() { return form4_.get(); }
@@ -88,8 +90,11 @@ public:
     TForm25* form25() { return form25_.get(); }
     // maintenance
     TFormCheck* formCheck() { return formCheck_.get(); }
+    // the production calendar
+    TFormCalendar* formCalendar() { return formCalendar_.get(); }
 
-    // Ends the program with the code (1: no database, 2: the build is older than the database's).
+    // Ends the program with the code (1: no database, 2: the build is older than the database's,
+    // 3: the database is older than the program needs).
     void terminate(int code);
     // The login window is the main window: its closing ends the program.
     void loginClosed();
@@ -137,6 +142,7 @@ private:
     std::unique_ptr<TForm25> form25_;
     // maintenance
     std::unique_ptr<TFormCheck> formCheck_;
+    std::unique_ptr<TFormCalendar> formCalendar_;
 };
 
 } // namespace app

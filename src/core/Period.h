@@ -1,6 +1,7 @@
 #pragma once
 // A month as a period: from its first day, included, to the first day of the next month, excluded
-// (1 January of the next year for December).
+// (1 January of the next year for December). Which days are off is the production calendar's
+// (core/Calendar.h).
 #include <QDate>
 #include <QStringList>
 
@@ -8,9 +9,6 @@ namespace app {
 
 inline QDate monthFirstDay(int month, int year) { return QDate(year, month, 1); }
 inline QDate monthEndDay(int month, int year) { return QDate(year, month, 1).addMonths(1); }
-
-// Saturday and Sunday: ticked as "Выходной", drawn red in the timesheets.
-inline bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
 
 // The year choice of the timesheet windows and the calendar: 2007 up to the year after `today`'s.
 inline QStringList timesheetYears(const QDate& today)

@@ -1,5 +1,6 @@
 #pragma once
 // TDataModule6: the one connection and the database objects several windows share.
+#include "core/Calendar.h"
 #include "excel/Excel.h"
 #include "platform/db/Command.h"
 #include "platform/db/Connection.h"
@@ -14,6 +15,9 @@ public:
     TDataModule6& operator=(const TDataModule6&) = delete;
 
     db::Connection ADO_DB;
+
+    // The production calendar every window asks which days are off (read through ADO_DB).
+    ProductionCalendar Calendar{ADO_DB};
 
     // Reference lists.
     db::Query Workers;

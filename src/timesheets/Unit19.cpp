@@ -87,6 +87,7 @@ void TForm19::OpenFor(const QDate& date)
     int at = ComboBox2->findText(QString::number(date.year()));
     if (at < 0) at = date.year() < years.first().toInt() ? 0 : ComboBox2->count() - 1;
     ComboBox2->setCurrentIndex(at);
+    dm.Calendar.forget();   // an edit of the calendar since, here or on another workstation
     ComboBox1Change();
     ui::showModal(this);
     dm.H_Tabel_1.close();
@@ -109,6 +110,7 @@ void TForm19::openShift(int shift)
 
 void TForm19::ComboBox1Change()
 {
+    LabelNorm->setText(normText(dm.Calendar.norm(year(), month())));
     for (int shift = 1; shift <= 3; ++shift) {
         openShift(shift);
         colourDayColumns(grid(shift));
@@ -118,12 +120,13 @@ void TForm19::ComboBox1Change()
 void TForm19::colourDayColumns(ui::DataGrid* g)
 {
     const QDate first = monthFirstDay(month(), year());
+    ProductionCalendar& calendar = dm.Calendar;
     const int days = first.daysInMonth();
     for (int d = 1; d <= 31; ++d) {
         ui::GridColumn& c = g->column(g->columnIndex(QStringLiteral("d%1").arg(d)));
         if (d <= days) {
-            const bool weekend = isWeekend(first.addDays(d - 1));
-            c.textColor = c.titleColor = weekend ? timesheet_colours::weekend : QColor();
+            const bool dayOff = calendar.isDayOff(first.addDays(d - 1));
+            c.textColor = c.titleColor = dayOff ? timesheet_colours::weekend : QColor();
             c.editable = true;
         } else {
             // beyond the month's end: read-only, the values unseen, the title grey

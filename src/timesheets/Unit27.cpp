@@ -89,9 +89,10 @@ const QString price7 = QStringLiteral(
     "select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and f.id_o=7777");
 const QString price8 = QStringLiteral(
     "select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and f.id_o=7778");
-// The piece part and the hourly part added as they are, then rounded once to the kopeck.
+// The piece part (its binary noise dropped: numeric keeps the 15 digits a double holds) and the
+// hourly part added as they are, then rounded once to the kopeck.
 const QString all_price = QStringLiteral(
-    "select (coalesce((select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0),0)\n"
+    "select (coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0),0)\n"
     "+coalesce((select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.cnt>0 and f.price>0),0))::numeric(20,2) as price");
 
 const QString q_year = QStringLiteral("select ht.year from accounts_dep.h_tabel ht union select :this_year order by year");
@@ -170,6 +171,7 @@ void TForm27::OpenMode(int tag)
     DBGrid->setColumnShown(DBGrid->columnIndex(QStringLiteral("average_price")), mode->average);
     DBGrid->setQuery(DataSet);
 
+    forms.dm().Calendar.forget();   // an edit of the calendar since, here or on another workstation
     openOnThisMonth(ComboBox1, cb_year, q_year, [this] { ComboBox1Change(); });
     ui::showModal(this);
     DataSet->close();
@@ -207,15 +209,18 @@ void TForm27::ComboBox1Change()
     recolourDays();
 }
 
-// Days of the month: red on Saturdays and Sundays; the days past the month's end are hidden.
+// Days of the month: red on the production calendar's days off; the days past the month's end are
+// hidden. Beside the month, its norm.
 void TForm27::recolourDays()
 {
+    ProductionCalendar& calendar = forms.dm().Calendar;
+    LabelNorm->setText(normText(calendar.norm(Year(), Month())));
     const QDate first = monthFirstDay(Month(), Year());
     for (int d = 1; d <= 31; ++d) {
         const int i = DBGrid->columnIndex(QStringLiteral("d%1").arg(d));
         ui::GridColumn& c = DBGrid->column(i);
         const bool inMonth = d <= first.daysInMonth();
-        c.textColor = c.titleColor = inMonth && isWeekend(first.addDays(d - 1)) ? kRed : QColor();
+        c.textColor = c.titleColor = inMonth && calendar.isDayOff(first.addDays(d - 1)) ? kRed : QColor();
         DBGrid->setColumnShown(i, inMonth);
     }
     DBGrid->refreshColumns();

@@ -83,6 +83,7 @@ void TForm31::OpenMode(int tag)
     Query = Tag == 7777 ? &H_Tabel_7777 : &H_Tabel_7778;
     DBGridEh1->setQuery(Query);
 
+    forms.dm().Calendar.forget();   // an edit of the calendar since, here or on another workstation
     openOnThisMonth(ComboBox1, cb_year, q_year, [this] { ComboBox1Change(); });
     ui::showModal(this);
     Query->close();
@@ -100,16 +101,18 @@ void TForm31::ComboBox1Change()
     recolourDays();
 }
 
-// Days of the month: red on Saturdays and Sundays; past the month's end the values are written in
-// the background colour and the titles silver.
+// Days of the month: red on the production calendar's days off; past the month's end the values
+// are written in the background colour and the titles silver. Beside the month, its norm.
 void TForm31::recolourDays()
 {
+    ProductionCalendar& calendar = forms.dm().Calendar;
+    LabelNorm->setText(normText(calendar.norm(Year(), Month())));
     const QDate first = monthFirstDay(Month(), Year());
     const QColor background = DBGridEh1->palette().color(QPalette::Base);
     for (int d = 1; d <= 31; ++d) {
         ui::GridColumn& c = DBGridEh1->column(DBGridEh1->columnIndex(QStringLiteral("d%1").arg(d)));
         if (d <= first.daysInMonth()) {
-            c.textColor = c.titleColor = isWeekend(first.addDays(d - 1)) ? kRed : QColor();
+            c.textColor = c.titleColor = calendar.isDayOff(first.addDays(d - 1)) ? kRed : QColor();
         } else {
             c.textColor = background;
             c.titleColor = kSilver;

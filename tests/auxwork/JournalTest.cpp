@@ -214,6 +214,20 @@ TEST_F(JournalTest, RefusalsTheDayOffAndTheHoursPrice)
     openJournal(tuesday, [&] { EXPECT_TRUE(journal()->CBox1->isChecked()); });
 }
 
+TEST_F(JournalTest, TheDayOffFollowsTheProductionCalendar)
+{
+    openJournal(tuesday, [&] {
+        for (const auto& [day, off] : {std::pair{QDate(2026, 11, 4), true}, std::pair{QDate(2025, 11, 1), false},
+                                       std::pair{QDate(2024, 4, 27), false}, std::pair{QDate(2026, 11, 5), false}}) {
+            journal()->DTPcker1->setDate(day);
+            EXPECT_EQ(journal()->CBox1->isChecked(), off) << day.toString(Qt::ISODate).toStdString();
+        }
+        journal()->DTPcker1->setDate(QDate(2026, 11, 4));
+        addWork(a, bodies, 8);
+    });
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price, i_holiday, d_date) from accounts_dep.fatigue")), QStringLiteral("300 1 2026-11-04"));
+}
+
 // Keys go where the user's keys go: to the widget that has the focus in the window.
 void press(QWidget* window, int key)
 {

@@ -67,6 +67,15 @@ int main(int argc, char** argv)
             d->close();
         });
         w->N4->trigger();
+        // the production calendar on the year of November 2026, with its norms
+        w->DateT->setDate(QDate(2026, 11, 20));
+        script.then([](QDialog* d) {
+            d->resize(1290, 720);
+            screens::save(d, "production-calendar");
+            d->close();
+        });
+        w->NCalendar->trigger();
+        w->DateT->setDate(QDate::currentDate());
         // the shift record dialog on the first of today's records
         for (int s = 1; s <= 4; ++s) f.dm().shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
         w->FormActivate();

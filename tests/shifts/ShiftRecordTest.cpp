@@ -271,6 +271,31 @@ TEST_F(ShiftRecordTest, ADayWhoseHoursOverflowTheCellIsRefusedAndNothingIsWritte
     EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("1999999998"));
 }
 
+TEST_F(ShiftRecordTest, TheDayOffFollowsTheProductionCalendar)
+{
+    struct Case { QDate day; bool dayOff; };
+    const Case cases[] = {
+        {{2026, 11, 4}, true},    // a Wednesday, День народного единства
+        {{2026, 11, 5}, false},
+        {{2026, 1, 9}, true},     // a Friday given off for 3 January
+        {{2024, 4, 27}, false},   // a Saturday made working
+        {{2025, 11, 1}, false},   // a Saturday made working, an hour shorter
+        {{2026, 11, 7}, true},    // an ordinary Saturday
+    };
+    for (const Case& c : cases) {
+        work()->DateT->setDate(c.day);
+        work()->DateTChange();
+        EXPECT_EQ(work()->CBox1->isChecked(), c.dayOff) << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(forms->workState().dayOff, c.dayOff);
+        EXPECT_EQ(forms->workState().date, c.day);
+    }
+    // a record of the holiday gets the doubled price without the foreman ticking anything
+    work()->DateT->setDate(QDate(2026, 11, 4));
+    work()->DateTChange();
+    add(ivanov, assembly, QStringLiteral("3"), QStringLiteral("2"));
+    EXPECT_EQ(scalarText(QStringLiteral("select cena::text || ' ' || data from accounts_dep.smena")), QStringLiteral("20 2026-11-04"));
+}
+
 TEST_F(ShiftRecordTest, PickedOperationIsPricedForTheDayOffAndTheShift)
 {
     work()->RadioButton4->click();

@@ -144,6 +144,9 @@ TEST_F(PieceworkTimesheetTest, DaysPastTheMonthsEndAreHiddenAndWeekendsRed)
         EXPECT_EQ(sat.textColor, QColor(255, 0, 0));
         EXPECT_EQ(sat.titleColor, QColor(255, 0, 0));
         EXPECT_FALSE(mon.textColor.isValid());
+        // 8 March 2024, a Friday, is a holiday of the production calendar
+        EXPECT_EQ(grid->column(grid->columnIndex(QStringLiteral("d8"))).textColor, QColor(255, 0, 0));
+        EXPECT_EQ(form()->LabelNorm->text(), QStringLiteral("Норма: 20 дн., 159 ч"));
         EXPECT_EQ(grid->model().data(grid->model().index(0, grid->columnIndex(QStringLiteral("d3"))), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     });
 }

@@ -121,7 +121,7 @@ TEST_F(ShiftTimesheetWindowTest, YearsRunToNextYearAndADateOutsideTakesTheNeares
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
 
-TEST_F(ShiftTimesheetWindowTest, WeekendsAreRedAndDaysBeyondTheMonthUnseen)
+TEST_F(ShiftTimesheetWindowTest, DaysOffOfTheCalendarAreRedTheNormShownAndDaysBeyondTheMonthUnseen)
 {
     // February 2023: 28 days; the 4th and 5th a Saturday and Sunday
     record(QDate(2023, 2, 1), 1, a, 8);
@@ -131,6 +131,10 @@ TEST_F(ShiftTimesheetWindowTest, WeekendsAreRedAndDaysBeyondTheMonthUnseen)
             EXPECT_EQ(title(g, 4, Qt::ForegroundRole).value<QColor>(), weekend);
             EXPECT_EQ(title(g, 5, Qt::ForegroundRole).value<QColor>(), weekend);
             EXPECT_FALSE(title(g, 6, Qt::ForegroundRole).isValid()) << "a working day: the standard colour";
+            // 23 February 2023 a holiday (Thursday), the 24th the day off moved from 1 January
+            EXPECT_EQ(title(g, 23, Qt::ForegroundRole).value<QColor>(), weekend);
+            EXPECT_EQ(title(g, 24, Qt::ForegroundRole).value<QColor>(), weekend);
+            EXPECT_FALSE(title(g, 22, Qt::ForegroundRole).isValid()) << "a shortened day is a working day";
             for (int d : {29, 30, 31}) {
                 EXPECT_EQ(title(g, d, Qt::ForegroundRole).value<QColor>(), silver) << d;
                 EXPECT_FALSE(g->column(g->columnIndex(QStringLiteral("d%1").arg(d))).editable) << d;
@@ -141,6 +145,7 @@ TEST_F(ShiftTimesheetWindowTest, WeekendsAreRedAndDaysBeyondTheMonthUnseen)
         EXPECT_EQ(look(0, "d30", Qt::ForegroundRole).value<QColor>(), background) << "a value past the month is unseen";
         EXPECT_EQ(look(0, "d31", Qt::ForegroundRole).value<QColor>(), background);
         EXPECT_EQ(look(0, "d4", Qt::ForegroundRole).value<QColor>(), weekend);
+        EXPECT_EQ(sheet()->LabelNorm->text(), QStringLiteral("Норма: 18 дн., 143 ч"));
 
         // March: 31 ordinary days again
         sheet()->ComboBox1->setFocus();
@@ -153,6 +158,8 @@ TEST_F(ShiftTimesheetWindowTest, WeekendsAreRedAndDaysBeyondTheMonthUnseen)
         EXPECT_EQ(title(g, 4, Qt::ForegroundRole).value<QColor>(), weekend) << "4 March 2023 is a Saturday";
         EXPECT_EQ(title(g, 5, Qt::ForegroundRole).value<QColor>(), weekend);
         EXPECT_FALSE(title(g, 6, Qt::ForegroundRole).isValid());
+        EXPECT_EQ(title(g, 8, Qt::ForegroundRole).value<QColor>(), weekend) << "8 March";
+        EXPECT_EQ(sheet()->LabelNorm->text(), QStringLiteral("Норма: 22 дн., 175 ч"));
     });
 }
 

@@ -1,0 +1,177 @@
+#include "Calendar.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Format.h"
+#include "platform/db/SqlText.h"
+
+#include <QLocale>
+#include <libpq-fe.h>
+
+namespace app {
+
+namespace {
+
+bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
+
+const char* const kMonthsGenitive[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                       "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+
+QString dayAndMonth(const QDate& d) { return QStringLiteral("%1 %2").arg(d.day()).arg(QString::fromUtf8(kMonthsGenitive[d.month() - 1])); }
+
+} // namespace
+
+DayKind CalendarYear::kind(const QDate& d) const
+{
+    const auto it = days.find(d);
+    return it == days.end() ? DayKind::Plain : it->second.kind;
+}
+
+QString CalendarYear::note(const QDate& d) const
+{
+    const auto it = days.find(d);
+    return it == days.end() ? QString() : it->second.note;
+}
+
+bool CalendarYear::isDayOff(const QDate& d) const
+{
+    switch (kind(d)) {
+    case DayKind::Holiday:
+    case DayKind::MovedDayOff: return true;
+    case DayKind::MovedWorkday:
+    case DayKind::Shortened: return false;
+    case DayKind::Plain: break;
+    }
+    return isWeekend(d);
+}
+
+std::map<QDate, QString> laborCodeHolidays(int year)
+{
+    std::map<QDate, QString> out;
+    const QString newYear = QStringLiteral("Новогодние каникулы");
+    // 1–5 January until 2012; 1–6 and 8 January from 2013 (Federal Law of 23.04.2012 No. 35-FZ)
+    const int lastJanuary = year >= 2013 ? 8 : 5;
+    for (int d = 1; d <= lastJanuary; ++d)
+        if (d != 7) out[QDate(year, 1, d)] = newYear;
+    out[QDate(year, 1, 7)] = QStringLiteral("Рождество Христово");
+    out[QDate(year, 2, 23)] = QStringLiteral("День защитника Отечества");
+    out[QDate(year, 3, 8)] = QStringLiteral("Международный женский день");
+    out[QDate(year, 5, 1)] = QStringLiteral("Праздник Весны и Труда");
+    out[QDate(year, 5, 9)] = QStringLiteral("День Победы");
+    out[QDate(year, 6, 12)] = QStringLiteral("День России");
+    out[QDate(year, 11, 4)] = QStringLiteral("День народного единства");
+    return out;
+}
+
+CalendarYear laborCodeYear(int year)
+{
+    CalendarYear y;
+    y.year = year;
+    const std::map<QDate, QString> holidays = laborCodeHolidays(year);
+    for (const auto& [d, name] : holidays) y.days[d] = {DayKind::Holiday, name};
+    // a holiday on a Saturday or Sunday gives the next working day off (the January ones are moved
+    // only by a decree)
+    for (const auto& [d, name] : holidays) {
+        if (d.month() == 1 || !isWeekend(d)) continue;
+        QDate next = d.addDays(1);
+        while (next.year() == year && y.isDayOff(next)) next = next.addDays(1);
+        if (next.year() == year) y.days[next] = {DayKind::MovedDayOff, QStringLiteral("перенос с ") + dayAndMonth(d)};
+    }
+    // the working day just before a holiday is an hour shorter; 31 December before the New Year too
+    std::map<QDate, QString> eves = holidays;
+    eves[QDate(year + 1, 1, 1)] = QString();
+    for (const auto& [d, name] : eves) {
+        const QDate eve = d.addDays(-1);
+        if (eve.year() == year && !y.isDayOff(eve) && y.kind(eve) == DayKind::Plain)
+            y.days[eve] = {DayKind::Shortened, QStringLiteral("предпраздничный день")};
+    }
+    return y;
+}
+
+Norm monthNorm(const CalendarYear& y, int month)
+{
+    Norm n;
+    const QDate first(y.year, month, 1);
+    for (QDate d = first; d.month() == month && d.year() == y.year; d = d.addDays(1)) {
+        ++n.calendarDays;
+        if (y.isDayOff(d)) {
+            ++n.daysOff;
+        } else {
+            ++n.workingDays;
+            if (y.isShortened(d)) ++n.shortenedDays;
+        }
+    }
+    return n;
+}
+
+Norm yearNorm(const CalendarYear& y)
+{
+    Norm total;
+    for (int m = 1; m <= 12; ++m) {
+        const Norm n = monthNorm(y, m);
+        total.calendarDays += n.calendarDays;
+        total.workingDays += n.workingDays;
+        total.daysOff += n.daysOff;
+        total.shortenedDays += n.shortenedDays;
+    }
+    return total;
+}
+
+const CalendarYear& ProductionCalendar::year(int y)
+{
+    const auto cached = years_.find(y);
+    if (cached != years_.end()) return cached->second;
+
+    CalendarYear out;
+    pg_result* r = c_.exec(QStringLiteral("select source from accounts_dep.calendar_year where year = %1").arg(y).toUtf8());
+    const bool stored = PQntuples(r) == 1;
+    const QString source = stored ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    PQclear(r);
+    if (!stored) {
+        out = laborCodeYear(y);
+    } else {
+        out.year = y;
+        out.stored = true;
+        out.source = source;
+        r = c_.exec(QStringLiteral("select to_char(day, 'YYYY-MM-DD'), kind, note from accounts_dep.calendar_day"
+                                   " where day >= make_date(%1, 1, 1) and day < make_date(%1 + 1, 1, 1)")
+                        .arg(y)
+                        .toUtf8());
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const QDate d = QDate::fromString(QString::fromLatin1(PQgetvalue(r, i, 0)), Qt::ISODate);
+            out.days[d] = {DayKind(PQgetvalue(r, i, 1)[0]), QString::fromUtf8(PQgetvalue(r, i, 2))};
+        }
+        PQclear(r);
+    }
+    return years_.emplace(y, std::move(out)).first->second;
+}
+
+void ProductionCalendar::saveYear(const CalendarYear& y)
+{
+    const QString first = QStringLiteral("make_date(%1, 1, 1)").arg(y.year), next = QStringLiteral("make_date(%1, 1, 1)").arg(y.year + 1);
+    db::Transaction tx(c_);
+    // two administrators saving the same year: one after the other, never a mixture of both
+    c_.execute(QStringLiteral("select pg_advisory_xact_lock(517010, %1)").arg(y.year));
+    c_.execute(QStringLiteral("delete from accounts_dep.calendar_day where day >= ") + first + QStringLiteral(" and day < ") + next);
+    if (!y.days.empty()) {
+        QStringList rows;
+        for (const auto& [d, day] : y.days) {
+            if (d.year() != y.year || day.kind == DayKind::Plain) continue;
+            rows << QStringLiteral("(date '%1', '%2', '%3')").arg(d.toString(Qt::ISODate)).arg(QChar(char(day.kind))).arg(db::sqlQuote(day.note));
+        }
+        if (!rows.isEmpty())
+            c_.execute(QStringLiteral("insert into accounts_dep.calendar_day(day, kind, note) values ") + rows.join(QStringLiteral(", ")));
+    }
+    c_.execute(QStringLiteral("insert into accounts_dep.calendar_year(year, source, edited) values (%1, '%2', now())"
+                              " on conflict (year) do update set source = excluded.source, edited = excluded.edited")
+                   .arg(y.year)
+                   .arg(db::sqlQuote(y.source)));
+    tx.commit();
+    years_.erase(y.year);
+}
+
+QString normText(const Norm& n)
+{
+    return QStringLiteral("Норма: %1 дн., %2 ч").arg(n.workingDays).arg(db::formatGeneral(n.hours(40)));
+}
+
+} // namespace app

@@ -1,0 +1,32 @@
+#include "SchemaVersion.h"
+
+#include "platform/db/Connection.h"
+
+#include <libpq-fe.h>
+
+namespace app {
+
+int databaseSchemaVersion(db::Connection& c)
+{
+    // two statements: a statement naming a missing table fails as a whole, whatever branch it takes
+    auto scalar = [&](const char* sql) {
+        pg_result* r = c.exec(sql);
+        const QByteArray v = PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        PQclear(r);
+        return v;
+    };
+    if (scalar("select to_regclass('accounts_dep.schema_version') is not null") != "t") return 1;
+    return scalar("select coalesce(max(version), 1) from accounts_dep.schema_version").toInt();
+}
+
+QString schemaTooOldMessage(int databaseVersion, int programVersion)
+{
+    return QStringLiteral("База данных устарела: её схема версии %1, а этой версии программы нужна схема версии %2.\n"
+                          "Выполните на компьютере с программой scripts/upgrade-db с параметрами подключения к серверу "
+                          "(например: scripts/upgrade-db -h СЕРВЕР -U sys -d БАЗА) или ./run для встроенной базы, "
+                          "затем запустите программу снова. Обновление только добавляет новое и ничего не меняет в данных.")
+        .arg(databaseVersion)
+        .arg(programVersion);
+}
+
+} // namespace app

@@ -1,0 +1,298 @@
+#include "CalendarWindow.h"
+
+#include "core/Forms.h"
+#include "core/Period.h"
+#include "core/Unit6.h"
+#include "platform/db/Format.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/Modal.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+const char* const kMonths[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                               "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+const char* const kMonthsGenitive[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                       "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+const char* const kWeekDays[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+const char* const kWeekDayNames[] = {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"};
+
+const QColor kRed(255, 0, 0);
+const QColor kDayOffBackground(255, 232, 232);
+
+bool isWeekend(const QDate& d) { return d.dayOfWeek() >= Qt::Saturday; }
+
+// "4 ноября 2026, среда — праздничный день: День народного единства"
+QString dayDescription(const CalendarYear& y, const QDate& d)
+{
+    QString what;
+    switch (y.kind(d)) {
+    case DayKind::Holiday: what = QStringLiteral("нерабочий праздничный день"); break;
+    case DayKind::MovedDayOff: what = QStringLiteral("выходной день"); break;
+    case DayKind::MovedWorkday: what = QStringLiteral("рабочий день"); break;
+    case DayKind::Shortened: what = QStringLiteral("сокращённый рабочий день (на час короче)"); break;
+    case DayKind::Plain: what = isWeekend(d) ? QStringLiteral("выходной день") : QStringLiteral("рабочий день"); break;
+    }
+    const QString note = y.note(d);
+    return QStringLiteral("%1 %2 %3, %4 — %5%6")
+        .arg(d.day())
+        .arg(QString::fromUtf8(kMonthsGenitive[d.month() - 1]))
+        .arg(d.year())
+        .arg(QString::fromUtf8(kWeekDayNames[d.dayOfWeek() - 1]), what, note.isEmpty() ? QString() : QStringLiteral(": ") + note);
+}
+
+QString hoursText(double h) { return db::formatGeneral(db::roundHalfEven(h, 1)); }
+
+} // namespace
+
+TFormCalendar::TFormCalendar(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
+{
+    setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    ComboBox1->addItems(timesheetYears(QDate::currentDate()));
+
+    QWidget* previous = ComboBox1;
+    for (int m = 1; m <= 12; ++m) {
+        auto* box = new QGroupBox(QString::fromUtf8(kMonths[m - 1]), Months);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(4, 2, 4, 4);
+        auto* grid = new QTableWidget(6, 7, box);
+        grid->setObjectName(QStringLiteral("Month%1").arg(m));
+        grid->setAccessibleName(QString::fromUtf8(kMonths[m - 1]));
+        QStringList heads;
+        for (const char* d : kWeekDays) heads << QString::fromUtf8(d);
+        grid->setHorizontalHeaderLabels(heads);
+        grid->verticalHeader()->hide();
+        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->horizontalHeader()->setDefaultSectionSize(30);
+        grid->horizontalHeader()->setMinimumSectionSize(20);
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->verticalHeader()->setDefaultSectionSize(21);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setFixedSize(7 * 30 + 2 * grid->frameWidth(), grid->horizontalHeader()->sizeHint().height() + 6 * 21 + 2 * grid->frameWidth());
+        grid->installEventFilter(this);
+        layout->addWidget(grid);
+        monthsLayout->addWidget(box, (m - 1) / 4, (m - 1) % 4);
+        months_[size_t(m - 1)] = grid;
+        setTabOrder(previous, grid);
+        previous = grid;
+        ui::on(grid, &QTableWidget::cellClicked, this, [this, m](int row, int column) {
+            const QDate d = dateAt(m, row, column);
+            if (d.isValid()) DayClick(d);
+        });
+    }
+    setTabOrder(previous, Button1);
+
+    // the norms as the official production calendar prints them
+    Totals->setColumnCount(6);
+    Totals->setHorizontalHeaderLabels({QStringLiteral("Календ.\nдней"), QStringLiteral("Рабочих\nдней"), QStringLiteral("Вых. и\nпразд."),
+                                       QStringLiteral("40 ч\nв неделю"), QStringLiteral("36 ч\nв неделю"), QStringLiteral("24 ч\nв неделю")});
+    QStringList rows;
+    for (const char* m : kMonths) rows << QString::fromUtf8(m);
+    rows << QStringLiteral("I квартал") << QStringLiteral("II квартал") << QStringLiteral("III квартал") << QStringLiteral("IV квартал")
+         << QStringLiteral("Год");
+    Totals->setRowCount(int(rows.size()));
+    Totals->setVerticalHeaderLabels(rows);
+    Totals->verticalHeader()->setDefaultSectionSize(21);
+    Totals->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    ui::on(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ui::on(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+int TFormCalendar::rowOf(const QDate& d) { return (d.day() - 1 + QDate(d.year(), d.month(), 1).dayOfWeek() - 1) / 7; }
+
+QDate TFormCalendar::dateAt(int month, int row, int column) const
+{
+    const QDate first(shownYear_, month, 1);
+    const int day = row * 7 + column - (first.dayOfWeek() - 1) + 1;
+    return day >= 1 && day <= first.daysInMonth() ? QDate(shownYear_, month, day) : QDate();
+}
+
+void TFormCalendar::OpenFor(const QDate& date)
+{
+    const QStringList years = timesheetYears(QDate::currentDate());
+    if (ComboBox1->count() != years.size()) {
+        ComboBox1->clear();
+        ComboBox1->addItems(years);
+    }
+    int at = ComboBox1->findText(QString::number(date.year()));
+    if (at < 0) at = date.year() < years.first().toInt() ? 0 : ComboBox1->count() - 1;
+    ComboBox1->setCurrentIndex(at);
+    load(year());
+    ui::showModal(this);
+    edited_ = false;
+}
+
+void TFormCalendar::load(int y)
+{
+    ProductionCalendar& calendar = forms.dm().Calendar;
+    calendar.forget();   // what another workstation may have saved meanwhile
+    loaded_ = calendar.year(y);
+    year_ = loaded_;
+    shownYear_ = y;
+    edited_ = false;
+    showYear();
+}
+
+void TFormCalendar::showYear()
+{
+    for (int m = 1; m <= 12; ++m) {
+        QTableWidget* grid = monthGrid(m);
+        grid->clearContents();
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 7; ++column) {
+                const QDate d = dateAt(m, row, column);
+                auto* item = new QTableWidgetItem;
+                item->setTextAlignment(Qt::AlignCenter);
+                if (!d.isValid()) {
+                    item->setFlags(Qt::NoItemFlags);
+                } else {
+                    const bool off = year_.isDayOff(d);
+                    item->setText(QString::number(d.day()) + (year_.isShortened(d) ? QStringLiteral("*") : QString()));
+                    if (off) {
+                        item->setForeground(kRed);
+                        item->setBackground(kDayOffBackground);
+                    }
+                    QFont font = item->font();
+                    font.setBold(year_.kind(d) == DayKind::Holiday);
+                    item->setFont(font);
+                    const QString description = dayDescription(year_, d);
+                    item->setToolTip(description);
+                    item->setData(Qt::AccessibleTextRole, description);
+                }
+                grid->setItem(row, column, item);
+            }
+    }
+    const QString y = QString::number(shownYear_);
+    if (year_.confirmed())
+        LabelSource->setText(y + QStringLiteral(": ") + year_.source);
+    else if (year_.stored)
+        LabelSource->setText(y + QStringLiteral(": дни заданы в программе; постановлением о переносе выходных год не подтверждён"));
+    else
+        LabelSource->setText(y + QStringLiteral(": постановления о переносе выходных в данных нет — дни по Трудовому кодексу (ст. 112); год не подтверждён"));
+    Button1->setEnabled(edited_);
+    showTotals();
+}
+
+void TFormCalendar::showTotals()
+{
+    auto put = [&](int row, const Norm& n) {
+        const QString cells[] = {QString::number(n.calendarDays), QString::number(n.workingDays), QString::number(n.daysOff),
+                                 hoursText(n.hours(40)), hoursText(n.hours(36)), hoursText(n.hours(24))};
+        for (int c = 0; c < 6; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (row >= 12) {
+                QFont font = item->font();
+                font.setBold(true);
+                item->setFont(font);
+            }
+            Totals->setItem(row, c, item);
+        }
+    };
+    Norm quarter;
+    for (int m = 1; m <= 12; ++m) {
+        const Norm n = monthNorm(year_, m);
+        put(m - 1, n);
+        quarter.calendarDays += n.calendarDays;
+        quarter.workingDays += n.workingDays;
+        quarter.daysOff += n.daysOff;
+        quarter.shortenedDays += n.shortenedDays;
+        if (m % 3 == 0) {
+            put(12 + m / 3 - 1, quarter);
+            quarter = Norm{};
+        }
+    }
+    put(16, yearNorm(year_));
+}
+
+void TFormCalendar::DayClick(const QDate& d)
+{
+    const auto holidays = laborCodeHolidays(d.year());
+    const auto holiday = holidays.find(d);
+    // the note a state had as read, or a plain one
+    auto noteFor = [&](DayKind kind, const char* plain) {
+        return loaded_.kind(d) == kind ? loaded_.note(d) : QString::fromUtf8(plain);
+    };
+    enum class State { Working, DayOff, Shortened };
+    const State now = year_.isShortened(d) ? State::Shortened : year_.isDayOff(d) ? State::DayOff : State::Working;
+    // a weekday: working → day off → shortened → working; a Saturday or Sunday: day off → working → shortened → day off
+    const State next = isWeekend(d) ? (now == State::DayOff ? State::Working : now == State::Working ? State::Shortened : State::DayOff)
+                                    : (now == State::Working ? State::DayOff : now == State::DayOff ? State::Shortened : State::Working);
+    switch (next) {
+    case State::DayOff:
+        if (holiday != holidays.end())
+            year_.days[d] = {DayKind::Holiday, holiday->second};
+        else if (isWeekend(d))
+            year_.days.erase(d);
+        else
+            year_.days[d] = {DayKind::MovedDayOff, noteFor(DayKind::MovedDayOff, "выходной день")};
+        break;
+    case State::Working:
+        if (isWeekend(d))
+            year_.days[d] = {DayKind::MovedWorkday, noteFor(DayKind::MovedWorkday, "рабочий день")};
+        else
+            year_.days.erase(d);
+        break;
+    case State::Shortened: year_.days[d] = {DayKind::Shortened, noteFor(DayKind::Shortened, "сокращённый день")}; break;
+    }
+    edited_ = true;
+    QTableWidget* grid = monthGrid(d.month());
+    const int row = rowOf(d), column = columnOf(d);
+    showYear();
+    grid->setCurrentCell(row, column);
+}
+
+bool TFormCalendar::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
+        for (int m = 1; m <= 12; ++m)
+            if (watched == monthGrid(m)) {
+                const QDate d = dateAt(m, monthGrid(m)->currentRow(), monthGrid(m)->currentColumn());
+                if (d.isValid()) ui::runHandler([this, d] { DayClick(d); });
+                return true;
+            }
+    }
+    return ui::Form::eventFilter(watched, e);
+}
+
+void TFormCalendar::ComboBox1Change()
+{
+    if (year() == shownYear_) return;
+    if (edited_ && ui::Dialogs::ask(QStringLiteral("Записать изменения календаря за %1 год?").arg(shownYear_),
+                                    QStringLiteral("Производственный календарь"))) {
+        const int wanted = year();
+        ComboBox1->setCurrentIndex(ComboBox1->findText(QString::number(shownYear_)));
+        Button1Click();   // a failing save keeps the edited year shown
+        ComboBox1->setCurrentIndex(ComboBox1->findText(QString::number(wanted)));
+    }
+    load(year());
+}
+
+void TFormCalendar::Button1Click()
+{
+    ui::Hourglass wait;
+    year_.year = shownYear_;
+    forms.dm().Calendar.saveYear(year_);
+    load(shownYear_);
+}
+
+void TFormCalendar::Button2Click()
+{
+    load(shownYear_);
+    reject();
+}
+
+} // namespace app

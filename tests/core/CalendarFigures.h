@@ -1,0 +1,42 @@
+#pragma once
+// The official production calendar's figures for 2025 and 2026, checked against the calendar the
+// program reads: each month's working days and its 40-hour norm, and the year's norms for 40, 36
+// and 24-hour weeks. Sources: the production calendar for 2026 of КонсультантПлюс as quoted at
+// glavaudit.org/situations/k518956 (quarters and the 36/24-hour norms: 4dk.ru/s/calendar); for 2025
+// findh.org/4764-proizvodstvennyj-kalendar-rf-na-vse-goda.html?y=2025, agreeing with klerk.ru
+// (September to December), zaryasa.ru (November) and riamo.ru (December).
+#include "core/Calendar.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+inline void expectPublishedFigures(app::ProductionCalendar& calendar)
+{
+    struct Month { int days; double hours40; };
+    struct Year { int year; Month months[12]; int workingDays, daysOff; double hours40, hours36, hours24; };
+    const Year years[] = {
+        {2025,
+         {{17, 136}, {20, 160}, {21, 167}, {22, 175}, {18, 144}, {19, 151}, {23, 184}, {21, 168}, {22, 176}, {23, 184}, {19, 151}, {22, 176}},
+         247, 118, 1972, 1774.4, 1181.6},
+        {2026,
+         {{15, 120}, {19, 152}, {21, 168}, {22, 175}, {19, 151}, {21, 167}, {23, 184}, {21, 168}, {22, 176}, {22, 176}, {20, 159}, {22, 176}},
+         247, 118, 1972, 1774.4, 1181.6},
+    };
+    for (const Year& y : years) {
+        for (int m = 1; m <= 12; ++m) {
+            const app::Norm n = calendar.norm(y.year, m);
+            EXPECT_EQ(n.workingDays, y.months[m - 1].days) << y.year << '-' << m;
+            EXPECT_DOUBLE_EQ(n.hours(40), y.months[m - 1].hours40) << y.year << '-' << m;
+        }
+        const app::Norm total = app::yearNorm(calendar.year(y.year));
+        EXPECT_EQ(total.workingDays, y.workingDays) << y.year;
+        EXPECT_EQ(total.daysOff, y.daysOff) << y.year;
+        EXPECT_DOUBLE_EQ(total.hours(40), y.hours40) << y.year;
+        EXPECT_NEAR(total.hours(36), y.hours36, 1e-9) << y.year;
+        EXPECT_NEAR(total.hours(24), y.hours24, 1e-9) << y.year;
+    }
+    EXPECT_EQ(app::normText(calendar.norm(2026, 11)), QStringLiteral("Норма: 20 дн., 159 ч"));
+}
+
+} // namespace testing_support

@@ -1,0 +1,123 @@
+// The production calendar: the shipped data against the published figures, the Labour Code's rule
+// for a year without a decree, and an edit saved in one transaction and seen by another workstation.
+#include "CalendarFigures.h"
+
+#include "core/Calendar.h"
+#include "platform/db/DbError.h"
+#include "support/TestDb.h"
+
+using namespace app;
+
+namespace testing_support {
+namespace {
+
+class CalendarTest : public DbTest {};
+
+TEST_F(CalendarTest, ShippedDataGivesThePublishedMonthsAndYears)
+{
+    ProductionCalendar calendar(conn);
+    expectPublishedFigures(calendar);
+}
+
+TEST_F(CalendarTest, HolidaysTransfersAndShortenedDays)
+{
+    ProductionCalendar calendar(conn);
+    struct Case { QDate day; bool off, shortened; const char* note; };
+    const Case cases[] = {
+        {{2026, 11, 4}, true, false, "День народного единства"},        // a Wednesday
+        {{2026, 11, 3}, false, true, "предпраздничный день"},          // the working day before it
+        {{2026, 1, 9}, true, false, "перенос с 3 января"},             // a Friday made a day off
+        {{2026, 1, 12}, false, false, ""},                              // an ordinary Monday
+        {{2026, 11, 7}, true, false, ""},                               // an ordinary Saturday
+        {{2025, 11, 1}, false, true, nullptr},                          // a Saturday made working, an hour shorter
+        {{2024, 4, 27}, false, false, nullptr},                         // a Saturday made working
+        {{2024, 12, 28}, false, false, nullptr},
+        {{2023, 11, 4}, true, false, "День народного единства"},        // a holiday on a Saturday
+        {{2023, 11, 6}, true, false, "перенос с 4 ноября"},             // and its day off on Monday
+        {{2007, 1, 8}, true, false, nullptr},                           // the first year shipped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(calendar.isDayOff(c.day), c.off);
+        EXPECT_EQ(calendar.isShortened(c.day), c.shortened);
+        if (c.note) {
+            EXPECT_EQ(calendar.note(c.day), QString::fromUtf8(c.note));
+        }
+    }
+    for (int y = 2007; y <= 2026; ++y) EXPECT_TRUE(calendar.year(y).confirmed()) << y << " is shipped with its decree";
+    EXPECT_EQ(calendar.year(2026).source, QStringLiteral("Постановление Правительства РФ от 24.09.2025 № 1466"));
+}
+
+// A year no decree in the data covers: the Labour Code alone, and not confirmed.
+TEST(CalendarRule, AYearWithoutADecreeFollowsTheLabourCode)
+{
+    const CalendarYear y = laborCodeYear(2027);
+    EXPECT_FALSE(y.confirmed());
+    QStringList days;
+    for (const auto& [d, day] : y.days) days << d.toString(QStringLiteral("dd.MM")) + u' ' + QChar(char(day.kind)) + u' ' + day.note;
+    EXPECT_EQ(days, (QStringList{
+                        "01.01 H Новогодние каникулы", "02.01 H Новогодние каникулы", "03.01 H Новогодние каникулы",
+                        "04.01 H Новогодние каникулы", "05.01 H Новогодние каникулы", "06.01 H Новогодние каникулы",
+                        "07.01 H Рождество Христово", "08.01 H Новогодние каникулы",
+                        "22.02 S предпраздничный день", "23.02 H День защитника Отечества",
+                        "08.03 H Международный женский день",            // a Monday: the day before is a Sunday
+                        "30.04 S предпраздничный день", "01.05 H Праздник Весны и Труда",
+                        "03.05 O перенос с 1 мая",                        // a Saturday's holiday moves to Monday
+                        "09.05 H День Победы", "10.05 O перенос с 9 мая",
+                        "11.06 S предпраздничный день", "12.06 H День России", "14.06 O перенос с 12 июня",
+                        "03.11 S предпраздничный день", "04.11 H День народного единства",
+                        "31.12 S предпраздничный день",
+                    }));
+    // the January holidays on a weekend move only by a decree; before 2013 January had five days
+    EXPECT_EQ(laborCodeHolidays(2012).size(), 12u);
+    EXPECT_EQ(laborCodeHolidays(2013).size(), 14u);
+    const Norm n = yearNorm(y);
+    EXPECT_EQ(n.calendarDays, 365);
+    EXPECT_EQ(n.workingDays + n.daysOff, 365);
+}
+
+TEST_F(CalendarTest, AnEditIsSavedInOneTransactionAndSeenByAnotherWorkstation)
+{
+    ProductionCalendar here(conn);
+    db::Connection otherConn;
+    otherConn.setConnectionString(conn.connectionString());
+    otherConn.open();
+    ProductionCalendar other(otherConn);
+    ASSERT_TRUE(other.isDayOff(QDate(2026, 11, 4)));   // read and kept
+
+    CalendarYear y = here.year(2026);
+    y.days[QDate(2026, 11, 4)] = {DayKind::Shortened, QStringLiteral("рабочий по приказу")};
+    y.days[QDate(2026, 11, 7)] = {DayKind::MovedWorkday, QStringLiteral("рабочая суббота")};
+    here.saveYear(y);
+    EXPECT_FALSE(here.isDayOff(QDate(2026, 11, 4))) << "the workstation that saved reads it at once";
+    EXPECT_TRUE(other.isDayOff(QDate(2026, 11, 4))) << "another keeps what it read till its next refresh";
+    other.forget();
+    EXPECT_FALSE(other.isDayOff(QDate(2026, 11, 4)));
+    EXPECT_FALSE(other.isDayOff(QDate(2026, 11, 7)));
+    EXPECT_EQ(other.note(QDate(2026, 11, 4)), QStringLiteral("рабочий по приказу"));
+    EXPECT_EQ(other.year(2026).source, QStringLiteral("Постановление Правительства РФ от 24.09.2025 № 1466")) << "the source stays";
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.calendar_year where year=2026 and edited is not null")), 1);
+
+    // a save that fails halfway leaves the year as it was
+    const QString before = scalarText(QStringLiteral("select string_agg(day || kind || note, ',' order by day) from accounts_dep.calendar_day"));
+    exec(QStringLiteral("create function pg_temp.refuse() returns trigger language plpgsql as $$ begin raise exception 'календарь закрыт'; end $$;"
+                        "create trigger refuse before insert or update on accounts_dep.calendar_year for each row execute function pg_temp.refuse()"));
+    y.days.erase(QDate(2026, 11, 7));
+    y.days[QDate(2026, 12, 30)] = {DayKind::MovedDayOff, QStringLiteral("выходной")};
+    EXPECT_THROW(here.saveYear(y), db::DbError);
+    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(day || kind || note, ',' order by day) from accounts_dep.calendar_day")), before);
+
+    // a year not in the data is saved as the administrator's own, still unconfirmed
+    exec(QStringLiteral("drop trigger refuse on accounts_dep.calendar_year"));
+    CalendarYear next = here.year(2027);
+    next.days[QDate(2027, 1, 11)] = {DayKind::MovedDayOff, QStringLiteral("перенос с 2 января")};
+    here.saveYear(next);
+    other.forget();
+    EXPECT_TRUE(other.year(2027).stored);
+    EXPECT_FALSE(other.year(2027).confirmed());
+    EXPECT_TRUE(other.isDayOff(QDate(2027, 1, 11)));
+    EXPECT_TRUE(other.isDayOff(QDate(2027, 5, 3))) << "the Labour Code's days came with it";
+}
+
+} // namespace
+} // namespace testing_support
