@@ -468,7 +468,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (2, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (3, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...
@@ -486,6 +486,13 @@ create table accounts_dep.calendar_day (
     note  text not null default ''
 );
 \ir calendar.sql
+
+-- The plant's texts every workstation prints the same (the organisation and the department at
+-- the head of the time sheet Т-13), empty until the administrator types them.
+create table accounts_dep.settings (
+    name   text primary key,
+    value  text not null default ''
+);
 
 
 -- ===========================================================================

@@ -28,6 +28,8 @@
 #include "reports/Unit21.h"
 #include "maintenance/TimesheetCheck.h"
 #include "reference/CalendarWindow.h"
+#include "reports/PaySheetWindow.h"
+#include "timesheets/TimesheetT13.h"
 
 #include <QApplication>
 
@@ -74,6 +76,9 @@ void Forms::createWindows(const QStringList& args)
     formCheck_ = std::make_unique<TFormCheck>(*this);
     // the production calendar
     formCalendar_ = std::make_unique<TFormCalendar>(*this);
+    // month-end hand-over: the time sheet Т-13 and the month's pay sheet
+    formT13_ = std::make_unique<TFormT13>(*this);
+    formPay_ = std::make_unique<TFormPay>(*this);
 }
 
 Forms::~Forms() = default;

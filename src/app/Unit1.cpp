@@ -27,6 +27,8 @@
 #include "reports/Unit18.h"
 #include "maintenance/TimesheetCheck.h"
 #include "reference/CalendarWindow.h"
+#include "reports/PaySheetWindow.h"
+#include "timesheets/TimesheetT13.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -100,6 +102,8 @@ TForm1::TForm1(Forms& f, const QStringList& args, QWidget* parent) : ui::Form(pa
     ui::on(N13, &QAction::triggered, this, [this] { N13Click(); });
     ui::on(NCheck, &QAction::triggered, this, [this] { NCheckClick(); });
     ui::on(NCalendar, &QAction::triggered, this, [this] { NCalendarClick(); });
+    ui::on(NT13, &QAction::triggered, this, [this] { NT13Click(); });
+    ui::on(NPay, &QAction::triggered, this, [this] { NPayClick(); });
     N12->setVisible(maintenance::importMenuShown());
     ui::on(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     ui::on(N9, &QAction::triggered, this, [this] { N9Click(); });
@@ -327,6 +331,10 @@ void TForm1::N10Click()
 void TForm1::NCheckClick() { forms.formCheck()->OpenFor(DateT->date()); }
 
 void TForm1::NCalendarClick() { forms.formCalendar()->OpenFor(DateT->date()); }
+
+void TForm1::NT13Click() { forms.formT13()->OpenFor(DateT->date()); }
+
+void TForm1::NPayClick() { forms.formPay()->OpenFor(QDate::currentDate()); }
 
 void TForm1::N12Click() { maintenance::runImport(dm->ADO_DB, Label1, {Timer1}); }
 void TForm1::Button5Click() { forms.form25()->OpenFor(DateT->date()); }

@@ -60,6 +60,8 @@ public:
     void N10Click();                      // the reports window, on last month
     void NCheckClick();                   // the check of a month's timesheet (administrator)
     void NCalendarClick();                // the production calendar (administrator)
+    void NT13Click();                     // the time sheet Т-13 of a month (administrator)
+    void NPayClick();                     // the month's pay sheet (administrator, planner)
     void N12Click();                      // the legacy import (maintenance, hidden item)
     void Button5Click();                  // the journal of hourly-paid works
     void N9Click();                       // timesheets by worker: piece-work, auxiliary, average-piecework, general

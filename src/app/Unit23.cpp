@@ -20,14 +20,15 @@ namespace {
 // What each role may not use in the work window: disabled, never hidden, for the whole process.
 const QStringList analystDisabled = {"Button1", "Button2", "Button3", "RadioButton1", "RadioButton2", "RadioButton3",
                                      "RadioButton4", "CBox1", "Button8", "DBGrid2", "DateT", "N2", "N11"};
-const QStringList foremenDisabled = {"Button2", "Button3", "N2", "N11"};
-const QStringList warehouseDisabled = {"Button1", "Button2", "Button3", "N2", "N11"};
+const QStringList foremenDisabled = {"Button2", "Button3", "N2", "N11", "NPay"};
+const QStringList warehouseDisabled = {"Button1", "Button2", "Button3", "N2", "N11", "NPay"};
 
 void disableControls(TForm1* form, const QStringList& names)
 {
     for (const QString& name : names) {
         if (auto* menu = form->findChild<QMenu*>(name)) menu->menuAction()->setEnabled(false);
         else if (auto* w = form->findChild<QWidget*>(name)) w->setEnabled(false);
+        else if (auto* a = form->findChild<QAction*>(name)) a->setEnabled(false);
     }
 }
 

@@ -41,6 +41,9 @@ class TForm25;
 class TFormCheck;
 // the production calendar
 class TFormCalendar;
+// month-end hand-over: the time sheet Т-13 and the month's pay sheet
+class TFormT13;
+class TFormPay;
 
 class Forms {
 public:
@@ -92,6 +95,9 @@ public:
     TFormCheck* formCheck() { return formCheck_.get(); }
     // the production calendar
     TFormCalendar* formCalendar() { return formCalendar_.get(); }
+    // month-end hand-over
+    TFormT13* formT13() { return formT13_.get(); }
+    TFormPay* formPay() { return formPay_.get(); }
 
     // Ends the program with the code (1: no database, 2: the build is older than the database's,
     // 3: the database is older than the program needs).
@@ -143,6 +149,8 @@ private:
     // maintenance
     std::unique_ptr<TFormCheck> formCheck_;
     std::unique_ptr<TFormCalendar> formCalendar_;
+    std::unique_ptr<TFormT13> formT13_;
+    std::unique_ptr<TFormPay> formPay_;
 };
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/Widgets.h"
 #include "core/Period.h"
 
 #include <QApplication>
@@ -57,15 +58,8 @@ TFormCheck::TFormCheck(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 
 void TFormCheck::choose(const QDate& date)
 {
-    const QStringList years = timesheetYears(QDate::currentDate());
-    if (ComboBox2->count() != years.size()) {
-        ComboBox2->clear();
-        ComboBox2->addItems(years);
-    }
     ComboBox1->setCurrentIndex(date.month() - 1);
-    int at = ComboBox2->findText(QString::number(date.year()));
-    if (at < 0) at = date.year() < years.first().toInt() ? 0 : ComboBox2->count() - 1;
-    ComboBox2->setCurrentIndex(at);
+    ui::chooseYear(ComboBox2, timesheetYears(QDate::currentDate()), date.year());
     ui::runHandler([this] { Button1Click(); });
 }
 

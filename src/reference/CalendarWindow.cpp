@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/Widgets.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -122,14 +123,7 @@ QDate TFormCalendar::dateAt(int month, int row, int column) const
 
 void TFormCalendar::OpenFor(const QDate& date)
 {
-    const QStringList years = timesheetYears(QDate::currentDate());
-    if (ComboBox1->count() != years.size()) {
-        ComboBox1->clear();
-        ComboBox1->addItems(years);
-    }
-    int at = ComboBox1->findText(QString::number(date.year()));
-    if (at < 0) at = date.year() < years.first().toInt() ? 0 : ComboBox1->count() - 1;
-    ComboBox1->setCurrentIndex(at);
+    ui::chooseYear(ComboBox1, timesheetYears(QDate::currentDate()), date.year());
     load(year());
     ui::showModal(this);
     edited_ = false;

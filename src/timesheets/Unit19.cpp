@@ -6,6 +6,7 @@
 #include "core/Forms.h"
 #include "core/Unit6.h"
 #include "platform/ui/Handlers.h"
+#include "platform/ui/Widgets.h"
 #include "platform/ui/Modal.h"
 
 #include <QAbstractButton>
@@ -78,15 +79,7 @@ void TForm19::OpenFor(const QDate& date)
 {
     ComboBox1->setCurrentIndex(date.month() - 1);
     // the list runs to next year; a program left running over the new year gets it on opening
-    const QStringList years = timesheetYears(QDate::currentDate());
-    if (ComboBox2->count() != years.size()) {
-        ComboBox2->clear();
-        ComboBox2->addItems(years);
-    }
-    // the date's year, or the nearest end of the list for a date outside it
-    int at = ComboBox2->findText(QString::number(date.year()));
-    if (at < 0) at = date.year() < years.first().toInt() ? 0 : ComboBox2->count() - 1;
-    ComboBox2->setCurrentIndex(at);
+    ui::chooseYear(ComboBox2, timesheetYears(QDate::currentDate()), date.year());
     dm.Calendar.forget();   // an edit of the calendar since, here or on another workstation
     ComboBox1Change();
     ui::showModal(this);

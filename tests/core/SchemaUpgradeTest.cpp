@@ -87,6 +87,7 @@ TEST_F(SchemaUpgradeTest, AnOldDatabaseGetsTheCalendarAndLosesNothing)
 
     const QString out = upgrade();
     EXPECT_TRUE(out.contains(QStringLiteral("002-production-calendar.sql: выполнено"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("003-plant-settings.sql: выполнено"))) << out.toStdString();
     EXPECT_EQ(databaseSchemaVersion(conn), kSchemaVersion);
 
     const std::map<QString, QString> after = tableDigests(conn);

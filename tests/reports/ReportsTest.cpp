@@ -11,6 +11,8 @@
 #include "reports/Unit18.h"
 #include "reports/Unit20.h"
 #include "reports/Unit21.h"
+#include "reports/PaySheet.h"
+#include "reports/PaySheetWindow.h"
 #include "app/Unit23.h"
 #include "support/ProgramTest.h"
 #include "support/XlsxReader.h"
@@ -351,6 +353,135 @@ TEST_F(ReportsTest, DetailedByWorkersHasTheNineLineWorkerFooter)
     EXPECT_DOUBLE_EQ(bonus, 2.25);
 }
 
+// "Отчеты → Ведомость за месяц" on March 2024: `inWindow` inside the shown window.
+void openPaySheet(Forms& forms, ui::ModalScript& script, const std::function<void(TFormPay*)>& inWindow)
+{
+    script.then([&](QDialog* d) {
+        TFormPay* pay = forms.formPay();
+        EXPECT_EQ(d, pay);
+        pay->ComboBox1->setCurrentIndex(2);
+        pay->ComboBox2->setCurrentIndex(pay->ComboBox2->findText(QStringLiteral("2024")));
+        inWindow(pay);
+        d->close();
+    });
+    forms.form1()->NPay->trigger();
+}
+
+TEST_F(ReportsTest, PaySheetLinesAreTheDetailedReportsFootersAndTheWorkbookTheSame)
+{
+    plantMarch();
+    startProgram();
+    QTemporaryDir dir;
+    qputenv("ORBIS_EXPORT_DIR", dir.path().toUtf8());
+    QStringList opened;
+    sheet::OpenerHook opener{[&](const QString& path) {
+        opened << path;
+        return true;
+    }};
+    QStringList got;
+    QString caption, status;
+    openPaySheet(*forms, script, [&](TFormPay* pay) {
+        script.then([&](QDialog* preview) {
+            caption = preview->windowTitle();
+            got = documentLines(pay->QuickRep1.document());
+            preview->close();
+        });
+        QTest::mouseClick(pay->Button1, Qt::LeftButton);
+        status = pay->Label7->text();
+        QTest::mouseClick(pay->Button2, Qt::LeftButton);
+    });
+    qunsetenv("ORBIS_EXPORT_DIR");
+    EXPECT_EQ(rec.texts(), QString());
+    EXPECT_EQ(caption, QStringLiteral("Ведомость за Март 2024 г."));
+    // Андреев and Борисов as the detailed report's footers give them ("Итого: | 27.00 | 935.50 |
+    // 779.58", "Итого: | 9.00 | 134.00 | 111.67"); Васильев has hourly works alone; the totals are
+    // the report's grand total ("Итого: | 1089.50 | 907.92")
+    const QChar p = db::systemDecimalPoint();
+    auto line = [&](QString text) { return text.replace(u'.', p); };
+    EXPECT_EQ(got.mid(5), (QStringList{
+                              line(QStringLiteral("1 | %1 | Андреев А. А. | 18 | 55.50 | 3 | 300.00 | 2 | 100.00 | 4 | 480.00 | 27 | 935.50 | 779.58").arg(andreev)),
+                              line(QStringLiteral("2 | %1 | Борисов Б. Б. | 8 | 54.00 | 1 | 80.00 | 9 | 134.00 | 111.67").arg(borisov)),
+                              line(QStringLiteral("3 | %1 | Васильев В. В. | 2 | 20.00 | 2 | 20.00 | 16.67").arg(borisov + 1)),
+                              line(QStringLiteral("работников: 3 | Итого: | 26 | 109.50 | 5 | 320.00 | 2 | 100.00 | 4 | 480.00 | 1 | 80.00 | 38 | 1089.50 | 907.92")),
+                              QStringLiteral("1"),
+                          }))
+        << got.join(u'\n').toStdString();
+    EXPECT_EQ(status, n("Работников: 3, начислено: 1089.50 (без р/к 907.92)."));
+
+    ASSERT_EQ(opened.size(), 1);
+    const XlsxReader x(opened.last());
+    ASSERT_TRUE(x.ok());
+    auto cell = [&](int col, int row) {
+        const XlsxCell* c = x.cell(1, col, row);
+        return c ? c->text : QString();
+    };
+    EXPECT_EQ(cell(1, 1), QStringLiteral("Ведомость за Март 2024 г."));
+    EXPECT_EQ(cell(3, 5), QStringLiteral("Андреев А. А."));
+    const double andreevLine[] = {18, 55.5, 3, 300, 2, 100, 4, 480, -1, -1, 27, 935.5, 779.58};
+    for (int i = 0; i < 13; ++i) {
+        const XlsxCell* c = x.cell(1, 4 + i, 5);
+        if (andreevLine[i] < 0) {
+            EXPECT_TRUE(!c || c->text.isEmpty()) << i;
+        } else {
+            ASSERT_TRUE(c && c->isNumber) << i;
+            EXPECT_DOUBLE_EQ(c->number, andreevLine[i]) << i;
+        }
+    }
+    EXPECT_EQ(cell(3, 8), QStringLiteral("Итого:"));
+    EXPECT_DOUBLE_EQ(x.cell(1, 15, 8)->number, 1089.5);
+    EXPECT_DOUBLE_EQ(x.cell(1, 16, 8)->number, 907.92);
+}
+
+class PaySheetDemoTest : public ProgramTest {
+protected:
+    QString templateName() const override { return QStringLiteral("orbis_demo"); }
+};
+
+TEST_F(PaySheetDemoTest, EveryLineIsItsWorkersFooterOfTheDetailedReportOnTheDemoPlant)
+{
+    startProgram();
+    const ReportPeriod last = defaultReportPeriod(QDate::currentDate());
+    TForm18* w = forms->form18();
+    w->DTPicker1->setDate(last.from);
+    w->DTPicker2->setDate(last.to);
+    script.then([](QDialog* d) { d->close(); });
+    w->Button1->click();   // "Детальный отчет по рабочим", as the planner presses it
+    // each worker's footer line "Итого: | hours | amount | without р/к", and the report's own
+    std::map<QString, QString> footers;
+    QString worker, grand;
+    for (const QString& l : documentLines(forms->form20()->QuickRep1.document())) {
+        const QStringList parts = l.split(QStringLiteral(" | "));
+        if (parts.size() == 5 && parts[1] == u"Часы") worker = parts[0];
+        if (parts.size() == 4 && parts[0] == u"Итого:") footers[worker] = parts.mid(1).join(u'|');
+        if (parts.size() == 3 && parts[0] == u"Итого:") grand = parts.mid(1).join(u'|');
+    }
+    ASSERT_GT(footers.size(), 20u);
+
+    TFormPay* pay = forms->formPay();
+    pay->ComboBox1->setCurrentIndex(last.from.month() - 1);
+    pay->ComboBox2->setCurrentIndex(pay->ComboBox2->findText(QString::number(last.from.year())));
+    pay->readMonth();
+    db::Query& q = pay->Pay;
+    const QString mask = QStringLiteral("#0.00");
+    double total = 0;
+    size_t matched = 0;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const QString fio = q.text(r, q.fieldIndex(QStringLiteral("fio")));
+        const double hours = q.value(r, q.fieldIndex(QStringLiteral("total_h"))).toDouble();
+        const double amount = q.value(r, q.fieldIndex(QStringLiteral("total"))).toDouble();
+        total += amount;
+        const auto f = footers.find(fio);
+        if (f == footers.end()) {
+            EXPECT_EQ(q.value(r, q.fieldIndex(QStringLiteral("piece_h"))).toDouble(), 0) << fio.toStdString() << ": no footer, no piece work";
+            continue;
+        }
+        ++matched;
+        EXPECT_EQ(db::formatMask(hours, mask) + u'|' + db::formatMask(amount, mask) + u'|' + withoutCoefficient(amount), f->second) << fio.toStdString();
+    }
+    EXPECT_EQ(matched, footers.size()) << "every worker of the report has a line";
+    EXPECT_EQ(db::formatMask(total, mask) + u'|' + withoutCoefficient(total), grand) << "the report's grand total";
+}
+
 TEST_F(ReportsTest, WorkersAreMatchedByTheirNumberInTheEnterpriseRegister)
 {
     plantMarch();
@@ -644,6 +775,7 @@ TEST_F(ReportsRolesTest, ForemenAndWarehouseKeepTheDetailedReportByProductsAndEx
         EXPECT_TRUE(w->Button5->isEnabled());
         EXPECT_EQ(w->RadioGroup1->isEnabled(), c.kindFree);
         EXPECT_EQ(w->RadioGroup1->itemIndex(), c.kind);
+        EXPECT_EQ(forms->form1()->NPay->isEnabled(), c.commands) << "the month's pay sheet: administrator and planner";
         forms.reset();
     }
 }

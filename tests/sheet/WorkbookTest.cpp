@@ -202,6 +202,44 @@ TEST_F(SheetFile, FittedColumnsTakeTheWidthOfTheirWidestTextAsItIsWhenSaved)
     EXPECT_GT(sheet::textWidth(QStringLiteral("Итого"), true), sheet::textWidth(QStringLiteral("Итого"), false));
 }
 
+// A printed form: merged cells keep the top-left value (a figure stays a number), looks and sizes
+// reach the file, and the cells a merge covers are not written twice.
+TEST_F(SheetFile, AFormsMergedCellsLooksAndSizesReachTheFile)
+{
+    sheet::Workbook wb(u',');
+    sheet::Style framed;
+    framed.border = true;
+    framed.align = sheet::Style::Align::Center;
+    framed.wrap = true;
+    const int s = wb.addStyle(framed);
+    EXPECT_EQ(wb.addStyle(framed), s) << "one style, registered once";
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 2; ++c) wb.format(1, c, r, s);
+    wb.write(1, 1, 1, QStringLiteral("Антонов А. А.\nСлесарь"), true, false);
+    wb.write(1, 2, 2, QStringLiteral("behind the merge"), true, false);
+    EXPECT_EQ(wb.merge(1, 1, 1, 2, 2), sheet::Status::Ok);
+    wb.write(1, 1, 3, QStringLiteral("47"), false, true);
+    EXPECT_EQ(wb.merge(1, 1, 3, 2, 4), sheet::Status::Ok);
+    EXPECT_EQ(wb.merge(1, 2, 1, 1, 1), sheet::Status::OutOfRange) << "a rectangle the wrong way round";
+    wb.setColumnWidth(1, 1, 26);
+    wb.setRowHeight(1, 1, 30);
+    sheet::PrintSetup print;
+    print.landscape = true;
+    print.fitToWidth = true;
+    wb.setPrint(1, print);
+
+    const XlsxReader r = saveAndRead(wb, QStringLiteral("form.xlsx"));
+    EXPECT_EQ(r.mergedRanges(1), (QStringList{QStringLiteral("A1:B2"), QStringLiteral("A3:B4")}));
+    ASSERT_TRUE(r.cell(1, 1, 1));
+    EXPECT_EQ(r.cell(1, 1, 1)->text, QStringLiteral("Антонов А. А.\nСлесарь"));
+    EXPECT_TRUE(!r.cell(1, 2, 2) || r.cell(1, 2, 2)->text.isEmpty()) << "a covered cell is not written";
+    ASSERT_TRUE(r.cell(1, 1, 3));
+    EXPECT_TRUE(r.cell(1, 1, 3)->isNumber);
+    EXPECT_EQ(r.cell(1, 1, 3)->number, 47);
+    EXPECT_TRUE(r.cell(1, 1, 3)->bold);
+    EXPECT_NEAR(r.columnWidth(1, 1), 26, 1);
+}
+
 TEST_F(SheetFile, NumbersFromOurFormattersReadBackAsTheSameNumbers)
 {
     // written in plain digits: up to 15 whole digits a spreadsheet keeps as a number

@@ -139,7 +139,9 @@ XlsxReader::XlsxReader(const QString& path)
             x.readNext();
             if (!x.isStartElement()) continue;
             const auto a = x.attributes();
-            if (x.name() == u"col") {
+            if (x.name() == u"mergeCell") {
+                s.merges << a.value(QLatin1String("ref")).toString();
+            } else if (x.name() == u"col") {
                 for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c) s.widths[c] = a.value(QLatin1String("width")).toDouble();
             } else if (x.name() == u"c") {
                 int column = 0, row = 0;
@@ -206,6 +208,11 @@ const XlsxCell* XlsxReader::cell(int sheet, int column, int row) const
 int XlsxReader::cellCount(int sheet) const
 {
     return sheet < 1 || sheet > int(sheets_.size()) ? 0 : int(sheets_[size_t(sheet - 1)].cells.size());
+}
+
+QStringList XlsxReader::mergedRanges(int sheet) const
+{
+    return sheet >= 1 && sheet <= int(sheets_.size()) ? sheets_[size_t(sheet - 1)].merges : QStringList();
 }
 
 double XlsxReader::columnWidth(int sheet, int column) const

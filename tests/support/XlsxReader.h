@@ -31,12 +31,15 @@ public:
     int cellCount(int sheet) const;
     // width of the column from the sheet's <cols>, 0 when the column has the default width
     double columnWidth(int sheet, int column) const;
+    // the sheet's merged ranges as written ("A1:C2")
+    QStringList mergedRanges(int sheet) const;
 
 private:
     struct Sheet {
         QString name;
         std::map<std::pair<int, int>, XlsxCell> cells; // (row, column)
         std::map<int, double> widths;
+        QStringList merges;
     };
     QString error_;
     std::vector<Sheet> sheets_;

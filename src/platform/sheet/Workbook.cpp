@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <set>
+#include <tuple>
 #include <locale.h>
 #include <unistd.h>
 
@@ -24,6 +27,10 @@ struct Workbook::Sheet {
     QString name;
     std::vector<std::vector<Cell>> rows; // rows[row - 1][column - 1]
     std::vector<bool> fit;               // fit[column - 1]: the column fits its widest text
+    struct Range { int c1, r1, c2, r2; };
+    std::vector<Range> merges;
+    std::map<int, double> widths, heights;   // by column, by row (from 1)
+    PrintSetup print;
 };
 
 namespace {
@@ -218,6 +225,58 @@ Status Workbook::autoFit(int sheet, int column)
     return Status::Ok;
 }
 
+int Workbook::addStyle(const Style& style)
+{
+    for (size_t i = 0; i < styles_.size(); ++i)
+        if (styles_[i] == style) return int(i);
+    styles_.push_back(style);
+    return int(styles_.size() - 1);
+}
+
+Status Workbook::format(int sheet, int column, int row, int style)
+{
+    if (const Status st = check(sheet, column, row); st != Status::Ok) return st;
+    if (style < 0 || size_t(style) >= styles_.size()) return Status::OutOfRange;
+    at(sheet, column, row).style = style;
+    formed_ = true;
+    return Status::Ok;
+}
+
+Status Workbook::merge(int sheet, int firstColumn, int firstRow, int lastColumn, int lastRow)
+{
+    if (const Status st = check(sheet, firstColumn, firstRow); st != Status::Ok) return st;
+    if (const Status st = check(sheet, lastColumn, lastRow); st != Status::Ok) return st;
+    if (lastColumn < firstColumn || lastRow < firstRow) return Status::OutOfRange;
+    if (lastColumn == firstColumn && lastRow == firstRow) return Status::Ok;
+    sheets_[size_t(sheet - 1)]->merges.push_back({firstColumn, firstRow, lastColumn, lastRow});
+    formed_ = true;
+    return Status::Ok;
+}
+
+Status Workbook::setColumnWidth(int sheet, int column, double width)
+{
+    if (const Status st = check(sheet, column, 1); st != Status::Ok) return st;
+    sheets_[size_t(sheet - 1)]->widths[column] = width;
+    formed_ = true;
+    return Status::Ok;
+}
+
+Status Workbook::setRowHeight(int sheet, int row, double points)
+{
+    if (const Status st = check(sheet, 1, row); st != Status::Ok) return st;
+    sheets_[size_t(sheet - 1)]->heights[row] = points;
+    formed_ = true;
+    return Status::Ok;
+}
+
+Status Workbook::setPrint(int sheet, const PrintSetup& setup)
+{
+    if (const Status st = check(sheet, 1, 1); st != Status::Ok) return st;
+    sheets_[size_t(sheet - 1)]->print = setup;
+    formed_ = true;
+    return Status::Ok;
+}
+
 const Cell* Workbook::cell(int sheet, int column, int row) const
 {
     if (check(sheet, column, row) != Status::Ok) return nullptr;
@@ -226,7 +285,7 @@ const Cell* Workbook::cell(int sheet, int column, int row) const
     const std::vector<Cell>& r = s.rows[size_t(row - 1)];
     if (r.size() < size_t(column)) return nullptr;
     const Cell& c = r[size_t(column - 1)];
-    return c.text.isEmpty() && !c.asText && !c.bold ? nullptr : &c;
+    return c.text.isEmpty() && !c.asText && !c.bold && c.style == 0 ? nullptr : &c;
 }
 
 double Workbook::columnWidth(int sheet, int column) const
@@ -245,19 +304,39 @@ bool Workbook::writeFile(const QByteArray& path, QString* error) const
     const CNumericLocale cNumbers;
     lxw_workbook_options options{};
     // Our cells are already sorted by row, so the writer streams them out row by row
-    // instead of keeping a second copy of the workbook in memory.
-    options.constant_memory = LXW_TRUE;
+    // instead of keeping a second copy of the workbook in memory. A printed form (merged cells,
+    // sizes of its own) is small and written whole.
+    options.constant_memory = formed_ ? LXW_FALSE : LXW_TRUE;
     lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
     if (!wb) {
         *error = QStringLiteral("Не удалось начать книгу");
         return false;
     }
-    // The four looks a cell can have: plain (no format), text "@", bold, bold text.
-    lxw_format* formats[4] = {nullptr, workbook_add_format(wb), workbook_add_format(wb), workbook_add_format(wb)};
-    format_set_num_format(formats[1], "@");
-    format_set_bold(formats[2]);
-    format_set_num_format(formats[3], "@");
-    format_set_bold(formats[3]);
+    // A cell's look: text "@" or not, bold or not, and its style; each made once.
+    std::map<std::tuple<bool, bool, int>, lxw_format*> formats;
+    auto formatOf = [&](const Cell& cell) -> lxw_format* {
+        if (!cell.asText && !cell.bold && cell.style == 0) return nullptr;
+        lxw_format*& f = formats[{cell.asText, cell.bold, cell.style}];
+        if (f) return f;
+        f = workbook_add_format(wb);
+        if (cell.asText) format_set_num_format(f, "@");
+        if (cell.bold) format_set_bold(f);
+        const Style& st = styles_[size_t(cell.style)];
+        if (st.border) format_set_border(f, LXW_BORDER_THIN);
+        else if (st.lineBelow) format_set_bottom(f, LXW_BORDER_THIN);
+        switch (st.align) {
+        case Style::Align::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
+        case Style::Align::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
+        case Style::Align::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+        case Style::Align::General: break;
+        }
+        if (st.middle) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        if (st.wrap) format_set_text_wrap(f);
+        if (st.size > 0) format_set_font_size(f, st.size);
+        if (st.italic) format_set_italic(f);
+        if (st.upwards) format_set_rotation(f, 90);
+        return f;
+    };
 
     Utf8Buffer utf8;
     lxw_error failed = LXW_NO_ERROR;
@@ -270,12 +349,40 @@ bool Workbook::writeFile(const QByteArray& path, QString* error) const
             failedWhat = "Не удалось добавить лист";
             break;
         }
+        auto cellAt = [&](int column, int row) -> const Cell* {
+            if (size_t(row) > s.rows.size() || size_t(column) > s.rows[size_t(row - 1)].size()) return nullptr;
+            return &s.rows[size_t(row - 1)][size_t(column - 1)];
+        };
+        // merged rectangles first, in the look of their top-left cell; the cells they cover are
+        // not written again, but for the top-left cell's value
+        std::set<std::pair<int, int>> covered;
+        for (const Sheet::Range& m : s.merges) {
+            const Cell* top = cellAt(m.c1, m.r1);
+            const lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), lxw_row_t(m.r2 - 1), lxw_col_t(m.c2 - 1),
+                                                      "", top ? formatOf(*top) : nullptr);
+            if (e != LXW_NO_ERROR) {
+                failed = e;
+                failedWhat = "Не удалось объединить ячейки";
+                break;
+            }
+            for (int r = m.r1; r <= m.r2; ++r)
+                for (int c = m.c1; c <= m.c2; ++c)
+                    if (r != m.r1 || c != m.c1) covered.insert({r, c});
+        }
+        for (const auto& [row, points] : s.heights) worksheet_set_row(ws, lxw_row_t(row - 1), points, nullptr);
+        for (const auto& [column, width] : s.widths) worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
+        if (s.print.landscape) worksheet_set_landscape(ws);
+        if (s.print.landscape || s.print.fitToWidth || s.print.margin > 0) worksheet_set_paper(ws, 9);   // A4
+        if (s.print.fitToWidth) worksheet_fit_to_pages(ws, 1, 0);
+        if (s.print.margin > 0) worksheet_set_margins(ws, s.print.margin, s.print.margin, s.print.margin, s.print.margin);
+
         std::vector<double> widths(s.fit.size(), 0.0);
         for (size_t r = 0; r < s.rows.size() && !failed; ++r) {
             const std::vector<Cell>& row = s.rows[r];
             for (size_t c = 0; c < row.size(); ++c) {
+                if (!covered.empty() && covered.count({int(r + 1), int(c + 1)})) continue;
                 const Cell& cell = row[c];
-                lxw_format* f = formats[(cell.asText ? 1 : 0) + (cell.bold ? 2 : 0)];
+                lxw_format* f = formatOf(cell);
                 lxw_error e = LXW_NO_ERROR;
                 if (cell.text.isEmpty()) {
                     if (f) e = worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), f);

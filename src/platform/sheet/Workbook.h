@@ -45,6 +45,29 @@ struct Cell {
     QString text;
     bool asText = false; // number format "@"
     bool bold = false;
+    int style = 0;       // the look given by format(); 0: the spreadsheet's own
+};
+
+// The look of a cell of a printed form: lines round it, alignment, wrapping, font size, italics,
+// text turned upwards. The default is the spreadsheet's own look.
+struct Style {
+    enum class Align { General, Left, Center, Right };
+    bool border = false;       // thin lines on all four sides
+    bool lineBelow = false;    // a thin line under the cell alone (a line of a form to fill in)
+    Align align = Align::General;
+    bool middle = false;       // centred from top to bottom (otherwise at the bottom)
+    bool wrap = false;
+    double size = 0;           // points; 0: the default font's
+    bool italic = false;
+    bool upwards = false;      // the text turned 90° to read from the bottom up
+    bool operator==(const Style&) const = default;
+};
+
+// How a sheet is printed.
+struct PrintSetup {
+    bool landscape = false;
+    bool fitToWidth = false;   // scaled to one page wide (as many pages down as it takes)
+    double margin = 0;         // inches on every side; 0: the spreadsheet's own
 };
 
 // How a cell's text goes into the file.
@@ -78,6 +101,17 @@ public:
     // The column fits its widest text when the workbook is written.
     Status autoFit(int sheet, int column);
 
+    // Printed forms: a look (registered once, used by number), cells merged into one, sizes of
+    // their own and how the sheet prints. A workbook using them is written whole, not streamed.
+    int addStyle(const Style& style);
+    Status format(int sheet, int column, int row, int style);
+    // The rectangle becomes one cell showing the top-left cell's value in its look.
+    Status merge(int sheet, int firstColumn, int firstRow, int lastColumn, int lastRow);
+    Status setColumnWidth(int sheet, int column, double width);   // characters of the default font
+    Status setRowHeight(int sheet, int row, double points);
+    Status setPrint(int sheet, const PrintSetup& setup);
+    const Style& style(int index) const { return styles_[size_t(index)]; }
+
     // The cell as written, nullptr when nothing was ever written there.
     const Cell* cell(int sheet, int column, int row) const;
     // Width the column gets in the file, 0 for the default width.
@@ -102,6 +136,8 @@ private:
 
     QChar decimalPoint_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
+    std::vector<Style> styles_ = {Style{}};
+    bool formed_ = false;      // styles, merges or sizes were asked for
 };
 
 // Width of a text in the default font's character units, as a fitted column shows it.

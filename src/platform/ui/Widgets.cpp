@@ -6,6 +6,19 @@
 
 namespace ui {
 
+void chooseYear(QComboBox* box, const QStringList& years, int year)
+{
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+    if (shown != years) {
+        box->clear();
+        box->addItems(years);
+    }
+    int at = box->findText(QString::number(year));
+    if (at < 0 && !years.isEmpty()) at = year < years.first().toInt() ? 0 : box->count() - 1;
+    box->setCurrentIndex(at);
+}
+
 DigitsEdit::DigitsEdit(QWidget* parent) : QLineEdit(parent)
 {
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));

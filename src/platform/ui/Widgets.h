@@ -2,6 +2,7 @@
 // Small stand-ins for the old window library's controls.
 #include <QDate>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 
@@ -29,6 +30,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
+
+// A year list: filled anew when `years` differ from what it holds (a program left running over the
+// new year), then `year` selected, or the nearest end of the list for a year outside it.
+void chooseYear(QComboBox* box, const QStringList& years, int year);
 
 // A check box drawn bold in the colour while it is ticked, in the standard look otherwise.
 void emphasiseWhenChecked(QCheckBox* box, const QColor& colour);

@@ -1,0 +1,47 @@
+#pragma once
+// The unified form Т-13 laid out as the report engine prints it (A4 landscape) and as a workbook of
+// the same cells, from the lines of a month (T13.h). Columns of the form, left to right:
+//   1 number in order; 2 name and position; 3 personnel number;
+//   4 the days: four rows a worker — codes and hours of the 1st to the 15th (and "X"), codes and
+//     hours of the 16th to the month's end;
+//   5 worked in each half of the month (days over hours); 6 worked in the month (days, hours);
+//   7–9 pay data by kinds (pay code, account, days (hours)), two blocks: the program cannot know a
+//     plant's pay codes and accounts, so the first block gives the month's hours by the code of the
+//     time they are (Н night, С overtime, РВ days off and holidays) and the accounts stay empty;
+//   10–13 absences by reason (code, days (hours), twice): the program records none, left empty.
+// Signatures at the foot, the page number on every page.
+#include "T13.h"
+
+#include <vector>
+
+namespace db {
+class Query;
+}
+namespace report {
+class Report;
+}
+namespace sheet {
+class Workbook;
+}
+
+namespace app {
+
+// Lays the form out over `query` (one row per worker, t13Statement) whose rows `lines` describe, in
+// the same order. The lines and the header are read when the report is prepared: they must outlive
+// the report, and may change between one preparing and the next.
+void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>& lines, const T13Header& header);
+
+// The same form on sheet 1 of the workbook; returns the row after the last written.
+int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13Header& header);
+
+// The first row of the workbook a worker's four rows start at (numbering from 0).
+int t13WorkbookRow(int worker);
+// The workbook columns of the form's columns (1-based): day d (1–31) of its half, and the others.
+int t13WorkbookDayColumn(int day);
+namespace t13col {
+constexpr int Number = 1, Name = 2, PersonnelNo = 3, FirstDay = 4, Half = 20, Month = 21, PayCode = 22, PayAccount = 23,
+              PayHours = 24, PayCode2 = 25, PayAccount2 = 26, PayHours2 = 27, AbsenceCode = 28, AbsenceDays = 29,
+              AbsenceCode2 = 30, AbsenceDays2 = 31;
+}
+
+} // namespace app
