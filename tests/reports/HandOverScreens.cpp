@@ -10,35 +10,9 @@
 
 #include "support/Screens.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace app;
-
-namespace {
-
-// The report's first page into docs/<name>.png, through its PDF.
-bool firstPage(report::Report& rep, const char* name)
-{
-    QTemporaryDir tmp;
-    const QString pdf = tmp.filePath(QStringLiteral("report.pdf"));
-    QString error;
-    if (!rep.savePdf(pdf, &error)) {
-        std::fprintf(stderr, "%s: %s\n", name, qPrintable(error));
-        return false;
-    }
-    std::printf("%s: %d pages\n", name, rep.pageCount());
-    const QString stem = QDir(screens::outDir()).filePath(QString::fromLatin1(name));
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-f"),
-                                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                                   QStringLiteral("-singlefile"), pdf, stem});
-    return QFile::exists(stem + QStringLiteral(".png"));
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,7 +32,7 @@ int main(int argc, char** argv)
         screens::save(t13, "t13-window");
         t13->readLines();
         t13->prepareForm();
-        ok &= firstPage(t13->QuickRep1, "t13-form");
+        ok &= screens::savePage(t13->QuickRep1, "t13-form", 110);
         t13->hide();
 
         TFormPay* pay = f.formPay();
@@ -69,7 +43,7 @@ int main(int argc, char** argv)
         screens::save(pay, "pay-sheet-window");
         pay->readMonth();
         pay->prepareSheet();
-        ok &= firstPage(pay->QuickRep1, "pay-sheet");
+        ok &= screens::savePage(pay->QuickRep1, "pay-sheet", 110);
         pay->hide();
         return ok ? 0 : 1;
     });

@@ -12,10 +12,6 @@
 #include "support/Screens.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace app;
@@ -32,20 +28,10 @@ bool firstPage(db::Query& q, report::Report& rep, report::Item* title, const QSt
     setProductKindFilter(q, 0);
     q.open();
     title->text = reportTitle(prefix, period.from, period.to);
-    QTemporaryDir tmp;
-    const QString pdf = tmp.filePath(QStringLiteral("report.pdf"));
-    QString error;
-    if (!rep.savePdf(pdf, &error)) {
-        std::fprintf(stderr, "%s: %s\n", name, qPrintable(error));
-        return false;
-    }
+    const bool saved = screens::savePage(rep, name);
     std::printf("%s: %d rows, %d pages\n", name, q.recordCount(), rep.pageCount());
     q.close();
-    const QString stem = QDir(screens::outDir()).filePath(QString::fromLatin1(name));
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("90"),
-                                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                   QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
-    return QFile::exists(stem + QStringLiteral(".png"));
+    return saved;
 }
 
 } // namespace

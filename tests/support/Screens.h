@@ -4,9 +4,13 @@
 // Qt's offscreen platform unless QT_QPA_PLATFORM asks for another, the program's
 // windows created on that database, and each picture a window drawn into OUTDIR/<name>.png.
 #include "core/Forms.h"
+#include "platform/report/Report.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
@@ -24,6 +28,23 @@ inline void save(QWidget* window, const char* name)
 {
     QApplication::processEvents();
     window->grab().save(QDir(outDir()).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
+
+// The prepared report's first page into OUTDIR/<name>.png, through its PDF (pdftoppm), at `dpi`.
+inline bool savePage(report::Report& rep, const char* name, int dpi = 90)
+{
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    if (!rep.savePdf(pdf, &error)) {
+        std::fprintf(stderr, "%s: %s\n", name, qPrintable(error));
+        return false;
+    }
+    const QString stem = QDir(outDir()).filePath(QString::fromLatin1(name));
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                   QStringLiteral("-singlefile"), pdf, stem});
+    return QFile::exists(stem + QStringLiteral(".png"));
 }
 
 // Runs `draw` with the program's windows and answers what it answers; 2 with the usage when the
