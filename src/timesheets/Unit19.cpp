@@ -212,6 +212,7 @@ void TForm19::Button6Click()
         ui::Hourglass wait;
         sums.open();
         printed->QRLabel33->text = ComboBox1->currentText() + u' ' + ComboBox2->currentText() + QStringLiteral(" г.");
+        printed->QuickRep1.title = QStringLiteral("Табель за ") + printed->QRLabel33->text;   // the preview says what it shows
         printed->QuickRep1.prepare();
     }
     printed->QuickRep1.preview(this);

@@ -348,6 +348,7 @@ TEST_F(ShiftTimesheetWindowTest, PrintPreviewsTheMonthWithItsTitle)
             previewed = true;
             EXPECT_TRUE(qobject_cast<QPrintPreviewDialog*>(preview));
             EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
+            EXPECT_EQ(preview->windowTitle(), QStringLiteral("Табель за Март 2024 г.")) << "titled after what it shows";
             const report::Document& doc = forms->form15()->QuickRep1.document();
             ASSERT_EQ(doc.pageCount(), 1);
             EXPECT_EQ(doc.paper, QSizeF(297, 210));
