@@ -7,28 +7,48 @@
 namespace app {
 
 namespace sql {
+// The worker's hourly-paid works (day and night, auxiliary and average-piecework, amounts and
+// hours), each over its own pair of dates, are summed once per worker in `a` and joined to the
+// worker's records, instead of eight sub-selections of fatigue for every printed row; a worker
+// without works reads 0. `a` holds one row per worker, so joining it multiplies no record, and
+// grouping by its columns as well splits no group.
+// Sorting 99,000 rows by names in the Russian collation was most of what remained: the names,
+// marks and kinds of operations are ranked once in that collation (p, i, v), and the rows are
+// grouped and sorted by the ranks, which equal texts share and which keep the texts' order.
 // The bonus and the piece price are the record's: oper has a price column of its own (cena), so
 // both are named with their table.
 const QStringList w_Report = {
-    QStringLiteral("select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,"),
+    QStringLiteral("with a as (select f.id_p,"),
+    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data2 and f.d_date>=:data1 and f.id_o=7777 and f.i_night=0) f_sum7,"),
+    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data4 and f.d_date>=:data3 and f.id_o=7777 and f.i_night=1) f_sum7_n,"),
+    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data6 and f.d_date>=:data5 and f.id_o=7778 and f.i_night=0) f_sum8,"),
+    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data8 and f.d_date>=:data7 and f.id_o=7778 and f.i_night=1) f_sum8_n,"),
+    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7777 and f.i_night=0) f_sum7h,"),
+    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data14 and f.d_date>=:data13 and f.id_o=7777 and f.i_night=1) f_sum7h_n,"),
+    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data16 and f.d_date>=:data15 and f.id_o=7778 and f.i_night=0) f_sum8h,"),
+    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data18 and f.d_date>=:data17 and f.id_o=7778 and f.i_night=1) f_sum8h_n"),
+    QStringLiteral("from accounts_dep.fatigue f"),
+    QStringLiteral("where f.d_date<greatest(:data2,:data4,:data6,:data8,:data12,:data14,:data16,:data18)"),
+    QStringLiteral("and f.d_date>=least(:data1,:data3,:data5,:data7,:data11,:data13,:data15,:data17)"),
+    QStringLiteral("group by f.id_p),"),
+    QStringLiteral("p as (select s_code, s_caption, dense_rank() over (order by s_caption) fr from cmn_contractor.person),"),
+    QStringLiteral("i as (select id, marka, dense_rank() over (order by marka) mr from accounts_dep.izdel),"),
+    QStringLiteral("v as (select id, vid, dense_rank() over (order by vid) vr from accounts_dep.vid_oper)"),
+    QStringLiteral("select s_caption fio, i.marka, v.vid, oper.naimen, sum(time) as sum_time,"),
     QStringLiteral("sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*"),
     QStringLiteral("smena.cena)::numeric(10,2) as summa, color, sum(smena.prize*(kol_vo-brak)*smena.cena/100)::numeric(10,2) as s_prize,"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_n from accounts_dep.fatigue f where f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),"),
-    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),"),
-    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where f.d_date<:data14 and f.d_date>=:data13 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),"),
-    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where f.d_date<:data16 and f.d_date>=:data15 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),"),
-    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where f.d_date<:data18 and f.d_date>=:data17 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),"),
+    QStringLiteral("coalesce(a.f_sum7,0)::numeric(10,2) f_sum7, coalesce(a.f_sum7_n,0)::numeric(10,2) f_sum7_n,"),
+    QStringLiteral("coalesce(a.f_sum8,0)::numeric(10,2) f_sum8, coalesce(a.f_sum8_n,0)::numeric(10,2) f_sum8_n,"),
+    QStringLiteral("coalesce(a.f_sum7h,0)::numeric(10,2) f_sum7h, coalesce(a.f_sum7h_n,0)::numeric(10,2) f_sum7h_n,"),
+    QStringLiteral("coalesce(a.f_sum8h,0)::numeric(10,2) f_sum8h, coalesce(a.f_sum8h_n,0)::numeric(10,2) f_sum8h_n,"),
     QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777),"),
     QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778)"),
-    QStringLiteral("from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper "),
-    QStringLiteral("where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id "),
-    QStringLiteral("and smena.o_id=oper.id and w_id=s_code::integer and oper.vid=vid_oper.id "),
-    QStringLiteral("and smena.data<:data10 and smena.data>=:data9 "),
-    QStringLiteral("group by fio, marka,vid_oper.vid, oper.naimen, color, w_id "),
-    QStringLiteral("order by fio, marka, vid_oper.vid, oper.naimen"),
+    QStringLiteral("from p, i, accounts_dep.oper, accounts_dep.smena left join a on a.id_p=smena.w_id, v"),
+    QStringLiteral("where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=i.id and oper.vid=v.id"),
+    QStringLiteral("and smena.data<:data10 and smena.data>=:data9"),
+    QStringLiteral("group by fr, mr, vr, oper.naimen, color, w_id, s_caption, i.marka, v.vid,"),
+    QStringLiteral("a.f_sum7, a.f_sum7_n, a.f_sum8, a.f_sum8_n, a.f_sum7h, a.f_sum7h_n, a.f_sum8h, a.f_sum8h_n"),
+    QStringLiteral("order by fr, mr, vr, oper.naimen"),
 };
 } // namespace sql
 
@@ -78,7 +98,7 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q)
     using namespace report_look;
     using report::Context;
     using report::Value;
-    const ReportFrame frame = beginReport(rep, q, 7, QStringLiteral("Детальный отчет по рабочим"));
+    const ReportFrame frame = beginReport(rep, q, 7);
     const QString m2 = QStringLiteral("#0.00");
 
     report::Group& byWorker = rep.addGroup(QStringLiteral("fio"));

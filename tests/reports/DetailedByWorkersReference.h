@@ -1,0 +1,109 @@
+#pragma once
+// The detailed report by workers' statement as it was first written, with eight sub-selections of
+// fatigue for every printed row, kept as the reference the statement in use must equal; and the
+// means to run both through bare libpq and compare what they give. Used by the reports' tests on
+// a small plant and by bench_preview on a generated one.
+#include "platform/db/SqlText.h"
+
+#include <libpq-fe.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace reference {
+
+inline const QStringList w_Report = {
+    QStringLiteral("select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,"),
+    QStringLiteral("sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*"),
+    QStringLiteral("smena.cena)::numeric(10,2) as summa, color, sum(smena.prize*(kol_vo-brak)*smena.cena/100)::numeric(10,2) as s_prize,"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_n from accounts_dep.fatigue f where f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),"),
+    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),"),
+    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where f.d_date<:data14 and f.d_date>=:data13 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),"),
+    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where f.d_date<:data16 and f.d_date>=:data15 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),"),
+    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where f.d_date<:data18 and f.d_date>=:data17 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777),"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778)"),
+    QStringLiteral("from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper "),
+    QStringLiteral("where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id "),
+    QStringLiteral("and smena.o_id=oper.id and w_id=s_code::integer and oper.vid=vid_oper.id "),
+    QStringLiteral("and smena.data<:data10 and smena.data>=:data9 "),
+    QStringLiteral("group by fio, marka,vid_oper.vid, oper.naimen, color, w_id "),
+    QStringLiteral("order by fio, marka, vid_oper.vid, oper.naimen"),
+};
+
+// A result as text: each column as "name type(typmod)", each row its cells ("<null>" for null).
+struct Result {
+    QStringList columns;
+    std::vector<QStringList> rows;
+    QString error;
+};
+
+// Runs the statement through bare libpq with JIT off; parameter dataN is sent as the timestamp
+// text param(N).
+inline Result run(pg_conn* conn, const QStringList& lines, const std::function<QByteArray(int n)>& param)
+{
+    Result out;
+    const db::ParsedSql parsed = db::parseNamedParams(lines.join(u'\n'));
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    std::vector<unsigned int> types;
+    for (const QString& name : parsed.names) {
+        texts.push_back(param(name.mid(4).toInt()));
+        types.push_back(1114);   // timestamp
+    }
+    for (const QByteArray& t : texts) values.push_back(t.constData());
+    PQclear(PQexec(conn, "set jit = off"));
+    PGresult* r = PQexecParams(conn, parsed.text.toUtf8().constData(), int(values.size()), types.data(), values.data(),
+                               nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        out.error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        return out;
+    }
+    for (int c = 0; c < PQnfields(r); ++c)
+        out.columns << QStringLiteral("%1 %2(%3)").arg(QString::fromUtf8(PQfname(r, c))).arg(PQftype(r, c)).arg(PQfmod(r, c));
+    out.rows.reserve(size_t(PQntuples(r)));
+    for (int i = 0; i < PQntuples(r); ++i) {
+        QStringList row;
+        for (int c = 0; c < PQnfields(r); ++c)
+            row << (PQgetisnull(r, i, c) ? QStringLiteral("<null>") : QString::fromUtf8(PQgetvalue(r, i, c)));
+        out.rows.push_back(std::move(row));
+    }
+    PQclear(r);
+    return out;
+}
+
+// What differs between two results of a statement ordered by its first `keys` columns; empty when
+// nothing does. Rows that share those columns may come in either order (the order leaves them
+// free), so each run of them is compared as a set; the runs themselves must follow in one order.
+inline QString difference(const Result& a, const Result& b, int keys)
+{
+    if (!a.error.isEmpty() || !b.error.isEmpty()) return a.error + b.error;
+    if (a.columns != b.columns) return QStringLiteral("columns: %1 / %2").arg(a.columns.join(u','), b.columns.join(u','));
+    if (a.rows.size() != b.rows.size()) return QStringLiteral("rows: %1 / %2").arg(a.rows.size()).arg(b.rows.size());
+    auto key = [keys](const QStringList& row) { return row.mid(0, keys); };
+    size_t i = 0;
+    while (i < a.rows.size()) {
+        size_t end = i + 1;
+        while (end < a.rows.size() && key(a.rows[end]) == key(a.rows[i])) ++end;
+        std::vector<QStringList> ra(a.rows.begin() + long(i), a.rows.begin() + long(end));
+        std::vector<QStringList> rb(b.rows.begin() + long(i), b.rows.begin() + long(end));
+        std::sort(ra.begin(), ra.end());
+        std::sort(rb.begin(), rb.end());
+        if (ra != rb)
+            return QStringLiteral("rows %1..%2: %3 / %4").arg(i).arg(end - 1).arg(ra.front().join(u'|'), rb.front().join(u'|'));
+        if (end < b.rows.size() && key(b.rows[end]) == key(a.rows[i]))
+            return QStringLiteral("row %1 runs on in the second result").arg(end);
+        i = end;
+    }
+    return QString();
+}
+
+} // namespace reference

@@ -1,0 +1,118 @@
+// The detailed report by workers' statement against the one it replaced (DetailedByWorkersReference.h):
+// the same columns and types, the same rows in the same order, on a small plant with workers with
+// and without hourly works, works without records, day and night works of both kinds, namesakes,
+// two items of one mark, and parameters whose pairs bound different periods.
+#include "reports/Unit20.h"
+#include "support/Plant.h"
+#include "support/TestDb.h"
+
+#include "DetailedByWorkersReference.h"
+
+#include <QDateTime>
+
+using namespace testing_support;
+
+namespace {
+
+class DetailedStatementTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        Plant plant(conn);
+        const qint64 andreev = plant.worker(QStringLiteral("Андреев А. А."));
+        const qint64 namesake = plant.worker(QStringLiteral("Андреев А. А."));   // another man of that name
+        const qint64 borisov = plant.worker(QStringLiteral("Борисов Б. Б."));      // records, no works
+        const qint64 vasiliev = plant.worker(QStringLiteral("Васильев В. В."));    // works, no records
+        const qint64 doors = plant.group(QStringLiteral("Двери"));
+        const qint64 frames = plant.group(QStringLiteral("Рамы"));
+        const qint64 door = plant.item(QStringLiteral("Дверь ДГ-1"), doors);
+        const qint64 frame = plant.item(QStringLiteral("Рама"), frames);
+        const qint64 frame2 = plant.item(QStringLiteral("Рама"), doors);           // the same mark again
+        const qint64 assembly = plant.kind(QStringLiteral("Сборка"));
+        const qint64 painting = plant.kind(QStringLiteral("Покраска"));
+        const qint64 ops[] = {
+            plant.operation(door, assembly, 0, {2.5}), plant.operation(door, painting, 0, {3}),
+            plant.operation(frame, assembly, 1, {1.2}), plant.operation(frame2, assembly, 1, {1.7}),
+            plant.operation(frame2, painting, 0, {4}),
+        };
+        // records on every third day of March and the days around it, in three colours
+        int n = 0;
+        for (QDate d(2024, 2, 28); d <= QDate(2024, 4, 2); d = d.addDays(1)) {
+            for (qint64 w : {andreev, namesake, borisov}) {
+                ++n;
+                if (n % 3 == 0) continue;
+                const qint64 op = ops[size_t(n) % 5];
+                plant.record(d, 1 + n % 4, w, op, 3 + n % 7, n % 3, 1.5 + (n % 5) * 0.25, n % 9, "no", (n % 4 == 1) ? 1 : (n % 4 == 2 ? 9 : 0));
+            }
+        }
+        exec(QStringLiteral("update accounts_dep.smena set prize = id % 15"));
+        // hourly works every day in and around the month, of both kinds, day and night, hours and
+        // price changing from day to day, so that each pair of dates bounds works of its own
+        exec(QStringLiteral("insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night)"
+                            " select case when mod(w.id, 2) = 0 then %1 else %2 end, kind, w.id, d::date, extract(month from d), extract(year from d), 1,"
+                            "  1 + mod(extract(day from d)::int + kind + night, 8), 10 + mod(extract(day from d)::int * 7 + night, 13), 0, night"
+                            " from generate_series(date '2024-02-27', date '2024-04-03', interval '1 day') d,"
+                            "  (values (7777), (7778)) k(kind), (values (0), (1)) n(night),"
+                            "  accounts_dep.person w where w.id in (%3, %4, %5)"
+                            "  and not (w.id = %4 and mod(extract(day from d)::int, 3) = 0)")
+                 .arg(doors).arg(frames).arg(andreev).arg(namesake).arg(vasiliev));
+    }
+
+    // Both statements with parameter dataN from param(N); their difference, empty when none.
+    QString compare(const std::function<QDateTime(int n)>& param, size_t* rows = nullptr)
+    {
+        auto text = [&](int n) { return param(n).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1(); };
+        const reference::Result old = reference::run(conn.raw(), reference::w_Report, text);
+        const reference::Result now = reference::run(conn.raw(), app::sql::w_Report, text);
+        if (rows) *rows = now.rows.size();
+        return reference::difference(old, now, 4);
+    }
+};
+
+TEST_F(DetailedStatementTest, GivesTheRowsOfTheStatementItReplaced)
+{
+    const QDateTime march(QDate(2024, 3, 1), QTime(0, 0)), april(QDate(2024, 4, 1), QTime(0, 0));
+    struct Case {
+        const char* what;
+        std::function<QDateTime(int n)> param;
+    };
+    const Case cases[] = {
+        {"every pair the month, as the window sets them", [&](int n) { return n % 2 ? march : april; }},
+        {"each pair ten days of its own",
+         [&](int n) {
+             const QDateTime from = march.addDays(2 * ((n - 1) / 2) - 2);   // 28 Feb, 1 Mar, 3 Mar, …
+             return n % 2 ? from : from.addDays(10);
+         }},
+        {"each pair one day of its own",
+         [&](int n) {
+             const QDateTime day = march.addDays((n - 1) / 2 + 3);
+             return n % 2 ? day : day.addDays(1);
+         }},
+        {"pairs empty by turns (an end before its start)",
+         [&](int n) {
+             const int pair = (n + 1) / 2;
+             if (pair % 2 == 0) return n % 2 ? april : march;
+             return n % 2 ? march : april;
+         }},
+        {"bounds within a day", [&](int n) { return n % 2 ? march.addSecs(12 * 3600) : april.addSecs(-3600 * (n % 7)); }},
+        {"a period without records", [&](int n) { return n % 2 ? march.addYears(-1) : april.addYears(-1); }},
+    };
+    for (const Case& c : cases) {
+        size_t rows = 0;
+        EXPECT_EQ(compare(c.param, &rows), QString()) << c.what;
+        if (QByteArray(c.what) != "a period without records") {
+            EXPECT_GT(rows, 0u) << c.what;
+        }
+    }
+    // the works do reach the rows: amounts and hours of both kinds, day and night
+    const reference::Result r = reference::run(conn.raw(), app::sql::w_Report,
+                                               [&](int n) { return (n % 2 ? march : april).toString(Qt::ISODate).toLatin1(); });
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    for (int col = 10; col < 20; ++col) {
+        const bool some = std::any_of(r.rows.begin(), r.rows.end(), [col](const QStringList& row) { return row[col] != QStringLiteral("0.00"); });
+        EXPECT_TRUE(some) << r.columns[col].toStdString();
+    }
+}
+
+} // namespace
