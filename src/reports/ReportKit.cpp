@@ -68,7 +68,7 @@ QString exportColourNote(int color)
     return QStringLiteral(" (цвет: %1)").arg(color);
 }
 
-ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeight, const QString& previewTitle)
+ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeight)
 {
     rep.setQuery(&query);
     rep.page.orientation = report::Orientation::Portrait;
@@ -76,7 +76,6 @@ ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeig
     rep.printIfEmpty = true;
     rep.pageFooterOnLastPage = true;
     rep.zoom = report::Report::Zoom::PageWidth;
-    rep.title = previewTitle;
 
     ReportFrame f;
     f.header = &rep.addHeader(headerHeight);

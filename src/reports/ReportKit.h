@@ -51,14 +51,14 @@ const QColor footerBand(0xDC, 0xDC, 0xDC);
 const QColor white(0xFF, 0xFF, 0xFF);
 } // namespace report_look
 
-// A4 portrait, 10 mm margins, printed also without rows, preview zoomed to the page width under
-// the window title; the report header (title band, `height` mm, the bold title QRLabel1 on its
-// first 6 mm) and a spacer under it; the page number at the right foot of every page.
+// A4 portrait, 10 mm margins, printed also without rows, preview zoomed to the page width; the
+// report header (title band, `height` mm, the bold title QRLabel1 on its first 6 mm) and a spacer
+// under it; the page number at the right foot of every page.
 struct ReportFrame {
     report::Band* header = nullptr;
     report::Item* title = nullptr;        // QRLabel1
 };
-ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeight, const QString& previewTitle);
+ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeight);
 
 // A computed amount as the reports write numbers without a mask: to 15 significant digits, so
 // that 100/1.2 shows 83,3333333333333 and not the binary 83,33333333333333. Sums of many rows

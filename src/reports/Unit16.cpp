@@ -47,7 +47,7 @@ report::Item* layOutReportByWorkers(report::Report& rep, db::Query& q)
     using namespace report_look;
     using report::Context;
     using report::Value;
-    const ReportFrame frame = beginReport(rep, q, 7, QStringLiteral("Отчет по рабочим"));
+    const ReportFrame frame = beginReport(rep, q, 7);
     const QString summa = QStringLiteral("summa");
 
     // QRGroup2: the worker, with the caption of the right-hand money column.

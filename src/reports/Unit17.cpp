@@ -33,7 +33,7 @@ constexpr double line = 5;
 report::Item* layOutReportByProducts(report::Report& rep, db::Query& q)
 {
     using namespace report_look;
-    const ReportFrame frame = beginReport(rep, q, 12, QStringLiteral("Отчет по продукции"));
+    const ReportFrame frame = beginReport(rep, q, 12);
     report::Band& head = *frame.header;
     head.label(QRectF(col::mass, 6.5, col::massW, line), QStringLiteral("Коробки")).bold().center().background(white);
     head.label(QRectF(col::qty, 6.5, col::qtyW, line), QStringLiteral("Количество")).bold().center().background(white);

@@ -74,12 +74,14 @@ void TForm18::showReport(db::Query& query, report::Report& rep, report::Item* ti
     ClosesQuery closes(query);
     setPeriodParams(query, from, to);
     setProductKindFilter(query, RadioGroup1->itemIndex());
+    const QString text = reportTitle(prefix, from, to);
     {
         ui::Hourglass busy;
         query.open();
-        title->text = reportTitle(prefix, from, to);
-        rep.prepare();
+        title->text = text;
+        rep.title = text.trimmed();   // the preview window is titled after what it shows
     }
+    // the preview shows the first page as soon as it is laid out, and lays out the rest meanwhile
     rep.preview(this);
 }
 

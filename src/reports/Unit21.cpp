@@ -38,7 +38,7 @@ constexpr double line = 5;
 report::Item* layOutDetailedReportByProducts(report::Report& rep, db::Query& q)
 {
     using namespace report_look;
-    const ReportFrame frame = beginReport(rep, q, 12, QStringLiteral("Детальный отчет по продукции"));
+    const ReportFrame frame = beginReport(rep, q, 12);
     frame.title->pt(9);
     report::Band& head = *frame.header;
     const auto caption = [&head](double x, double w, const QString& text) {

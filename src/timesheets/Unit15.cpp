@@ -45,7 +45,6 @@ report::Item* layOutPrintedTimesheet(report::Report& rep, db::Query& hTabel)
     rep.printIfEmpty = true;
     rep.pageFooterOnLastPage = true;
     rep.zoom = report::Report::Zoom::WholePage;
-    rep.title = QStringLiteral("Табель");
 
     // QRGroup1: the title and the column heads, at the top of every page.
     report::Band& QRGroup1 = rep.addHeader(7);

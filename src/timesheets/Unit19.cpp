@@ -208,12 +208,12 @@ void TForm19::Button6Click()
     sums.paramByName(QStringLiteral("mnth")).setAsInteger(month());
     sums.paramByName(QStringLiteral("yea")).setAsInteger(year());
     Closing closing{sums};
+    const QString shown = ComboBox1->currentText() + u' ' + ComboBox2->currentText() + QStringLiteral(" г.");
     {
         ui::Hourglass wait;
         sums.open();
-        printed->QRLabel33->text = ComboBox1->currentText() + u' ' + ComboBox2->currentText() + QStringLiteral(" г.");
-        printed->QuickRep1.title = QStringLiteral("Табель за ") + printed->QRLabel33->text;   // the preview says what it shows
-        printed->QuickRep1.prepare();
+        printed->QRLabel33->text = shown;
+        printed->QuickRep1.title = QStringLiteral("Табель за ") + shown;   // the preview says what it shows
     }
     printed->QuickRep1.preview(this);
 }

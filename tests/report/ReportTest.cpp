@@ -5,15 +5,20 @@
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
 #include "platform/report/Output.h"
+#include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Modal.h"
 #include "support/TestDb.h"
 
 #include <QAction>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 using namespace report;
 using testing_support::DbTest;
@@ -99,6 +104,14 @@ protected:
             .mask(QStringLiteral("#0.00"));
         r.reportFooter.expr(110, 30, [](const Context& c) -> Value { return double(c.count()); });
         r.pageFooter.setHeight(5).pageNumber(150, 40).right();
+    }
+
+    // `rows` more workers, a product each, about 40 lines to a page.
+    void addWorkers(int rows)
+    {
+        exec(QStringLiteral("insert into accounts_dep.probe(fio, nom, summa, naimen) select 'Работник ' || lpad(g::text, 4, '0'),"
+                            " 'Рама ' || g % 3, g, g % 2 from generate_series(1, %1) g").arg(rows));
+        q.reopen();
     }
 
     db::Query q;
@@ -321,34 +334,176 @@ TEST_F(ReportTest, PagesOfRowsBeforeAReopenAreNotShown)
     EXPECT_TRUE(r.prepared());
 }
 
-TEST_F(ReportTest, PreviewIsMaximisedAtTheZoomAsked)
+TEST_F(ReportTest, LaidOutAPageAtATimeAsWhole)
 {
+    addWorkers(300);
     Report r;
     buildGrouped(r);
-    for (auto [zoom, mode] : {std::pair{Report::Zoom::WholePage, QPrintPreviewWidget::FitInView},
-                              std::pair{Report::Zoom::PageWidth, QPrintPreviewWidget::FitToWidth}}) {
-        ui::ModalScript script;
-        int pages = -1;
-        QPrintPreviewWidget::ZoomMode shownMode = QPrintPreviewWidget::CustomZoom;
-        bool maximised = false, isPreview = false, canSavePdf = false;
-        script.then([&](QDialog* d) {
-            isPreview = qobject_cast<QPrintPreviewDialog*>(d);
-            canSavePdf = d->findChild<QAction*>(QStringLiteral("savePdfAction"));
-            auto* w = d->findChild<QPrintPreviewWidget*>();
-            pages = w ? w->pageCount() : -1;
-            shownMode = w ? w->zoomMode() : QPrintPreviewWidget::CustomZoom;
-            maximised = d->windowState() & Qt::WindowMaximized;
-            d->reject();
-        });
-        r.zoom = zoom;
-        r.preview();
-        ASSERT_EQ(script.shown.size(), 1u);
-        EXPECT_TRUE(isPreview);
-        EXPECT_TRUE(canSavePdf);
-        EXPECT_TRUE(maximised);
-        EXPECT_EQ(shownMode, mode);
-        EXPECT_EQ(pages, 1);
+    const Document whole = r.prepare();
+    ASSERT_GT(whole.pageCount(), 5);
+
+    r.startPreparing();
+    EXPECT_FALSE(r.prepareMore(1));
+    EXPECT_EQ(r.pagesReady(), 1);
+    EXPECT_TRUE(r.preparing());
+    EXPECT_FALSE(r.prepared());
+    int steps = 1;
+    while (!r.prepareMore(1)) {
+        ++steps;
+        EXPECT_EQ(r.pagesReady(), steps);
     }
+    EXPECT_TRUE(r.prepared());
+    ASSERT_EQ(r.pageCount(), whole.pageCount());
+    for (int i = 0; i < whole.pageCount(); ++i) {
+        const Page& a = whole.pages[size_t(i)];
+        const Page& b = r.document().pages[size_t(i)];
+        ASSERT_EQ(a.items.size(), b.items.size()) << i;
+        for (size_t k = 0; k < a.items.size(); ++k) {
+            EXPECT_EQ(a.items[k].text, b.items[k].text);
+            EXPECT_EQ(a.items[k].rect, b.items[k].rect);
+        }
+    }
+
+    // The rows reopened halfway: what is left of the layout is dropped, nothing is read from the
+    // rows that went.
+    r.startPreparing();
+    r.prepareMore(2);
+    q.reopen();
+    EXPECT_FALSE(r.preparing());
+    EXPECT_FALSE(r.prepared());
+    EXPECT_FALSE(r.prepareMore(1));
+    EXPECT_EQ(r.prepare().pageCount(), whole.pageCount());
+}
+
+// The preview shows the first page at once and draws a page only when it comes into view;
+// paging, the page box, zoom and the keys move through every page.
+TEST_F(ReportTest, PreviewDrawsThePagesThatComeIntoView)
+{
+    addWorkers(400);
+    Report r;
+    buildGrouped(r);
+    int pages = 0;
+    {
+        Report whole;
+        buildGrouped(whole);
+        pages = whole.prepare().pageCount();
+    }
+    ASSERT_GT(pages, 8);
+    r.zoom = Report::Zoom::PageWidth;
+    ui::ModalScript script;
+    bool checked = false;
+    script.then([&](QDialog* d) {
+        auto* p = qobject_cast<PreviewWindow*>(d);
+        ASSERT_TRUE(p);
+        checked = true;
+        EXPECT_EQ(d->objectName(), QStringLiteral("ReportPreview"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Отчёт за март"));
+        EXPECT_TRUE(d->windowState() & Qt::WindowMaximized);
+        QTRY_VERIFY(p->pagesPainted() > 0);
+        EXPECT_EQ(p->lastPainted(), 0);
+        EXPECT_EQ(p->currentPage(), 0);
+        EXPECT_EQ(p->zoomMode(), PreviewWindow::ZoomMode::FitWidth);
+        QTRY_VERIFY(p->complete());
+        EXPECT_EQ(p->pageCount(), pages);
+        auto* box = d->findChild<QSpinBox*>(QStringLiteral("pageBox"));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->maximum(), pages);
+
+        QTest::keyClick(d, Qt::Key_PageDown);
+        EXPECT_EQ(p->currentPage(), 1);
+        EXPECT_EQ(box->value(), 2);
+        QTRY_COMPARE(p->lastPainted(), 1);
+        QTest::keyClick(d, Qt::Key_End);
+        EXPECT_EQ(p->currentPage(), pages - 1);
+        QTRY_COMPARE(p->lastPainted(), pages - 1);
+        QTest::keyClick(d, Qt::Key_PageUp);
+        EXPECT_EQ(p->currentPage(), pages - 2);
+        QTest::keyClick(d, Qt::Key_Home);
+        EXPECT_EQ(p->currentPage(), 0);
+        box->setValue(5);
+        EXPECT_EQ(p->currentPage(), 4);
+        d->findChild<QAction*>(QStringLiteral("nextPageAction"))->trigger();
+        EXPECT_EQ(p->currentPage(), 5);
+        QApplication::processEvents();
+        // only what came into view was drawn, never the pages skipped over
+        EXPECT_LT(p->pagesPainted(), pages);
+
+        // zoom: the whole page, larger and smaller steps, back to the page's width
+        const double width = p->zoomFactor();
+        d->findChild<QAction*>(QStringLiteral("fitPageAction"))->trigger();
+        EXPECT_EQ(p->zoomMode(), PreviewWindow::ZoomMode::FitPage);
+        EXPECT_LT(p->zoomFactor(), width);
+        EXPECT_EQ(p->currentPage(), 5);
+        const double page = p->zoomFactor();
+        QTest::keyClick(d, Qt::Key_Plus, Qt::ControlModifier);
+        EXPECT_EQ(p->zoomMode(), PreviewWindow::ZoomMode::Custom);
+        EXPECT_NEAR(p->zoomFactor(), page * 1.25, 1e-9);
+        d->findChild<QAction*>(QStringLiteral("zoomOutAction"))->trigger();
+        EXPECT_NEAR(p->zoomFactor(), page, 1e-9);
+        d->findChild<QAction*>(QStringLiteral("fitWidthAction"))->trigger();
+        EXPECT_NEAR(p->zoomFactor(), width, 1e-9);
+        EXPECT_EQ(p->currentPage(), 5);
+        QTRY_COMPARE(p->lastPainted(), 5);
+
+        // every control has a name a screen reader says
+        for (QToolButton* b : d->findChildren<QToolButton*>()) {
+            if (b->defaultAction()) {
+                EXPECT_FALSE(b->accessibleName().isEmpty()) << b->defaultAction()->objectName().toStdString();
+            }
+        }
+        QTest::keyClick(d, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+    });
+    r.title = QStringLiteral("Отчёт за март");
+    r.preview();
+    EXPECT_TRUE(checked);
+}
+
+// "Сохранить в PDF" and "Печать" take every page, laid out or not yet.
+TEST_F(ReportTest, PreviewSavesAndPrintsEveryPage)
+{
+    addWorkers(400);
+    Report r;
+    buildGrouped(r);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("сохранён.pdf"));
+    const QString printed = dir.filePath(QStringLiteral("напечатан.pdf"));
+    int pages = 0;
+    ui::ModalScript script;
+    script.then([&](QDialog* d) {
+        auto* p = qobject_cast<PreviewWindow*>(d);
+        ASSERT_TRUE(p);
+        // the file chosen in the save dialog
+        script.then([&](QDialog* files) {
+            auto* f = qobject_cast<QFileDialog*>(files);
+            ASSERT_TRUE(f);
+            EXPECT_TRUE(f->selectedFiles().value(0).endsWith(QStringLiteral("Отчёт.pdf")));
+            f->selectFile(saved);
+            files->accept();
+        });
+        d->findChild<QAction*>(QStringLiteral("savePdfAction"))->trigger();
+        EXPECT_TRUE(p->complete());
+        pages = p->pageCount();
+        // the printer: a file, as the print dialog left it
+        p->printer().setOutputFormat(QPrinter::PdfFormat);
+        p->printer().setOutputFileName(printed);
+        script.then([](QDialog* print) {
+            EXPECT_TRUE(qobject_cast<QPrintDialog*>(print));
+            print->accept();
+        });
+        QApplication::setActiveWindow(d);   // back from the save dialog
+        QTest::keyClick(d, Qt::Key_P, Qt::ControlModifier);
+        d->reject();
+    });
+    r.title = QStringLiteral("Отчёт");
+    r.preview();
+    ASSERT_GT(pages, 8);
+    EXPECT_EQ(pdfPages(saved), pages);
+    EXPECT_EQ(pdfPages(printed), pages);
+    const QString text = pdfText(printed);
+    EXPECT_TRUE(text.contains(QStringLiteral("Андреев А. А.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Итого:")));
+    EXPECT_FALSE(QFile::exists(saved + QStringLiteral(".part")));
 }
 
 } // namespace

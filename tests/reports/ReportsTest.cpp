@@ -3,6 +3,7 @@
 // hourly-paid works beside piece work, the export of quantities read back from its workbook, the
 // limits of the foremen and the warehouse.
 #include "platform/db/Format.h"
+#include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/sheet/Desktop.h"
 #include "reports/ReportKit.h"
@@ -19,7 +20,7 @@
 
 #include <QAction>
 #include <QDir>
-#include <QPrintPreviewWidget>
+#include <QFileDialog>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -118,14 +119,19 @@ protected:
         return w;
     }
 
-    // Presses a report button; the preview is closed at once. Answers the pages prepared.
+    // Presses a report button; the preview is closed once its pages are laid out. Answers them.
     const report::Document& press(QPushButton* button, report::Report& rep, db::Query& query)
     {
         bool previewed = false;
         script.then([&](QDialog* d) {
             previewed = true;
+            auto* preview = qobject_cast<report::PreviewWindow*>(d);
+            ASSERT_TRUE(preview);
             EXPECT_EQ(d->objectName(), QStringLiteral("ReportPreview"));
             EXPECT_TRUE(query.isActive());          // open while the preview shows
+            preview->completeLayout();
+            // the window is titled after the report: its title without the leading blanks
+            EXPECT_EQ(d->windowTitle(), rep.document().pages[0].texts().value(0).trimmed());
             d->close();
         });
         button->click();
@@ -627,20 +633,23 @@ TEST_F(ReportsTest, PreviewOpensAtPageWidthAndSavesThePagesAsPdf)
     TForm21* f21 = forms->form21();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("products.pdf"));
-    bool saved = false;
     script.then([&](QDialog* d) {
-        auto* preview = d->findChild<QPrintPreviewWidget*>();
+        auto* preview = qobject_cast<report::PreviewWindow*>(d);
         ASSERT_TRUE(preview);
-        EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Детальный отчет по продукции за период с 01.03.2024 по 01.04.2024"));
+        EXPECT_EQ(preview->zoomMode(), report::PreviewWindow::ZoomMode::FitWidth);
         EXPECT_TRUE(d->windowState() & Qt::WindowMaximized);
-        EXPECT_TRUE(d->findChild<QAction*>(QStringLiteral("savePdfAction")));
-        QString error;
-        saved = f21->QuickRep1.savePdf(path, &error);
-        EXPECT_EQ(error, QString());
+        script.then([&](QDialog* files) {
+            static_cast<QFileDialog*>(files)->selectFile(path);
+            files->accept();
+        });
+        d->findChild<QAction*>(QStringLiteral("savePdfAction"))->trigger();
         d->close();
     });
     w->Button3->click();
-    ASSERT_TRUE(saved);
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(rec.texts(), QString());
+    EXPECT_FALSE(f21->i_Report.isActive());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     text.waitForFinished(30000);

@@ -1,6 +1,7 @@
 // The shift-time timesheet opened from the work window's menu: the month and year it opens on,
 // its three shift tabs, the colouring of days and hours, "Перестроить", "Обновить", the export
 // read back from its workbook, and "Печать" seen in the printed pages of its preview.
+#include "platform/report/Preview.h"
 #include "platform/sheet/Desktop.h"
 #include "support/ProgramTest.h"
 #include "support/XlsxReader.h"
@@ -8,7 +9,6 @@
 #include "timesheets/Unit15.h"
 #include "timesheets/Unit19.h"
 
-#include <QPrintPreviewDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -346,7 +346,7 @@ TEST_F(ShiftTimesheetWindowTest, PrintPreviewsTheMonthWithItsTitle)
     openTimesheet(QDate(2024, 3, 20), [&] {
         inside([&](QDialog* preview) {
             previewed = true;
-            EXPECT_TRUE(qobject_cast<QPrintPreviewDialog*>(preview));
+            EXPECT_TRUE(qobject_cast<report::PreviewWindow*>(preview));
             EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
             EXPECT_EQ(preview->windowTitle(), QStringLiteral("Табель за Март 2024 г.")) << "titled after what it shows";
             const report::Document& doc = forms->form15()->QuickRep1.document();

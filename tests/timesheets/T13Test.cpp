@@ -13,7 +13,6 @@
 #include "timesheets/TimesheetT13.h"
 #include "timesheets/WorkRows.h"
 
-#include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 
 using namespace app;

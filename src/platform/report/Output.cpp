@@ -1,22 +1,13 @@
 #include "Output.h"
 
-#include "Report.h"
-#include "platform/ui/Modal.h"
-
-#include <QAction>
-#include <QFileDialog>
-#include <QFileInfo>
+#include <QFile>
 #include <QGlyphRun>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTextLayout>
-#include <QToolBar>
 #include <unordered_map>
 
 namespace report {
@@ -39,7 +30,9 @@ QPageLayout pageLayout(const Document& doc)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-// Texts shaped once per font and device: a report's pages repeat the same numbers, marks and
+} // namespace
+
+// Texts shaped once per font and resolution: a report's pages repeat the same numbers, marks and
 // captions thousands of times, and shaping each one again was most of the time a page took.
 class ShapedTexts {
 public:
@@ -49,11 +42,13 @@ public:
     };
     const Shape& get(const QFont& font, QPaintDevice* dev, const QString& text)
     {
-        if (font != font_ || dev != dev_) {
-            // a new font: its shapes stay, keyed by the font's description
+        const int dpiX = dev->logicalDpiX(), dpiY = dev->logicalDpiY();
+        if (!current_ || font != font_ || dpiX != dpiX_ || dpiY != dpiY_) {
+            // a new font or resolution: the shapes made before stay, kept by both
             font_ = font;
-            dev_ = dev;
-            current_ = &byFont_[font.key() + u'@' + QString::number(dev->logicalDpiX())];
+            dpiX_ = dpiX;
+            dpiY_ = dpiY;
+            current_ = &byFont_[QStringLiteral("%1@%2x%3").arg(font.key()).arg(dpiX).arg(dpiY)];
         }
         auto it = current_->find(text);
         if (it != current_->end()) return it->second;
@@ -76,10 +71,12 @@ public:
 
 private:
     QFont font_;
-    QPaintDevice* dev_ = nullptr;
+    int dpiX_ = 0, dpiY_ = 0;
     std::unordered_map<QString, Shape>* current_ = nullptr;
     std::unordered_map<QString, std::unordered_map<QString, Shape>> byFont_;
 };
+
+namespace {
 
 void paintPage(QPainter& p, const Page& page, double lineWidthMm, ShapedTexts& shapes)
 {
@@ -135,6 +132,11 @@ void paintPage(QPainter& p, const Page& page, double lineWidthMm, ShapedTexts& s
 
 } // namespace
 
+PagePainter::PagePainter() : shapes_(std::make_unique<ShapedTexts>()) {}
+PagePainter::~PagePainter() = default;
+
+void PagePainter::paint(QPainter& p, const Page& page, double lineWidthMm) { paintPage(p, page, lineWidthMm, *shapes_); }
+
 void paintPage(QPainter& p, const Page& page, double lineWidthMm)
 {
     ShapedTexts shapes;
@@ -147,19 +149,25 @@ void setUpPrinter(QPrinter& printer, const Document& doc)
     printer.setPageLayout(pageLayout(doc));
 }
 
-void paintDocument(QPrinter& printer, const Document& doc)
+bool paintDocument(QPrinter& printer, const Document& doc, const PageProgress& progress, int first, int last)
 {
+    if (last < 0 || last >= doc.pageCount()) last = doc.pageCount() - 1;
     QPainter p;
-    if (!p.begin(&printer)) return;
+    if (!p.begin(&printer)) return false;
     ShapedTexts shapes;
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0) printer.newPage();
-        paintPage(p, doc.pages[i], doc.lineWidth, shapes);
+    for (int i = first; i <= last; ++i) {
+        if (i > first) printer.newPage();
+        paintPage(p, doc.pages[size_t(i)], doc.lineWidth, shapes);
+        if (progress && !progress(i - first + 1)) {
+            p.end();
+            return false;
+        }
     }
     p.end();
+    return true;
 }
 
-bool writePdf(const Document& doc, const QString& path, QString* error)
+bool writePdf(const Document& doc, const QString& path, QString* error, const PageProgress& progress)
 {
     // Written beside the target first, so a failed write leaves no half a file under its name.
     const QString temp = path + QStringLiteral(".part");
@@ -178,6 +186,12 @@ bool writePdf(const Document& doc, const QString& path, QString* error)
         for (size_t i = 0; i < doc.pages.size(); ++i) {
             if (i > 0) pdf.newPage();
             paintPage(p, doc.pages[i], doc.lineWidth, shapes);
+            if (progress && !progress(int(i) + 1)) {
+                p.end();
+                QFile::remove(temp);
+                if (error) error->clear();
+                return false;
+            }
         }
         p.end();
     }
@@ -188,63 +202,6 @@ bool writePdf(const Document& doc, const QString& path, QString* error)
         return false;
     }
     return true;
-}
-
-void showPreview(const Document& doc, PreviewZoom zoom, QWidget* parent, const QString& title)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(printer, doc);
-    QPrintPreviewDialog dlg(&printer, parent);
-    dlg.setObjectName(QStringLiteral("ReportPreview"));
-    dlg.setWindowTitle(title.isEmpty() ? QStringLiteral("Предварительный просмотр") : title);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                     [&doc](QPrinter* pr) {
-                         ui::Hourglass busy;   // a month's report takes seconds to draw
-                         paintDocument(*pr, doc);
-                     });
-
-    if (auto* preview = dlg.findChild<QPrintPreviewWidget*>()) {
-        const char* action = zoom == PreviewZoom::WholePage ? "fitPageAction" : "fitWidthAction";
-        if (auto* a = dlg.findChild<QAction*>(QString::fromLatin1(action)))
-            a->trigger();
-        preview->setZoomMode(zoom == PreviewZoom::WholePage ? QPrintPreviewWidget::FitInView
-                                                             : QPrintPreviewWidget::FitToWidth);
-    }
-    // Saving goes straight to a PDF file of the same pages.
-    if (auto* bar = dlg.findChild<QToolBar*>()) {
-        bar->addSeparator();
-        QAction* save = bar->addAction(QStringLiteral("Сохранить в PDF"));
-        save->setObjectName(QStringLiteral("savePdfAction"));
-        QObject::connect(save, &QAction::triggered, &dlg, [&dlg, &doc] {
-            QString path = QFileDialog::getSaveFileName(&dlg, QStringLiteral("Сохранить в PDF"), QString(),
-                                                        QStringLiteral("PDF (*.pdf)"));
-            if (path.isEmpty()) return;
-            if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
-            QString error;
-            bool written = false;
-            {
-                ui::Hourglass busy;
-                written = writePdf(doc, path, &error);
-            }
-            if (!written) QMessageBox::critical(&dlg, QStringLiteral("Ошибка"), error);
-        });
-    }
-    dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
-    ui::showModal(&dlg);
-}
-
-// ---- the report's own shortcuts ----------------------------------------------------------------
-
-void Report::preview(QWidget* parent)
-{
-    if (!prepared_) prepare();
-    showPreview(doc_, zoom == Zoom::WholePage ? PreviewZoom::WholePage : PreviewZoom::PageWidth, parent, title);
-}
-
-bool Report::savePdf(const QString& path, QString* error)
-{
-    if (!prepared_) prepare();
-    return writePdf(doc_, path, error);
 }
 
 } // namespace report

@@ -143,23 +143,26 @@ Item& Band::pageNumber(double x, double w)
     return expr(x, w, [](const Context& c) -> Value { return QString::number(c.pageNumber()); });
 }
 
-Report::Report(db::Query* query) { setQuery(query); }
-
-Report::~Report() { QObject::disconnect(watch_); }
-
 void Report::setQuery(db::Query* query)
 {
     QObject::disconnect(watch_);
     query_ = query;
+    stale();
+    if (query_) watch_ = QObject::connect(query_, &db::Query::reset, [this] { stale(); });
+}
+
+// The rows are gone or others: pages laid out so far stay as they are, the rest is not laid out.
+void Report::stale()
+{
     prepared_ = false;
-    if (query_) watch_ = QObject::connect(query_, &db::Query::reset, [this] { prepared_ = false; });
+    layout_.reset();
 }
 
 Band& Report::addHeader(double height)
 {
     Band& b = headers_.emplace_back();
     b.height = height;
-    prepared_ = false;
+    stale();
     return b;
 }
 
@@ -172,7 +175,7 @@ Group& Report::addGroup(std::function<QString(const Row&)> key)
 {
     Group& g = groups_.emplace_back();
     g.key = std::move(key);
-    prepared_ = false;
+    stale();
     return g;
 }
 
@@ -188,73 +191,98 @@ QString displayText(const Value& v, const QString& mask)
 
 // ---- layout ---------------------------------------------------------------------------------
 
-namespace {
-
+// Lays the rows out page by page and can stop after any page and go on later, so that a preview
+// shows the first pages while the rest are laid out. Group keys are read as the rows are reached.
 class Layout {
 public:
     Layout(Report& r, Document& doc) : rep(r), doc(doc), q(r.query())
     {
         rows = q ? q->recordCount() : 0;
+        levels = int(rep.groups().size());
         paper = r.page.paper();
         left = r.page.left;
         width = r.page.printableWidth();
         bodyBottom = paper.height() - r.page.bottom - r.pageFooter.height;
-    }
-
-    void run()
-    {
         doc.paper = paper;
         doc.orientation = rep.page.orientation;
         doc.pages.clear();
-        if (rows == 0 && !rep.printIfEmpty) return;
-
-        const int levels = int(rep.groups().size());
-        // opens[r]: the outermost group level whose key changes at row r (levels: none changes).
-        std::vector<int> opens(size_t(rows), levels);
-        {
-            std::vector<QString> prev(static_cast<size_t>(levels)), cur(static_cast<size_t>(levels));
-            for (int r = 0; r < rows; ++r) {
-                const Row row(q, r);
-                int first = r == 0 ? 0 : levels;
-                for (int l = 0; l < levels; ++l) {
-                    cur[size_t(l)] = rep.groups()[size_t(l)].key(row);
-                    if (first == levels && cur[size_t(l)] != prev[size_t(l)]) first = l;
-                }
-                opens[size_t(r)] = first;
-                prev.swap(cur);
-            }
+        start.assign(size_t(levels), 0);
+        keys.assign(size_t(levels), QString());
+        if (rows == 0 && !rep.printIfEmpty) {
+            finished = true;
+            return;
         }
-        // The last row of the group of level l that starts at row r.
-        auto groupEnd = [&](int r, int l) {
-            int e = r + 1;
-            while (e < rows && opens[size_t(e)] > l) ++e;
-            return e - 1;
-        };
-
         newPage();
-        std::vector<int> start(size_t(levels), 0);
-        for (int r = 0; r < rows; ++r) {
-            const int o = opens[size_t(r)];
-            // A group header is not left alone at the foot of a page.
-            double need = rep.detail.height;
-            for (int l = o; l < levels; ++l) need += rep.groups()[size_t(l)].header.height;
-            if (need > 0) makeRoom(need);
-            for (int l = o; l < levels; ++l) {
-                start[size_t(l)] = r;
-                place(rep.groups()[size_t(l)].header, r, r, groupEnd(r, l));
+    }
+
+    bool done() const { return finished; }
+    // Pages that nothing more will be put on.
+    int pagesComplete() const { return finished ? doc.pageCount() : doc.pageCount() - 1; }
+
+    // Lays rows out until `pages` more pages are complete (0: all of them); true once the report
+    // is whole.
+    bool run(int pages)
+    {
+        const int target = pagesComplete() + pages;
+        while (!finished) {
+            if (pages > 0 && pagesComplete() >= target) return false;
+            if (next < rows) {
+                layRow(next++);
+                continue;
             }
-            const int innermost = levels > 0 ? start[size_t(levels - 1)] : 0;
-            place(rep.detail, r, innermost, r);
-            lastPrinted = r;
-            const int closeFrom = r + 1 < rows ? opens[size_t(r + 1)] : 0;
-            for (int l = levels - 1; l >= closeFrom; --l)
-                place(rep.groups()[size_t(l)].footer, r, start[size_t(l)], r);
+            place(rep.reportFooter, rows - 1, 0, rows - 1);
+            finishPage(true);
+            finished = true;
         }
-        place(rep.reportFooter, rows - 1, 0, rows - 1);
-        finishPage(true);
+        return true;
     }
 
 private:
+    // The outermost group level whose key changes at row r (levels: none changes), read once a
+    // row, in order.
+    int opensAt(int r)
+    {
+        while (int(opens.size()) <= r) {
+            const int at = int(opens.size());
+            const Row row(q, at);
+            int first = at == 0 ? 0 : levels;
+            for (int l = 0; l < levels; ++l) {
+                QString key = rep.groups()[size_t(l)].key(row);
+                if (first == levels && key != keys[size_t(l)]) first = l;
+                keys[size_t(l)] = std::move(key);
+            }
+            opens.push_back(first);
+        }
+        return opens[size_t(r)];
+    }
+
+    // The last row of the group of level l that starts at row r.
+    int groupEnd(int r, int l)
+    {
+        int e = r + 1;
+        while (e < rows && opensAt(e) > l) ++e;
+        return e - 1;
+    }
+
+    void layRow(int r)
+    {
+        const int o = opensAt(r);
+        // A group header is not left alone at the foot of a page.
+        double need = rep.detail.height;
+        for (int l = o; l < levels; ++l) need += rep.groups()[size_t(l)].header.height;
+        if (need > 0) makeRoom(need);
+        for (int l = o; l < levels; ++l) {
+            start[size_t(l)] = r;
+            place(rep.groups()[size_t(l)].header, r, r, groupEnd(r, l));
+        }
+        const int innermost = levels > 0 ? start[size_t(levels - 1)] : 0;
+        place(rep.detail, r, innermost, r);
+        lastPrinted = r;
+        const int closeFrom = r + 1 < rows ? opensAt(r + 1) : 0;
+        for (int l = levels - 1; l >= closeFrom; --l)
+            place(rep.groups()[size_t(l)].footer, r, start[size_t(l)], r);
+    }
+
     void newPage()
     {
         doc.pages.emplace_back();
@@ -329,22 +357,49 @@ private:
     Report& rep;
     Document& doc;
     const db::Query* q;
-    int rows = 0;
+    int rows = 0, levels = 0;
     QSizeF paper;
     double left = 0, width = 0, bodyBottom = 0, y = 0;
     bool bodyOnPage = false;
     int lastPrinted = -1;
+    int next = 0;                         // the next row to lay out
+    bool finished = false;
+    std::vector<int> opens;               // per row reached so far
+    std::vector<QString> keys;            // the group keys of the last row read
+    std::vector<int> start;               // the first row of each open group
 };
 
-} // namespace
+Report::Report(db::Query* query) { setQuery(query); }
+
+Report::~Report() { QObject::disconnect(watch_); }
 
 const Document& Report::prepare()
 {
+    startPreparing();
+    prepareMore(0);
+    return doc_;
+}
+
+void Report::startPreparing()
+{
     if (query_ && !query_->isActive())
         throw db::DbError(QStringLiteral("Набор данных отчёта не открыт"));
-    Layout(*this, doc_).run();
-    prepared_ = true;
-    return doc_;
+    prepared_ = false;
+    layout_ = std::make_unique<Layout>(*this, doc_);
+    prepared_ = layout_->done();
+}
+
+bool Report::prepareMore(int pages)
+{
+    if (!layout_) return prepared_;
+    prepared_ = layout_->run(pages);
+    return prepared_;
+}
+
+int Report::pagesReady() const
+{
+    if (prepared_) return doc_.pageCount();
+    return layout_ ? layout_->pagesComplete() : 0;
 }
 
 } // namespace report

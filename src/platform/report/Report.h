@@ -27,6 +27,7 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -35,6 +36,8 @@ class QWidget;
 namespace db { class Query; }
 
 namespace report {
+
+class Layout;
 
 // Paper A4; margins in mm.
 struct PageSetup {
@@ -197,18 +200,28 @@ public:
 
     // Lays the query's rows out into pages. The query must be open; its cursor is not moved.
     const Document& prepare();
+    // The same a few pages at a time, for a preview that shows the first pages while the rest
+    // are laid out: startPreparing() begins anew (the document empties), prepareMore(n) lays out
+    // until n more pages are complete (0: all) and answers whether the report is whole.
+    void startPreparing();
+    bool prepareMore(int pages);
+    // Every page laid out, from the query as it is now; or some, and more can be.
     bool prepared() const { return prepared_; }
+    bool preparing() const { return layout_ && !prepared_; }
+    // The pages that are complete: all of them once prepared, else those laid out so far.
+    int pagesReady() const;
     const Document& document() const { return doc_; }
     int pageCount() const { return doc_.pageCount(); }
 
-    // How the preview opens: zoomed to the whole page or to the page's width, under this
-    // window title (empty: "Предварительный просмотр").
+    // How the preview opens: zoomed to the whole page or to the page's width, under the title the
+    // caller gives for what it shows (empty: "Предварительный просмотр").
     enum class Zoom { WholePage, PageWidth };
     Zoom zoom = Zoom::WholePage;
     QString title;
 
-    // The prepared pages (prepared now when they are not yet or are stale) in the print
-    // preview, or written to a PDF file. See Output.h.
+    // The preview window over the pages (see Preview.h): shown as soon as the first page is laid
+    // out (at once when all are), the rest laid out while the user reads. A PDF file of every
+    // page, laid out now if it is not yet. See Output.h.
     void preview(QWidget* parent = nullptr);
     bool savePdf(const QString& path, QString* error = nullptr);
 
@@ -216,8 +229,10 @@ private:
     db::Query* query_;
     std::deque<Band> headers_;
     std::deque<Group> groups_;
+    void stale();
     Document doc_;
     bool prepared_ = false;
+    std::unique_ptr<Layout> layout_;      // while the pages are being laid out
     QMetaObject::Connection watch_;
 };
 
