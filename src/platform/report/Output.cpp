@@ -2,13 +2,16 @@
 
 #include <QFile>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QPrinter>
 #include <QTextLayout>
-#include <unordered_map>
+#include <QVarLengthArray>
+#include <cmath>
 
 namespace report {
 
@@ -34,6 +37,25 @@ QPageLayout pageLayout(const Document& doc)
 
 // Texts shaped once per font and resolution: a report's pages repeat the same numbers, marks and
 // captions thousands of times, and shaping each one again was most of the time a page took.
+// Glyphs stand on whole device pixels: invisible at a printer's resolution, and a PDF then writes
+// each glyph's step as a whole number instead of one with seven decimals.
+namespace {
+
+// A text with a hash of its own, FNV-1a over its characters: QString's own hash took longer than
+// drawing the short texts of a report.
+struct TextKey {
+    QString text;
+    size_t hash = 14695981039346656037ull;
+    explicit TextKey(const QString& t) : text(t)
+    {
+        for (QChar c : t) hash = (hash ^ c.unicode()) * 1099511628211ull;
+    }
+    bool operator==(const TextKey& other) const { return hash == other.hash && text == other.text; }
+};
+size_t qHash(const TextKey& key, size_t seed) { return key.hash ^ seed; }
+
+} // namespace
+
 class ShapedTexts {
 public:
     struct Shape {
@@ -50,8 +72,9 @@ public:
             dpiY_ = dpiY;
             current_ = &byFont_[QStringLiteral("%1@%2x%3").arg(font.key()).arg(dpiX).arg(dpiY)];
         }
-        auto it = current_->find(text);
-        if (it != current_->end()) return it->second;
+        TextKey key(text);
+        auto it = current_->constFind(key);
+        if (it != current_->constEnd()) return *it;
         if (current_->size() >= 50000) current_->clear();   // bounded: a few tens of megabytes at most
         Shape shape;
         QTextLayout layout(text, font, dev);
@@ -66,18 +89,27 @@ public:
             shape.height = line.height();
         }
         shape.runs = layout.glyphRuns();
-        return current_->emplace(text, std::move(shape)).first->second;
+        for (QGlyphRun& run : shape.runs) {
+            QList<QPointF> at = run.positions();
+            for (QPointF& pt : at) pt = QPointF(std::round(pt.x()), std::round(pt.y()));
+            run.setPositions(at);
+        }
+        return *current_->insert(std::move(key), std::move(shape));
     }
 
 private:
     QFont font_;
     int dpiX_ = 0, dpiY_ = 0;
-    std::unordered_map<QString, Shape>* current_ = nullptr;
-    std::unordered_map<QString, std::unordered_map<QString, Shape>> byFont_;
+    QHash<TextKey, Shape>* current_ = nullptr;
+    QHash<QString, QHash<TextKey, Shape>> byFont_;
 };
 
 namespace {
 
+// Backgrounds first, then texts, then lines, each kind with its pen and brush set once: a PDF
+// writes the whole drawing state again at every change of pen or brush, and changing them for
+// every cell made the pages several times longer. Lines come last, so a cell's background never
+// hides a neighbour's frame.
 void paintPage(QPainter& p, const Page& page, double lineWidthMm, ShapedTexts& shapes)
 {
     QPaintDevice* dev = p.device();
@@ -86,47 +118,98 @@ void paintPage(QPainter& p, const Page& page, double lineWidthMm, ShapedTexts& s
     auto px = [&](const QRectF& mm) {
         return QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy);
     };
-    QPen pen(Qt::black);
-    pen.setWidthF(lineWidthMm * sx);
-    pen.setCapStyle(Qt::SquareCap);
 
+    // backgrounds, in the order they stand (a white cell on a grey band), a colour's run at once
+    p.setPen(Qt::NoPen);
+    QVarLengthArray<QRectF, 64> fills;
+    QColor fillColour;
+    auto flush = [&] {
+        if (fills.isEmpty()) return;
+        p.setBrush(fillColour);
+        p.drawRects(fills.constData(), int(fills.size()));
+        fills.clear();
+    };
+    for (const PlacedItem& it : page.items) {
+        if (!it.background.isValid()) continue;
+        if (it.background != fillColour) {
+            flush();
+            fillColour = it.background;
+        }
+        fills.append(px(it.rect));
+    }
+    flush();
+    p.setBrush(Qt::NoBrush);
+
+    // texts: the glyphs of one font go out together, cell after cell, as one run (a PDF writes a
+    // text object and the drawing state for every run)
+    p.setPen(Qt::black);
+    QRawFont runFont;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    auto flushRun = [&] {
+        if (glyphs.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(runFont);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        p.drawGlyphRun(QPointF(0, 0), run);
+        glyphs.clear();
+        positions.clear();
+    };
     Font current;
     bool fontSet = false;
     QFont font;
     for (const PlacedItem& it : page.items) {
+        if (it.text.isEmpty()) continue;
+        if (!fontSet || !(current == it.font)) {
+            font = qfont(it.font);
+            current = it.font;
+            fontSet = true;
+        }
         const QRectF r = px(it.rect);
-        if (it.background.isValid()) p.fillRect(r, it.background);
-        if (!it.text.isEmpty()) {
-            if (!fontSet || !(current == it.font)) {
-                font = qfont(it.font);
-                p.setFont(font);
-                current = it.font;
-                fontSet = true;
-            }
-            p.setPen(Qt::black);
-            const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
-            const ShapedTexts::Shape& shape = shapes.get(font, dev, it.text);
-            // single line, centred vertically; left, centred or right within the cell's padding
-            const double x = it.align == Align::Center ? textRect.left() + (textRect.width() - shape.width) / 2
-                             : it.align == Align::Right ? textRect.right() - shape.width
-                                                        : textRect.left();
-            const QPointF origin(x, textRect.top() + (textRect.height() - shape.height) / 2);
-            const bool fits = shape.width <= textRect.width();
-            if (!fits) {
-                // A text longer than its cell is cut at the cell's edges, as on the form.
-                p.save();
-                p.setClipRect(r);
-            }
+        const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
+        const ShapedTexts::Shape& shape = shapes.get(font, dev, it.text);
+        // single line, centred vertically; left, centred or right within the cell's padding
+        const double x = it.align == Align::Center ? textRect.left() + (textRect.width() - shape.width) / 2
+                         : it.align == Align::Right ? textRect.right() - shape.width
+                                                    : textRect.left();
+        const QPointF origin(std::round(x), std::round(textRect.top() + (textRect.height() - shape.height) / 2));
+        if (shape.width > textRect.width()) {
+            // A text longer than its cell is cut at the cell's edges, as on the form.
+            flushRun();
+            p.save();
+            p.setClipRect(r);
             for (const QGlyphRun& run : shape.runs) p.drawGlyphRun(origin, run);
-            if (!fits) p.restore();
+            p.restore();
+            continue;
         }
-        if (it.frame.any()) {
-            p.setPen(pen);
-            if (it.frame.top) p.drawLine(r.topLeft(), r.topRight());
-            if (it.frame.bottom) p.drawLine(r.bottomLeft(), r.bottomRight());
-            if (it.frame.left) p.drawLine(r.topLeft(), r.bottomLeft());
-            if (it.frame.right) p.drawLine(r.topRight(), r.bottomRight());
+        for (const QGlyphRun& run : shape.runs) {
+            if (run.rawFont() != runFont) {
+                flushRun();
+                runFont = run.rawFont();
+            }
+            glyphs.append(run.glyphIndexes());
+            for (const QPointF& pt : run.positions()) positions.append(pt + origin);
         }
+    }
+    flushRun();
+
+    // frame lines, all in one go
+    QVarLengthArray<QLineF, 256> lines;
+    for (const PlacedItem& it : page.items) {
+        if (!it.frame.any()) continue;
+        const QRectF r = px(it.rect);
+        if (it.frame.top) lines.append(QLineF(r.topLeft(), r.topRight()));
+        if (it.frame.bottom) lines.append(QLineF(r.bottomLeft(), r.bottomRight()));
+        if (it.frame.left) lines.append(QLineF(r.topLeft(), r.bottomLeft()));
+        if (it.frame.right) lines.append(QLineF(r.topRight(), r.bottomRight()));
+    }
+    if (!lines.isEmpty()) {
+        QPen pen(Qt::black);
+        pen.setWidthF(lineWidthMm * sx);
+        pen.setCapStyle(Qt::SquareCap);
+        p.setPen(pen);
+        p.drawLines(lines.constData(), int(lines.size()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
 
+#include <QHash>
 #include <QPageSize>
 #include <cmath>
 #include <cstdlib>
@@ -27,11 +28,11 @@ int Row::column(const QString& field) const
     return c;
 }
 
-bool Row::isNull(const QString& field) const
-{
-    const int c = column(field);
-    return !valid() || q_->cell(rec_, c) == nullptr;
-}
+bool Row::isNull(const QString& field) const { return isNull(column(field)); }
+double Row::num(const QString& field) const { return num(column(field)); }
+QString Row::text(const QString& field) const { return text(column(field)); }
+
+bool Row::isNull(int c) const { return !valid() || q_->cell(rec_, c) == nullptr; }
 
 namespace {
 
@@ -45,15 +46,10 @@ double cellNumber(const db::Query* q, int rec, int col)
 
 } // namespace
 
-double Row::num(const QString& field) const
-{
-    const int c = column(field);
-    return valid() ? cellNumber(q_, rec_, c) : 0;
-}
+double Row::num(int c) const { return valid() ? cellNumber(q_, rec_, c) : 0; }
 
-QString Row::text(const QString& field) const
+QString Row::text(int c) const
 {
-    const int c = column(field);
     if (!valid()) return QString();
     const char* cell = q_->cell(rec_, c);
     if (!cell) return QString();
@@ -347,11 +343,15 @@ private:
         if (&band != &rep.pageFooter) y = top + band.height;
     }
 
-    static QString fieldText(const Row& row, const Item& it)
+    // A field item's text; its column is looked up by name once a layout, not once a row.
+    QString fieldText(const Row& row, const Item& it)
     {
-        if (row.isNull(it.field)) return QString();
-        if (!it.displayMask.isEmpty()) return displayText(row.num(it.field), it.displayMask);
-        return row.text(it.field);
+        auto at = columns.constFind(&it);
+        if (at == columns.cend()) at = columns.insert(&it, row.column(it.field));
+        const int c = *at;
+        if (row.isNull(c)) return QString();
+        if (!it.displayMask.isEmpty()) return displayText(row.num(c), it.displayMask);
+        return row.text(c);
     }
 
     Report& rep;
@@ -367,6 +367,7 @@ private:
     std::vector<int> opens;               // per row reached so far
     std::vector<QString> keys;            // the group keys of the last row read
     std::vector<int> start;               // the first row of each open group
+    QHash<const Item*, int> columns;      // field items' columns
 };
 
 Report::Report(db::Query* query) { setQuery(query); }

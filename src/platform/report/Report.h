@@ -63,8 +63,13 @@ public:
     // text without its trailing blanks, dates DD.MM.YYYY; null reads "".
     QString text(const QString& field) const;
 
-private:
+    // The same by the field's column in the query (column(field) finds it once for many rows).
     int column(const QString& field) const;
+    bool isNull(int column) const;
+    double num(int column) const;
+    QString text(int column) const;
+
+private:
     const db::Query* q_ = nullptr;
     int rec_ = -1;
 };
