@@ -1,6 +1,5 @@
-// The detailed report by workers for a month of a generated plant: its statement (22 parameters,
-// ten sub-selections a row) opened as the reports window opens it, beside the same text through
-// bare libpq; then the pages laid out (prepare) and written to a PDF file. Each measured on its own.
+// The detailed report by workers for a month of a generated plant: its statement (22 parameters)
+// opened as the reports window opens it, beside the same text through bare libpq; then the pages laid out (prepare) and written to a PDF file. Each measured on its own.
 //   scripts/generate-plant ... ; bench_reports "<ODBC-style connection string>" [YYYY-MM]
 // Without a month the one with the most shift records is taken.
 #include "BenchArgs.h"

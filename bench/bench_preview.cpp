@@ -1,0 +1,232 @@
+// What a planner waits for after pressing a report button, on a month of a generated plant: the
+// reports window is opened as the menu opens it, each of its four report buttons is pressed, and
+// "Печать" of the shift-time timesheet too; the clock runs from the press to the first page drawn
+// in the preview window (shown on Qt's offscreen platform) and to the last page drawn after End
+// is pressed at once (every page laid out and the last one on screen). Beside the clicks, each
+// report's statement, layout and PDF of all its pages are timed on their own, and the detailed
+// report by workers' statement is checked against the statement it replaced (kept with the
+// tests): the same columns and rows in the same order, and both timed.
+//   bench_preview "<ODBC-style connection string>" [YYYY-MM] [runs]
+// Without a month the one with the most shift records is taken. Prints a line per report and
+// "RESULT <name> <statement> <layout> <first page> <whole> <pdf> <pages>" in ms (medians) for
+// bench/run-all, and "RESULT statement <as written before> <now> <identical 1/0> <rows>".
+#include "BenchArgs.h"
+#include "core/Forms.h"
+#include "core/Unit6.h"
+#include "platform/report/Output.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/Modal.h"
+#include "reports/ReportKit.h"
+#include "reports/Unit16.h"
+#include "reports/Unit17.h"
+#include "reports/Unit18.h"
+#include "reports/Unit20.h"
+#include "reports/Unit21.h"
+#include "timesheets/Unit15.h"
+#include "timesheets/Unit19.h"
+
+#include "reports/DetailedByWorkersReference.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    double statement = 0, layout = 0, first = 0, whole = 0, pdf = 0;
+    int pages = 0;
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Waits, turning the event loop, until done() holds or a minute and a half has gone.
+void waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 90000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Presses the button (its handler opens the preview modally) and times, from the press, the
+// first page drawn and the last page drawn after End; then closes the preview.
+void timeClick(const std::function<void()>& press, Figures& f)
+{
+    QElapsedTimer clock;
+    double first = -1, whole = -1;
+    ui::ModalScript script;
+    script.then([&](QDialog* d) {
+        auto* preview = qobject_cast<report::PreviewWindow*>(d);
+        if (!preview) {
+            std::fprintf(stderr, "the preview is not a report::PreviewWindow\n");
+            d->reject();
+            return;
+        }
+        waitFor([&] { return preview->pagesPainted() > 0; });
+        first = clock.nsecsElapsed() / 1e6;
+        QTest::keyClick(preview, Qt::Key_End);
+        waitFor([&] {
+            return preview->complete() && preview->currentPage() == preview->pageCount() - 1 &&
+                   preview->lastPainted() == preview->pageCount() - 1;
+        });
+        whole = clock.nsecsElapsed() / 1e6;
+        d->reject();
+    });
+    clock.start();
+    press();
+    f.first = first;
+    f.whole = whole;
+}
+
+// The query opened, laid out and written as a PDF, each timed on its own.
+void timeParts(db::Query& q, report::Report& rep, const std::function<void()>& setParams, Figures& f)
+{
+    QElapsedTimer t;
+    q.close();
+    setParams();
+    t.start();
+    q.open();
+    f.statement = t.nsecsElapsed() / 1e6;
+    t.restart();
+    rep.prepare();
+    f.layout = t.nsecsElapsed() / 1e6;
+    f.pages = rep.pageCount();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    t.restart();
+    QString error;
+    if (!report::writePdf(rep.document(), path, &error)) std::fprintf(stderr, "PDF: %s\n", qPrintable(error));
+    f.pdf = t.nsecsElapsed() / 1e6;
+    q.close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString odbc, when;
+    if (!takeBenchArgs(argc, argv, "YYYY-MM", odbc, when)) return 2;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app::Forms forms(odbc, [](int) {});
+    if (forms.terminated()) return 1;
+
+    QDate from = monthArg(when);
+    if (!from.isValid()) {
+        db::Query& c = forms.dm().Control;
+        c.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
+        c.open();
+        from = c.fieldByName(QStringLiteral("m")).asDate();
+        c.close();
+    }
+    const QDate to = from.addMonths(1);
+
+    app::TForm18* w = forms.form18();
+    struct Report {
+        const char* name;
+        QPushButton* button;
+        db::Query* query;
+        report::Report* rep;
+    };
+    const Report reports[] = {
+        {"workers", w->Button4, &forms.form16()->t_Report, &forms.form16()->QuickRep1},
+        {"products", w->Button2, &forms.form17()->t_Report, &forms.form17()->QuickRep1},
+        {"workers_detailed", w->Button1, &forms.form20()->w_Report, &forms.form20()->QuickRep1},
+        {"products_detailed", w->Button3, &forms.form21()->i_Report, &forms.form21()->QuickRep1},
+    };
+    std::printf("period %s .. %s, %d runs, medians in ms\n", qPrintable(from.toString(Qt::ISODate)),
+                qPrintable(to.toString(Qt::ISODate)), runs);
+    std::printf("%-20s %10s %10s %12s %12s %10s %7s\n", "report", "statement", "layout", "first page", "whole", "pdf", "pages");
+    auto print = [](const char* name, const std::vector<Figures>& all) {
+        std::vector<double> s, l, f, wh, p;
+        for (const Figures& x : all) {
+            s.push_back(x.statement);
+            l.push_back(x.layout);
+            f.push_back(x.first);
+            wh.push_back(x.whole);
+            p.push_back(x.pdf);
+        }
+        const int pages = all.empty() ? 0 : all.back().pages;
+        std::printf("%-20s %10.0f %10.0f %12.0f %12.0f %10.0f %7d\n", name, median(s), median(l), median(f), median(wh),
+                    median(p), pages);
+        std::printf("RESULT %s %.0f %.0f %.0f %.0f %.0f %d\n", name, median(s), median(l), median(f), median(wh), median(p), pages);
+        std::fflush(stdout);
+    };
+
+    for (const Report& r : reports) {
+        std::vector<Figures> all;
+        for (int i = 0; i < runs; ++i) {
+            Figures f;
+            timeParts(*r.query, *r.rep, [&] { app::setPeriodParams(*r.query, from, to); }, f);
+            // the reports window as the menu shows it; the button pressed inside its modal loop
+            ui::ModalScript outer;
+            outer.then([&](QDialog* d) {
+                timeClick([&] { r.button->click(); }, f);
+                d->reject();
+            });
+            w->Open(from, to);
+            all.push_back(f);
+        }
+        print(r.name, all);
+    }
+
+    // The printed timesheet: "Печать" in the shift-time timesheet of the month.
+    {
+        app::TForm15* printed = forms.form15();
+        std::vector<Figures> all;
+        for (int i = 0; i < runs; ++i) {
+            Figures f;
+            timeParts(printed->H_Tabel, printed->QuickRep1, [&] {
+                printed->H_Tabel.paramByName(QStringLiteral("mnth")).setAsInteger(from.month());
+                printed->H_Tabel.paramByName(QStringLiteral("yea")).setAsInteger(from.year());
+            }, f);
+            ui::ModalScript outer;
+            outer.then([&](QDialog* d) {
+                timeClick([&] { forms.form19()->Button6->click(); }, f);
+                d->reject();
+            });
+            forms.form19()->OpenFor(from);
+            all.push_back(f);
+        }
+        print("timesheet", all);
+    }
+
+    // The detailed report by workers' statement beside the one it replaced, through bare libpq.
+    {
+        auto param = [&](int n) {
+            return QDateTime(n % 2 ? from : to, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+        };
+        std::vector<double> before, now;
+        reference::Result old, current;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            old = reference::run(forms.dm().ADO_DB.raw(), reference::w_Report, param);
+            before.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            current = reference::run(forms.dm().ADO_DB.raw(), app::sql::w_Report, param);
+            now.push_back(t.nsecsElapsed() / 1e6);
+        }
+        const QString diff = reference::difference(old, current, 4);
+        std::printf("detailed report by workers, statement as written before: %.0f ms, now: %.0f ms; %zu rows, %s\n",
+                    median(before), median(now), current.rows.size(),
+                    diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
+        std::printf("RESULT statement %.0f %.0f %d %zu\n", median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
+    }
+    return 0;
+}
