@@ -438,7 +438,7 @@ TEST_F(ReportTest, PreviewDrawsThePagesThatComeIntoView)
         QTest::keyClick(d, Qt::Key_Plus, Qt::ControlModifier);
         EXPECT_EQ(p->zoomMode(), PreviewWindow::ZoomMode::Custom);
         EXPECT_NEAR(p->zoomFactor(), page * 1.25, 1e-9);
-        d->findChild<QAction*>(QStringLiteral("zoomOutAction"))->trigger();
+        QTest::keyClick(d, Qt::Key_Minus, Qt::ControlModifier);
         EXPECT_NEAR(p->zoomFactor(), page, 1e-9);
         d->findChild<QAction*>(QStringLiteral("fitWidthAction"))->trigger();
         EXPECT_NEAR(p->zoomFactor(), width, 1e-9);

@@ -37,8 +37,8 @@ QPageLayout pageLayout(const Document& doc)
 
 // Texts shaped once per font and resolution: a report's pages repeat the same numbers, marks and
 // captions thousands of times, and shaping each one again was most of the time a page took.
-// Glyphs stand on whole device pixels: invisible at a printer's resolution, and a PDF then writes
-// each glyph's step as a whole number instead of one with seven decimals.
+// On a printer or in a PDF glyphs stand on whole device pixels: invisible at that resolution, and a
+// PDF then writes each glyph's step as a whole number instead of one with seven decimals.
 namespace {
 
 // A text with a hash of its own, FNV-1a over its characters: QString's own hash took longer than
@@ -89,10 +89,12 @@ public:
             shape.height = line.height();
         }
         shape.runs = layout.glyphRuns();
-        for (QGlyphRun& run : shape.runs) {
-            QList<QPointF> at = run.positions();
-            for (QPointF& pt : at) pt = QPointF(std::round(pt.x()), std::round(pt.y()));
-            run.setPositions(at);
+        if (dpiX >= 300) {   // a printer or a PDF; on a screen a whole pixel is too coarse a step
+            for (QGlyphRun& run : shape.runs) {
+                QList<QPointF> at = run.positions();
+                for (QPointF& pt : at) pt = QPointF(std::round(pt.x()), std::round(pt.y()));
+                run.setPositions(at);
+            }
         }
         return *current_->insert(std::move(key), std::move(shape));
     }

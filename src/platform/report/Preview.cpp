@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -254,7 +257,9 @@ void PreviewWindow::build(PreviewZoom zoom)
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
     setSizeGripEnabled(true);
-    resize(900, 700);
+    // maximised when shown; where the window manager cannot maximise, nearly the screen's size
+    if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size() * 0.9);
     setUpPrinter(printer_, *doc_);
 
     view_ = new PageView(*doc_, this);
@@ -278,7 +283,9 @@ void PreviewWindow::build(PreviewZoom zoom)
         addAction(a);
         return a;
     };
-    auto put = [this](QAction* a) {
+    // On the bar a short caption; screen readers and the hint say the whole name.
+    auto put = [this](QAction* a, const QString& caption) {
+        a->setIconText(caption);
         bar_->addAction(a);
         if (QWidget* w = bar_->widgetForAction(a)) w->setAccessibleName(a->text());
     };
@@ -300,18 +307,18 @@ void PreviewWindow::build(PreviewZoom zoom)
                       [this] { setZoomMode(ZoomMode::FitPage); });
     fitWidth_->setCheckable(true);
     fitPage_->setCheckable(true);
+    // (Ctrl+- is ZoomOut itself: the same keys twice would make the shortcut ambiguous and dead)
     QAction* zoomOutAction = action("zoomOutAction", QStringLiteral("Уменьшить"), QStyle::SP_CustomBase,
-                                    {QKeySequence(QKeySequence::ZoomOut), QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { zoomOut(); });
+                                    {QKeySequence(QKeySequence::ZoomOut)}, [this] { zoomOut(); });
     QAction* zoomInAction = action("zoomInAction", QStringLiteral("Увеличить"), QStyle::SP_CustomBase,
                                    {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { zoomIn(); });
     QAction* printAction = action("printAction", QStringLiteral("Печать"), QStyle::SP_CustomBase,
                                   {QKeySequence(QKeySequence::Print)}, [this] { printClicked(); });
     QAction* save = action("savePdfAction", QStringLiteral("Сохранить в PDF"), QStyle::SP_DialogSaveButton,
                            {QKeySequence(QKeySequence::Save)}, [this] { savePdfClicked(); });
-    QAction* closeAction = action("closeAction", QStringLiteral("Закрыть"), QStyle::SP_CustomBase, {}, [this] { reject(); });
 
-    put(first_);
-    put(prev_);
+    put(first_, QStringLiteral("Первая"));
+    put(prev_, QStringLiteral("Назад"));
     auto* pageLabel = new QLabel(QStringLiteral(" Страница "), bar_);
     pageBox_ = new QSpinBox(bar_);
     pageBox_->setObjectName(QStringLiteral("pageBox"));
@@ -325,39 +332,45 @@ void PreviewWindow::build(PreviewZoom zoom)
     bar_->addWidget(pageLabel);
     bar_->addWidget(pageBox_);
     bar_->addWidget(pageCountLabel_);
-    put(next_);
-    put(last_);
+    put(next_, QStringLiteral("Вперёд"));
+    put(last_, QStringLiteral("Последняя"));
     bar_->addSeparator();
-    put(fitWidth_);
-    put(fitPage_);
-    put(zoomOutAction);
+    put(fitWidth_, QStringLiteral("По ширине"));
+    put(fitPage_, QStringLiteral("Целиком"));
+    put(zoomOutAction, QStringLiteral("−"));
     zoomLabel_ = new QLabel(bar_);
     zoomLabel_->setObjectName(QStringLiteral("zoomLabel"));
     zoomLabel_->setAccessibleName(QStringLiteral("Масштаб"));
     zoomLabel_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral(" 800 % ")));
     zoomLabel_->setAlignment(Qt::AlignCenter);
     bar_->addWidget(zoomLabel_);
-    put(zoomInAction);
+    put(zoomInAction, QStringLiteral("+"));
     bar_->addSeparator();
-    put(printAction);
-    put(save);
-    bar_->addSeparator();
-    put(closeAction);
+    put(printAction, QStringLiteral("Печать"));
+    put(save, QStringLiteral("Сохранить в PDF"));
     connect(pageBox_, &QSpinBox::valueChanged, this, [this](int n) {
         if (n - 1 != currentPage()) showPage(n - 1);
     });
 
+    // the status line, and "Закрыть" at its right (Esc closes too)
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("statusLine"));
     status_->setAccessibleName(QStringLiteral("Состояние"));
-    status_->setContentsMargins(6, 2, 6, 2);
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(6, 2, 6, 4);
+    foot->addWidget(status_, 1);
+    foot->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar_);
     layout->addWidget(view_, 1);
-    layout->addWidget(status_);
+    layout->addLayout(foot);
     setTabOrder(view_, pageBox_);
 
     view_->onMoved = [this] { updateControls(); };
