@@ -1,7 +1,8 @@
-// Pictures of the reports window and of the first page of each of its four reports for docs/, on
-// the demo plant's last month (the window's default period).
+// Pictures of the reports window, of the first page of each of its four reports and of the preview
+// window for docs/, on the demo plant's last month (the window's default period).
 //   reports_screens "<ODBC-style connection string>" docs
 #include "core/Forms.h"
+#include "platform/ui/Modal.h"
 #include "reports/ReportKit.h"
 #include "reports/Unit16.h"
 #include "reports/Unit17.h"
@@ -57,6 +58,17 @@ int main(int argc, char** argv)
                         QStringLiteral("   Детальный отчет по рабочим за период с "), "report-workers-detailed");
         ok &= firstPage(f.form21()->i_Report, f.form21()->QuickRep1, f.form21()->QRLabel1,
                         QStringLiteral("   Детальный отчет по продукции за период с "), "report-products-detailed");
+
+        // the preview window as "Детальный отчет по рабочим" opens it
+        ui::ModalScript script;
+        script.then([](QDialog* preview) {
+            preview->setWindowState(Qt::WindowNoState);   // the size of a usual screen's window
+            preview->resize(1000, 760);
+            screens::save(preview, "report-preview");
+            preview->reject();
+        });
+        w->Button1->click();
+        ok &= script.shown.size() == 1;
         return ok ? 0 : 1;
     });
 }

@@ -283,11 +283,15 @@ void PreviewWindow::build(PreviewZoom zoom)
         addAction(a);
         return a;
     };
-    // On the bar a short caption; screen readers and the hint say the whole name.
+    // On the bar a short caption, or the icon alone for paging (the bar fits an 800-pixel
+    // screen); screen readers and the hint say the whole name.
     auto put = [this](QAction* a, const QString& caption) {
         a->setIconText(caption);
         bar_->addAction(a);
-        if (QWidget* w = bar_->widgetForAction(a)) w->setAccessibleName(a->text());
+        if (auto* b = qobject_cast<QToolButton*>(bar_->widgetForAction(a))) {
+            b->setAccessibleName(a->text());
+            if (caption.isEmpty()) b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
     };
 
     first_ = action("firstPageAction", QStringLiteral("Первая страница"), QStyle::SP_MediaSkipBackward,
@@ -317,23 +321,23 @@ void PreviewWindow::build(PreviewZoom zoom)
     QAction* save = action("savePdfAction", QStringLiteral("Сохранить в PDF"), QStyle::SP_DialogSaveButton,
                            {QKeySequence(QKeySequence::Save)}, [this] { savePdfClicked(); });
 
-    put(first_, QStringLiteral("Первая"));
-    put(prev_, QStringLiteral("Назад"));
+    put(first_, QString());
+    put(prev_, QString());
     auto* pageLabel = new QLabel(QStringLiteral(" Страница "), bar_);
     pageBox_ = new QSpinBox(bar_);
     pageBox_->setObjectName(QStringLiteral("pageBox"));
     pageBox_->setAccessibleName(QStringLiteral("Номер страницы"));
     pageBox_->setKeyboardTracking(false);
     pageBox_->setRange(1, 1);
-    pageBox_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 30);
+    pageBox_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 30);
     pageLabel->setBuddy(pageBox_);
     pageCountLabel_ = new QLabel(bar_);
     pageCountLabel_->setObjectName(QStringLiteral("pageCountLabel"));
     bar_->addWidget(pageLabel);
     bar_->addWidget(pageBox_);
     bar_->addWidget(pageCountLabel_);
-    put(next_, QStringLiteral("Вперёд"));
-    put(last_, QStringLiteral("Последняя"));
+    put(next_, QString());
+    put(last_, QString());
     bar_->addSeparator();
     put(fitWidth_, QStringLiteral("По ширине"));
     put(fitPage_, QStringLiteral("Целиком"));
