@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QSpinBox>
@@ -332,6 +334,33 @@ TEST_F(ReportTest, PagesOfRowsBeforeAReopenAreNotShown)
     ASSERT_TRUE(r.savePdf(path));
     EXPECT_TRUE(pdfText(path).contains(QStringLiteral("Васильев В. В.")));
     EXPECT_TRUE(r.prepared());
+}
+
+// Shaped texts are kept by resolution: the same painter drawing into one image at another
+// resolution (as the preview does at another zoom) draws what a fresh painter draws.
+TEST(PagePainterTest, TextsShapedAtOneResolutionAreNotReusedAtAnother)
+{
+    Page page;
+    PlacedItem title;
+    title.rect = QRectF(10, 10, 120, 8);
+    title.text = QStringLiteral("Детальный отчет по рабочим 1234,56");
+    page.items.push_back(title);
+    auto draw = [&](PagePainter& painter, QImage& img, int dpi) {
+        img = QImage(QSize(210 * dpi / 25, 30 * dpi / 25), QImage::Format_RGB32);
+        img.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+        img.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+        img.fill(Qt::white);
+        QPainter p(&img);
+        painter.paint(p, page);
+    };
+    PagePainter kept;
+    QImage img;
+    draw(kept, img, 96);
+    draw(kept, img, 300);
+    PagePainter fresh;
+    QImage expected;
+    draw(fresh, expected, 300);
+    EXPECT_EQ(img, expected);
 }
 
 TEST_F(ReportTest, LaidOutAPageAtATimeAsWhole)
