@@ -222,12 +222,6 @@ PagePainter::~PagePainter() = default;
 
 void PagePainter::paint(QPainter& p, const Page& page, double lineWidthMm) { paintPage(p, page, lineWidthMm, *shapes_); }
 
-void paintPage(QPainter& p, const Page& page, double lineWidthMm)
-{
-    ShapedTexts shapes;
-    paintPage(p, page, lineWidthMm, shapes);
-}
-
 void setUpPrinter(QPrinter& printer, const Document& doc)
 {
     printer.setFullPage(true);

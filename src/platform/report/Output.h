@@ -31,9 +31,6 @@ private:
     std::unique_ptr<ShapedTexts> shapes_;
 };
 
-// One page on its own.
-void paintPage(QPainter& painter, const Page& page, double lineWidthMm = 0.2);
-
 // Told after each page of many with the count done so far; answering false stops the work.
 using PageProgress = std::function<bool(int done)>;
 

@@ -7,9 +7,9 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -223,11 +223,6 @@ QString pagesText(int n) { return QStringLiteral("из %1").arg(n); }
 
 } // namespace
 
-PreviewWindow::PreviewWindow(const Document& doc, PreviewZoom zoom, QWidget* parent) : QDialog(parent), doc_(&doc)
-{
-    build(zoom);
-}
-
 PreviewWindow::PreviewWindow(Report& report, PreviewZoom zoom, QWidget* parent)
     : QDialog(parent), doc_(&report.document()), report_(&report)
 {
@@ -236,12 +231,17 @@ PreviewWindow::PreviewWindow(Report& report, PreviewZoom zoom, QWidget* parent)
 
 PreviewWindow::~PreviewWindow() = default;
 
-int PreviewWindow::pageCount() const { return report_ ? report_->pagesReady() : doc_->pageCount(); }
-bool PreviewWindow::complete() const { return !report_ || report_->prepared(); }
+int PreviewWindow::pageCount() const { return report_->pagesReady(); }
+bool PreviewWindow::complete() const { return report_->prepared(); }
 int PreviewWindow::currentPage() const { return view_->current(); }
 void PreviewWindow::showPage(int index)
 {
-    if (index >= pageCount() && !complete()) completeLayout();
+    if (index >= pageCount() && report_->preparing()) {
+        // a page not laid out yet: as far as it, at once
+        ui::Hourglass busy;
+        while (index >= report_->pagesReady() && !report_->prepareMore(1)) {}
+        pagesChanged();
+    }
     view_->showPage(index);
 }
 double PreviewWindow::zoomFactor() const { return view_->factor(); }
@@ -393,7 +393,7 @@ void PreviewWindow::build(PreviewZoom zoom)
 // A slice of the layout between the user's actions: short enough to leave scrolling smooth.
 void PreviewWindow::layOutSome()
 {
-    if (!report_ || complete() || !report_->preparing()) {
+    if (!report_->preparing()) {
         layoutTimer_->stop();
         pagesChanged();
         return;
@@ -406,7 +406,7 @@ void PreviewWindow::layOutSome()
 
 void PreviewWindow::completeLayout()
 {
-    if (!report_ || complete()) return;
+    if (!report_->preparing()) return;
     {
         ui::Hourglass busy;
         while (report_->preparing() && !report_->prepareMore(0)) {}
@@ -459,6 +459,7 @@ bool PreviewWindow::print(QPrinter& printer)
     if (!done && progress.wasCanceled()) printer.abort();
     status_->setText(done ? QStringLiteral("Отправлено на печать страниц: %1").arg(last - first + 1)
                           : QStringLiteral("Печать прервана"));
+    if (!done && !progress.wasCanceled()) ui::Dialogs::error(QStringLiteral("Не удалось начать печать на этом принтере."));
     return done;
 }
 
@@ -500,14 +501,6 @@ void PreviewWindow::savePdfClicked()
     if (ui::showModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     QString error;
     if (!savePdf(dialog.selectedFiles().first(), &error) && !error.isEmpty()) ui::Dialogs::error(error);
-}
-
-void showPreview(const Document& doc, PreviewZoom zoom, QWidget* parent, const QString& title)
-{
-    PreviewWindow w(doc, zoom, parent);
-    if (!title.isEmpty()) w.setWindowTitle(title);
-    w.setWindowState(w.windowState() | Qt::WindowMaximized);
-    ui::showModal(&w);
 }
 
 // ---- the report's own shortcuts ----------------------------------------------------------------

@@ -27,10 +27,8 @@ class Report;
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
-    // Over a document laid out whole.
-    PreviewWindow(const Document& doc, PreviewZoom zoom, QWidget* parent = nullptr);
-    // Over a report whose pages may still be being laid out: the rest are laid out while the
-    // window is shown, a few at a time between the user's actions.
+    // Over a report's pages, laid out whole or still being laid out: the rest are laid out while
+    // the window is shown, a few at a time between the user's actions.
     PreviewWindow(Report& report, PreviewZoom zoom, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
@@ -42,7 +40,7 @@ public:
     void completeLayout();
 
     int currentPage() const;              // 0-based
-    void showPage(int index);             // scrolls it to the top of the view
+    void showPage(int index);             // scrolls it to the top of the view (laid out first)
     double zoomFactor() const;            // 1: the paper's own size on the screen
     enum class ZoomMode { FitWidth, FitPage, Custom };
     ZoomMode zoomMode() const;
@@ -72,7 +70,7 @@ private:
     void updateControls();
 
     const Document* doc_;
-    Report* report_ = nullptr;
+    Report* report_;
     QPrinter printer_{QPrinter::HighResolution};
     PageView* view_ = nullptr;
     QToolBar* bar_ = nullptr;
@@ -88,9 +86,5 @@ private:
     QAction* fitPage_ = nullptr;
     QTimer* layoutTimer_ = nullptr;
 };
-
-// The report's pages in the preview window, maximised, at the zoom asked for, under the title;
-// shown modally through ui::showModal.
-void showPreview(const Document& doc, PreviewZoom zoom, QWidget* parent, const QString& title);
 
 } // namespace report

@@ -231,10 +231,10 @@ public:
     bool savePdf(const QString& path, QString* error = nullptr);
 
 private:
+    void stale();
     db::Query* query_;
     std::deque<Band> headers_;
     std::deque<Group> groups_;
-    void stale();
     Document doc_;
     bool prepared_ = false;
     std::unique_ptr<Layout> layout_;      // while the pages are being laid out
