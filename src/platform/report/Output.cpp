@@ -33,14 +33,6 @@ QPageLayout pageLayout(const Document& doc)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-} // namespace
-
-// Texts shaped once per font and resolution: a report's pages repeat the same numbers, marks and
-// captions thousands of times, and shaping each one again was most of the time a page took.
-// On a printer or in a PDF glyphs stand on whole device pixels: invisible at that resolution, and a
-// PDF then writes each glyph's step as a whole number instead of one with seven decimals.
-namespace {
-
 // A text with a hash of its own, FNV-1a over its characters: QString's own hash took longer than
 // drawing the short texts of a report.
 struct TextKey {
@@ -56,6 +48,10 @@ size_t qHash(const TextKey& key, size_t seed) { return key.hash ^ seed; }
 
 } // namespace
 
+// Texts shaped once per font and resolution: a report's pages repeat the same numbers, marks and
+// captions thousands of times, and shaping each one again was most of the time a page took.
+// On a printer or in a PDF glyphs stand on whole device pixels: invisible at that resolution, and a
+// PDF then writes each glyph's step as a whole number instead of one with seven decimals.
 class ShapedTexts {
 public:
     struct Shape {

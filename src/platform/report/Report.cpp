@@ -393,7 +393,12 @@ void Report::startPreparing()
 bool Report::prepareMore(int pages)
 {
     if (!layout_) return prepared_;
-    prepared_ = layout_->run(pages);
+    try {
+        prepared_ = layout_->run(pages);
+    } catch (...) {
+        layout_.reset();   // a layout that failed halfway does not go on from there
+        throw;
+    }
     return prepared_;
 }
 
