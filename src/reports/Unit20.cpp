@@ -12,9 +12,10 @@ namespace sql {
 // worker's records, instead of eight sub-selections of fatigue for every printed row; a worker
 // without works reads 0. `a` holds one row per worker, so joining it multiplies no record, and
 // grouping by its columns as well splits no group.
-// Sorting 99,000 rows by names in the Russian collation was most of what remained: the names,
-// marks and kinds of operations are ranked once in that collation (p, i, v), and the rows are
-// grouped and sorted by the ranks, which equal texts share and which keep the texts' order.
+// Grouping and sorting 99,000 rows by names in the Russian collation took a third of what
+// remained: the names, marks and kinds of operations are ranked once in that collation (p, i, v),
+// and the rows are grouped and sorted by the ranks, which equal texts share and which keep the
+// texts' order.
 // The bonus and the piece price are the record's: oper has a price column of its own (cena), so
 // both are named with their table.
 const QStringList w_Report = {
