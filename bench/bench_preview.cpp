@@ -3,13 +3,14 @@
 // "Печать" of the shift-time timesheet too; the clock runs from the press to the first page drawn
 // in the preview window (shown on Qt's offscreen platform) and to the last page drawn after End
 // is pressed at once (every page laid out and the last one on screen). Beside the clicks, each
-// report's statement, layout and PDF of all its pages are timed on their own, and the detailed
-// report by workers' statement is checked against the statement it replaced (kept with the
-// tests): the same columns and rows in the same order, and both timed.
+// report's statement, layout and PDF of all its pages are timed on their own, and the statements of
+// the detailed report by workers and of the report by workers are checked against the statements
+// they replaced (kept with the tests): the same columns and rows in the same order, and both timed.
 //   bench_preview "<ODBC-style connection string>" [YYYY-MM] [runs]
 // Without a month the one with the most shift records is taken. Prints a line per report and
 // "RESULT <name> <statement> <layout> <first page> <whole> <pdf> <pages>" in ms (medians) for
-// bench/run-all, and "RESULT statement <as written before> <now> <identical 1/0> <rows>".
+// bench/run-all, and "RESULT statement <as written before> <now> <identical 1/0> <rows>" (the
+// detailed report's; "statement_workers" the report by workers').
 #include "BenchArgs.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
@@ -25,7 +26,7 @@
 #include "timesheets/Unit15.h"
 #include "timesheets/Unit19.h"
 
-#include "reports/DetailedByWorkersReference.h"
+#include "reports/ReportStatementsReference.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -227,6 +228,27 @@ int main(int argc, char** argv)
                     median(before), median(now), current.rows.size(),
                     diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
         std::printf("RESULT statement %.0f %.0f %d %zu\n", median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
+    }
+    // The report by workers' statement beside the one it replaced, the same way.
+    {
+        auto param = [&](int n) {
+            return QDateTime(n % 2 ? from : to, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+        };
+        std::vector<double> before, now;
+        reference::Result old, current;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            old = reference::run(forms.dm().ADO_DB.raw(), reference::t_Report, param);
+            before.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            current = reference::run(forms.dm().ADO_DB.raw(), app::sql::t_Report_workers, param);
+            now.push_back(t.nsecsElapsed() / 1e6);
+        }
+        const QString diff = reference::difference(old, current, std::vector<int>{0, 4});
+        std::printf("report by workers, statement as written before: %.0f ms, now: %.0f ms; %zu rows, %s\n", median(before), median(now),
+                    current.rows.size(), diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
+        std::printf("RESULT statement_workers %.0f %.0f %d %zu\n", median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
     }
     return 0;
 }

@@ -7,19 +7,36 @@
 namespace app {
 
 namespace sql {
+// The hourly-paid works the rows show — the worker's auxiliary and average-piecework amounts in the
+// nomenclature group of the row's item (g), and all the worker's works (w) — each over its own pair
+// of dates, are summed once per worker (and group) and joined to the worker's records, instead of
+// three sub-selections of fatigue for every printed row; a worker without works reads 0. g holds one
+// row per worker and group and w one per worker, so joining them multiplies no record, and grouping
+// by their columns as well splits no group. The names and the products' names are ranked once in
+// the Russian collation (p, i), and the rows grouped and sorted by the ranks, which equal texts share
+// and which keep the texts' order.
 const QStringList t_Report_workers = {
-    QStringLiteral("select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, "),
-    QStringLiteral("sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id),"),
+    QStringLiteral("with g as (select f.id_p, f.id_nom,"),
+    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data4 and f.d_date>=:data3 and f.id_o=7777) f_sum7,"),
+    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data6 and f.d_date>=:data5 and f.id_o=7778) f_sum8"),
+    QStringLiteral("from accounts_dep.fatigue f where f.d_date<greatest(:data4,:data6) and f.d_date>=least(:data3,:data5)"),
+    QStringLiteral("group by f.id_p, f.id_nom),"),
+    QStringLiteral("w as (select f.id_p, sum(f.cnt*f.price) f_sum78 from accounts_dep.fatigue f"),
+    QStringLiteral("where f.d_date<:data8 and f.d_date>=:data7 group by f.id_p),"),
+    QStringLiteral("p as (select s_code, s_caption, dense_rank() over (order by s_caption) fr from cmn_contractor.person),"),
+    QStringLiteral("i as (select id, nom, id_nom, dense_rank() over (order by nom) nr from accounts_dep.izdel)"),
+    QStringLiteral("select p.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, "),
+    QStringLiteral("sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,i.nom, oper.naimen, color,"),
+    QStringLiteral("coalesce(g.f_sum7,0)::numeric(10,2) f_sum7, coalesce(g.f_sum8,0)::numeric(10,2) f_sum8,"),
+    QStringLiteral("coalesce(w.f_sum78,0)::numeric(10,2) f_sum78,"),
     QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),"),
     QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)"),
-    QStringLiteral("from cmn_contractor.person person,accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper,"),
-    QStringLiteral("accounts_dep.oper where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid"),
+    QStringLiteral("from p, accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.smena join i on i.id=smena.i_id"),
+    QStringLiteral("left join g on g.id_p=smena.w_id and g.id_nom=i.id_nom left join w on w.id_p=smena.w_id"),
+    QStringLiteral("where w_id=s_code::integer and vid_oper.id=oper.vid"),
     QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1"),
-    QStringLiteral("group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color"),
-    QStringLiteral("order by fio, izdel.nom"),
+    QStringLiteral("group by fr, nr, vid_oper.vid, smena.w_id, i.id_nom, oper.naimen, color, p.s_caption, i.nom, g.f_sum7, g.f_sum8, w.f_sum78"),
+    QStringLiteral("order by fr, nr"),
 };
 } // namespace sql
 

@@ -1,8 +1,9 @@
 #pragma once
-// The detailed report by workers' statement as it was first written, with eight sub-selections of
-// fatigue for every printed row, kept as the reference the statement in use must equal; and the
-// means to run both through bare libpq and compare what they give. Used by the reports' tests on
-// a small plant and by bench_preview on a generated one.
+// The statements of the report by workers and of the detailed report by workers as they were first
+// written, with sub-selections of fatigue for every printed row (three and eight), kept as the
+// references the statements in use must equal; and the means to run both through bare libpq and
+// compare what they give. Used by the reports' tests on a small plant and by bench_preview on a
+// generated one.
 #include "platform/db/SqlText.h"
 
 #include <libpq-fe.h>
@@ -15,6 +16,21 @@
 #include <vector>
 
 namespace reference {
+
+inline const QStringList t_Report = {
+    QStringLiteral("select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, "),
+    QStringLiteral("sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id),"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),"),
+    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)"),
+    QStringLiteral("from cmn_contractor.person person,accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper,"),
+    QStringLiteral("accounts_dep.oper where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid"),
+    QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1"),
+    QStringLiteral("group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color"),
+    QStringLiteral("order by fio, izdel.nom"),
+};
 
 inline const QStringList w_Report = {
     QStringLiteral("select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,"),
@@ -80,15 +96,19 @@ inline Result run(pg_conn* conn, const QStringList& lines, const std::function<Q
     return out;
 }
 
-// What differs between two results of a statement ordered by its first `keys` columns; empty when
-// nothing does. Rows that share those columns may come in either order (the order leaves them
-// free), so each run of them is compared as a set; the runs themselves must follow in one order.
-inline QString difference(const Result& a, const Result& b, int keys)
+// What differs between two results of a statement ordered by the columns `keys` (their numbers);
+// empty when nothing does. Rows that share those columns may come in either order (the order leaves
+// them free), so each run of them is compared as a set; the runs themselves must follow in one order.
+inline QString difference(const Result& a, const Result& b, const std::vector<int>& keys)
 {
     if (!a.error.isEmpty() || !b.error.isEmpty()) return a.error + b.error;
     if (a.columns != b.columns) return QStringLiteral("columns: %1 / %2").arg(a.columns.join(u','), b.columns.join(u','));
     if (a.rows.size() != b.rows.size()) return QStringLiteral("rows: %1 / %2").arg(a.rows.size()).arg(b.rows.size());
-    auto key = [keys](const QStringList& row) { return row.mid(0, keys); };
+    auto key = [&keys](const QStringList& row) {
+        QStringList k;
+        for (int c : keys) k << row.value(c);
+        return k;
+    };
     size_t i = 0;
     while (i < a.rows.size()) {
         size_t end = i + 1;
@@ -104,6 +124,14 @@ inline QString difference(const Result& a, const Result& b, int keys)
         i = end;
     }
     return QString();
+}
+
+// The same for a statement ordered by its first `keys` columns.
+inline QString difference(const Result& a, const Result& b, int keys)
+{
+    std::vector<int> columns;
+    for (int c = 0; c < keys; ++c) columns.push_back(c);
+    return difference(a, b, columns);
 }
 
 } // namespace reference

@@ -1,12 +1,14 @@
-// The detailed report by workers' statement against the one it replaced (DetailedByWorkersReference.h):
-// the same columns and types, the same rows in the same order, on a small plant with workers with
-// and without hourly works, works without records, day and night works of both kinds, namesakes,
-// two items of one mark, and parameters whose pairs bound different periods.
+// The statements of the report by workers and of the detailed report by workers against the ones
+// they replaced (ReportStatementsReference.h): the same columns and types, the same rows in the same
+// order, on a small plant with workers with and without hourly works, works without records, day and
+// night works of both kinds in two groups, namesakes, two items of one mark, and parameters whose
+// pairs bound different periods.
+#include "reports/Unit16.h"
 #include "reports/Unit20.h"
 #include "support/Plant.h"
 #include "support/TestDb.h"
 
-#include "DetailedByWorkersReference.h"
+#include "ReportStatementsReference.h"
 
 #include <QDateTime>
 
@@ -14,7 +16,7 @@ using namespace testing_support;
 
 namespace {
 
-class DetailedStatementTest : public DbTest {
+class ReportStatementsTest : public DbTest {
 protected:
     void SetUp() override
     {
@@ -59,18 +61,19 @@ protected:
                  .arg(doors).arg(frames).arg(andreev).arg(namesake).arg(vasiliev));
     }
 
-    // Both statements with parameter dataN from param(N); their difference, empty when none.
-    QString compare(const std::function<QDateTime(int n)>& param, size_t* rows = nullptr)
+    // Both statements with parameter dataN from param(N); their difference, empty when none. The
+    // detailed report is ordered by its first four columns, the report by workers by name and product.
+    QString compare(const std::function<QDateTime(int n)>& param, size_t* rows = nullptr, bool byWorkers = false)
     {
         auto text = [&](int n) { return param(n).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1(); };
-        const reference::Result old = reference::run(conn.raw(), reference::w_Report, text);
-        const reference::Result now = reference::run(conn.raw(), app::sql::w_Report, text);
+        const reference::Result old = reference::run(conn.raw(), byWorkers ? reference::t_Report : reference::w_Report, text);
+        const reference::Result now = reference::run(conn.raw(), byWorkers ? app::sql::t_Report_workers : app::sql::w_Report, text);
         if (rows) *rows = now.rows.size();
-        return reference::difference(old, now, 4);
+        return byWorkers ? reference::difference(old, now, std::vector<int>{0, 4}) : reference::difference(old, now, 4);
     }
 };
 
-TEST_F(DetailedStatementTest, GivesTheRowsOfTheStatementItReplaced)
+TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
 {
     const QDateTime march(QDate(2024, 3, 1), QTime(0, 0)), april(QDate(2024, 4, 1), QTime(0, 0));
     struct Case {
@@ -98,13 +101,14 @@ TEST_F(DetailedStatementTest, GivesTheRowsOfTheStatementItReplaced)
         {"bounds within a day", [&](int n) { return n % 2 ? march.addSecs(12 * 3600) : april.addSecs(-3600 * (n % 7)); }},
         {"a period without records", [&](int n) { return n % 2 ? march.addYears(-1) : april.addYears(-1); }},
     };
-    for (const Case& c : cases) {
-        size_t rows = 0;
-        EXPECT_EQ(compare(c.param, &rows), QString()) << c.what;
-        if (QByteArray(c.what) != "a period without records") {
-            EXPECT_GT(rows, 0u) << c.what;
+    for (const Case& c : cases)
+        for (bool byWorkers : {false, true}) {
+            size_t rows = 0;
+            EXPECT_EQ(compare(c.param, &rows, byWorkers), QString()) << c.what << (byWorkers ? ", by workers" : ", detailed");
+            if (QByteArray(c.what) != "a period without records") {
+                EXPECT_GT(rows, 0u) << c.what;
+            }
         }
-    }
     // the works do reach the rows: amounts and hours of both kinds, day and night
     const reference::Result r = reference::run(conn.raw(), app::sql::w_Report,
                                                [&](int n) { return (n % 2 ? march : april).toString(Qt::ISODate).toLatin1(); });
@@ -113,6 +117,17 @@ TEST_F(DetailedStatementTest, GivesTheRowsOfTheStatementItReplaced)
         const bool some = std::any_of(r.rows.begin(), r.rows.end(), [col](const QStringList& row) { return row[col] != QStringLiteral("0.00"); });
         EXPECT_TRUE(some) << r.columns[col].toStdString();
     }
+    const reference::Result t = reference::run(conn.raw(), app::sql::t_Report_workers,
+                                               [&](int n) { return (n % 2 ? march : april).toString(Qt::ISODate).toLatin1(); });
+    ASSERT_TRUE(t.error.isEmpty()) << t.error.toStdString();
+    for (int col = 7; col < 12; ++col) {
+        const bool some = std::any_of(t.rows.begin(), t.rows.end(), [col](const QStringList& row) { return row[col] != QStringLiteral("0.00"); });
+        EXPECT_TRUE(some) << t.columns[col].toStdString();
+    }
+    // and a row of an item whose group has no works of the worker reads 0 beside one that has
+    const bool zeroAndNot = std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] == u"0.00"; })
+                            && std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] != u"0.00"; });
+    EXPECT_TRUE(zeroAndNot);
 }
 
 } // namespace
