@@ -3,8 +3,9 @@
 // export of the reports window, the three shifts of the shift-time timesheet and its printed
 // sums, the four timesheets by worker with their totals, the two by group, and the years both
 // offer. The median of a few opens each, after one to warm the cache; on a plant of many years
-// each should take what it takes on a plant of one.
-//   bench_month_reading "<ODBC-style connection string>" [YYYY-MM] [runs]
+// each should take what it takes on a plant of one. Given a second plant, each statement opens on
+// both in turn, so that both meet the same load of a shared machine.
+//   bench_month_reading "<ODBC-style connection string>" ["<second plant's>"] [YYYY-MM] [runs]
 #include "core/Forms.h"
 #include "core/Period.h"
 #include "core/Unit6.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace app;
@@ -40,25 +42,50 @@ double median(std::vector<double> v)
 struct Reading {
     const char* key;     // the name run-all reads the figure by
     const char* what;
-    db::Query* query;
+    std::function<std::vector<db::Query*>(Forms&)> queries;
     std::function<void(db::Query&)> params;
 };
+
+// Opens the reading's queries as the window does; answers the milliseconds and counts the rows.
+double openOnce(Forms& f, const Reading& r, int& rows)
+{
+    const std::vector<db::Query*> queries = r.queries(f);
+    QElapsedTimer t;
+    t.start();
+    rows = 0;
+    for (db::Query* q : queries) {
+        q->close();
+        r.params(*q);
+        q->open();
+        rows += q->recordCount();
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    for (db::Query* q : queries) q->close();
+    return ms;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [YYYY-MM] [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [\"<second plant's>\"] [YYYY-MM] [runs]\n", argv[0]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    QStringList plants{args.takeFirst()};
+    if (!args.isEmpty() && args.first().contains(u'=')) plants << args.takeFirst();
     QDate month = QDate::currentDate().addMonths(-1);
-    if (argc > 2) month = QDate::fromString(QString::fromLatin1(argv[2]) + QStringLiteral("-01"), Qt::ISODate);
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-    Forms f(QString::fromLocal8Bit(argv[1]), [](int) {});
-    if (f.terminated()) return 1;
+    if (!args.isEmpty()) month = QDate::fromString(args.takeFirst() + QStringLiteral("-01"), Qt::ISODate);
+    const int runs = !args.isEmpty() ? std::max(1, args.takeFirst().toInt()) : 7;
+    std::vector<std::unique_ptr<Forms>> programs;
+    for (const QString& plant : plants) {
+        programs.push_back(std::make_unique<Forms>(plant, [](int) {}));
+        if (programs.back()->terminated()) return 1;
+    }
     const int m = month.month(), y = month.year();
     const QDate first = monthFirstDay(m, y), end = monthEndDay(m, y);
 
@@ -76,50 +103,43 @@ int main(int argc, char** argv)
     auto monthParams = [&](db::Query& q) { setMonthParams(q, m, y); };
     auto years = [&](db::Query& q) { q.paramByName(QStringLiteral("this_year")).setAsInteger(QDate::currentDate().year()); };
 
-    TDataModule6& dm = f.dm();
-    TForm27* t27 = f.form27();
-    TForm31* t31 = f.form31();
+    using Q = std::vector<db::Query*>;
     const Reading readings[] = {
-        {"report_workers", "Отчет по рабочим", &f.form16()->t_Report, period},
-        {"report_products", "Отчет по продукции", &f.form17()->t_Report, period},
-        {"report_workers_detailed", "Детальный отчет по рабочим", &f.form20()->w_Report, period},
-        {"report_products_detailed", "Детальный отчет по продукции", &f.form21()->i_Report, period},
-        {"report_export", "Excel of the reports window", &f.form18()->XLS_Rep, period},
-        {"shift_sheet_1", "shift-time timesheet, shift 1", &dm.H_Tabel_1, shiftSheet},
-        {"shift_sheet_2", "shift-time timesheet, shift 2", &dm.H_Tabel_2, shiftSheet},
-        {"shift_sheet_3", "shift-time timesheet, shift 3", &dm.H_Tabel_3, shiftSheet},
-        {"printed_sheet", "printed timesheet and its export", &f.form15()->H_Tabel, printed},
-        {"sheet_piecework", "timesheet by worker, piece-work", &t27->H_Tabel0, monthParams},
-        {"sheet_aux", "timesheet by worker, auxiliary works", &t27->H_Tabel7777, monthParams},
-        {"sheet_average", "timesheet by worker, average-piecework", &t27->H_Tabel7778, monthParams},
-        {"sheet_general", "general timesheet", &t27->H_Tabel_all, monthParams},
-        {"sheet_totals", "the four totals under it", nullptr, monthParams},
-        {"group_sheet_aux", "timesheet by group, auxiliary works", &t31->H_Tabel_7777, monthParams},
-        {"group_sheet_average", "timesheet by group, average-piecework", &t31->H_Tabel_7778, monthParams},
-        {"sheet_years", "the years the timesheets offer", &t27->q_year, years},
+        {"report_workers", "Отчет по рабочим", [](Forms& f) { return Q{&f.form16()->t_Report}; }, period},
+        {"report_products", "Отчет по продукции", [](Forms& f) { return Q{&f.form17()->t_Report}; }, period},
+        {"report_workers_detailed", "Детальный отчет по рабочим", [](Forms& f) { return Q{&f.form20()->w_Report}; }, period},
+        {"report_products_detailed", "Детальный отчет по продукции", [](Forms& f) { return Q{&f.form21()->i_Report}; }, period},
+        {"report_export", "Excel of the reports window", [](Forms& f) { return Q{&f.form18()->XLS_Rep}; }, period},
+        {"shift_sheet_1", "shift-time timesheet, shift 1", [](Forms& f) { return Q{&f.dm().H_Tabel_1}; }, shiftSheet},
+        {"shift_sheet_2", "shift-time timesheet, shift 2", [](Forms& f) { return Q{&f.dm().H_Tabel_2}; }, shiftSheet},
+        {"shift_sheet_3", "shift-time timesheet, shift 3", [](Forms& f) { return Q{&f.dm().H_Tabel_3}; }, shiftSheet},
+        {"printed_sheet", "printed timesheet and its export", [](Forms& f) { return Q{&f.form15()->H_Tabel}; }, printed},
+        {"sheet_piecework", "timesheet by worker, piece-work", [](Forms& f) { return Q{&f.form27()->H_Tabel0}; }, monthParams},
+        {"sheet_aux", "timesheet by worker, auxiliary works", [](Forms& f) { return Q{&f.form27()->H_Tabel7777}; }, monthParams},
+        {"sheet_average", "timesheet by worker, average-piecework", [](Forms& f) { return Q{&f.form27()->H_Tabel7778}; }, monthParams},
+        {"sheet_general", "general timesheet", [](Forms& f) { return Q{&f.form27()->H_Tabel_all}; }, monthParams},
+        {"sheet_totals", "the four totals under it",
+         [](Forms& f) { return Q{&f.form27()->all_price, &f.form27()->price, &f.form27()->price7, &f.form27()->price8}; }, monthParams},
+        {"group_sheet_aux", "timesheet by group, auxiliary works", [](Forms& f) { return Q{&f.form31()->H_Tabel_7777}; }, monthParams},
+        {"group_sheet_average", "timesheet by group, average-piecework", [](Forms& f) { return Q{&f.form31()->H_Tabel_7778}; }, monthParams},
+        {"sheet_years", "the years the timesheets offer", [](Forms& f) { return Q{&f.form27()->q_year}; }, years},
     };
-    std::printf("month %02d.%d, %d runs each after one to warm up\n", m, y, runs);
+    std::printf("month %02d.%d, %d runs each after one to warm up%s\n", m, y, runs,
+                programs.size() > 1 ? ", on both plants in turn" : "");
     try {
         for (const Reading& r : readings) {
-            std::vector<db::Query*> queries{r.query};
-            if (!r.query) queries = {&t27->all_price, &t27->price, &t27->price7, &t27->price8};
-            std::vector<double> times;
-            int rows = 0;
-            for (int i = 0; i <= runs; ++i) {
-                QElapsedTimer t;
-                t.start();
-                rows = 0;
-                for (db::Query* q : queries) {
-                    q->close();
-                    r.params(*q);
-                    q->open();
-                    rows += q->recordCount();
+            std::vector<std::vector<double>> times(programs.size());
+            std::vector<int> rows(programs.size());
+            for (int i = 0; i <= runs; ++i)
+                for (size_t p = 0; p < programs.size(); ++p) {
+                    const double ms = openOnce(*programs[p], r, rows[p]);
+                    if (i > 0) times[p].push_back(ms);
                 }
-                if (i > 0) times.push_back(t.nsecsElapsed() / 1e6);
-                for (db::Query* q : queries) q->close();
+            for (size_t p = 0; p < programs.size(); ++p) {
+                const std::vector<double>& t = times[p];
+                std::printf("statement %s%s: median %.1f ms (min %.1f, max %.1f), %d rows — %s\n", r.key, p ? " on the second plant" : "",
+                            median(t), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), rows[p], r.what);
             }
-            std::printf("statement %s: median %.1f ms (min %.1f, max %.1f), %d rows — %s\n", r.key, median(times),
-                        *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()), rows, r.what);
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {
