@@ -3,9 +3,11 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QThread>
 #include <cmath>
+#include <functional>
 #include <libpq-fe.h>
 
 namespace app {
@@ -47,12 +49,32 @@ StandbyState standbyState(db::Connection& standby, const PrimaryPosition& at)
     return s;
 }
 
+// What a window's caption said about its readings no longer holds once it closes.
+class NoteOnClosing : public QObject {
+public:
+    explicit NoteOnClosing(std::function<void(QWidget*)> clear) : clear_(std::move(clear)) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && o->isWidgetType()) clear_(static_cast<QWidget*>(o));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> clear_;
+};
+
 } // namespace
 
-ReportServer::ReportServer(db::Connection& primary, db::Connection& standby) : primary_(primary), standby_(standby) {}
+ReportServer::ReportServer(db::Connection& primary, db::Connection& standby)
+    : primary_(primary), standby_(standby), closing_(std::make_unique<NoteOnClosing>([this](QWidget* w) { showNote(w, QString()); }))
+{
+}
+
+ReportServer::~ReportServer() = default;
 
 void ReportServer::readOnStandby(QWidget* window, std::initializer_list<db::Query*> queries)
 {
+    if (window) window->installEventFilter(closing_.get());
     for (db::Query* q : queries) {
         if (!windows_.contains(q))
             QObject::connect(q, &db::Query::beforeOpen, q, [this, q] { beforeOpen(q); });
@@ -108,8 +130,11 @@ void ReportServer::beforeOpen(db::Query* q)
     if (!configured()) return;
     QString note;
     q->setConnection(&route(&note));
-    QWidget* w = windows_.value(q);
-    if (!w) return;
+    if (QWidget* w = windows_.value(q)) showNote(w, note);
+}
+
+void ReportServer::showNote(QWidget* w, const QString& note)
+{
     const QString caption = captionWithNote(w->windowTitle(), shownNote_.value(w), note);
     if (caption != w->windowTitle()) w->setWindowTitle(caption);
     shownNote_.insert(w, note);

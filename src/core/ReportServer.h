@@ -17,6 +17,7 @@
 #include <QString>
 #include <QWidget>
 #include <initializer_list>
+#include <memory>
 
 namespace db {
 class Query;
@@ -27,6 +28,7 @@ namespace app {
 class ReportServer {
 public:
     ReportServer(db::Connection& primary, db::Connection& standby);
+    ~ReportServer();
     ReportServer(const ReportServer&) = delete;
     ReportServer& operator=(const ReportServer&) = delete;
 
@@ -34,7 +36,8 @@ public:
     bool configured() const { return !standby_.connectionString().isEmpty(); }
 
     // The queries of `window` read on the standby from now on; `window`'s caption carries the
-    // status. A query handed over again moves to the new window.
+    // status until the window closes. A query handed over again moves to the new window. Never a
+    // query that edits its rows (table mode): the standby is read-only.
     void readOnStandby(QWidget* window, std::initializer_list<db::Query*> queries);
 
     // The connection the next reading goes to, the standby when it is there; `status` gets the
@@ -52,10 +55,12 @@ public:
 
 private:
     void beforeOpen(db::Query* q);
+    void showNote(QWidget* w, const QString& note);
     db::Connection& primary_;
     db::Connection& standby_;
     QHash<db::Query*, QPointer<QWidget>> windows_;
     QHash<QWidget*, QString> shownNote_;   // the note each window's caption carries now
+    std::unique_ptr<QObject> closing_;     // takes the note off a window's caption as it closes
     bool down_ = false;
     QElapsedTimer downSince_;
     QElapsedTimer lagSeen_;                // invalid: the standby was current last time

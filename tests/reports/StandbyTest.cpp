@@ -206,6 +206,7 @@ TEST_F(StandbyTest, AStoppedStandbyLeavesTheReadingOnThePrimaryAndTheCaptionSays
     EXPECT_EQ(quantities(r), QStringLiteral("Иванов И.И. 9.00"));
     EXPECT_EQ(r.caption, caption + QStringLiteral(" — резервный сервер недоступен, данные с основного"));
     EXPECT_TRUE(rec.shown.empty()) << "no message box: " << rec.texts().toStdString();
+    EXPECT_EQ(forms->form18()->windowTitle(), caption) << "the note goes with the window";
     // back again: read there once it is asked again, and the caption is the window's own
     cluster({QStringLiteral("up"), standbyDir()});
     dm().Reports.retryAfterMs = 0;
