@@ -133,8 +133,15 @@ void ReportServer::beforeOpen(db::Query* q)
     if (QWidget* w = windows_.value(q)) showNote(w, note);
 }
 
+void ReportServer::showStatusIn(QWidget* window, QLabel* label) { labels_.insert(window, label); }
+
 void ReportServer::showNote(QWidget* w, const QString& note)
 {
+    if (QLabel* label = labels_.value(w)) {
+        label->setText(note);
+        label->setVisible(!note.isEmpty());
+        return;
+    }
     const QString caption = captionWithNote(w->windowTitle(), shownNote_.value(w), note);
     if (caption != w->windowTitle()) w->setWindowTitle(caption);
     shownNote_.insert(w, note);

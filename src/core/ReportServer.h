@@ -6,13 +6,14 @@
 // A window hands over its reading queries once, in its constructor:
 //     forms.dm().readOnStandby(this, {&Query1, &Query2});
 // Before each of them opens, the query is pointed at the standby when it answers and at the
-// primary when it does not, and the window's caption says where it read when that is not the
-// standby or when the standby is behind. Rebuilds and every statement that writes, or whose
+// primary when it does not, and the window's caption (or a status label it names) says where it
+// read when that is not the standby, or how far behind the standby is. Rebuilds and every statement that writes, or whose
 // result a write relies on, stay on the primary: they are never handed over.
 #include "platform/db/Connection.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -39,6 +40,9 @@ public:
     // status until the window closes. A query handed over again moves to the new window. Never a
     // query that edits its rows (table mode): the standby is read-only.
     void readOnStandby(QWidget* window, std::initializer_list<db::Query*> queries);
+    // The window's status goes into `label` (shown while it has something to say) instead of its
+    // caption: for a window too narrow to show a note after its title.
+    void showStatusIn(QWidget* window, QLabel* label);
 
     // The connection the next reading goes to, the standby when it is there; `status` gets the
     // caption's note: empty when the standby serves and is current.
@@ -60,6 +64,7 @@ private:
     db::Connection& standby_;
     QHash<db::Query*, QPointer<QWidget>> windows_;
     QHash<QWidget*, QString> shownNote_;   // the note each window's caption carries now
+    QHash<QWidget*, QPointer<QLabel>> labels_;
     std::unique_ptr<QObject> closing_;     // takes the note off a window's caption as it closes
     bool down_ = false;
     QElapsedTimer downSince_;

@@ -1,7 +1,8 @@
 // Reports and timesheets read on a real standby: a primary and a streaming standby made from a
 // base backup of it (pg_basebackup -R), both of the test's own. What is read there after a save or
 // a rebuild on the primary is what the primary gives; a stopped standby leaves the reading on the
-// primary and the window's caption says so, once; a standby held back shows how far behind it is.
+// primary and the window says so, once, in its caption or its status line; a standby held back
+// shows how far behind it is.
 #include "reports/Unit16.h"
 #include "shifts/NewRecord.h"
 #include "reports/Unit18.h"
@@ -110,7 +111,7 @@ protected:
     struct Read {
         db::Connection* from = nullptr;
         QStringList rows, primary;
-        QString caption;
+        QString caption, status;   // the window's caption, and its status line while shown
     };
     Read reportByWorkers(int times = 1)
     {
@@ -130,6 +131,7 @@ protected:
                 w->Button4->click();
             }
             out.caption = w->windowTitle();
+            out.status = w->LabelStandby->isVisible() ? w->LabelStandby->text() : QString();
         });
         forms->form1()->N10->trigger();
         return out;
@@ -165,7 +167,8 @@ TEST_F(StandbyTest, AReportAfterASaveReadsOnTheStandbyWhatThePrimaryHas)
     EXPECT_EQ(r.from, &dm().ADO_Report);
     EXPECT_EQ(r.rows, r.primary);
     EXPECT_EQ(quantities(r), QStringLiteral("Иванов И.И. 18.00"));
-    EXPECT_EQ(r.caption, caption) << "nothing to say while the standby serves and is current";
+    EXPECT_EQ(r.caption, caption);
+    EXPECT_EQ(r.status, QString()) << "nothing to say while the standby serves and is current";
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
 
@@ -193,7 +196,7 @@ TEST_F(StandbyTest, TheShiftTimesheetRebuiltOnThePrimaryIsReadBackFromTheStandby
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 2) << "the rebuild wrote on the primary";
 }
 
-TEST_F(StandbyTest, AStoppedStandbyLeavesTheReadingOnThePrimaryAndTheCaptionSaysSoOnce)
+TEST_F(StandbyTest, AStoppedStandbyLeavesTheReadingOnThePrimaryAndTheWindowSaysSoOnce)
 {
     plant.record(QDate(2024, 3, 4), 1, w, op, 7, 0, 10, 8);
     const QString caption = forms->form18()->windowTitle();
@@ -204,16 +207,24 @@ TEST_F(StandbyTest, AStoppedStandbyLeavesTheReadingOnThePrimaryAndTheCaptionSays
     EXPECT_EQ(r.from, &dm().ADO_DB);
     EXPECT_EQ(r.rows, r.primary);
     EXPECT_EQ(quantities(r), QStringLiteral("Иванов И.И. 9.00"));
-    EXPECT_EQ(r.caption, caption + QStringLiteral(" — резервный сервер недоступен, данные с основного"));
+    EXPECT_EQ(r.status, QStringLiteral("резервный сервер недоступен, данные с основного"));
+    EXPECT_EQ(r.caption, caption) << "the narrow reports window says it under its buttons";
     EXPECT_TRUE(rec.shown.empty()) << "no message box: " << rec.texts().toStdString();
-    EXPECT_EQ(forms->form18()->windowTitle(), caption) << "the note goes with the window";
-    // back again: read there once it is asked again, and the caption is the window's own
+    EXPECT_TRUE(forms->form18()->LabelStandby->isHidden()) << "the note goes with the window";
+    // a window wide enough says it after its title
+    const QString sheet = forms->form19()->windowTitle();
+    QString sheetCaption;
+    inside([&](QDialog* d) { sheetCaption = d->windowTitle(); });
+    forms->form1()->N13->trigger();
+    EXPECT_EQ(sheetCaption, sheet + QStringLiteral(" — резервный сервер недоступен, данные с основного"));
+    EXPECT_EQ(forms->form19()->windowTitle(), sheet) << "the note goes with the window";
+    // back again: read there once it is asked again, and nothing more to say
     cluster({QStringLiteral("up"), standbyDir()});
     dm().Reports.retryAfterMs = 0;
     r = reportByWorkers();
     EXPECT_EQ(r.from, &dm().ADO_Report);
     EXPECT_EQ(r.rows, r.primary);
-    EXPECT_EQ(r.caption, caption);
+    EXPECT_EQ(r.status, QString());
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
 
@@ -225,20 +236,19 @@ TEST_F(StandbyTest, AStandbyHeldBackShowsHowFarBehindItIs)
     QTest::qWait(1500);
     plant.record(QDate(2024, 3, 6), 1, w, op, 2, 0, 10, 2);   // not on the standby yet
     dm().Reports.replayWaitMs = 200;
-    const QString caption = forms->form18()->windowTitle();
     Read r = reportByWorkers();
     EXPECT_EQ(r.from, &dm().ADO_Report);
     EXPECT_EQ(quantities(r), QStringLiteral("Иванов И.И. 7.00")) << "what the standby has";
     EXPECT_NE(r.rows, r.primary);
-    EXPECT_TRUE(r.caption.startsWith(caption + QStringLiteral(" — резервный сервер отстаёт на "))) << r.caption.toStdString();
-    EXPECT_TRUE(r.caption.endsWith(QStringLiteral(" с"))) << r.caption.toStdString();
+    EXPECT_TRUE(r.status.startsWith(QStringLiteral("резервный сервер отстаёт на "))) << r.status.toStdString();
+    EXPECT_TRUE(r.status.endsWith(QStringLiteral(" с"))) << r.status.toStdString();
     onStandby(QStringLiteral("select pg_wal_replay_resume()"));
     dm().Reports.replayWaitMs = 20000;
     dm().Reports.lagRememberedMs = 0;
     r = reportByWorkers();
     EXPECT_EQ(r.rows, r.primary);
     EXPECT_EQ(quantities(r), QStringLiteral("Иванов И.И. 9.00"));
-    EXPECT_EQ(r.caption, caption);
+    EXPECT_EQ(r.status, QString());
 }
 
 } // namespace
