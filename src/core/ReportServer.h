@@ -7,8 +7,9 @@
 //     forms.dm().readOnStandby(this, {&Query1, &Query2});
 // Before each of them opens, the query is pointed at the standby when it answers and at the
 // primary when it does not, and the window's caption (or a status label it names) says where it
-// read when that is not the standby, or how far behind the standby is. Rebuilds and every statement that writes, or whose
-// result a write relies on, stay on the primary: they are never handed over.
+// read when that is not the standby, or how far behind the standby is. Rebuilds and every
+// statement that writes, or whose result a write relies on, stay on the primary: they are never
+// handed over.
 #include "platform/db/Connection.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 // TDataModule6: the one connection and the database objects several windows share.
-#include "ReportServer.h"
 #include "core/Calendar.h"
+#include "core/ReportServer.h"
 #include "excel/Excel.h"
 #include "platform/db/Command.h"
 #include "platform/db/Connection.h"
