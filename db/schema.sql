@@ -254,6 +254,13 @@ create index smena_data_smena on accounts_dep.smena (data, smena);
 create index smena_w_id_data  on accounts_dep.smena (w_id, data) include (time, kol_vo, brak, cena);
 create index smena_i_id       on accounts_dep.smena (i_id);
 create index smena_o_id       on accounts_dep.smena (o_id);
+-- The server cleans away rows left behind and takes fresh statistics after a fixed count of changed
+-- rows (here about half a month's), not after a share of all the years kept (see upgrade 4); the
+-- same for the timesheet rows and the hourly works below.
+alter table accounts_dep.smena set (
+    autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 50000,
+    autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = 50000,
+    autovacuum_analyze_scale_factor = 0, autovacuum_analyze_threshold = 50000);
 
 -- Monthly timesheet: one row per worker and month for each shift (smena
 -- 1-4, i_type 0), or for each kind of hourly work (smena 0, i_type 7777 or
@@ -277,6 +284,10 @@ create table accounts_dep.h_tabel (
 );
 create index h_tabel_year_month_smena on accounts_dep.h_tabel (year, month, smena);
 create index h_tabel_w_id_month_year  on accounts_dep.h_tabel (w_id, month, year);
+alter table accounts_dep.h_tabel set (
+    autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 10000,
+    autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = 10000,
+    autovacuum_analyze_scale_factor = 0, autovacuum_analyze_threshold = 5000);
 
 -- Hourly-paid works: auxiliary (7777) and average-piecework (7778).
 create table accounts_dep.fatigue (
@@ -301,6 +312,12 @@ create index fatigue_id_nom      on accounts_dep.fatigue (id_nom, id_o, d_date) 
 -- The reports by workers look up a worker's works of one kind, day or night, in the period once
 -- per printed row (eight times a row in the detailed report): all of it answered from the index.
 create index fatigue_worker_kind on accounts_dep.fatigue (id_p, id_o, i_night, d_date) include (cnt, price);
+-- "Расчитать ср.сд.": the month's average-piecework works by their month and year
+create index fatigue_year_month_kind on accounts_dep.fatigue (i_year, i_mnth, id_o);
+alter table accounts_dep.fatigue set (
+    autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 5000,
+    autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = 3000,
+    autovacuum_analyze_scale_factor = 0, autovacuum_analyze_threshold = 3000);
 
 -- Targets of the legacy import, read by nothing else.
 create table accounts_dep.workers (
@@ -468,7 +485,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (3, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (4, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...

@@ -133,6 +133,8 @@ void TForm1::FormCreate(const QStringList& args)
         dm->ADO_DB.close();
         dm->ADO_DB.setConnectionString(forms.connectionString_.isEmpty() ? connectionStringFromArgs(args) : forms.connectionString_);
         dm->ADO_DB.open();
+        // the standby is connected when a window first reads there
+        dm->ADO_Report.setConnectionString(standbyConnectionString(dm->ADO_DB.connectionString()));
         schema = databaseSchemaVersion(dm->ADO_DB);
         if (schema >= kSchemaVersion) forms.createForm23();
     } catch (const std::exception&) {

@@ -22,9 +22,35 @@ QString connectionStringFromArgs(const QStringList& args)
 {
     const QString database = args.value(0);
     const QString server = args.value(1);
-    if (!server.isEmpty())
-        return assemble(database, server);
-    return assemble(QStringLiteral("orbis_erp"), QString::fromLatin1(kDefaultServer));
+    const QString out = server.isEmpty() ? assemble(QStringLiteral("orbis_erp"), QString::fromLatin1(kDefaultServer))
+                                         : assemble(database, server);
+    const QString standby = args.value(2).trimmed();
+    return standby.isEmpty() ? out : out + QStringLiteral(";REPORTSERVER=") + standby;
+}
+
+QString standbyConnectionString(const QString& primary)
+{
+    QStringList kept;
+    QString standby, port = QStringLiteral("5432");
+    for (const QString& piece : primary.split(u';', Qt::SkipEmptyParts)) {
+        const QString key = piece.section(u'=', 0, 0).trimmed().toUpper();
+        const QString value = piece.section(u'=', 1).trimmed();
+        if (key == u"REPORTSERVER") standby = value;
+        else if (key == u"PORT") port = value;
+        else if (key != u"SERVER") kept << piece;
+    }
+    if (standby.isEmpty()) return QString();
+    QString host = standby;
+    if (standby.startsWith(u'[')) {
+        // [IPv6 address] or [IPv6 address]:port
+        const qsizetype close = standby.indexOf(u']');
+        host = standby.mid(1, close - 1);
+        if (close > 0 && standby.mid(close + 1).startsWith(u':')) port = standby.mid(close + 2);
+    } else if (standby.count(u':') == 1) {
+        host = standby.section(u':', 0, 0);
+        port = standby.section(u':', 1);
+    }
+    return kept.join(u';') + QStringLiteral(";SERVER=") + host + QStringLiteral(";PORT=") + port;
 }
 
 } // namespace app

@@ -10,6 +10,13 @@ inline constexpr const char* kDefaultServer = "127.0.0.1";
 // The connection string from the command line (arguments after the program name):
 // the first argument is the database, the second the server; without a non-empty second
 // argument the built-in string for "orbis_erp" is used and a lone first argument is ignored.
+// A non-empty third argument names the plant's read-only standby for heavy reading
+// ("host" or "host:port"), written as REPORTSERVER= into the string.
 QString connectionStringFromArgs(const QStringList& args);
+
+// The connection string of the standby that REPORTSERVER=host[:port] names in `primary`: the same
+// database, role, password and SSL mode on that server (the port, when not given, the primary's);
+// empty when there is none. "[::1]:5433" writes an IPv6 address with a port.
+QString standbyConnectionString(const QString& primary);
 
 } // namespace app

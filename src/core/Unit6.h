@@ -1,6 +1,7 @@
 #pragma once
 // TDataModule6: the one connection and the database objects several windows share.
 #include "core/Calendar.h"
+#include "core/ReportServer.h"
 #include "excel/Excel.h"
 #include "platform/db/Command.h"
 #include "platform/db/Connection.h"
@@ -15,6 +16,14 @@ public:
     TDataModule6& operator=(const TDataModule6&) = delete;
 
     db::Connection ADO_DB;
+    // The plant's read-only standby for heavy reading (REPORTSERVER= in the connection string),
+    // and what points the windows' reading queries at it; unused while none is named.
+    db::Connection ADO_Report;
+    ReportServer Reports{ADO_DB, ADO_Report};
+
+    // A window's reading queries read on the standby, its caption tells when they cannot (see
+    // ReportServer); one line in the window's constructor: dm.readOnStandby(this, {&Query1}).
+    void readOnStandby(QWidget* window, std::initializer_list<db::Query*> queries) { Reports.readOnStandby(window, queries); }
 
     // The production calendar every window asks which days are off (read through ADO_DB).
     ProductionCalendar Calendar{ADO_DB};

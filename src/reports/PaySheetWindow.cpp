@@ -17,6 +17,7 @@ TFormPay::TFormPay(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ComboBox2->addItems(timesheetYears(QDate::currentDate()));
     Pay.setConnection(&forms.dm().ADO_DB);
+    forms.dm().readOnStandby(this, {&Pay});
     Pay.setSql(paySheetStatement());
     layOutPaySheet(QuickRep1, Pay, &shownTitle_);
 

@@ -1,6 +1,7 @@
 #include "Unit16.h"
 
 #include "ReportKit.h"
+#include "Unit18.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
 
@@ -149,6 +150,7 @@ TForm16::TForm16(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setObjectName(QStringLiteral("TForm16"));
     t_Report.setConnection(&forms.dm().ADO_DB);
+    forms.dm().readOnStandby(forms.form18(), {&t_Report});   // the reports window shows it
     t_Report.setSqlLines(sql::t_Report_workers);
     for (int i = 1; i <= 12; ++i) t_Report.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
     QRLabel1 = layOutReportByWorkers(QuickRep1, t_Report);

@@ -1,6 +1,7 @@
 #include "Unit17.h"
 
 #include "ReportKit.h"
+#include "Unit18.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
 
@@ -68,6 +69,7 @@ TForm17::TForm17(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setObjectName(QStringLiteral("TForm17"));
     t_Report.setConnection(&forms.dm().ADO_DB);
+    forms.dm().readOnStandby(forms.form18(), {&t_Report});   // the reports window shows it
     t_Report.setSqlLines(sql::t_Report_products);
     for (int i = 1; i <= 2; ++i) t_Report.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
     QRLabel1 = layOutReportByProducts(QuickRep1, t_Report);

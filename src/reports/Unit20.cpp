@@ -1,6 +1,7 @@
 #include "Unit20.h"
 
 #include "ReportKit.h"
+#include "Unit18.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
 
@@ -216,6 +217,7 @@ TForm20::TForm20(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setObjectName(QStringLiteral("TForm20"));
     w_Report.setConnection(&forms.dm().ADO_DB);
+    forms.dm().readOnStandby(forms.form18(), {&w_Report});   // the reports window shows it
     w_Report.setSqlLines(sql::w_Report);
     for (int i = 1; i <= 22; ++i) w_Report.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
     QRLabel1 = layOutDetailedReportByWorkers(QuickRep1, w_Report);

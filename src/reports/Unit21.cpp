@@ -1,6 +1,7 @@
 #include "Unit21.h"
 
 #include "ReportKit.h"
+#include "Unit18.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
 
@@ -86,6 +87,7 @@ TForm21::TForm21(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setObjectName(QStringLiteral("TForm21"));
     i_Report.setConnection(&forms.dm().ADO_DB);
+    forms.dm().readOnStandby(forms.form18(), {&i_Report});   // the reports window shows it
     i_Report.setSqlLines(sql::i_Report);
     for (int i = 1; i <= 2; ++i) i_Report.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
     QRLabel1 = layOutDetailedReportByProducts(QuickRep1, i_Report);

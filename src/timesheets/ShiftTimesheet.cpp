@@ -20,22 +20,26 @@ QString dateLiteral(const QDate& d) { return QStringLiteral("to_date('") + db::s
 
 QString shiftRowsStatement(int month, int year)
 {
-    const QDate first = monthFirstDay(month, year);
     QStringList lines;
     QString cols = QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year");
     for (int d = 1; d <= 31; ++d) cols += QStringLiteral(", d%1").arg(d);
     lines << cols + u')';
     lines << QStringLiteral("select smena, w_id, ") + n(month) + QStringLiteral(", ") + n(year) + u',';
-    // The day's hours first (one row per worker, shift and date), then spread over the 31 cells:
-    // a tenth of the work of testing every record against every day. k is the day of the month
-    // less one, by date arithmetic.
+    // One grouping per shift and worker, each day cell the sum of that date's hours. Grouping by
+    // date first and spreading the days over the cells after it made the server plan the first
+    // step by its guess of the dates the records hold; on ten years of them it guessed too many,
+    // sorted them on disk and took half as long again (a month of 100,000 records: 0.10 s against
+    // 0.08 s on one year; this way 0.05 s on both).
+    // The days as plain date literals ('05.11.2026', read day first), which the server takes as
+    // constants once; a cell past the month's end names a day of the next month and stays empty.
+    const QDate firstDay = monthFirstDay(month, year);
+    const QString first = dateLiteral(firstDay);
     for (int d = 1; d <= 31; ++d)
-        lines << QStringLiteral("  max(tim) filter (where k=%1)%2").arg(d - 1).arg(d < 31 ? QStringLiteral(",") : QString());
-    lines << QStringLiteral("from (select smena, w_id, data - ") + dateLiteral(first) + QStringLiteral(" as k, sum(time) as tim from accounts_dep.smena");
-    lines << QStringLiteral("      where data >= ") + dateLiteral(first) + QStringLiteral(" and data < ") + dateLiteral(monthEndDay(month, year))
+        lines << QStringLiteral("  sum(time) filter (where data = '%1')%2").arg(db::sqlDate(firstDay.addDays(d - 1))).arg(d < 31 ? QStringLiteral(",") : QString());
+    lines << QStringLiteral("from accounts_dep.smena");
+    lines << QStringLiteral("where data >= ") + first + QStringLiteral(" and data < ") + dateLiteral(monthEndDay(month, year))
                  + QStringLiteral(" and smena > 0 and w_id is not null");
-    lines << QStringLiteral("      group by smena, w_id, data) s");
-    lines << QStringLiteral("group by smena, w_id having count(tim) > 0");
+    lines << QStringLiteral("group by smena, w_id having count(time) > 0");
     return lines.join(u'\n');
 }
 

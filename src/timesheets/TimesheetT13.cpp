@@ -25,6 +25,7 @@ TFormT13::TFormT13(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ComboBox2->addItems(timesheetYears(QDate::currentDate()));
     T13.setConnection(&forms.dm().ADO_DB);
+    forms.dm().readOnStandby(this, {&T13});
     T13.setSql(t13Statement());
     layOutT13(QuickRep1, T13, lines_, shown_);
 

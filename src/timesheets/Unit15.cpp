@@ -1,5 +1,6 @@
 #include "Unit15.h"
 
+#include "Unit19.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
 
@@ -80,6 +81,7 @@ TForm15::TForm15(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 {
     setObjectName(QStringLiteral("TForm15"));
     H_Tabel.setConnection(&forms.dm().ADO_DB);
+    forms.dm().readOnStandby(forms.form19(), {&H_Tabel});   // the shift-time timesheet prints and exports it
     H_Tabel.setSqlLines(sql::H_Tabel);
     H_Tabel.paramByName(QStringLiteral("mnth")).setType(db::ParamType::Integer);
     H_Tabel.paramByName(QStringLiteral("yea")).setType(db::ParamType::Integer);

@@ -39,6 +39,7 @@ TForm19::TForm19(Forms& f, QWidget* parent) : ui::Form(parent), forms(f), dm(f.d
     excel.setName(windowTitle());
 
     db::Query* sheets[] = {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3};
+    dm.readOnStandby(this, {sheets[0], sheets[1], sheets[2]});
     for (int shift = 1; shift <= 3; ++shift) {
         ui::DataGrid* g = grid(shift);
         std::vector<ui::GridColumn> cols;

@@ -95,7 +95,17 @@ const QString all_price = QStringLiteral(
     "select (coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0),0)\n"
     "+coalesce((select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.cnt>0 and f.price>0),0))::numeric(20,2) as price");
 
-const QString q_year = QStringLiteral("select ht.year from accounts_dep.h_tabel ht union select :this_year order by year");
+// The distinct years are found by leaps along the index on (year, month, smena), a probe for each
+// year, not by reading every row the plant has kept: a year's rows are 50,000 on a plant of
+// 1,000 workers. A row without a year, if there were one, still shows as the empty year at the end.
+const QString q_year = QStringLiteral(
+    "with recursive y(year) as (\n"
+    "  select min(year) from accounts_dep.h_tabel\n"
+    "  union all\n"
+    "  select (select min(h.year) from accounts_dep.h_tabel h where h.year > y.year) from y where y.year is not null)\n"
+    "select y.year from y where y.year is not null\n"
+    "union select n.year from (select year from accounts_dep.h_tabel where year is null limit 1) n\n"
+    "union select :this_year order by year");
 
 } // namespace sql
 
@@ -147,6 +157,7 @@ TForm27::TForm27(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
                             {&price7, sql::price7},
                             {&price8, sql::price8},
                             {&q_year, sql::q_year}});
+    forms.dm().readOnStandby(this, {&H_Tabel0, &H_Tabel7777, &H_Tabel7778, &H_Tabel_all, &all_price, &price, &price7, &price8, &q_year});
     showTimesheetColumns(DBGrid, withDaysAndTotals({ui::column("fio", "Фамилия И. О.", 225),
                                                     ui::column("s_night", " ", 34, Qt::AlignCenter)}));
 

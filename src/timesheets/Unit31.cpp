@@ -62,6 +62,7 @@ TForm31::TForm31(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
     prepareMonthStatements(&forms.dm().ADO_DB, {{&H_Tabel_7778, sql::hTabelByGroup(7778).join(u'\n')},
                                                 {&H_Tabel_7777, sql::hTabelByGroup(7777).join(u'\n')},
                                                 {&q_year, sql::q_year}});
+    forms.dm().readOnStandby(this, {&H_Tabel_7778, &H_Tabel_7777, &q_year});
     showTimesheetColumns(DBGridEh1, withDaysAndTotals({ui::column("s_nom", "Номенкл. гр.", 150, Qt::AlignLeft | Qt::AlignVCenter, false),
                                                        ui::column("fio", "Фамилия И.О.", 225),
                                                        ui::column("s_night", "!", 34, Qt::AlignCenter)}));

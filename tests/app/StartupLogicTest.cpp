@@ -1,6 +1,7 @@
 // Start-up logic: the connection string from the command line, the build stamp, the version gate.
 #include "core/BuildStamp.h"
 #include "core/ConnectionString.h"
+#include "core/ReportServer.h"
 #include "core/VersionGate.h"
 #include "platform/db/Query.h"
 #include "support/TestDb.h"
@@ -30,9 +31,61 @@ TEST(ConnectionString, FromTheCommandLine)
         {{QStringLiteral("plant2"), QString()}, builtIn},                             // an empty second counts as missing
         {{QStringLiteral("plant2"), QStringLiteral("10.1.1.7")}, expected(QStringLiteral("plant2"), QStringLiteral("10.1.1.7"))},
         {{QString(), QStringLiteral("srv")}, expected(QString(), QStringLiteral("srv"))},
-        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, expected(QStringLiteral("a"), QStringLiteral("b"))},
+        // a third names the standby the reports and timesheets read on
+        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c:5433")}, expected(QStringLiteral("a"), QStringLiteral("b")) + QStringLiteral(";REPORTSERVER=c:5433")},
+        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" ")}, expected(QStringLiteral("a"), QStringLiteral("b"))},
+        {{QStringLiteral("a"), QString(), QStringLiteral("c")}, builtIn + QStringLiteral(";REPORTSERVER=c")},
     };
     for (const Case& c : cases) EXPECT_EQ(connectionStringFromArgs(c.args), c.out) << c.args.join(u',').toStdString();
+}
+
+TEST(ConnectionString, TheStandbyNamedByReportServer)
+{
+    const QString primary = QStringLiteral("DATABASE=plant2;SERVER=10.0.0.5;PORT=6432;UID=sys;PWD=a=b;SSLmode=require");
+    const QString same = QStringLiteral("DATABASE=plant2;UID=sys;PWD=a=b;SSLmode=require");
+    const struct {
+        const char* standby;   // the value of REPORTSERVER=, appended to the primary's string
+        QString out;
+    } cases[] = {
+        {nullptr, QString()},
+        {"", QString()},
+        {"10.0.0.6", same + QStringLiteral(";SERVER=10.0.0.6;PORT=6432")},        // the primary's port
+        {"10.0.0.6:5433", same + QStringLiteral(";SERVER=10.0.0.6;PORT=5433")},
+        {"reports.plant:5433", same + QStringLiteral(";SERVER=reports.plant;PORT=5433")},
+        {"[fd00::6]:5433", same + QStringLiteral(";SERVER=fd00::6;PORT=5433")},
+        {"fd00::6", same + QStringLiteral(";SERVER=fd00::6;PORT=6432")},
+    };
+    for (const auto& c : cases) {
+        const QString s = c.standby ? primary + QStringLiteral(";REPORTSERVER=") + QString::fromLatin1(c.standby) : primary;
+        EXPECT_EQ(standbyConnectionString(s), c.out) << s.toStdString();
+    }
+    // the standby's string reaches the server with the primary's database, role and password
+    const db::ConnectionSettings st = db::ConnectionSettings::fromOdbc(standbyConnectionString(primary + QStringLiteral(";reportserver=r:7")));
+    EXPECT_EQ(st.server + u' ' + st.port + u' ' + st.database + u' ' + st.user + u' ' + st.password, QStringLiteral("r 7 plant2 sys a=b"));
+    // without a port anywhere, the usual one
+    EXPECT_EQ(standbyConnectionString(QStringLiteral("DATABASE=d;SERVER=p;REPORTSERVER=r")), QStringLiteral("DATABASE=d;SERVER=r;PORT=5432"));
+}
+
+TEST(ReportServer, CaptionNotes)
+{
+    const struct {
+        double seconds;
+        const char* note;
+    } lags[] = {
+        {-1, "резервный сервер отстаёт от основного"},
+        {0.2, "резервный сервер отстаёт на 1 с"},
+        {59, "резервный сервер отстаёт на 59 с"},
+        {125, "резервный сервер отстаёт на 2 мин 5 с"},
+        {3600 * 2 + 60 * 10 + 5, "резервный сервер отстаёт на 2 ч 10 мин"},
+        {86400 * 3 + 3600 * 4, "резервный сервер отстаёт на 3 дн. 4 ч"},
+    };
+    for (const auto& c : lags) EXPECT_EQ(standbyLagNote(c.seconds), QString::fromUtf8(c.note)) << c.seconds;
+    // the note follows the window's own title, replacing the one before; the title set anew keeps
+    const QString down = standbyDownNote(), lag = standbyLagNote(3);
+    EXPECT_EQ(captionWithNote(QStringLiteral("Отчеты"), QString(), down), QStringLiteral("Отчеты — ") + down);
+    EXPECT_EQ(captionWithNote(QStringLiteral("Отчеты — ") + down, down, lag), QStringLiteral("Отчеты — ") + lag);
+    EXPECT_EQ(captionWithNote(QStringLiteral("Отчеты — ") + lag, lag, QString()), QStringLiteral("Отчеты"));
+    EXPECT_EQ(captionWithNote(QStringLiteral("Общий табель (27)"), lag, lag), QStringLiteral("Общий табель (27) — ") + lag);
 }
 
 TEST(BuildStamp, FromTheCompilersTexts)

@@ -37,7 +37,8 @@ std::map<QString, QString> tableDigests(db::Connection& c)
     return out;
 }
 
-// The schema as the catalog describes it: columns, indexes, constraints, functions, triggers.
+// The schema as the catalog describes it: columns, indexes, constraints, functions, triggers, and
+// the tables' own settings.
 QString catalog(db::Connection& c)
 {
     pg_result* r = c.exec(R"(
@@ -54,6 +55,9 @@ select string_agg(x, E'\n' order by x) from (
    where pronamespace::regnamespace::text not in ('pg_catalog', 'information_schema')
   union all
   select 'trigger ' || pg_get_triggerdef(oid) from pg_trigger where not tgisinternal
+  union all
+  select format('options %s %s', oid::regclass, reloptions) from pg_class
+   where reloptions is not null and relnamespace::regnamespace::text not in ('pg_catalog', 'information_schema')
 ) s)");
     const QString out = QString::fromUtf8(PQgetvalue(r, 0, 0));
     PQclear(r);

@@ -290,5 +290,42 @@ TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
     EXPECT_EQ(number(x, 36, 4), 0);
 }
 
+// The years both timesheets offer, found by leaps along the index, are those the statement as it
+// was written gives (every row read): this year always, each year of the rows once, in order.
+class TimesheetYearsTest : public DbTest {
+protected:
+    QStringList years(const QString& statement)
+    {
+        db::Query q(&conn);
+        q.setSql(statement);
+        q.paramByName(QStringLiteral("this_year")).setAsInteger(2026);
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next()) out << (q.field(0).isNull() ? QStringLiteral("null") : q.field(0).asString());
+        return out;
+    }
+};
+
+TEST_F(TimesheetYearsTest, AsTheStatementThatReadsEveryRow)
+{
+    const QString asWritten = QStringLiteral("select ht.year from accounts_dep.h_tabel ht union select :this_year order by year");
+    const struct {
+        const char* rows;   // years of the timesheet rows added before the case
+        const char* expected;
+    } cases[] = {
+        {"", "2026"},
+        {"2026", "2026"},
+        {"2015, 2019, 2019, 2024", "2015 2019 2024 2026"},
+        {"2030", "2015 2019 2024 2026 2030"},
+        {"null", "2015 2019 2024 2026 2030 null"},
+    };
+    for (const auto& c : cases) {
+        for (const QString& y : QString::fromLatin1(c.rows).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+            exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena) values (1, 5, %1, 1)").arg(y));
+        EXPECT_EQ(years(sql::q_year).join(u' '), QString::fromLatin1(c.expected)) << c.rows;
+        EXPECT_EQ(years(sql::q_year), years(asWritten)) << c.rows;
+    }
+}
+
 } // namespace
 } // namespace testing_support

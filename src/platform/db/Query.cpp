@@ -145,6 +145,7 @@ void Query::setUpdateTable(const QString& table, const QString& keyField)
 void Query::open()
 {
     if (res_) close();
+    emit beforeOpen();
     if (!conn_) throw DbError(QStringLiteral("Запрос не связан с подключением"));
     PGresult* res = execWithParams(*conn_, parsed_, params_);
     res_ = res;

@@ -131,6 +131,8 @@ public:
     size_t memoryUsage() const;
 
 signals:
+    // About to run the statement: a handler may still point the query at another connection.
+    void beforeOpen();
     void reset();                 // opened, closed, refiltered, resorted, rows added or removed
     void recordChanged(int record); // values of one record changed (0-based view index)
     void currentChanged(int recNo);

@@ -1,0 +1,150 @@
+// What the reports window and the timesheet windows read for one month, each statement through
+// the window's own query with the parameters the window gives it: the four reports and the
+// export of the reports window, the three shifts of the shift-time timesheet and its printed
+// sums, the four timesheets by worker with their totals, the two by group, and the years both
+// offer. The median of a few opens each, after one to warm the cache; on a plant of many years
+// each should take what it takes on a plant of one. Given a second plant, each statement opens on
+// both in turn, so that both meet the same load of a shared machine.
+//   bench_month_reading "<ODBC-style connection string>" ["<second plant's>"] [YYYY-MM] [runs]
+#include "core/Forms.h"
+#include "core/Period.h"
+#include "core/Unit6.h"
+#include "reports/ReportKit.h"
+#include "reports/Unit16.h"
+#include "reports/Unit17.h"
+#include "reports/Unit18.h"
+#include "reports/Unit20.h"
+#include "reports/Unit21.h"
+#include "timesheets/MonthChoice.h"
+#include "timesheets/Unit15.h"
+#include "timesheets/Unit27.h"
+#include "timesheets/Unit31.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace app;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Reading {
+    const char* key;     // the name run-all reads the figure by
+    const char* what;
+    std::function<std::vector<db::Query*>(Forms&)> queries;
+    std::function<void(db::Query&)> params;
+};
+
+// Opens the reading's queries as the window does; answers the milliseconds and counts the rows.
+double openOnce(Forms& f, const Reading& r, int& rows)
+{
+    const std::vector<db::Query*> queries = r.queries(f);
+    QElapsedTimer t;
+    t.start();
+    rows = 0;
+    for (db::Query* q : queries) {
+        q->close();
+        r.params(*q);
+        q->open();
+        rows += q->recordCount();
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    for (db::Query* q : queries) q->close();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [\"<second plant's>\"] [YYYY-MM] [runs]\n", argv[0]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    QStringList plants{args.takeFirst()};
+    if (!args.isEmpty() && args.first().contains(u'=')) plants << args.takeFirst();
+    QDate month = QDate::currentDate().addMonths(-1);
+    if (!args.isEmpty()) month = QDate::fromString(args.takeFirst() + QStringLiteral("-01"), Qt::ISODate);
+    const int runs = !args.isEmpty() ? std::max(1, args.takeFirst().toInt()) : 7;
+    std::vector<std::unique_ptr<Forms>> programs;
+    for (const QString& plant : plants) {
+        programs.push_back(std::make_unique<Forms>(plant, [](int) {}));
+        if (programs.back()->terminated()) return 1;
+    }
+    const int m = month.month(), y = month.year();
+    const QDate first = monthFirstDay(m, y), end = monthEndDay(m, y);
+
+    auto period = [&](db::Query& q) { setPeriodParams(q, first, end); };
+    auto shiftSheet = [&](db::Query& q) {   // as the shift-time timesheet opens a shift's tab
+        q.paramByName(QStringLiteral("mnth")).setAsInteger(m);
+        q.paramByName(QStringLiteral("yea")).setAsInteger(y);
+        q.paramByName(QStringLiteral("date1")).setAsDateTime(QDateTime(first, QTime(0, 0)));
+        q.paramByName(QStringLiteral("date2")).setAsDateTime(QDateTime(end, QTime(0, 0)));
+    };
+    auto printed = [&](db::Query& q) {
+        q.paramByName(QStringLiteral("mnth")).setAsInteger(m);
+        q.paramByName(QStringLiteral("yea")).setAsInteger(y);
+    };
+    auto monthParams = [&](db::Query& q) { setMonthParams(q, m, y); };
+    auto years = [&](db::Query& q) { q.paramByName(QStringLiteral("this_year")).setAsInteger(QDate::currentDate().year()); };
+
+    using Q = std::vector<db::Query*>;
+    const Reading readings[] = {
+        {"report_workers", "Отчет по рабочим", [](Forms& f) { return Q{&f.form16()->t_Report}; }, period},
+        {"report_products", "Отчет по продукции", [](Forms& f) { return Q{&f.form17()->t_Report}; }, period},
+        {"report_workers_detailed", "Детальный отчет по рабочим", [](Forms& f) { return Q{&f.form20()->w_Report}; }, period},
+        {"report_products_detailed", "Детальный отчет по продукции", [](Forms& f) { return Q{&f.form21()->i_Report}; }, period},
+        {"report_export", "Excel of the reports window", [](Forms& f) { return Q{&f.form18()->XLS_Rep}; }, period},
+        {"shift_sheet_1", "shift-time timesheet, shift 1", [](Forms& f) { return Q{&f.dm().H_Tabel_1}; }, shiftSheet},
+        {"shift_sheet_2", "shift-time timesheet, shift 2", [](Forms& f) { return Q{&f.dm().H_Tabel_2}; }, shiftSheet},
+        {"shift_sheet_3", "shift-time timesheet, shift 3", [](Forms& f) { return Q{&f.dm().H_Tabel_3}; }, shiftSheet},
+        {"printed_sheet", "printed timesheet and its export", [](Forms& f) { return Q{&f.form15()->H_Tabel}; }, printed},
+        {"sheet_piecework", "timesheet by worker, piece-work", [](Forms& f) { return Q{&f.form27()->H_Tabel0}; }, monthParams},
+        {"sheet_aux", "timesheet by worker, auxiliary works", [](Forms& f) { return Q{&f.form27()->H_Tabel7777}; }, monthParams},
+        {"sheet_average", "timesheet by worker, average-piecework", [](Forms& f) { return Q{&f.form27()->H_Tabel7778}; }, monthParams},
+        {"sheet_general", "general timesheet", [](Forms& f) { return Q{&f.form27()->H_Tabel_all}; }, monthParams},
+        {"sheet_totals", "the four totals under it",
+         [](Forms& f) { return Q{&f.form27()->all_price, &f.form27()->price, &f.form27()->price7, &f.form27()->price8}; }, monthParams},
+        {"group_sheet_aux", "timesheet by group, auxiliary works", [](Forms& f) { return Q{&f.form31()->H_Tabel_7777}; }, monthParams},
+        {"group_sheet_average", "timesheet by group, average-piecework", [](Forms& f) { return Q{&f.form31()->H_Tabel_7778}; }, monthParams},
+        {"sheet_years", "the years the timesheets offer", [](Forms& f) { return Q{&f.form27()->q_year}; }, years},
+    };
+    std::printf("month %02d.%d, %d runs each after one to warm up%s\n", m, y, runs,
+                programs.size() > 1 ? ", on both plants in turn" : "");
+    try {
+        for (const Reading& r : readings) {
+            std::vector<std::vector<double>> times(programs.size());
+            std::vector<int> rows(programs.size());
+            for (int i = 0; i <= runs; ++i)
+                for (size_t p = 0; p < programs.size(); ++p) {
+                    const double ms = openOnce(*programs[p], r, rows[p]);
+                    if (i > 0) times[p].push_back(ms);
+                }
+            for (size_t p = 0; p < programs.size(); ++p) {
+                const std::vector<double>& t = times[p];
+                std::printf("statement %s%s: median %.1f ms (min %.1f, max %.1f), %d rows — %s\n", r.key, p ? " on the second plant" : "",
+                            median(t), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), rows[p], r.what);
+            }
+            std::fflush(stdout);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_month_reading: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
