@@ -30,12 +30,13 @@ QString shiftRowsStatement(int month, int year)
     // step by its guess of the dates the records hold; on ten years of them it guessed too many,
     // sorted them on disk and took half as long again (a month of 100,000 records: 0.10 s against
     // 0.08 s on one year; this way 0.05 s on both).
-    // The days as plain date literals ('05.11.2026', read day first), which the server takes as
-    // constants once; a cell past the month's end names a day of the next month and stays empty.
+    // The days as ISO date literals ('2026-11-05', read the same whatever the session's date
+    // style), which the server takes as constants once; a cell past the month's end names a day of
+    // the next month and stays empty.
     const QDate firstDay = monthFirstDay(month, year);
     const QString first = dateLiteral(firstDay);
     for (int d = 1; d <= 31; ++d)
-        lines << QStringLiteral("  sum(time) filter (where data = '%1')%2").arg(db::sqlDate(firstDay.addDays(d - 1))).arg(d < 31 ? QStringLiteral(",") : QString());
+        lines << QStringLiteral("  sum(time) filter (where data = '%1')%2").arg(firstDay.addDays(d - 1).toString(Qt::ISODate)).arg(d < 31 ? QStringLiteral(",") : QString());
     lines << QStringLiteral("from accounts_dep.smena");
     lines << QStringLiteral("where data >= ") + first + QStringLiteral(" and data < ") + dateLiteral(monthEndDay(month, year))
                  + QStringLiteral(" and smena > 0 and w_id is not null");
