@@ -207,48 +207,30 @@ int main(int argc, char** argv)
         print("timesheet", all);
     }
 
-    // The detailed report by workers' statement beside the one it replaced, through bare libpq.
-    {
-        auto param = [&](int n) {
-            return QDateTime(n % 2 ? from : to, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
-        };
+    // Each replaced statement beside the one that replaced it, through bare libpq: timed, and their
+    // rows compared (keyed by the columns that order them).
+    auto param = [&](int n) {
+        return QDateTime(n % 2 ? from : to, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    };
+    auto compare = [&](const char* result, const char* what, const QStringList& asWritten, const QStringList& replacement,
+                       const std::vector<int>& keys) {
         std::vector<double> before, now;
         reference::Result old, current;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
-            old = reference::run(forms.dm().ADO_DB.raw(), reference::w_Report, param);
+            old = reference::run(forms.dm().ADO_DB.raw(), asWritten, param);
             before.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            current = reference::run(forms.dm().ADO_DB.raw(), app::sql::w_Report, param);
+            current = reference::run(forms.dm().ADO_DB.raw(), replacement, param);
             now.push_back(t.nsecsElapsed() / 1e6);
         }
-        const QString diff = reference::difference(old, current, 4);
-        std::printf("detailed report by workers, statement as written before: %.0f ms, now: %.0f ms; %zu rows, %s\n",
-                    median(before), median(now), current.rows.size(),
-                    diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
-        std::printf("RESULT statement %.0f %.0f %d %zu\n", median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
-    }
-    // The report by workers' statement beside the one it replaced, the same way.
-    {
-        auto param = [&](int n) {
-            return QDateTime(n % 2 ? from : to, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
-        };
-        std::vector<double> before, now;
-        reference::Result old, current;
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            old = reference::run(forms.dm().ADO_DB.raw(), reference::t_Report, param);
-            before.push_back(t.nsecsElapsed() / 1e6);
-            t.restart();
-            current = reference::run(forms.dm().ADO_DB.raw(), app::sql::t_Report_workers, param);
-            now.push_back(t.nsecsElapsed() / 1e6);
-        }
-        const QString diff = reference::difference(old, current, std::vector<int>{0, 4});
-        std::printf("report by workers, statement as written before: %.0f ms, now: %.0f ms; %zu rows, %s\n", median(before), median(now),
+        const QString diff = reference::difference(old, current, keys);
+        std::printf("%s, statement as written before: %.0f ms, now: %.0f ms; %zu rows, %s\n", what, median(before), median(now),
                     current.rows.size(), diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
-        std::printf("RESULT statement_workers %.0f %.0f %d %zu\n", median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
-    }
+        std::printf("RESULT %s %.0f %.0f %d %zu\n", result, median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
+    };
+    compare("statement", "detailed report by workers", reference::w_Report, app::sql::w_Report, {0, 1, 2, 3});
+    compare("statement_workers", "report by workers", reference::t_Report, app::sql::t_Report_workers, {0, 4});
     return 0;
 }

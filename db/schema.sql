@@ -283,7 +283,9 @@ create table accounts_dep.h_tabel (
     d31 integer
 );
 create index h_tabel_year_month_smena on accounts_dep.h_tabel (year, month, smena);
-create index h_tabel_w_id_month_year  on accounts_dep.h_tabel (w_id, month, year);
+-- A worker's rows of a month (the day cells a save rewrites) by the month first: a rebuild's rows of
+-- one month then lie side by side in the index, however many years it holds (see upgrade 4).
+create index h_tabel_year_month_w_id  on accounts_dep.h_tabel (year, month, w_id);
 alter table accounts_dep.h_tabel set (
     autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 10000,
     autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = 10000,
