@@ -18,6 +18,9 @@ namespace app {
 
 namespace {
 
+// A day's column in the month grids: "30*" fits, and the year fits a screen 1366 pixels wide.
+constexpr int kDayWidth = 28;
+
 const char* const kMonths[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
                                "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
 const char* const kMonthsGenitive[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
@@ -72,15 +75,16 @@ TFormCalendar::TFormCalendar(Forms& f, QWidget* parent) : ui::Form(parent), form
         grid->setHorizontalHeaderLabels(heads);
         grid->verticalHeader()->hide();
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        grid->horizontalHeader()->setDefaultSectionSize(30);
+        grid->horizontalHeader()->setDefaultSectionSize(kDayWidth);
         grid->horizontalHeader()->setMinimumSectionSize(20);
         grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         grid->verticalHeader()->setDefaultSectionSize(21);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setTextElideMode(Qt::ElideNone);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->setFixedSize(7 * 30 + 2 * grid->frameWidth(), grid->horizontalHeader()->sizeHint().height() + 6 * 21 + 2 * grid->frameWidth());
+        grid->setFixedSize(7 * kDayWidth + 2 * grid->frameWidth(), grid->horizontalHeader()->sizeHint().height() + 6 * 21 + 2 * grid->frameWidth());
         grid->installEventFilter(this);
         layout->addWidget(grid);
         monthsLayout->addWidget(box, (m - 1) / 4, (m - 1) % 4);
@@ -97,7 +101,9 @@ TFormCalendar::TFormCalendar(Forms& f, QWidget* parent) : ui::Form(parent), form
     // the norms as the official production calendar prints them
     Totals->setColumnCount(6);
     Totals->setHorizontalHeaderLabels({QStringLiteral("Календ.\nдней"), QStringLiteral("Рабочих\nдней"), QStringLiteral("Вых. и\nпразд."),
-                                       QStringLiteral("40 ч\nв неделю"), QStringLiteral("36 ч\nв неделю"), QStringLiteral("24 ч\nв неделю")});
+                                       QStringLiteral("40 ч\nв нед."), QStringLiteral("36 ч\nв нед."), QStringLiteral("24 ч\nв нед.")});
+    for (int c = 3; c < 6; ++c)
+        Totals->horizontalHeaderItem(c)->setToolTip(QStringLiteral("Норма часов при %1-часовой рабочей неделе").arg(c == 3 ? 40 : c == 4 ? 36 : 24));
     QStringList rows;
     for (const char* m : kMonths) rows << QString::fromUtf8(m);
     rows << QStringLiteral("I квартал") << QStringLiteral("II квартал") << QStringLiteral("III квартал") << QStringLiteral("IV квартал")
