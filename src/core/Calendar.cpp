@@ -11,14 +11,14 @@ namespace app {
 
 namespace {
 
-bool isWeekend(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
-
 const char* const kMonthsGenitive[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
                                        "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
 
-QString dayAndMonth(const QDate& d) { return QStringLiteral("%1 %2").arg(d.day()).arg(QString::fromUtf8(kMonthsGenitive[d.month() - 1])); }
-
 } // namespace
+
+bool isSaturdayOrSunday(const QDate& d) { return d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday; }
+
+QString dayAndMonth(const QDate& d) { return QStringLiteral("%1 %2").arg(d.day()).arg(QString::fromUtf8(kMonthsGenitive[d.month() - 1])); }
 
 DayKind CalendarYear::kind(const QDate& d) const
 {
@@ -41,7 +41,7 @@ bool CalendarYear::isDayOff(const QDate& d) const
     case DayKind::Shortened: return false;
     case DayKind::Plain: break;
     }
-    return isWeekend(d);
+    return isSaturdayOrSunday(d);
 }
 
 std::map<QDate, QString> laborCodeHolidays(int year)
@@ -71,7 +71,7 @@ CalendarYear laborCodeYear(int year)
     // a holiday on a Saturday or Sunday gives the next working day off (the January ones are moved
     // only by a decree)
     for (const auto& [d, name] : holidays) {
-        if (d.month() == 1 || !isWeekend(d)) continue;
+        if (d.month() == 1 || !isSaturdayOrSunday(d)) continue;
         QDate next = d.addDays(1);
         while (next.year() == year && y.isDayOff(next)) next = next.addDays(1);
         if (next.year() == year) y.days[next] = {DayKind::MovedDayOff, QStringLiteral("перенос с ") + dayAndMonth(d)};
@@ -106,13 +106,7 @@ Norm monthNorm(const CalendarYear& y, int month)
 Norm yearNorm(const CalendarYear& y)
 {
     Norm total;
-    for (int m = 1; m <= 12; ++m) {
-        const Norm n = monthNorm(y, m);
-        total.calendarDays += n.calendarDays;
-        total.workingDays += n.workingDays;
-        total.daysOff += n.daysOff;
-        total.shortenedDays += n.shortenedDays;
-    }
+    for (int m = 1; m <= 12; ++m) total += monthNorm(y, m);
     return total;
 }
 

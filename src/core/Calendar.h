@@ -14,6 +14,11 @@ class Connection;
 
 namespace app {
 
+// The plain week's days off, before any calendar is asked.
+bool isSaturdayOrSunday(const QDate& d);
+// "4 ноября": the day and the month's name as a date is said.
+QString dayAndMonth(const QDate& d);
+
 // How a day differs from the plain week.
 enum class DayKind : char {
     Plain = 0,             // as Monday to Friday / Saturday and Sunday say
@@ -54,6 +59,15 @@ std::map<QDate, QString> laborCodeHolidays(int year);
 struct Norm {
     int calendarDays = 0, workingDays = 0, daysOff = 0, shortenedDays = 0;
     double hours(double weekHours) const { return workingDays * weekHours / 5 - shortenedDays; }
+    // a quarter's or a year's norm is its months' added up
+    Norm& operator+=(const Norm& n)
+    {
+        calendarDays += n.calendarDays;
+        workingDays += n.workingDays;
+        daysOff += n.daysOff;
+        shortenedDays += n.shortenedDays;
+        return *this;
+    }
 };
 Norm monthNorm(const CalendarYear& y, int month);
 Norm yearNorm(const CalendarYear& y);

@@ -23,15 +23,11 @@ constexpr int kDayWidth = 28;
 
 const char* const kMonths[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
                                "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-const char* const kMonthsGenitive[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
-                                       "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
 const char* const kWeekDays[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
 const char* const kWeekDayNames[] = {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"};
 
 const QColor kRed(255, 0, 0);
 const QColor kDayOffBackground(255, 232, 232);
-
-bool isWeekend(const QDate& d) { return d.dayOfWeek() >= Qt::Saturday; }
 
 // "4 ноября 2026, среда — праздничный день: День народного единства"
 QString dayDescription(const CalendarYear& y, const QDate& d)
@@ -42,12 +38,11 @@ QString dayDescription(const CalendarYear& y, const QDate& d)
     case DayKind::MovedDayOff: what = QStringLiteral("выходной день"); break;
     case DayKind::MovedWorkday: what = QStringLiteral("рабочий день"); break;
     case DayKind::Shortened: what = QStringLiteral("сокращённый рабочий день (на час короче)"); break;
-    case DayKind::Plain: what = isWeekend(d) ? QStringLiteral("выходной день") : QStringLiteral("рабочий день"); break;
+    case DayKind::Plain: what = isSaturdayOrSunday(d) ? QStringLiteral("выходной день") : QStringLiteral("рабочий день"); break;
     }
     const QString note = y.note(d);
-    return QStringLiteral("%1 %2 %3, %4 — %5%6")
-        .arg(d.day())
-        .arg(QString::fromUtf8(kMonthsGenitive[d.month() - 1]))
+    return QStringLiteral("%1 %2, %3 — %4%5")
+        .arg(dayAndMonth(d))
         .arg(d.year())
         .arg(QString::fromUtf8(kWeekDayNames[d.dayOfWeek() - 1]), what, note.isEmpty() ? QString() : QStringLiteral(": ") + note);
 }
@@ -206,10 +201,7 @@ void TFormCalendar::showTotals()
     for (int m = 1; m <= 12; ++m) {
         const Norm n = monthNorm(year_, m);
         put(m - 1, n);
-        quarter.calendarDays += n.calendarDays;
-        quarter.workingDays += n.workingDays;
-        quarter.daysOff += n.daysOff;
-        quarter.shortenedDays += n.shortenedDays;
+        quarter += n;
         if (m % 3 == 0) {
             put(12 + m / 3 - 1, quarter);
             quarter = Norm{};
@@ -229,19 +221,19 @@ void TFormCalendar::DayClick(const QDate& d)
     enum class State { Working, DayOff, Shortened };
     const State now = year_.isShortened(d) ? State::Shortened : year_.isDayOff(d) ? State::DayOff : State::Working;
     // a weekday: working → day off → shortened → working; a Saturday or Sunday: day off → working → shortened → day off
-    const State next = isWeekend(d) ? (now == State::DayOff ? State::Working : now == State::Working ? State::Shortened : State::DayOff)
+    const State next = isSaturdayOrSunday(d) ? (now == State::DayOff ? State::Working : now == State::Working ? State::Shortened : State::DayOff)
                                     : (now == State::Working ? State::DayOff : now == State::DayOff ? State::Shortened : State::Working);
     switch (next) {
     case State::DayOff:
         if (holiday != holidays.end())
             year_.days[d] = {DayKind::Holiday, holiday->second};
-        else if (isWeekend(d))
+        else if (isSaturdayOrSunday(d))
             year_.days.erase(d);
         else
             year_.days[d] = {DayKind::MovedDayOff, noteFor(DayKind::MovedDayOff, "выходной день")};
         break;
     case State::Working:
-        if (isWeekend(d))
+        if (isSaturdayOrSunday(d))
             year_.days[d] = {DayKind::MovedWorkday, noteFor(DayKind::MovedWorkday, "рабочий день")};
         else
             year_.days.erase(d);
