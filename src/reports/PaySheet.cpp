@@ -33,6 +33,9 @@ QString paySheetStatement()
     // The piece part as the detailed report by workers has it: its rows (worker, item, kind of
     // operation, product kind, colour) each rounded to the kopeck, then added up; the hourly works
     // of the worker's number by kind and day or night, each sum rounded as the report rounds it.
+    // The report's rows are told apart by names; here each name stands for the least id that bears
+    // it (a worker's name with their number, an item's mark, an operation's kind with its name), so
+    // the month's records are grouped by numbers, not sorted by texts: the same rows, half the time.
     return QStringLiteral(
         "with persons as (\n"
         "  select p.id, p.s_caption, p.s_code, case when p.s_code ~ '^[0-9]{1,9}$' then p.s_code::integer end as num\n"
@@ -41,12 +44,12 @@ QString paySheetStatement()
         "  select r.w_id, sum(r.sum_time) as piece_h, sum(r.summa) as piece_sum from (\n"
         "    select smena.w_id, sum(time) as sum_time, sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa\n"
         "      from accounts_dep.smena\n"
-        "      join persons person on person.num = smena.w_id\n"
-        "      join accounts_dep.izdel on izdel.id = smena.i_id\n"
-        "      join accounts_dep.oper on oper.id = smena.o_id\n"
-        "      join accounts_dep.vid_oper on vid_oper.id = oper.vid\n"
+        "      join (select num, min(id) over (partition by num, s_caption) as k from persons) person on person.num = smena.w_id\n"
+        "      join (select id, min(id) over (partition by marka)::bigint as k from accounts_dep.izdel) izdel on izdel.id = smena.i_id\n"
+        "      join (select oper.id, min(oper.id) over (partition by vid_oper.vid, oper.naimen) as k\n"
+        "              from accounts_dep.oper join accounts_dep.vid_oper on vid_oper.id = oper.vid) oper on oper.id = smena.o_id\n"
         "     where smena.data < :to and smena.data >= :from\n"
-        "     group by person.s_caption, izdel.marka, vid_oper.vid, oper.naimen, smena.color, smena.w_id) r\n"
+        "     group by person.k, izdel.k, oper.k, smena.color, smena.w_id) r\n"
         "   group by r.w_id\n"
         "), works as (\n"
         "  select f.id_p as w_id,\n"

@@ -2,7 +2,9 @@
 // they replaced (ReportStatementsReference.h): the same columns and types, the same rows in the same
 // order, on a small plant with workers with and without hourly works, works without records, day and
 // night works of both kinds in two groups, namesakes, two items of one mark, and parameters whose
-// pairs bound different periods.
+// pairs bound different periods. On the same plant, the pay sheet's piece part against the detailed
+// report's rows.
+#include "reports/PaySheet.h"
 #include "reports/Unit16.h"
 #include "reports/Unit20.h"
 #include "support/Plant.h"
@@ -11,6 +13,9 @@
 #include "ReportStatementsReference.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <map>
+#include <string>
 
 using namespace testing_support;
 
@@ -43,7 +48,7 @@ protected:
         for (QDate d(2024, 2, 28); d <= QDate(2024, 4, 2); d = d.addDays(1)) {
             for (qint64 w : {andreev, namesake, borisov}) {
                 ++n;
-                if (n % 3 == 0) continue;
+                if (n % 4 == 0) continue;   // a day off now and then, for each of them in turn
                 const qint64 op = ops[size_t(n) % 5];
                 plant.record(d, 1 + n % 4, w, op, 3 + n % 7, n % 3, 1.5 + (n % 5) * 0.25, n % 9, "no", (n % 4 == 1) ? 1 : (n % 4 == 2 ? 9 : 0));
             }
@@ -128,6 +133,55 @@ TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
     const bool zeroAndNot = std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] == u"0.00"; })
                             && std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] != u"0.00"; });
     EXPECT_TRUE(zeroAndNot);
+}
+
+// The pay sheet tells the detailed report's rows apart by ids standing for their names; each worker's
+// piece hours and amount are still that worker's rows of the report added up, each row rounded to
+// the kopeck as the report rounds it (the two items of one mark make one row).
+TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
+{
+    // one record of 1.004 of every item and operation for one worker in a colour of their own: the
+    // two items of one mark share a row of 2.008, 2.01 where each alone would make 1.00
+    exec(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, ok)"
+                        " select date '2024-03-15', 1, (select min(w_id) from accounts_dep.smena), i_id, o_id, 1, 0, 1.004, 1, 5, 'no'"
+                        " from (select distinct i_id, o_id from accounts_dep.smena) x"));
+    const QDateTime march(QDate(2024, 3, 1), QTime(0, 0)), april(QDate(2024, 4, 1), QTime(0, 0));
+    const reference::Result report = reference::run(conn.raw(), app::sql::w_Report,
+                                                    [&](int n) { return (n % 2 ? march : april).toString(Qt::ISODate).toLatin1(); });
+    ASSERT_TRUE(report.error.isEmpty()) << report.error.toStdString();
+    auto kopecks = [](const QString& amount) { return qRound64(amount.toDouble() * 100); };
+    // by name: the namesakes' rows fall together in the report, so their lines are added here too
+    std::map<std::string, std::pair<qint64, qint64>> expected, got;   // hours, kopecks
+    auto column = [&](const char* name) {   // the columns read "name type(modifier)"
+        for (int c = 0; c < report.columns.size(); ++c)
+            if (report.columns[c].section(u' ', 0, 0) == QLatin1String(name)) return c;
+        return -1;
+    };
+    const int fio = column("fio"), hours = column("sum_time"), summa = column("summa");
+    ASSERT_TRUE(fio >= 0 && hours >= 0 && summa >= 0) << report.columns.join(u',').toStdString();
+    for (const QStringList& row : report.rows) {
+        auto& e = expected[row[fio].toStdString()];
+        e.first += row[hours].toLongLong();
+        e.second += kopecks(row[summa]);
+    }
+    ASSERT_EQ(expected.size(), 2u);   // Андреев (both) and Борисов
+    const int colour = column("color");
+    EXPECT_EQ(std::count_if(report.rows.begin(), report.rows.end(),
+                            [&](const QStringList& row) { return row[colour] == u"5" && row[summa] == u"2.01"; }),
+              1)
+        << "the row of the mark's two items";
+
+    db::Query pay(&conn);
+    pay.setSql(app::paySheetStatement());
+    app::setPayPeriod(pay, march.date(), april.date());
+    pay.open();
+    for (int r = 0; r < pay.recordCount(); ++r) {
+        auto& g = got[pay.text(r, pay.fieldIndex(QStringLiteral("fio"))).toStdString()];
+        g.first += pay.text(r, pay.fieldIndex(QStringLiteral("piece_h"))).toLongLong();
+        g.second += kopecks(pay.text(r, pay.fieldIndex(QStringLiteral("piece_sum"))));
+    }
+    got.erase("Васильев В. В.");   // hourly works alone
+    EXPECT_EQ(got, expected);
 }
 
 } // namespace
