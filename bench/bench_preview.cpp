@@ -1,11 +1,12 @@
 // What a planner waits for after pressing a report button, on a month of a generated plant: the
 // reports window is opened as the menu opens it, each of its four report buttons is pressed, and
-// "Печать" of the shift-time timesheet too; the clock runs from the press to the first page drawn
-// in the preview window (shown on Qt's offscreen platform) and to the last page drawn after End
-// is pressed at once (every page laid out and the last one on screen). Beside the clicks, each
-// report's statement, layout and PDF of all its pages are timed on their own, and the statements of
-// the detailed report by workers and of the report by workers are checked against the statements
-// they replaced (kept with the tests): the same columns and rows in the same order, and both timed.
+// "Печать" of the shift-time timesheet and "Просмотр" of the Т-13 and of the pay sheet too; the
+// clock runs from the press to the first page drawn in the preview window (shown on Qt's offscreen
+// platform) and to the last page drawn after End is pressed at once (every page laid out and the
+// last one on screen). Beside the clicks, each report's statement, layout and PDF of all its pages
+// are timed on their own, and the statements of the detailed report by workers and of the report
+// by workers are checked against the statements they replaced (kept with the tests): the same
+// columns and rows in the same order, and both timed.
 //   bench_preview "<ODBC-style connection string>" [YYYY-MM] [runs]
 // Without a month the one with the most shift records is taken. Prints a line per report and
 // "RESULT <name> <statement> <layout> <first page> <whole> <pdf> <pages>" in ms (medians) for
@@ -17,12 +18,14 @@
 #include "platform/report/Output.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Modal.h"
+#include "reports/PaySheetWindow.h"
 #include "reports/ReportKit.h"
 #include "reports/Unit16.h"
 #include "reports/Unit17.h"
 #include "reports/Unit18.h"
 #include "reports/Unit20.h"
 #include "reports/Unit21.h"
+#include "timesheets/TimesheetT13.h"
 #include "timesheets/Unit15.h"
 #include "timesheets/Unit19.h"
 
@@ -93,17 +96,15 @@ void timeClick(const std::function<void()>& press, Figures& f)
     f.whole = whole;
 }
 
-// The query opened, laid out and written as a PDF, each timed on its own.
-void timeParts(db::Query& q, report::Report& rep, const std::function<void()>& setParams, Figures& f)
+// Reading, laying out and the PDF of all pages, each timed on its own.
+void timeParts(const std::function<void()>& read, const std::function<void()>& layOut, report::Report& rep, Figures& f)
 {
     QElapsedTimer t;
-    q.close();
-    setParams();
     t.start();
-    q.open();
+    read();
     f.statement = t.nsecsElapsed() / 1e6;
     t.restart();
-    rep.prepare();
+    layOut();
     f.layout = t.nsecsElapsed() / 1e6;
     f.pages = rep.pageCount();
     QTemporaryDir dir;
@@ -112,6 +113,14 @@ void timeParts(db::Query& q, report::Report& rep, const std::function<void()>& s
     QString error;
     if (!report::writePdf(rep.document(), path, &error)) std::fprintf(stderr, "PDF: %s\n", qPrintable(error));
     f.pdf = t.nsecsElapsed() / 1e6;
+}
+
+// The same for a report of one query: the query opened, the report laid out.
+void timeParts(db::Query& q, report::Report& rep, const std::function<void()>& setParams, Figures& f)
+{
+    q.close();
+    setParams();
+    timeParts([&] { q.open(); }, [&] { rep.prepare(); }, rep, f);
     q.close();
 }
 
@@ -205,6 +214,41 @@ int main(int argc, char** argv)
             all.push_back(f);
         }
         print("timesheet", all);
+    }
+
+    // The month-end hand-over: "Просмотр" in the Т-13 window (the timesheet check's question
+    // included: it reads the month's records against its rows first) and in the pay sheet's.
+    {
+        app::TFormT13* t13 = forms.formT13();
+        std::vector<Figures> all;
+        for (int i = 0; i < runs; ++i) {
+            Figures f;
+            ui::ModalScript outer;
+            outer.then([&](QDialog* d) {
+                timeParts([&] { t13->readLines(); }, [&] { t13->prepareForm(); }, t13->QuickRep1, f);
+                timeClick([&] { t13->Button1->click(); }, f);
+                d->reject();
+            });
+            t13->OpenFor(from);
+            all.push_back(f);
+        }
+        print("t13", all);
+    }
+    {
+        app::TFormPay* pay = forms.formPay();
+        std::vector<Figures> all;
+        for (int i = 0; i < runs; ++i) {
+            Figures f;
+            ui::ModalScript outer;
+            outer.then([&](QDialog* d) {
+                timeParts([&] { pay->readMonth(); }, [&] { pay->prepareSheet(); }, pay->QuickRep1, f);
+                timeClick([&] { pay->Button1->click(); }, f);
+                d->reject();
+            });
+            pay->OpenFor(to);   // the window offers the month before the date it is given
+            all.push_back(f);
+        }
+        print("pay_sheet", all);
     }
 
     // Each replaced statement beside the one that replaced it, through bare libpq: timed, and their
