@@ -1,5 +1,6 @@
 // The program's icon, Qt's texts in Russian and the numeric format of the C library.
 #include "app/Appearance.h"
+#include "support/RussianLocale.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <clocale>
 #include <cstdlib>
@@ -48,13 +50,16 @@ TEST(Appearance, QtDialogsSpeakRussian)
 // prices from the database would lose their kopecks.
 TEST(Appearance, NumbersFromTheDatabaseKeepTheirFractionUnderARussianLocale)
 {
-    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "no ru_RU.UTF-8 locale on this machine";
+    const QTemporaryDir locales;
+    if (!testing_support::haveRussianLocale(locales.path())) GTEST_SKIP() << "no ru_RU locale, nor localedef to build one";
+    ASSERT_TRUE(std::setlocale(LC_ALL, "ru_RU.UTF-8"));
     ASSERT_EQ(std::strtod("12.50", nullptr), 12.0);   // the fault the set-up prevents
     app::setUpApplication(*qApp);
     EXPECT_EQ(std::strtod("12.50", nullptr), 12.5);
     EXPECT_EQ(std::strtod("0.01", nullptr), 0.01);
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     std::setlocale(LC_ALL, "C");
+    qunsetenv("LOCPATH");
 }
 
 } // namespace

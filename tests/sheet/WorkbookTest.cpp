@@ -2,12 +2,12 @@
 #include "platform/db/Format.h"
 #include "platform/sheet/Desktop.h"
 #include "platform/sheet/Workbook.h"
+#include "support/RussianLocale.h"
 #include "support/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -266,14 +266,7 @@ TEST_F(SheetFile, NumbersFromOurFormattersReadBackAsTheSameNumbers)
 // Under a Russian C locale printf writes decimal commas; the file must still hold points.
 TEST_F(SheetFile, ARussianNumericLocaleDoesNotLeakIntoTheFile)
 {
-    const QString locales = path(QStringLiteral("locales"));
-    QDir().mkpath(locales);
-    QProcess def;
-    def.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("ru_RU"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                            locales + QStringLiteral("/ru_RU.UTF-8")});
-    if (!def.waitForFinished(60000) || !QFile::exists(locales + QStringLiteral("/ru_RU.UTF-8/LC_NUMERIC")))
-        GTEST_SKIP() << "localedef cannot build ru_RU here";
-    qputenv("LOCPATH", locales.toLocal8Bit());
+    if (!testing_support::haveRussianLocale(path(QStringLiteral("locales")))) GTEST_SKIP() << "no ru_RU locale, nor localedef to build one";
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     ASSERT_TRUE(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"));
     char probe[16];
