@@ -217,39 +217,30 @@ int main(int argc, char** argv)
     }
 
     // The month-end hand-over: "Просмотр" in the Т-13 window (the timesheet check's question
-    // included: it reads the month's records against its rows first) and in the pay sheet's.
-    {
-        app::TFormT13* t13 = forms.formT13();
+    // included: it reads the month's records against its rows first) and in the pay sheet's. Each
+    // window is opened as the menu opens it; inside it, its reading, layout and PDF are timed, then
+    // its button pressed.
+    auto handOver = [&](const char* name, const std::function<void()>& open, QPushButton* button, report::Report& rep,
+                        const std::function<void()>& read, const std::function<void()>& layOut) {
         std::vector<Figures> all;
         for (int i = 0; i < runs; ++i) {
             Figures f;
             ui::ModalScript outer;
             outer.then([&](QDialog* d) {
-                timeParts([&] { t13->readLines(); }, [&] { t13->prepareForm(); }, t13->QuickRep1, f);
-                timeClick([&] { t13->Button1->click(); }, f);
+                timeParts(read, layOut, rep, f);
+                timeClick([&] { button->click(); }, f);
                 d->reject();
             });
-            t13->OpenFor(from);
+            open();
             all.push_back(f);
         }
-        print("t13", all);
-    }
-    {
-        app::TFormPay* pay = forms.formPay();
-        std::vector<Figures> all;
-        for (int i = 0; i < runs; ++i) {
-            Figures f;
-            ui::ModalScript outer;
-            outer.then([&](QDialog* d) {
-                timeParts([&] { pay->readMonth(); }, [&] { pay->prepareSheet(); }, pay->QuickRep1, f);
-                timeClick([&] { pay->Button1->click(); }, f);
-                d->reject();
-            });
-            pay->OpenFor(to);   // the window offers the month before the date it is given
-            all.push_back(f);
-        }
-        print("pay_sheet", all);
-    }
+        print(name, all);
+    };
+    app::TFormT13* t13 = forms.formT13();
+    handOver("t13", [&] { t13->OpenFor(from); }, t13->Button1, t13->QuickRep1, [&] { t13->readLines(); }, [&] { t13->prepareForm(); });
+    app::TFormPay* pay = forms.formPay();
+    handOver("pay_sheet", [&] { pay->OpenFor(to); }, pay->Button1, pay->QuickRep1,   // the month before the date given
+             [&] { pay->readMonth(); }, [&] { pay->prepareSheet(); });
 
     // Each replaced statement beside the one that replaced it, through bare libpq: timed, and their
     // rows compared (keyed by the columns that order them).
