@@ -2,6 +2,7 @@
 // month with nothing to repair (the locks and the check again), as the window runs them; beside
 // the check, the same statements sent through bare libpq in the same runs.
 //   bench_check "<ODBC-style connection string>" [YYYY-MM] [runs]
+#include "Median.h"
 #include "maintenance/CellCheck.h"
 #include "platform/db/Connection.h"
 
@@ -16,12 +17,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 long long scalar(db::Connection& c, const QString& sql)
 {

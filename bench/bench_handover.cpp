@@ -4,6 +4,7 @@
 // several runs. Goal: each under 1 s on a plant month (1,000 workers).
 //   bench_handover "<ODBC-style connection string>" [YYYY-MM] [runs]
 #include "BenchArgs.h"
+#include "Median.h"
 #include "core/Unit6.h"
 #include "platform/report/Report.h"
 #include "platform/sheet/Workbook.h"
@@ -20,12 +21,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // The median milliseconds of `runs` runs of each step, steps run in order within a run.
 std::vector<double> time(int runs, const std::vector<std::function<void()>>& steps)

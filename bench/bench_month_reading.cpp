@@ -6,6 +6,8 @@
 // each should take what it takes on a plant of one. Given a second plant, each statement opens on
 // both in turn, so that both meet the same load of a shared machine.
 //   bench_month_reading "<ODBC-style connection string>" ["<second plant's>"] [YYYY-MM] [runs]
+#include "BenchArgs.h"
+#include "Median.h"
 #include "core/Forms.h"
 #include "core/Period.h"
 #include "core/Unit6.h"
@@ -32,12 +34,6 @@
 using namespace app;
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 struct Reading {
     const char* key;     // the name run-all reads the figure by
@@ -79,7 +75,7 @@ int main(int argc, char** argv)
     QStringList plants{args.takeFirst()};
     if (!args.isEmpty() && args.first().contains(u'=')) plants << args.takeFirst();
     QDate month = QDate::currentDate().addMonths(-1);
-    if (!args.isEmpty()) month = QDate::fromString(args.takeFirst() + QStringLiteral("-01"), Qt::ISODate);
+    if (!args.isEmpty()) month = monthArg(args.takeFirst());
     const int runs = !args.isEmpty() ? std::max(1, args.takeFirst().toInt()) : 7;
     std::vector<std::unique_ptr<Forms>> programs;
     for (const QString& plant : plants) {

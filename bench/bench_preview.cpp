@@ -13,6 +13,7 @@
 // bench/run-all, and "RESULT statement <as written before> <now> <identical 1/0> <rows>" (the
 // detailed report's; "statement_workers" the report by workers').
 #include "BenchArgs.h"
+#include "Median.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
 #include "platform/report/Output.h"
@@ -50,13 +51,6 @@ struct Figures {
     double statement = 0, layout = 0, first = 0, whole = 0, pdf = 0;
     int pages = 0;
 };
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Waits, turning the event loop, until done() holds or a minute and a half has gone.
 void waitFor(const std::function<bool()>& done)

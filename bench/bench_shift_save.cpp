@@ -2,6 +2,7 @@
 // the month's lock and the worker's timesheet day in one transaction, then the shift list read
 // again), against the same statements sent bare through libpq, in one run on a generated plant.
 //   bench_shift_save "<ODBC-style connection string>" [saves]
+#include "Median.h"
 #include "app/Unit1.h"
 #include "core/Forms.h"
 #include "core/Unit6.h"
@@ -19,12 +20,6 @@
 using namespace app;
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 qint64 scalar(db::Connection& c, const QString& sql)
 {

@@ -4,6 +4,7 @@
 // one empty dialog: what any Qt Widgets program pays before doing anything of its own.
 //   bench_startup "<connection string>" [runs]
 // Headless: QT_QPA_PLATFORM is offscreen unless set.
+#include "Median.h"
 #include "app/Appearance.h"
 #include "app/Unit23.h"
 #include "core/Forms.h"
@@ -184,12 +185,6 @@ bool runChild(const char* self, std::vector<const char*> args, Run& run, std::st
     why += lines.empty() ? "; nothing on its error output" : "; its error output ends:";
     for (size_t i = from; i < lines.size(); ++i) why += "\n    " + lines[i];
     return false;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
