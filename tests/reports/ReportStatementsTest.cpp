@@ -76,6 +76,21 @@ protected:
         if (rows) *rows = now.rows.size();
         return byWorkers ? reference::difference(old, now, std::vector<int>{0, 4}) : reference::difference(old, now, 4);
     }
+
+    // The statement with every pair of dates bounding March 2024, as the reports window sets them.
+    reference::Result wholeMarch(const QStringList& statement)
+    {
+        return reference::run(conn.raw(), statement, [](int n) { return QByteArray(n % 2 ? "2024-03-01" : "2024-04-01"); });
+    }
+    // Some row of `r` has an amount other than 0.00 in each of the columns [from, to).
+    static void expectAmountsIn(const reference::Result& r, int from, int to)
+    {
+        ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        for (int col = from; col < to; ++col) {
+            const bool some = std::any_of(r.rows.begin(), r.rows.end(), [col](const QStringList& row) { return row[col] != QStringLiteral("0.00"); });
+            EXPECT_TRUE(some) << r.columns[col].toStdString();
+        }
+    }
 };
 
 TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
@@ -115,20 +130,9 @@ TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
             }
         }
     // the works do reach the rows: amounts and hours of both kinds, day and night
-    const reference::Result r = reference::run(conn.raw(), app::sql::w_Report,
-                                               [&](int n) { return (n % 2 ? march : april).toString(Qt::ISODate).toLatin1(); });
-    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
-    for (int col = 10; col < 20; ++col) {
-        const bool some = std::any_of(r.rows.begin(), r.rows.end(), [col](const QStringList& row) { return row[col] != QStringLiteral("0.00"); });
-        EXPECT_TRUE(some) << r.columns[col].toStdString();
-    }
-    const reference::Result t = reference::run(conn.raw(), app::sql::t_Report_workers,
-                                               [&](int n) { return (n % 2 ? march : april).toString(Qt::ISODate).toLatin1(); });
-    ASSERT_TRUE(t.error.isEmpty()) << t.error.toStdString();
-    for (int col = 7; col < 12; ++col) {
-        const bool some = std::any_of(t.rows.begin(), t.rows.end(), [col](const QStringList& row) { return row[col] != QStringLiteral("0.00"); });
-        EXPECT_TRUE(some) << t.columns[col].toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(expectAmountsIn(wholeMarch(app::sql::w_Report), 10, 20));
+    const reference::Result t = wholeMarch(app::sql::t_Report_workers);
+    ASSERT_NO_FATAL_FAILURE(expectAmountsIn(t, 7, 12));
     // and a row of an item whose group has no works of the worker reads 0 beside one that has
     const bool zeroAndNot = std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] == u"0.00"; })
                             && std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] != u"0.00"; });
@@ -145,9 +149,7 @@ TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
     exec(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, ok)"
                         " select date '2024-03-15', 1, (select min(w_id) from accounts_dep.smena), i_id, o_id, 1, 0, 1.004, 1, 5, 'no'"
                         " from (select distinct i_id, o_id from accounts_dep.smena) x"));
-    const QDateTime march(QDate(2024, 3, 1), QTime(0, 0)), april(QDate(2024, 4, 1), QTime(0, 0));
-    const reference::Result report = reference::run(conn.raw(), app::sql::w_Report,
-                                                    [&](int n) { return (n % 2 ? march : april).toString(Qt::ISODate).toLatin1(); });
+    const reference::Result report = wholeMarch(app::sql::w_Report);
     ASSERT_TRUE(report.error.isEmpty()) << report.error.toStdString();
     auto kopecks = [](const QString& amount) { return qRound64(amount.toDouble() * 100); };
     // by name: the namesakes' rows fall together in the report, so their lines are added here too
@@ -173,7 +175,7 @@ TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
 
     db::Query pay(&conn);
     pay.setSql(app::paySheetStatement());
-    app::setPayPeriod(pay, march.date(), april.date());
+    app::setPayPeriod(pay, QDate(2024, 3, 1), QDate(2024, 4, 1));
     pay.open();
     for (int r = 0; r < pay.recordCount(); ++r) {
         auto& g = got[pay.text(r, pay.fieldIndex(QStringLiteral("fio"))).toStdString()];
