@@ -133,7 +133,11 @@ void ReportServer::beforeOpen(db::Query* q)
     if (QWidget* w = windows_.value(q)) showNote(w, note);
 }
 
-void ReportServer::showStatusIn(QWidget* window, QLabel* label) { labels_.insert(window, label); }
+void ReportServer::showStatusIn(QWidget* window, QLabel* label)
+{
+    label->hide();   // shown while it has something to say
+    labels_.insert(window, label);
+}
 
 void ReportServer::showNote(QWidget* w, const QString& note)
 {

@@ -41,7 +41,7 @@ public:
     // status until the window closes. A query handed over again moves to the new window. Never a
     // query that edits its rows (table mode): the standby is read-only.
     void readOnStandby(QWidget* window, std::initializer_list<db::Query*> queries);
-    // The window's status goes into `label` (shown while it has something to say) instead of its
+    // The window's status goes into `label` (hidden until it has something to say) instead of its
     // caption: for a window too narrow to show a note after its title.
     void showStatusIn(QWidget* window, QLabel* label);
 

@@ -49,7 +49,6 @@ TForm18::TForm18(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
 
     XLS_Rep.setConnection(&forms.dm().ADO_DB);
     forms.dm().readOnStandby(this, {&XLS_Rep});
-    LabelStandby->hide();
     forms.dm().Reports.showStatusIn(this, LabelStandby);
     XLS_Rep.setSqlLines(sql::XLS_Rep);
     XLS_Rep.paramByName(QStringLiteral("data1")).setType(db::ParamType::DateTime);
