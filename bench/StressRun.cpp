@@ -1,13 +1,13 @@
 #include "StressRun.h"
 
-#include "auxwork/AuxWork.h"
+#include "core/HourlyWork.h"
 #include "core/DayCell.h"
-#include "maintenance/CellCheck.h"
+#include "core/TimesheetCheck.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
-#include "shifts/ShiftRecord.h"
-#include "timesheets/ShiftTimesheet.h"
-#include "timesheets/WorkRows.h"
+#include "core/ShiftRecord.h"
+#include "core/ShiftRows.h"
+#include "core/HourlyWorkRows.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -15,7 +15,6 @@
 #include <QStringList>
 #include <atomic>
 #include <exception>
-#include <libpq-fe.h>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -31,10 +30,8 @@ QString n(qint64 v) { return db::sqlNumber(v); }
 
 qint64 scalar(db::Connection& c, const QString& sql)
 {
-    PGresult* r = c.exec(sql.toUtf8());
-    const qint64 v = PQntuples(r) && !PQgetisnull(r, 0, 0) ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
-    PQclear(r);
-    return v;
+    const db::Result r = c.exec(sql.toUtf8());
+    return r.rows() ? r.integer(0, 0) : 0;
 }
 
 // The two months the workstations write, the last days of one and the first of the next, so the
@@ -125,41 +122,32 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
             } else if (roll < 48) {
                 // a record changed through the dialog: moved to another day or shift, its left cell as
                 // the dialog read it when it opened
-                PGresult* r = c.exec((QStringLiteral("select id, w_id, smena, to_char(data, 'YYYY-MM-DD'), o_id from accounts_dep.smena where w_id in (")
-                                      + workers + QStringLiteral(") order by random() limit 1")).toUtf8());
-                if (PQntuples(r) == 1) {
-                    const qint64 id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
-                    const ShiftCell left{QByteArray(PQgetvalue(r, 0, 1)).toLongLong(), QByteArray(PQgetvalue(r, 0, 2)).toInt(),
-                                         QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 3)), Qt::ISODate)};
-                    const qint64 op = QByteArray(PQgetvalue(r, 0, 4)).toLongLong();
-                    PQclear(r);
+                const db::Result r = c.exec((QStringLiteral("select id, w_id, smena, to_char(data, 'YYYY-MM-DD'), o_id from accounts_dep.smena where w_id in (")
+                                             + workers + QStringLiteral(") order by random() limit 1")).toUtf8());
+                if (r.rows() == 1) {
+                    const qint64 id = r.integer(0, 0);
+                    const ShiftCell left{r.integer(0, 1), int(r.integer(0, 2)), QDate::fromString(r.text(0, 3), Qt::ISODate)};
+                    const qint64 op = r.integer(0, 4);
                     const ShiftCell to{worker, 1 + pick(2), date};
                     const SaveOutcome o = saveRecord(c, duplicateStatement(to.worker, op, p.item, to.date, to.shift, 0, id),
                                                      recordUpdate(id, to.worker, p.item, op, to.date, to.shift, 1 + pick(8)), to, op, &left, id);
                     if (o == SaveOutcome::Saved) ++counts.changed;
                     else if (o == SaveOutcome::Duplicate) ++counts.duplicates;
                     else ++counts.gone;
-                } else {
-                    PQclear(r);
                 }
             } else if (roll < 60) {
                 // a record deleted as the work window deletes it, its cell as the list shows it
-                PGresult* r = c.exec((QStringLiteral("select id, w_id, smena, to_char(data, 'YYYY-MM-DD') from accounts_dep.smena where w_id in (")
-                                      + workers + QStringLiteral(") order by random() limit 1")).toUtf8());
-                if (PQntuples(r) == 1) {
-                    const qint64 id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
-                    const ShiftCell cell{QByteArray(PQgetvalue(r, 0, 1)).toLongLong(), QByteArray(PQgetvalue(r, 0, 2)).toInt(),
-                                         QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 3)), Qt::ISODate)};
-                    PQclear(r);
-                    if (deleteRecord(c, id, cell)) ++counts.deleted;
-                } else {
-                    PQclear(r);
+                const db::Result r = c.exec((QStringLiteral("select id, w_id, smena, to_char(data, 'YYYY-MM-DD') from accounts_dep.smena where w_id in (")
+                                             + workers + QStringLiteral(") order by random() limit 1")).toUtf8());
+                if (r.rows() == 1) {
+                    const ShiftCell cell{r.integer(0, 1), int(r.integer(0, 2)), QDate::fromString(r.text(0, 3), Qt::ISODate)};
+                    if (deleteRecord(c, r.integer(0, 0), cell)) ++counts.deleted;
                 }
             } else if (roll < 80) {
                 // a new hourly work through the entry dialog's save
                 WorkEntry w;
                 w.worker = worker;
-                w.kind = pick(2) ? WorkKind::Auxiliary : WorkKind::AveragePiece;
+                w.kind = pick(2) ? kindId(HourlyWorkKind::Auxiliary) : kindId(HourlyWorkKind::AveragePiecework);
                 w.group = p.group;
                 w.hours = 1 + pick(8);
                 w.night = pick(2);
@@ -172,7 +160,7 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 w.id = scalar(c, QStringLiteral("select id from accounts_dep.fatigue where id_p in (") + workers
                                      + QStringLiteral(") order by random() limit 1"));
                 w.worker = worker;
-                w.kind = pick(2) ? WorkKind::Auxiliary : WorkKind::AveragePiece;
+                w.kind = pick(2) ? kindId(HourlyWorkKind::Auxiliary) : kindId(HourlyWorkKind::AveragePiecework);
                 w.group = p.group;
                 w.hours = 1 + pick(8);
                 w.night = pick(2);

@@ -9,14 +9,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "timesheets/MonthChoice.h"
-#include "timesheets/Unit27.h"
-#include "timesheets/Unit31.h"
-#include "timesheets/WorkRows.h"
+#include "timesheets/EarningsTimesheetWindow.h"
+#include "timesheets/GroupTimesheetWindow.h"
+#include "core/HourlyWorkRows.h"
 
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
 #include <cstdio>
 
@@ -59,35 +58,33 @@ void open(benchmark::State& st, const QStringList& lines)
     st.counters["rows"] = q.recordCount();
 }
 
-void BM_Open_H_Tabel0(benchmark::State& st) { open(st, app::sql::H_Tabel0); }
-void BM_Open_H_Tabel7777(benchmark::State& st) { open(st, app::sql::H_Tabel7777); }
-void BM_Open_H_Tabel7778(benchmark::State& st) { open(st, app::sql::H_Tabel7778); }
-void BM_Open_H_Tabel_all(benchmark::State& st) { open(st, app::sql::H_Tabel_all); }
-void BM_Open_Totals(benchmark::State& st) { open(st, {app::sql::all_price}); }
-void BM_Open_H_Tabel_7777_ByGroup(benchmark::State& st) { open(st, app::sql::hTabelByGroup(7777)); }
-void BM_Open_H_Tabel_7778_ByGroup(benchmark::State& st) { open(st, app::sql::hTabelByGroup(7778)); }
+void BM_Open_PieceworkRows(benchmark::State& st) { open(st, app::sql::pieceworkRows); }
+void BM_Open_AuxiliaryRows(benchmark::State& st) { open(st, app::sql::auxiliaryRows); }
+void BM_Open_AveragePieceworkRows(benchmark::State& st) { open(st, app::sql::averagePieceworkRows); }
+void BM_Open_GeneralRows(benchmark::State& st) { open(st, app::sql::generalRows); }
+void BM_Open_Totals(benchmark::State& st) { open(st, {app::sql::totalAmount}); }
+void BM_Open_AuxiliaryRowsByGroup(benchmark::State& st) { open(st, app::sql::rowsByGroup(app::HourlyWorkKind::Auxiliary)); }
+void BM_Open_AveragePieceworkRowsByGroup(benchmark::State& st) { open(st, app::sql::rowsByGroup(app::HourlyWorkKind::AveragePiecework)); }
 
 BENCHMARK(BM_AuxRebuild)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_AuxRebuildDayByDay)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_Open_H_Tabel0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Open_H_Tabel7777)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Open_H_Tabel7778)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Open_H_Tabel_all)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Open_PieceworkRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Open_AuxiliaryRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Open_AveragePieceworkRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Open_GeneralRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Open_Totals)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Open_H_Tabel_7777_ByGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Open_H_Tabel_7778_ByGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Open_AuxiliaryRowsByGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Open_AveragePieceworkRowsByGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The month's rows of hourly works as one text, to compare the two rebuilds.
 QByteArray monthRows(db::Connection& c)
 {
     QString days;
     for (int d = 1; d <= 31; ++d) days += QStringLiteral(", coalesce(d%1::text, '-')").arg(d);
-    pg_result* r = c.exec(QStringLiteral("select string_agg(r, E'\\n' order by r) from (select concat_ws(' ', w_id, i_type, i_night, id_nom, smena%1) r"
+    const db::Result r = c.exec(QStringLiteral("select string_agg(r, E'\\n' order by r) from (select concat_ws(' ', w_id, i_type, i_night, id_nom, smena%1) r"
                                          " from accounts_dep.h_tabel where smena=0 and month=%2 and year=%3) x")
                               .arg(days).arg(month.month()).arg(month.year()).toUtf8());
-    const QByteArray out(PQgetvalue(r, 0, 0));
-    PQclear(r);
-    return out;
+    return r.bytes(0, 0);
 }
 
 // Both rebuilds write the same rows (checked before anything is timed).

@@ -4,13 +4,12 @@
 // rows.
 //   scripts/generate-plant ... ; bench_average_prices "<ODBC-style connection string>" [YYYY-MM]
 #include "BenchArgs.h"
-#include "auxwork/AuxWork.h"
+#include "core/HourlyWork.h"
 #include "platform/db/Connection.h"
 
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
 #include <cstdio>
 

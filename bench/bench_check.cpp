@@ -1,9 +1,9 @@
 // The timesheet check of one month on a generated plant: both statements, and the repair of a
 // month with nothing to repair (the locks and the check again), as the window runs them; beside
-// the check, the same statements sent through bare libpq in the same runs.
+// the check, the same statements sent as one plain text in the same runs.
 //   bench_check "<ODBC-style connection string>" [YYYY-MM] [runs]
 #include "Median.h"
-#include "maintenance/CellCheck.h"
+#include "core/TimesheetCheck.h"
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>
@@ -13,17 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <libpq-fe.h>
 #include <vector>
 
 namespace {
 
 long long scalar(db::Connection& c, const QString& sql)
 {
-    PGresult* r = c.exec(sql.toUtf8());
-    const long long v = PQntuples(r) ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
-    PQclear(r);
-    return v;
+    const db::Result r = c.exec(sql.toUtf8());
+    return r.rows() ? r.integer(0, 0) : 0;
 }
 
 } // namespace
@@ -51,7 +48,7 @@ int main(int argc, char** argv)
         std::vector<double> check, bare, repair;
         size_t found = 0;
         int repaired = 0;
-        // the raw way: the same two statements sent through bare libpq, their rows left unread
+        // the raw way: the same two statements sent as one text, their rows left unread
         const QByteArray statements = ("begin; " + app::shiftCheckStatement(m, y) + "; " + app::workCheckStatement(m, y) + "; commit").toUtf8();
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
@@ -59,7 +56,7 @@ int main(int argc, char** argv)
             found = app::checkTimesheet(c, m, y).size();
             check.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            PQclear(PQexec(c.raw(), statements.constData()));
+            c.exec(statements);
             bare.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
             repaired = app::repairTimesheet(c, m, y);

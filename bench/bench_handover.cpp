@@ -5,12 +5,12 @@
 //   bench_handover "<ODBC-style connection string>" [YYYY-MM] [runs]
 #include "BenchArgs.h"
 #include "Median.h"
-#include "core/Unit6.h"
+#include "core/DataModule.h"
 #include "platform/report/Report.h"
 #include "platform/sheet/Workbook.h"
 #include "reports/PaySheet.h"
 #include "timesheets/T13.h"
-#include "timesheets/T13Form.h"
+#include "timesheets/T13Layout.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,12 +50,12 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;
 
-    app::TDataModule6 dm;
-    dm.ADO_DB.setConnectionString(odbc);
-    dm.ADO_DB.open();
+    app::DataModule dm;
+    dm.connection.setConnectionString(odbc);
+    dm.connection.open();
 
     // Т-13
-    db::Query t13(&dm.ADO_DB);
+    db::Query t13(&dm.connection);
     t13.setSql(app::t13Statement());
     std::vector<app::T13Line> lines;
     app::T13Header header{QStringLiteral("Завод"), QStringLiteral("Цех"), QStringLiteral("1"), QStringLiteral("01.12.2026"),
@@ -65,11 +65,11 @@ int main(int argc, char** argv)
     int pages = 0;
     const std::vector<double> t13ms = time(runs, {
         [&] {
-            dm.Calendar.forget();
+            dm.calendar.forget();
             t13.close();
             app::setT13Month(t13, first.month(), first.year());
             t13.open();
-            lines = app::t13Lines(t13, dm.Calendar, first.month(), first.year());
+            lines = app::t13Lines(t13, dm.calendar, first.month(), first.year());
         },
         [&] { pages = form.prepare().pageCount(); },
         [&] {
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
                 qPrintable(first.toString(QStringLiteral("yyyy-MM"))), lines.size(), pages, t13ms[0], t13ms[1], t13ms[2]);
 
     // the pay sheet
-    db::Query pay(&dm.ADO_DB);
+    db::Query pay(&dm.connection);
     pay.setSql(app::paySheetStatement());
     const QString title = QStringLiteral("Ведомость");
     report::Report sheetReport;

@@ -8,19 +8,19 @@
 //   bench_month_reading "<ODBC-style connection string>" ["<second plant's>"] [YYYY-MM] [runs]
 #include "BenchArgs.h"
 #include "Median.h"
-#include "core/Forms.h"
+#include "desktop/Desktop.h"
 #include "core/Period.h"
-#include "core/Unit6.h"
+#include "core/DataModule.h"
 #include "reports/ReportKit.h"
-#include "reports/Unit16.h"
-#include "reports/Unit17.h"
-#include "reports/Unit18.h"
-#include "reports/Unit20.h"
-#include "reports/Unit21.h"
+#include "reports/WorkersReport.h"
+#include "reports/ProductsReport.h"
+#include "reports/ReportsWindow.h"
+#include "reports/WorkersDetailedReport.h"
+#include "reports/ProductsDetailedReport.h"
 #include "timesheets/MonthChoice.h"
-#include "timesheets/Unit15.h"
-#include "timesheets/Unit27.h"
-#include "timesheets/Unit31.h"
+#include "timesheets/PrintedTimesheet.h"
+#include "timesheets/EarningsTimesheetWindow.h"
+#include "timesheets/GroupTimesheetWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,14 +38,14 @@ namespace {
 struct Reading {
     const char* key;     // the name run-all reads the figure by
     const char* what;
-    std::function<std::vector<db::Query*>(Forms&)> queries;
+    std::function<std::vector<db::Query*>(Desktop&)> queries;
     std::function<void(db::Query&)> params;
 };
 
 // Opens the reading's queries as the window does; answers the milliseconds and counts the rows.
-double openOnce(Forms& f, const Reading& r, int& rows)
+double openOnce(Desktop& desktop, const Reading& r, int& rows)
 {
-    const std::vector<db::Query*> queries = r.queries(f);
+    const std::vector<db::Query*> queries = r.queries(desktop);
     QElapsedTimer t;
     t.start();
     rows = 0;
@@ -77,9 +77,9 @@ int main(int argc, char** argv)
     QDate month = QDate::currentDate().addMonths(-1);
     if (!args.isEmpty()) month = monthArg(args.takeFirst());
     const int runs = !args.isEmpty() ? std::max(1, args.takeFirst().toInt()) : 7;
-    std::vector<std::unique_ptr<Forms>> programs;
+    std::vector<std::unique_ptr<Desktop>> programs;
     for (const QString& plant : plants) {
-        programs.push_back(std::make_unique<Forms>(plant, [](int) {}));
+        programs.push_back(std::make_unique<Desktop>(plant, [](int) {}));
         if (programs.back()->terminated()) return 1;
     }
     const int m = month.month(), y = month.year();
@@ -101,24 +101,24 @@ int main(int argc, char** argv)
 
     using Q = std::vector<db::Query*>;
     const Reading readings[] = {
-        {"report_workers", "Отчет по рабочим", [](Forms& f) { return Q{&f.form16()->t_Report}; }, period},
-        {"report_products", "Отчет по продукции", [](Forms& f) { return Q{&f.form17()->t_Report}; }, period},
-        {"report_workers_detailed", "Детальный отчет по рабочим", [](Forms& f) { return Q{&f.form20()->w_Report}; }, period},
-        {"report_products_detailed", "Детальный отчет по продукции", [](Forms& f) { return Q{&f.form21()->i_Report}; }, period},
-        {"report_export", "Excel of the reports window", [](Forms& f) { return Q{&f.form18()->XLS_Rep}; }, period},
-        {"shift_sheet_1", "shift-time timesheet, shift 1", [](Forms& f) { return Q{&f.dm().H_Tabel_1}; }, shiftSheet},
-        {"shift_sheet_2", "shift-time timesheet, shift 2", [](Forms& f) { return Q{&f.dm().H_Tabel_2}; }, shiftSheet},
-        {"shift_sheet_3", "shift-time timesheet, shift 3", [](Forms& f) { return Q{&f.dm().H_Tabel_3}; }, shiftSheet},
-        {"printed_sheet", "printed timesheet and its export", [](Forms& f) { return Q{&f.form15()->H_Tabel}; }, printed},
-        {"sheet_piecework", "timesheet by worker, piece-work", [](Forms& f) { return Q{&f.form27()->H_Tabel0}; }, monthParams},
-        {"sheet_aux", "timesheet by worker, auxiliary works", [](Forms& f) { return Q{&f.form27()->H_Tabel7777}; }, monthParams},
-        {"sheet_average", "timesheet by worker, average-piecework", [](Forms& f) { return Q{&f.form27()->H_Tabel7778}; }, monthParams},
-        {"sheet_general", "general timesheet", [](Forms& f) { return Q{&f.form27()->H_Tabel_all}; }, monthParams},
+        {"report_workers", "Отчет по рабочим", [](Desktop& desktop) { return Q{&desktop.window<WorkersReport>()->reportRows}; }, period},
+        {"report_products", "Отчет по продукции", [](Desktop& desktop) { return Q{&desktop.window<ProductsReport>()->reportRows}; }, period},
+        {"report_workers_detailed", "Детальный отчет по рабочим", [](Desktop& desktop) { return Q{&desktop.window<WorkersDetailedReport>()->reportRows}; }, period},
+        {"report_products_detailed", "Детальный отчет по продукции", [](Desktop& desktop) { return Q{&desktop.window<ProductsDetailedReport>()->reportRows}; }, period},
+        {"report_export", "Excel of the reports window", [](Desktop& desktop) { return Q{&desktop.window<ReportsWindow>()->exportRows}; }, period},
+        {"shift_sheet_1", "shift-time timesheet, shift 1", [](Desktop& desktop) { return Q{&desktop.dm().shift1MonthRows}; }, shiftSheet},
+        {"shift_sheet_2", "shift-time timesheet, shift 2", [](Desktop& desktop) { return Q{&desktop.dm().shift2MonthRows}; }, shiftSheet},
+        {"shift_sheet_3", "shift-time timesheet, shift 3", [](Desktop& desktop) { return Q{&desktop.dm().shift3MonthRows}; }, shiftSheet},
+        {"printed_sheet", "printed timesheet and its export", [](Desktop& desktop) { return Q{&desktop.window<PrintedTimesheet>()->monthSums}; }, printed},
+        {"sheet_piecework", "timesheet by worker, piece-work", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->pieceworkRows}; }, monthParams},
+        {"sheet_aux", "timesheet by worker, auxiliary works", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->auxiliaryRows}; }, monthParams},
+        {"sheet_average", "timesheet by worker, average-piecework", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->averagePieceworkRows}; }, monthParams},
+        {"sheet_general", "general timesheet", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->generalRows}; }, monthParams},
         {"sheet_totals", "the four totals under it",
-         [](Forms& f) { return Q{&f.form27()->all_price, &f.form27()->price, &f.form27()->price7, &f.form27()->price8}; }, monthParams},
-        {"group_sheet_aux", "timesheet by group, auxiliary works", [](Forms& f) { return Q{&f.form31()->H_Tabel_7777}; }, monthParams},
-        {"group_sheet_average", "timesheet by group, average-piecework", [](Forms& f) { return Q{&f.form31()->H_Tabel_7778}; }, monthParams},
-        {"sheet_years", "the years the timesheets offer", [](Forms& f) { return Q{&f.form27()->q_year}; }, years},
+         [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->totalAmount, &desktop.window<EarningsTimesheetWindow>()->pieceworkAmount, &desktop.window<EarningsTimesheetWindow>()->auxiliaryAmount, &desktop.window<EarningsTimesheetWindow>()->averagePieceworkAmount}; }, monthParams},
+        {"group_sheet_aux", "timesheet by group, auxiliary works", [](Desktop& desktop) { return Q{&desktop.window<GroupTimesheetWindow>()->auxiliaryRows}; }, monthParams},
+        {"group_sheet_average", "timesheet by group, average-piecework", [](Desktop& desktop) { return Q{&desktop.window<GroupTimesheetWindow>()->averagePieceworkRows}; }, monthParams},
+        {"sheet_years", "the years the timesheets offer", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->years}; }, years},
     };
     std::printf("month %02d.%d, %d runs each after one to warm up%s\n", m, y, runs,
                 programs.size() > 1 ? ", on both plants in turn" : "");

@@ -14,21 +14,21 @@
 // detailed report's; "statement_workers" the report by workers').
 #include "BenchArgs.h"
 #include "Median.h"
-#include "core/Forms.h"
-#include "core/Unit6.h"
+#include "desktop/Desktop.h"
+#include "core/DataModule.h"
 #include "platform/report/Output.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Modal.h"
 #include "reports/PaySheetWindow.h"
 #include "reports/ReportKit.h"
-#include "reports/Unit16.h"
-#include "reports/Unit17.h"
-#include "reports/Unit18.h"
-#include "reports/Unit20.h"
-#include "reports/Unit21.h"
-#include "timesheets/TimesheetT13.h"
-#include "timesheets/Unit15.h"
-#include "timesheets/Unit19.h"
+#include "reports/WorkersReport.h"
+#include "reports/ProductsReport.h"
+#include "reports/ReportsWindow.h"
+#include "reports/WorkersDetailedReport.h"
+#include "reports/ProductsDetailedReport.h"
+#include "timesheets/T13Window.h"
+#include "timesheets/PrintedTimesheet.h"
+#include "timesheets/ShiftTimesheetWindow.h"
 
 #include "reports/ReportStatementsReference.h"
 
@@ -127,12 +127,12 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    app::Forms forms(odbc, [](int) {});
-    if (forms.terminated()) return 1;
+    app::Desktop desktop(odbc, [](int) {});
+    if (desktop.terminated()) return 1;
 
     QDate from = monthArg(when);
     if (!from.isValid()) {
-        db::Query& c = forms.dm().Control;
+        db::Query& c = desktop.dm().lookup;
         c.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
         c.open();
         from = c.fieldByName(QStringLiteral("m")).asDate();
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     }
     const QDate to = from.addMonths(1);
 
-    app::TForm18* w = forms.form18();
+    app::ReportsWindow* w = desktop.window<app::ReportsWindow>();
     struct Report {
         const char* name;
         QPushButton* button;
@@ -148,10 +148,10 @@ int main(int argc, char** argv)
         report::Report* rep;
     };
     const Report reports[] = {
-        {"workers", w->Button4, &forms.form16()->t_Report, &forms.form16()->QuickRep1},
-        {"products", w->Button2, &forms.form17()->t_Report, &forms.form17()->QuickRep1},
-        {"workers_detailed", w->Button1, &forms.form20()->w_Report, &forms.form20()->QuickRep1},
-        {"products_detailed", w->Button3, &forms.form21()->i_Report, &forms.form21()->QuickRep1},
+        {"workers", w->workersReportButton, &desktop.window<app::WorkersReport>()->reportRows, &desktop.window<app::WorkersReport>()->report},
+        {"products", w->productsReportButton, &desktop.window<app::ProductsReport>()->reportRows, &desktop.window<app::ProductsReport>()->report},
+        {"workers_detailed", w->workersDetailedButton, &desktop.window<app::WorkersDetailedReport>()->reportRows, &desktop.window<app::WorkersDetailedReport>()->report},
+        {"products_detailed", w->productsDetailedButton, &desktop.window<app::ProductsDetailedReport>()->reportRows, &desktop.window<app::ProductsDetailedReport>()->report},
     };
     std::printf("period %s .. %s, %d runs, medians in ms\n", qPrintable(from.toString(Qt::ISODate)),
                 qPrintable(to.toString(Qt::ISODate)), runs);
@@ -183,7 +183,7 @@ int main(int argc, char** argv)
                 timeClick([&] { r.button->click(); }, f);
                 d->reject();
             });
-            w->Open(from, to);
+            w->open(from, to);
             all.push_back(f);
         }
         print(r.name, all);
@@ -191,20 +191,20 @@ int main(int argc, char** argv)
 
     // The printed timesheet: "Печать" in the shift-time timesheet of the month.
     {
-        app::TForm15* printed = forms.form15();
+        app::PrintedTimesheet* printed = desktop.window<app::PrintedTimesheet>();
         std::vector<Figures> all;
         for (int i = 0; i < runs; ++i) {
             Figures f;
-            timeParts(printed->H_Tabel, printed->QuickRep1, [&] {
-                printed->H_Tabel.paramByName(QStringLiteral("mnth")).setAsInteger(from.month());
-                printed->H_Tabel.paramByName(QStringLiteral("yea")).setAsInteger(from.year());
+            timeParts(printed->monthSums, printed->report, [&] {
+                printed->monthSums.paramByName(QStringLiteral("mnth")).setAsInteger(from.month());
+                printed->monthSums.paramByName(QStringLiteral("yea")).setAsInteger(from.year());
             }, f);
             ui::ModalScript outer;
             outer.then([&](QDialog* d) {
-                timeClick([&] { forms.form19()->Button6->click(); }, f);
+                timeClick([&] { desktop.window<app::ShiftTimesheetWindow>()->printButton->click(); }, f);
                 d->reject();
             });
-            forms.form19()->OpenFor(from);
+            desktop.window<app::ShiftTimesheetWindow>()->openFor(from);
             all.push_back(f);
         }
         print("timesheet", all);
@@ -230,10 +230,10 @@ int main(int argc, char** argv)
         }
         print(name, all);
     };
-    app::TFormT13* t13 = forms.formT13();
-    handOver("t13", [&] { t13->OpenFor(from); }, t13->Button1, t13->QuickRep1, [&] { t13->readLines(); }, [&] { t13->prepareForm(); });
-    app::TFormPay* pay = forms.formPay();
-    handOver("pay_sheet", [&] { pay->OpenFor(to); }, pay->Button1, pay->QuickRep1,   // the month before the date given
+    app::T13Window* t13 = desktop.window<app::T13Window>();
+    handOver("t13", [&] { t13->openFor(from); }, t13->previewButton, t13->report, [&] { t13->readLines(); }, [&] { t13->prepareForm(); });
+    app::PaySheetWindow* pay = desktop.window<app::PaySheetWindow>();
+    handOver("pay_sheet", [&] { pay->openFor(to); }, pay->previewButton, pay->report,   // the month before the date given
              [&] { pay->readMonth(); }, [&] { pay->prepareSheet(); });
 
     // Each replaced statement beside the one that replaced it, through bare libpq: timed, and their
@@ -248,10 +248,10 @@ int main(int argc, char** argv)
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
-            old = reference::run(forms.dm().ADO_DB.raw(), asWritten, param);
+            old = reference::run(desktop.dm().connection, asWritten, param);
             before.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            current = reference::run(forms.dm().ADO_DB.raw(), replacement, param);
+            current = reference::run(desktop.dm().connection, replacement, param);
             now.push_back(t.nsecsElapsed() / 1e6);
         }
         const QString diff = reference::difference(old, current, keys);
@@ -259,7 +259,7 @@ int main(int argc, char** argv)
                     current.rows.size(), diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
         std::printf("RESULT %s %.0f %.0f %d %zu\n", result, median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
     };
-    compare("statement", "detailed report by workers", reference::w_Report, app::sql::w_Report, {0, 1, 2, 3});
-    compare("statement_workers", "report by workers", reference::t_Report, app::sql::t_Report_workers, {0, 4});
+    compare("statement", "detailed report by workers", reference::workersDetailedReportRowsAsWritten, app::sql::workersDetailedReportRows, {0, 1, 2, 3});
+    compare("statement_workers", "report by workers", reference::workersReportRowsAsWritten, app::sql::workersReportRows, {0, 4});
     return 0;
 }

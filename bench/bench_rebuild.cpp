@@ -10,13 +10,13 @@
 // Another rebuild joins by a line in `rebuilds` below: its two ways and the statement that lists
 // the rows it owns.
 #include "BenchArgs.h"
-#include "core/Unit6.h"
+#include "core/DataModule.h"
 #include "excel/Excel.h"
 #include "platform/db/Query.h"
 #include "platform/sheet/Desktop.h"
-#include "timesheets/ShiftTimesheet.h"
-#include "timesheets/Unit15.h"
-#include "timesheets/Unit19.h"
+#include "core/ShiftRows.h"
+#include "timesheets/PrintedTimesheet.h"
+#include "timesheets/ShiftTimesheetWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,18 +35,18 @@ QDate month = QDate::currentDate().addMonths(-1);   // the last whole month
 
 // One connected data module per benchmark, as the program has one.
 struct Program {
-    app::TDataModule6 dm;
+    app::DataModule dm;
     Program()
     {
-        dm.ADO_DB.setConnectionString(odbc);
-        dm.ADO_DB.open();
+        dm.connection.setConnectionString(odbc);
+        dm.connection.open();
     }
 };
 
 struct Rebuild {
     std::string name;
-    std::function<void(app::TDataModule6&, int month, int year)> ours;      // as the window runs it now
-    std::function<void(app::TDataModule6&, int month, int year)> before;    // as it used to run
+    std::function<void(app::DataModule&, int month, int year)> ours;      // as the window runs it now
+    std::function<void(app::DataModule&, int month, int year)> before;    // as it used to run
     // The rows this rebuild owns in the month, without their keys, in one order, as one text.
     QString (*rows)(int month, int year);
 };
@@ -62,8 +62,8 @@ QString shiftRows(int m, int y)
 
 const std::vector<Rebuild> rebuilds = {
     {"ShiftRows",
-     [](app::TDataModule6& dm, int m, int y) { app::rebuildShiftMonth(dm.ADO_DB, m, y); },
-     [](app::TDataModule6& dm, int m, int y) { app::rebuildShiftMonthDayByDay(dm, m, y); },
+     [](app::DataModule& dm, int m, int y) { app::rebuildShiftMonth(dm.connection, m, y); },
+     [](app::DataModule& dm, int m, int y) { app::rebuildShiftMonthDayByDay(dm, m, y); },
      shiftRows},
 };
 
@@ -74,13 +74,13 @@ struct Written {
 };
 std::map<std::string, Written> written;
 
-void remember(app::TDataModule6& dm, const std::string& key, QString (*rows)(int, int))
+void remember(app::DataModule& dm, const std::string& key, QString (*rows)(int, int))
 {
-    dm.Control.close();
-    dm.Control.setSql(rows(month.month(), month.year()));
-    dm.Control.open();
-    written[key] = {dm.Control.fieldByName(QStringLiteral("cnt")).asInteger(), dm.Control.fieldByName(QStringLiteral("rows")).asString()};
-    dm.Control.close();
+    dm.lookup.close();
+    dm.lookup.setSql(rows(month.month(), month.year()));
+    dm.lookup.open();
+    written[key] = {dm.lookup.fieldByName(QStringLiteral("cnt")).asInteger(), dm.lookup.fieldByName(QStringLiteral("rows")).asString()};
+    dm.lookup.close();
 }
 
 void runRebuild(benchmark::State& st, const Rebuild& r, bool ours)
@@ -93,10 +93,10 @@ void runRebuild(benchmark::State& st, const Rebuild& r, bool ours)
 
 // The monthly sums of the printed timesheet and the export, opened for the month.
 struct Sums : Program {
-    db::Query q{&dm.ADO_DB};
+    db::Query q{&dm.connection};
     Sums()
     {
-        q.setSqlLines(app::sql::H_Tabel);
+        q.setSqlLines(app::sql::monthSums);
         q.paramByName(QStringLiteral("mnth")).setAsInteger(month.month());
         q.paramByName(QStringLiteral("yea")).setAsInteger(month.year());
     }

@@ -3,9 +3,9 @@
 //   scripts/generate-plant ... ; bench_report "<ODBC-style connection string>" [YYYY-MM]
 // Without a month the one with the most timesheet rows is taken.
 #include "BenchArgs.h"
-#include "core/Unit6.h"
+#include "core/DataModule.h"
 #include "platform/report/Output.h"
-#include "timesheets/Unit15.h"
+#include "timesheets/PrintedTimesheet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,21 +20,21 @@ QString odbc;
 int month = 0, year = 0;
 
 struct Month {
-    app::TDataModule6 dm;
-    db::Query hTabel{&dm.ADO_DB};
+    app::DataModule dm;
+    db::Query hTabel{&dm.connection};
     report::Report rep;
     Month()
     {
-        dm.ADO_DB.setConnectionString(odbc);
-        dm.ADO_DB.open();
+        dm.connection.setConnectionString(odbc);
+        dm.connection.open();
         if (month == 0) {
-            dm.Control.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel group by year, month order by count(*) desc limit 1"));
-            dm.Control.open();
-            year = dm.Control.fieldByName(QStringLiteral("year")).asInt();
-            month = dm.Control.fieldByName(QStringLiteral("month")).asInt();
-            dm.Control.close();
+            dm.lookup.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel group by year, month order by count(*) desc limit 1"));
+            dm.lookup.open();
+            year = dm.lookup.fieldByName(QStringLiteral("year")).asInt();
+            month = dm.lookup.fieldByName(QStringLiteral("month")).asInt();
+            dm.lookup.close();
         }
-        hTabel.setSqlLines(app::sql::H_Tabel);
+        hTabel.setSqlLines(app::sql::monthSums);
         hTabel.paramByName(QStringLiteral("mnth")).setAsInteger(month);
         hTabel.paramByName(QStringLiteral("yea")).setAsInteger(year);
         app::layOutPrintedTimesheet(rep, hTabel)->text = QStringLiteral("%1.%2").arg(month).arg(year);

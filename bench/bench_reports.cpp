@@ -4,12 +4,12 @@
 // Without a month the one with the most shift records is taken.
 #include "BenchArgs.h"
 #include "RatioReporter.h"
-#include "core/Unit6.h"
+#include "core/DataModule.h"
 #include "platform/db/Params.h"
 #include "platform/db/SqlText.h"
 #include "platform/report/Output.h"
 #include "reports/ReportKit.h"
-#include "reports/Unit20.h"
+#include "reports/WorkersDetailedReport.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -26,21 +26,21 @@ QString odbc;
 QDate from, to;
 
 struct Month {
-    app::TDataModule6 dm;
-    db::Query wReport{&dm.ADO_DB};
+    app::DataModule dm;
+    db::Query wReport{&dm.connection};
     report::Report rep;
     Month()
     {
-        dm.ADO_DB.setConnectionString(odbc);
-        dm.ADO_DB.open();
+        dm.connection.setConnectionString(odbc);
+        dm.connection.open();
         if (!from.isValid()) {
-            dm.Control.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
-            dm.Control.open();
-            from = dm.Control.fieldByName(QStringLiteral("m")).asDate();
+            dm.lookup.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
+            dm.lookup.open();
+            from = dm.lookup.fieldByName(QStringLiteral("m")).asDate();
             to = from.addMonths(1);
-            dm.Control.close();
+            dm.lookup.close();
         }
-        wReport.setSqlLines(app::sql::w_Report);
+        wReport.setSqlLines(app::sql::workersDetailedReportRows);
         app::setPeriodParams(wReport, from, to);
         app::layOutDetailedReportByWorkers(rep, wReport)->text =
             app::reportTitle(QStringLiteral("   Детальный отчет по рабочим за период с "), from, to);
@@ -61,7 +61,7 @@ void BM_Statement(benchmark::State& st)
 void BM_StatementLibpq(benchmark::State& st)
 {
     Month m;
-    pg_conn* c = m.dm.ADO_DB.raw();
+    pg_conn* c = m.dm.connection.raw();
     const db::ParsedSql parsed = db::parseNamedParams(m.wReport.sql());
     std::vector<QByteArray> texts;
     std::vector<const char*> values;

@@ -11,7 +11,6 @@
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
 #include <cstdio>
 
@@ -36,9 +35,8 @@ void BM_ServerLikePerKeystroke(benchmark::State& st)
         for (const QString& t : kTyping) {
             const QByteArray sql = QByteArray(kWorkers).replace(" order by", QStringLiteral(" where true) w where fio like '%1%' order by").arg(db::sqlQuote(t)).toUtf8())
                                        .prepend("select * from (");
-            PGresult* r = c.exec(sql);
-            benchmark::DoNotOptimize(PQntuples(r));
-            PQclear(r);
+            const db::Result r = c.exec(sql);
+            benchmark::DoNotOptimize(r.rows());
         }
     st.SetItemsProcessed(st.iterations() * kTyping.size());
 }

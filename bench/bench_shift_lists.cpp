@@ -1,8 +1,8 @@
-// The work window's reload of the four shift lists (what FormActivate runs on every return to
+// The work window's reload of the four shift lists (what activated runs on every return to
 // the window) against the same four statements through bare libpq, on a generated plant.
 //   scripts/generate-plant ... ; bench_shift_lists "<ODBC-style connection string>" [YYYY-MM-DD]
 #include "BenchArgs.h"
-#include "core/Unit6.h"
+#include "core/DataModule.h"
 #include "platform/db/SqlText.h"
 
 #include "RatioReporter.h"
@@ -30,33 +30,33 @@ long rssKb()
 
 void BM_BareLibpqFourLists(benchmark::State& st)
 {
-    app::TDataModule6 dm;
-    dm.ADO_DB.setConnectionString(odbc);
-    dm.ADO_DB.open();
+    app::DataModule dm;
+    dm.connection.setConnectionString(odbc);
+    dm.connection.open();
     std::vector<QByteArray> texts;
-    for (int s = 1; s <= 4; ++s) texts.push_back(db::parseNamedParams(dm.shiftList(s).sql()).text.toUtf8());
+    for (int s = 1; s <= 4; ++s) texts.push_back(db::parseNamedParams(dm.shiftRecords(s).sql()).text.toUtf8());
     const QByteArray date = (day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")).toUtf8();
     const char* values[] = {date.constData(), "ta"};
     const Oid types[] = {1114, 0};
     for (auto _ : st)
         for (const QByteArray& t : texts) {
-            PGresult* r = PQexecParams(dm.ADO_DB.raw(), t.constData(), 2, types, values, nullptr, nullptr, 0);
+            PGresult* r = PQexecParams(dm.connection.raw(), t.constData(), 2, types, values, nullptr, nullptr, 0);
             benchmark::DoNotOptimize(PQntuples(r));
             PQclear(r);
         }
 }
 
-void BM_FormActivateReload(benchmark::State& st)
+void BM_ReloadOnActivation(benchmark::State& st)
 {
-    app::TDataModule6 dm;
-    dm.ADO_DB.setConnectionString(odbc);
-    dm.ADO_DB.open();
-    for (int s = 1; s <= 4; ++s) dm.shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+    app::DataModule dm;
+    dm.connection.setConnectionString(odbc);
+    dm.connection.open();
+    for (int s = 1; s <= 4; ++s) dm.shiftRecords(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
     long before = 0;
     int n = 0;
     for (auto _ : st) {
         for (int s = 1; s <= 4; ++s) {
-            db::Query& q = dm.shiftList(s);
+            db::Query& q = dm.shiftRecords(s);
             q.close();
             q.setFiltered(false);
             q.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(day, QTime(0, 0)));
@@ -64,7 +64,7 @@ void BM_FormActivateReload(benchmark::State& st)
         }
         if (++n == 10) before = rssKb();
     }
-    st.counters["rows"] = dm.Smena1.recordCount() + dm.Smena2.recordCount() + dm.Smena3.recordCount() + dm.Smena4.recordCount();
+    st.counters["rows"] = dm.shift1Records.recordCount() + dm.shift2Records.recordCount() + dm.shift3Records.recordCount() + dm.shift4Records.recordCount();
     st.counters["rss_growth_kb"] = double(rssKb() - before);
 }
 
@@ -73,20 +73,20 @@ void BM_FormActivateReload(benchmark::State& st)
 // the dearest case; otherwise the year is kept and the question costs nothing).
 void BM_DateChangeWithCalendar(benchmark::State& st)
 {
-    app::TDataModule6 dm;
-    dm.ADO_DB.setConnectionString(odbc);
-    dm.ADO_DB.open();
-    for (int s = 1; s <= 4; ++s) dm.shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+    app::DataModule dm;
+    dm.connection.setConnectionString(odbc);
+    dm.connection.open();
+    for (int s = 1; s <= 4; ++s) dm.shiftRecords(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
     bool off = false;
     for (auto _ : st) {
         for (int s = 1; s <= 4; ++s) {
-            db::Query& q = dm.shiftList(s);
+            db::Query& q = dm.shiftRecords(s);
             q.close();
             q.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime(day, QTime(0, 0)));
             q.open();
         }
-        dm.Calendar.forget();
-        off = dm.Calendar.isDayOff(day);
+        dm.calendar.forget();
+        off = dm.calendar.isDayOff(day);
     }
     benchmark::DoNotOptimize(off);
 }
@@ -95,21 +95,21 @@ void BM_DateChangeWithCalendar(benchmark::State& st)
 // opens with it; its own statements are timed by bench_rebuild and bench_aux_rebuild).
 void BM_CalendarYearRead(benchmark::State& st)
 {
-    app::TDataModule6 dm;
-    dm.ADO_DB.setConnectionString(odbc);
-    dm.ADO_DB.open();
+    app::DataModule dm;
+    dm.connection.setConnectionString(odbc);
+    dm.connection.open();
     int days = 0;
     for (auto _ : st) {
-        dm.Calendar.forget();
-        days = dm.Calendar.norm(day.year(), day.month()).workingDays;
-        for (int d = 1; d <= day.daysInMonth(); ++d) days += dm.Calendar.isDayOff(QDate(day.year(), day.month(), d));
+        dm.calendar.forget();
+        days = dm.calendar.norm(day.year(), day.month()).workingDays;
+        for (int d = 1; d <= day.daysInMonth(); ++d) days += dm.calendar.isDayOff(QDate(day.year(), day.month(), d));
     }
     benchmark::DoNotOptimize(days);
 }
 
 BENCHMARK(BM_BareLibpqFourLists)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_FormActivateReload)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(1)->UseRealTime()->Name("BM_FormActivateReload_1000_memory");
-BENCHMARK(BM_FormActivateReload)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_ReloadOnActivation)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(1)->UseRealTime()->Name("BM_ReloadOnActivation_1000_memory");
+BENCHMARK(BM_ReloadOnActivation)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_DateChangeWithCalendar)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_CalendarYearRead)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     if (!takeBenchArgs(argc, argv, "YYYY-MM-DD", odbc, when)) return 2;
     if (!when.isEmpty()) day = QDate::fromString(when, Qt::ISODate);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("BM_FormActivateReload", "BM_BareLibpqFourLists", [](double ours, double raw) {
+    RatioReporter reporter("BM_ReloadOnActivation", "BM_BareLibpqFourLists", [](double ours, double raw) {
         std::printf("median reload %.2f ms (limit 50), ratio to bare libpq %.3f (limit 1.3)\n", ours, ours / raw);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,18 +3,17 @@
 // again), against the same statements sent bare through libpq, in one run on a generated plant.
 //   bench_shift_save "<ODBC-style connection string>" [saves]
 #include "Median.h"
-#include "app/Unit1.h"
-#include "core/Forms.h"
-#include "core/Unit6.h"
+#include "app/WorkWindow.h"
+#include "desktop/Desktop.h"
+#include "core/DataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
-#include "shifts/Unit11.h"
+#include "shifts/ShiftRecordDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
-#include <libpq-fe.h>
 #include <vector>
 
 using namespace app;
@@ -23,10 +22,8 @@ namespace {
 
 qint64 scalar(db::Connection& c, const QString& sql)
 {
-    PGresult* r = c.exec(sql.toUtf8());
-    const qint64 v = PQntuples(r) ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
-    PQclear(r);
-    return v;
+    const db::Result r = c.exec(sql.toUtf8());
+    return r.rows() ? r.integer(0, 0) : 0;
 }
 
 } // namespace
@@ -40,56 +37,55 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int saves = argc > 2 ? std::atoi(argv[2]) : 1000;
-    Forms f(QString::fromLocal8Bit(argv[1]), [](int) {});
-    if (f.terminated()) return 1;
-    TDataModule6& dm = f.dm();
-    db::Connection& c = dm.ADO_DB;
+    Desktop desktop(QString::fromLocal8Bit(argv[1]), [](int) {});
+    if (desktop.terminated()) return 1;
+    DataModule& dm = desktop.dm();
+    db::Connection& c = dm.connection;
     // a month the plant has no records in, cleared of an earlier run's
     const QDate first(2031, 1, 1);
     c.execute(QStringLiteral("delete from accounts_dep.smena where data >= '2031-01-01' and data < '2031-03-01'"));
     c.execute(QStringLiteral("delete from accounts_dep.h_tabel where year = 2031"));
-    PGresult* r = c.exec("select p.id from accounts_dep.person p order by p.id limit 1000");
+    const db::Result r = c.exec("select p.id from accounts_dep.person p order by p.id limit 1000");
     std::vector<qint64> workers;
-    for (int i = 0; i < PQntuples(r); ++i) workers.push_back(QByteArray(PQgetvalue(r, i, 0)).toLongLong());
-    PQclear(r);
+    for (int i = 0; i < r.rows(); ++i) workers.push_back(r.integer(i, 0));
     const qint64 op = scalar(c, QStringLiteral("select o.id from accounts_dep.oper o join accounts_dep.norm n on n.o_id=o.id where o.id < 7777 limit 1"));
     const qint64 item = scalar(c, QStringLiteral("select i_id from accounts_dep.oper where id=") + db::sqlNumber(op));
     if (workers.empty() || op == 0) {
         std::fprintf(stderr, "the database holds no plant (scripts/generate-plant)\n");
         return 1;
     }
-    for (int s = 1; s <= 4; ++s) dm.shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
-    TForm1* work = f.form1();
-    TForm11* dialog = f.form11();
-    work->CurrentShift = 1;
+    for (int s = 1; s <= 4; ++s) dm.shiftRecords(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+    WorkWindow* work = desktop.window<WorkWindow>();
+    ShiftRecordDialog* dialog = desktop.window<ShiftRecordDialog>();
+    work->shown.shift = 1;
 
     // ours: the dialog's "Запись"
     std::vector<double> ours;
     QElapsedTimer t;
     for (int i = 0; i < saves; ++i) {
         const QDate d = first.addDays(i % 28);
-        if (i % 28 == 0 || work->DateT->date() != d) {
-            work->DateT->setDate(d);
-            work->DateTChange();
+        if (i % 28 == 0 || work->datePicker->date() != d) {
+            work->datePicker->setDate(d);
+            work->dateChosen();
         }
-        dialog->PrepareNew(d);
-        dialog->WorkerId = workers[size_t(i) % workers.size()];
-        dialog->OperationId = op;
-        dialog->ItemId = item;
-        dialog->Price = 12.34567;
-        dialog->Edit1->setText(QStringLiteral("рабочий"));
-        dialog->Edit2->setText(QStringLiteral("изделие; операция; Готовая продукция"));
-        dialog->Edit3->setText(QString::number(10 + i / int(workers.size())));
-        dialog->Edit6->setText(QStringLiteral("4"));
+        dialog->prepareNew(d);
+        dialog->workerId = workers[size_t(i) % workers.size()];
+        dialog->operationId = op;
+        dialog->itemId = item;
+        dialog->price = 12.34567;
+        dialog->workerEdit->setText(QStringLiteral("рабочий"));
+        dialog->operationEdit->setText(QStringLiteral("изделие; операция; Готовая продукция"));
+        dialog->quantityEdit->setText(QString::number(10 + i / int(workers.size())));
+        dialog->hoursEdit->setText(QStringLiteral("4"));
         t.start();
-        dialog->Button1Click();
+        dialog->save();
         ours.push_back(t.nsecsElapsed() / 1e6);
     }
     const qint64 written = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= '2031-01-01' and data < '2031-02-01'"));
 
     // bare: the same statements through libpq, a month later
     std::vector<double> bare;
-    const QByteArray list = dm.Smena1.sql().toUtf8();
+    const QByteArray list = dm.shift1Records.sql().toUtf8();
     for (int i = 0; i < saves; ++i) {
         const QDate d = first.addMonths(1).addDays(i % 28);
         const qint64 w = workers[size_t(i) % workers.size()];
@@ -116,7 +112,7 @@ int main(int argc, char** argv)
         const char* values[] = {date.constData(), "ta"};
         QByteArray sql = list;
         sql.replace(":data", "$1").replace(":ok", "$2");
-        PQclear(c.exec(sql, 2, nullptr, values));
+        c.exec(sql, 2, nullptr, values);
         bare.push_back(t.nsecsElapsed() / 1e6);
     }
     const double o = median(ours), b = median(bare);

@@ -6,8 +6,8 @@
 // Headless: QT_QPA_PLATFORM is offscreen unless set.
 #include "Median.h"
 #include "app/Appearance.h"
-#include "app/Unit23.h"
-#include "core/Forms.h"
+#include "app/LoginWindow.h"
+#include "desktop/Desktop.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -76,10 +76,10 @@ int childProgram(int argc, char** argv, const char* connection)
     app::setUpApplication(app);
     startWatchdog();
     const double tApp = nowMs();
-    app::Forms forms(QString::fromLocal8Bit(connection), [](int code) { QApplication::exit(code); });
-    if (forms.terminated()) {
+    app::Desktop desktop(QString::fromLocal8Bit(connection), [](int code) { QApplication::exit(code); });
+    if (desktop.terminated()) {
         std::fprintf(stderr, "the program ended itself at start-up with code %d (1: no database, 2: a build older than the database's)\n",
-                     forms.exitCode());
+                     desktop.exitCode());
         return 1;
     }
     const double tForms = nowMs();
@@ -87,7 +87,7 @@ int childProgram(int argc, char** argv, const char* connection)
     // The first turn of the loop: the login window has been shown and exposed.
     QTimer::singleShot(0, [&] {
         shown = nowMs();
-        app::TForm23* login = forms.form23();
+        app::LoginWindow* login = desktop.window<app::LoginWindow>();
         if (!login || !login->isVisible()) {
             std::fprintf(stderr, "the login window was not shown at the loop's first turn\n");
             std::fflush(stderr);
@@ -98,8 +98,8 @@ int childProgram(int argc, char** argv, const char* connection)
             report(shown, tApp - t0, tForms - tApp, rssKiB());
             std::_Exit(0);
         });
-        login->Edit1->setText(QStringLiteral("57302614"));
-        login->Button1Click();
+        login->passwordEdit->setText(QStringLiteral("57302614"));
+        login->login();
     });
     const int code = QApplication::exec();
     std::fprintf(stderr, "the program ended before the report with code %d (2: the version gate found a newer build's database)\n", code);

@@ -1,6 +1,6 @@
 #include "Program.h"
 
-#include "core/Forms.h"
+#include "desktop/Desktop.h"
 #include "platform/ui/Handlers.h"
 
 #include <memory>
@@ -9,23 +9,23 @@ namespace app {
 
 int runProgram(const QStringList& args, const std::function<int()>& loop)
 {
-    return runProgram([&] { return std::make_unique<Forms>(args); }, loop);
+    return runProgram([&] { return std::make_unique<Desktop>(args); }, loop);
 }
 
-int runProgram(const std::function<std::unique_ptr<Forms>()>& makeForms, const std::function<int()>& loop)
+int runProgram(const std::function<std::unique_ptr<Desktop>()>& makeDesktop, const std::function<int()>& loop)
 {
     int code = 1;
     bool done = false;
-    std::unique_ptr<Forms> forms;
+    std::unique_ptr<Desktop> desktop;
     ui::runHandler([&] {
-        forms = makeForms();
-        if (forms->terminated()) {   // no database: the message was shown
-            code = forms->exitCode();
+        desktop = makeDesktop();
+        if (desktop->terminated()) {   // no database: the message was shown
+            code = desktop->exitCode();
             done = true;
             return;
         }
         const int result = loop();
-        code = forms->terminated() ? forms->exitCode() : result;
+        code = desktop->terminated() ? desktop->exitCode() : result;
         done = true;
     });
     return done ? code : 1;

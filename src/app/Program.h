@@ -6,13 +6,13 @@
 
 namespace app {
 
-class Forms;
+class Desktop;
 
 // Creates every window (the login shows itself), runs the loop and returns the exit code. An
 // exception that escapes the creation or the loop outside the guarded steps is shown by the error
 // display, and the program ends with 1 instead of vanishing without a word.
 int runProgram(const QStringList& args, const std::function<int()>& loop);
 // The same with the windows' owner made by the caller (tests point it at their own database).
-int runProgram(const std::function<std::unique_ptr<Forms>()>& makeForms, const std::function<int()>& loop);
+int runProgram(const std::function<std::unique_ptr<Desktop>()>& makeDesktop, const std::function<int()>& loop);
 
 } // namespace app

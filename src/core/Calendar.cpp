@@ -5,7 +5,6 @@
 #include "platform/db/SqlText.h"
 
 #include <QLocale>
-#include <libpq-fe.h>
 
 namespace app {
 
@@ -116,25 +115,23 @@ const CalendarYear& ProductionCalendar::year(int y)
     if (cached != years_.end()) return cached->second;
 
     CalendarYear out;
-    pg_result* r = c_.exec(QStringLiteral("select source from accounts_dep.calendar_year where year = %1").arg(y).toUtf8());
-    const bool stored = PQntuples(r) == 1;
-    const QString source = stored ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-    PQclear(r);
+    const db::Result head = c_.exec(QStringLiteral("select source from accounts_dep.calendar_year where year = %1").arg(y).toUtf8());
+    const bool stored = head.rows() == 1;
+    const QString source = stored ? head.text(0, 0) : QString();
     if (!stored) {
         out = laborCodeYear(y);
     } else {
         out.year = y;
         out.stored = true;
         out.source = source;
-        r = c_.exec(QStringLiteral("select to_char(day, 'YYYY-MM-DD'), kind, note from accounts_dep.calendar_day"
+        const db::Result r = c_.exec(QStringLiteral("select to_char(day, 'YYYY-MM-DD'), kind, note from accounts_dep.calendar_day"
                                    " where day >= make_date(%1, 1, 1) and day < make_date(%1 + 1, 1, 1)")
                         .arg(y)
                         .toUtf8());
-        for (int i = 0; i < PQntuples(r); ++i) {
-            const QDate d = QDate::fromString(QString::fromLatin1(PQgetvalue(r, i, 0)), Qt::ISODate);
-            out.days[d] = {DayKind(PQgetvalue(r, i, 1)[0]), QString::fromUtf8(PQgetvalue(r, i, 2))};
+        for (int i = 0; i < r.rows(); ++i) {
+            const QDate d = QDate::fromString(r.text(i, 0), Qt::ISODate);
+            out.days[d] = {DayKind(r.raw(i, 1)[0]), r.text(i, 2)};
         }
-        PQclear(r);
     }
     return years_.emplace(y, std::move(out)).first->second;
 }

@@ -1,29 +1,24 @@
-#include "Guards.h"
+#include "core/Guards.h"
+
+#include "core/HourlyKinds.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QStringList>
-#include <libpq-fe.h>
 
 namespace app {
 
 namespace {
 qint64 count(db::Connection& c, const QString& sql)
 {
-    pg_result* r = c.exec(sql.toUtf8());
-    const qint64 n = PQntuples(r) > 0 && !PQgetisnull(r, 0, 0) ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
-    PQclear(r);
-    return n;
+    const db::Result r = c.exec(sql.toUtf8());
+    return r.rows() > 0 ? r.integer(0, 0) : 0;
 }
 qint64 rows(db::Connection& c, const QString& sql)
 {
-    pg_result* r = c.exec(sql.toUtf8());
-    const qint64 n = PQntuples(r);
-    PQclear(r);
-    return n;
+    return c.exec(sql.toUtf8()).rows();
 }
 } // namespace
 
@@ -72,24 +67,7 @@ void lockItemOperationsForDeletion(db::Connection& c, qint64 item)
     rows(c, QStringLiteral("select id from accounts_dep.oper where i_id = ") + db::sqlNumber(item) + QStringLiteral(" for update"));
 }
 
-bool refusedWhileUsed(const QString& refusal, std::initializer_list<Use> uses)
-{
-    QStringList parts;
-    for (const Use& u : uses)
-        if (u.count > 0) parts << QStringLiteral("%1 — %2").arg(u.what).arg(u.count);
-    if (parts.isEmpty()) return false;
-    ui::Dialogs::error(refusal + QStringLiteral(": ") + parts.join(QStringLiteral(", ")) + u'.', QStringLiteral("Удаление"));
-    return true;
-}
-
-bool isReserved(qint64 id) { return id == 7777 || id == 7778; }
-
-bool refusedAsReserved(qint64 id, const QString& subject)
-{
-    if (!isReserved(id)) return false;
-    ui::Dialogs::error(subject + QStringLiteral(" — служебная запись хоз. работ и ср. сдельной, её нельзя удалить или изменить."));
-    return true;
-}
+bool isReserved(qint64 id) { return isHourlyWorkKind(id); }
 
 WorkerUses workerUses(db::Connection& c, qint64 worker)
 {

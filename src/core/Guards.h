@@ -1,8 +1,8 @@
 #pragma once
 // What a deletion must not break. The schema declares no foreign keys, so a row that records,
-// works or operations still point at is refused here, with a message naming what uses it; and the
-// reserved rows of the hourly works (7777 auxiliary, 7778 average piecework) are never deleted or
-// changed into something else.
+// works or operations still point at is counted here before it is deleted (the windows refuse with
+// a message naming what uses it, desktop/Refusals.h); the reserved rows of the hourly works
+// (core/HourlyKinds.h) are never deleted or changed into something else.
 #include <QString>
 #include <initializer_list>
 
@@ -12,22 +12,8 @@ class Connection;
 
 namespace app {
 
-// One kind of row that points at the row being deleted, and how many there are.
-struct Use {
-    QString what;     // "сдельные работы"
-    qint64 count;
-};
-
-// When anything uses the row: shows "<refusal>: <what> — <count>, …" ("Удаление", stop icon) and
-// answers true. Nothing is shown when nothing uses it.
-bool refusedWhileUsed(const QString& refusal, std::initializer_list<Use> uses);
-
 // The reserved keys of the hourly works.
 bool isReserved(qint64 id);
-
-// When the id is reserved: shows "<subject> — служебная запись хоз. работ и ср. сдельной, её нельзя
-// удалить или изменить." and answers true.
-bool refusedAsReserved(qint64 id, const QString& subject);
 
 // Counts of the rows that point at a worker, an item, an operation or a kind of operation.
 struct WorkerUses { qint64 records = 0, works = 0; };

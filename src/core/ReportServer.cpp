@@ -1,33 +1,24 @@
-#include "ReportServer.h"
+#include "core/ReportServer.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
-#include <QEvent>
-#include <QObject>
-#include <QThread>
 #include <cmath>
-#include <functional>
-#include <libpq-fe.h>
 
 namespace app {
 
 namespace {
 
-const QString kSeparator = QStringLiteral(" — ");
-
 // Where the primary's journal stands now (everything committed there so far lies before it),
 // and the primary's clock, by which the standby's lag is told.
 struct PrimaryPosition {
-    QByteArray lsn, now;
+    QString lsn, now;
 };
 
 PrimaryPosition primaryPosition(db::Connection& primary)
 {
-    PGresult* r = primary.exec("select pg_current_wal_lsn()::text, now()::text");
-    PrimaryPosition p{QByteArray(PQgetvalue(r, 0, 0)), QByteArray(PQgetvalue(r, 0, 1))};
-    PQclear(r);
-    return p;
+    const db::Result r = primary.exec("select pg_current_wal_lsn()::text, now()::text");
+    return {r.text(0, 0), r.text(0, 1)};
 }
 
 struct StandbyState {
@@ -35,50 +26,36 @@ struct StandbyState {
     double lagSeconds = -1;   // behind the primary by this much; -1 unknown
 };
 
-StandbyState standbyState(db::Connection& standby, const PrimaryPosition& at)
+// Asks the standby whether it has replayed up to the primary's position. With `waitMs` > 0 its
+// server waits, up to that long, for the replay to get there, looking every 5 ms, and answers as
+// soon as it has: the program sends one statement and does not spin meanwhile.
+StandbyState standbyState(db::Connection& standby, const PrimaryPosition& at, int waitMs)
 {
-    static const QByteArray sql =
-        "select not pg_is_in_recovery() or coalesce(pg_last_wal_replay_lsn() >= $1::pg_lsn, false),"
-        " extract(epoch from $2::timestamptz - pg_last_xact_replay_timestamp())";
-    const char* values[] = {at.lsn.constData(), at.now.constData()};
-    PGresult* r = standby.exec(sql, 2, nullptr, values);
+    static const QString sql = QStringLiteral(
+        "with recursive replay(step, done) as (\n"
+        "  select 0, not pg_is_in_recovery() or coalesce(pg_last_wal_replay_lsn() >= $1::pg_lsn, false)\n"
+        "  union all\n"
+        "  select step + 1, coalesce(pg_last_wal_replay_lsn() >= $1::pg_lsn, false)\n"
+        "  from replay, lateral (select pg_sleep(0.005)) pause\n"
+        "  where not done and step < $3::integer / 5\n"
+        ")\n"
+        "select bool_or(done), extract(epoch from $2::timestamptz - pg_last_xact_replay_timestamp()) from replay");
+    const db::Result r = standby.exec(sql, {at.lsn, at.now, waitMs});
     StandbyState s;
-    s.current = PQgetvalue(r, 0, 0)[0] == 't';
-    if (!PQgetisnull(r, 0, 1)) s.lagSeconds = std::max(0.0, std::atof(PQgetvalue(r, 0, 1)));
-    PQclear(r);
+    s.current = r.boolean(0, 0);
+    if (!r.isNull(0, 1)) s.lagSeconds = std::max(0.0, r.number(0, 1));
     return s;
 }
 
-// What a window's caption said about its readings no longer holds once it closes.
-class NoteOnClosing : public QObject {
-public:
-    explicit NoteOnClosing(std::function<void(QWidget*)> clear) : clear_(std::move(clear)) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Hide && o->isWidgetType()) clear_(static_cast<QWidget*>(o));
-        return false;
-    }
-
-private:
-    std::function<void(QWidget*)> clear_;
-};
-
 } // namespace
 
-ReportServer::ReportServer(db::Connection& primary, db::Connection& standby)
-    : primary_(primary), standby_(standby), closing_(std::make_unique<NoteOnClosing>([this](QWidget* w) { showNote(w, QString()); }))
-{
-}
+ReportServer::ReportServer(db::Connection& primary, db::Connection& standby) : primary_(primary), standby_(standby) {}
 
-ReportServer::~ReportServer() = default;
-
-void ReportServer::readOnStandby(QWidget* window, std::initializer_list<db::Query*> queries)
+void ReportServer::readOnStandby(std::initializer_list<db::Query*> queries, StatusFn status)
 {
-    if (window) window->installEventFilter(closing_.get());
     for (db::Query* q : queries) {
-        if (!windows_.contains(q))
-            QObject::connect(q, &db::Query::beforeOpen, q, [this, q] { beforeOpen(q); });
-        windows_.insert(q, window);
+        if (!readers_.contains(q)) QObject::connect(q, &db::Query::beforeOpen, q, [this, q] { beforeOpen(q); });
+        readers_.insert(q, status);
     }
 }
 
@@ -97,16 +74,10 @@ db::Connection& ReportServer::route(QString* status)
     const PrimaryPosition at = primaryPosition(primary_);
     try {
         if (!standby_.connected()) standby_.open();
-        StandbyState s = standbyState(standby_, at);
         // what was written a moment ago (a rebuild's rows, a record just saved) is read back as
         // written: a standby that streams gets there within milliseconds
         const bool lateBefore = lagSeen_.isValid() && lagSeen_.elapsed() < lagRememberedMs;
-        QElapsedTimer waited;
-        waited.start();
-        while (!s.current && !lateBefore && waited.elapsed() < replayWaitMs) {
-            QThread::msleep(10);
-            s = standbyState(standby_, at);
-        }
+        const StandbyState s = standbyState(standby_, at, lateBefore ? 0 : replayWaitMs);
         down_ = false;
         if (s.current) {
             lagSeen_.invalidate();
@@ -130,25 +101,7 @@ void ReportServer::beforeOpen(db::Query* q)
     if (!configured()) return;
     QString note;
     q->setConnection(&route(&note));
-    if (QWidget* w = windows_.value(q)) showNote(w, note);
-}
-
-void ReportServer::showStatusIn(QWidget* window, QLabel* label)
-{
-    label->hide();   // shown while it has something to say
-    labels_.insert(window, label);
-}
-
-void ReportServer::showNote(QWidget* w, const QString& note)
-{
-    if (QLabel* label = labels_.value(w)) {
-        label->setText(note);
-        label->setVisible(!note.isEmpty());
-        return;
-    }
-    const QString caption = captionWithNote(w->windowTitle(), shownNote_.value(w), note);
-    if (caption != w->windowTitle()) w->setWindowTitle(caption);
-    shownNote_.insert(w, note);
+    if (const StatusFn& status = readers_.value(q)) status(note);
 }
 
 QString standbyDownNote() { return QStringLiteral("резервный сервер недоступен, данные с основного"); }
@@ -163,13 +116,6 @@ QString standbyLagNote(double seconds)
     else if (s < 86400) how = QStringLiteral("%1 ч %2 мин").arg(s / 3600).arg(s % 3600 / 60);
     else how = QStringLiteral("%1 дн. %2 ч").arg(s / 86400).arg(s % 86400 / 3600);
     return QStringLiteral("резервный сервер отстаёт на ") + how;
-}
-
-QString captionWithNote(const QString& caption, const QString& oldNote, const QString& note)
-{
-    QString own = caption;
-    if (!oldNote.isEmpty() && own.endsWith(kSeparator + oldNote)) own.chop(kSeparator.size() + oldNote.size());
-    return note.isEmpty() ? own : own + kSeparator + note;
 }
 
 } // namespace app

@@ -2,7 +2,6 @@
 
 #include "platform/db/Connection.h"
 
-#include <libpq-fe.h>
 
 namespace app {
 
@@ -10,10 +9,8 @@ int databaseSchemaVersion(db::Connection& c)
 {
     // two statements: a statement naming a missing table fails as a whole, whatever branch it takes
     auto scalar = [&](const char* sql) {
-        pg_result* r = c.exec(sql);
-        const QByteArray v = PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
-        PQclear(r);
-        return v;
+        const db::Result r = c.exec(sql);
+        return r.rows() == 1 ? r.bytes(0, 0) : QByteArray();
     };
     if (scalar("select to_regclass('accounts_dep.schema_version') is not null") != "t") return 1;
     return scalar("select coalesce(max(version), 1) from accounts_dep.schema_version").toInt();

@@ -17,7 +17,7 @@ namespace {
 
 // Swallows the user's input (clicks, keys, the wheel, closing a window) and the windows' coming
 // back to the front for the life of a scope, so the window can repaint while no command and no
-// reload on activation (FormActivate) starts on the connection the import holds in its COPY.
+// reload on activation (activated) starts on the connection the import holds in its COPY.
 // Input made meanwhile is dropped, not delivered afterwards.
 class InputBlocker : public QObject {
 public:

@@ -1,6 +1,7 @@
 #include "LegacyImport.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/CopyIn.h"
 #include "platform/db/DbError.h"
 
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <libpq-fe.h>
 
 namespace maintenance {
 
@@ -342,67 +342,6 @@ private:
 
 // --- the copy ----------------------------------------------------------------------------------
 
-namespace {
-
-// One COPY ... FROM STDIN on the target. Rows are sent as they come, so the server stores them
-// while the next ones are read from the legacy side; left without finish() (an exception on the
-// way) it is cancelled, and the connection is free again.
-class CopyStream {
-public:
-    CopyStream(db::Connection& target, const QByteArray& copySql) : c_(target.raw())
-    {
-        if (!c_) throw db::DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
-        PGresult* r = PQexec(c_, copySql.constData());
-        if (PQresultStatus(r) != PGRES_COPY_IN) {
-            db::throwIfFailed(c_, r);
-            PQclear(r);
-            throw db::DbError(QStringLiteral("Сервер не принял COPY"));
-        }
-        PQclear(r);
-        active_ = true;
-    }
-    ~CopyStream()
-    {
-        if (active_) end("прервано");
-    }
-    CopyStream(const CopyStream&) = delete;
-    CopyStream& operator=(const CopyStream&) = delete;
-
-    void put(const QByteArray& data)
-    {
-        if (data.isEmpty()) return;
-        if (PQputCopyData(c_, data.constData(), int(data.size())) != 1) {
-            const QString why = QString::fromUtf8(PQerrorMessage(c_)).trimmed();
-            end("не удалось передать строки");
-            throw db::DbError(why, QStringLiteral("08006"));
-        }
-    }
-    // Ends the COPY; throws DbError with the server's reason when it refused a row.
-    void finish()
-    {
-        PGresult* result = end(nullptr);
-        db::throwIfFailed(c_, result);
-        PQclear(result);
-    }
-
-private:
-    PGresult* end(const char* cancel)
-    {
-        active_ = false;
-        PQputCopyEnd(c_, cancel);
-        PGresult* result = PQgetResult(c_);
-        while (PGresult* more = PQgetResult(c_)) PQclear(more);
-        if (cancel) {
-            PQclear(result);
-            return nullptr;
-        }
-        return result;
-    }
-    pg_conn* c_;
-    bool active_ = false;
-};
-
-} // namespace
 
 // The rows of one legacy table in reading order, each as a line of COPY text.
 class LegacyImport::Rows {
@@ -541,7 +480,7 @@ void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
     {
         db::Transaction tableScope(target_);
         try {
-            auto copy = std::make_unique<CopyStream>(target_, copySql(step));
+            auto copy = std::make_unique<db::CopyIn>(target_, copySql(step));
             QByteArray buffer;
             while (true) {
                 const qsizetype start = buffer.size();
@@ -553,7 +492,7 @@ void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
                     copy->finish();
                     copy.reset();
                     removeReserved(step, rows->idValue());
-                    copy = std::make_unique<CopyStream>(target_, copySql(step));
+                    copy = std::make_unique<db::CopyIn>(target_, copySql(step));
                     buffer = line;
                 }
                 if (buffer.size() >= 256 * 1024) {
@@ -609,7 +548,7 @@ void LegacyImport::findRefusedRow(LegacySource& source, const ImportStep& step, 
         {
             db::Transaction batchScope(target_);
             try {
-                CopyStream copy(target_, copySql(step));
+                db::CopyIn copy(target_, copySql(step));
                 copy.put(data);
                 copy.finish();
                 batchScope.commit();
@@ -623,7 +562,7 @@ void LegacyImport::findRefusedRow(LegacySource& source, const ImportStep& step, 
             const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : data.size();
             db::Transaction rowScope(target_);
             try {
-                CopyStream copy(target_, copySql(step));
+                db::CopyIn copy(target_, copySql(step));
                 copy.put(data.mid(starts[i], end - starts[i]));
                 copy.finish();
                 rowScope.commit();

@@ -1,9 +1,10 @@
 #include "PaySheetWindow.h"
 
 #include "PaySheet.h"
-#include "core/Forms.h"
+#include "desktop/Desktop.h"
+#include "desktop/StandbyNote.h"
 #include "core/Period.h"
-#include "core/Unit6.h"
+#include "core/DataModule.h"
 #include "platform/db/Format.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
@@ -11,65 +12,68 @@
 
 namespace app {
 
-TFormPay::TFormPay(Forms& f, QWidget* parent) : ui::Form(parent), forms(f)
+// Its place in the start-up order (desktop/Desktop.h).
+static const WindowRegistration<PaySheetWindow> registration(290);
+
+PaySheetWindow::PaySheetWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    ComboBox2->addItems(timesheetYears(QDate::currentDate()));
-    Pay.setConnection(&forms.dm().ADO_DB);
-    forms.dm().readOnStandby(this, {&Pay});
-    Pay.setSql(paySheetStatement());
-    layOutPaySheet(QuickRep1, Pay, &shownTitle_);
+    yearBox->addItems(timesheetYears(QDate::currentDate()));
+    payRows.setConnection(&desktop.dm().connection);
+    readOnStandby(desktop.dm(), this, {&payRows});
+    payRows.setSql(paySheetStatement());
+    layOutPaySheet(report, payRows, &shownTitle_);
 
-    ui::on(ComboBox1, &QComboBox::activated, this, [this] { Label7->clear(); });
-    ui::on(ComboBox2, &QComboBox::activated, this, [this] { Label7->clear(); });
-    ui::on(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    ui::on(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    ui::on(Button4, &QPushButton::clicked, this, [this] { reject(); });
+    ui::on(monthBox, &QComboBox::activated, this, [this] { summaryLabel->clear(); });
+    ui::on(yearBox, &QComboBox::activated, this, [this] { summaryLabel->clear(); });
+    ui::on(previewButton, &QPushButton::clicked, this, [this] { preview(); });
+    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-void TFormPay::OpenFor(const QDate& today)
+void PaySheetWindow::openFor(const QDate& today)
 {
     const QDate last = today.addMonths(-1);
-    ComboBox1->setCurrentIndex(last.month() - 1);
-    ui::chooseYear(ComboBox2, timesheetYears(QDate::currentDate()), last.year());
-    Label7->clear();
+    monthBox->setCurrentIndex(last.month() - 1);
+    ui::chooseYear(yearBox, timesheetYears(QDate::currentDate()), last.year());
+    summaryLabel->clear();
     ui::showModal(this);
-    Pay.close();
+    payRows.close();
 }
 
-QString TFormPay::title() const { return QStringLiteral("Ведомость за %1 %2 г.").arg(ComboBox1->currentText()).arg(year()); }
+QString PaySheetWindow::title() const { return QStringLiteral("Ведомость за %1 %2 г.").arg(monthBox->currentText()).arg(year()); }
 
-void TFormPay::readMonth()
+void PaySheetWindow::readMonth()
 {
     ui::Hourglass wait;
     const QDate first(year(), month(), 1);
-    Pay.close();
-    setPayPeriod(Pay, first, first.addMonths(1));
-    Pay.open();
+    payRows.close();
+    setPayPeriod(payRows, first, first.addMonths(1));
+    payRows.open();
     double total = 0;
-    for (int r = 0; r < Pay.recordCount(); ++r) total += Pay.value(r, Pay.fieldIndex(QStringLiteral("total"))).toDouble();
-    Label7->setText(QStringLiteral("Работников: %1, начислено: %2 (без р/к %3).")
-                        .arg(Pay.recordCount())
+    for (int r = 0; r < payRows.recordCount(); ++r) total += payRows.value(r, payRows.fieldIndex(QStringLiteral("total"))).toDouble();
+    summaryLabel->setText(QStringLiteral("Работников: %1, начислено: %2 (без р/к %3).")
+                        .arg(payRows.recordCount())
                         .arg(db::formatMask(total, QStringLiteral("#0.00")), withoutCoefficient(total)));
 }
 
-void TFormPay::prepareSheet()
+void PaySheetWindow::prepareSheet()
 {
     ui::Hourglass wait;
     shownTitle_ = title();
-    QuickRep1.title = shownTitle_;
-    QuickRep1.prepare();
+    report.title = shownTitle_;
+    report.prepare();
 }
 
-void TFormPay::Button1Click()
+void PaySheetWindow::preview()
 {
     readMonth();
     prepareSheet();
-    QuickRep1.preview(this);
+    report.preview(this);
 }
 
-void TFormPay::Button2Click()
+void PaySheetWindow::exportToExcel()
 {
     readMonth();
     excel.setName(title());
@@ -77,7 +81,7 @@ void TFormPay::Button2Click()
     ExcelSetVisible(false, excel);
     {
         ui::Hourglass wait;
-        writePaySheet(*excel.workbook(), Pay, title());
+        writePaySheet(*excel.workbook(), payRows, title());
     }
     ExcelSetVisible(true, excel);
 }

@@ -52,11 +52,11 @@ const QColor white(0xFF, 0xFF, 0xFF);
 } // namespace report_look
 
 // A4 portrait, 10 mm margins, printed also without rows, preview zoomed to the page width; the
-// report header (title band, `height` mm, the bold title QRLabel1 on its first 6 mm) and a spacer
+// report header (title band, `height` mm, the bold title on its first 6 mm) and a spacer
 // under it; the page number at the right foot of every page.
 struct ReportFrame {
     report::Band* header = nullptr;
-    report::Item* title = nullptr;        // QRLabel1
+    report::Item* title = nullptr;
 };
 ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeight);
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the two timesheets of hourly works (by worker, TForm27; by nomenclature group, TForm31)
+// What the two timesheets of hourly works (by worker, EarningsTimesheetWindow; by nomenclature group, GroupTimesheetWindow)
 // share: the month and year they show, their statements' parameters and their columns.
 #include "platform/ui/DataGrid.h"
 

@@ -1,10 +1,11 @@
 // The shared data module: its lists and timesheets as the windows read them, and its routines.
-#include "core/Unit6.h"
+#include "desktop/Refusals.h"
+#include "core/DataModule.h"
 #include "platform/ui/Dialogs.h"
 #include "support/Plant.h"
 #include "support/TestDb.h"
 
-using app::TDataModule6;
+using app::DataModule;
 using testing_support::DbTest;
 using testing_support::Plant;
 
@@ -15,8 +16,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        dm.ADO_DB.setConnectionString(conn.connectionString());
-        dm.ADO_DB.open();
+        dm.connection.setConnectionString(conn.connectionString());
+        dm.connection.open();
         group = plant.group(QStringLiteral("Корпуса"));
         item = plant.item(QStringLiteral("КС-12"), group, 2);
         kind = plant.kind(QStringLiteral("Сборка"));
@@ -38,7 +39,7 @@ protected:
         q.paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
         q.open();
     }
-    TDataModule6 dm;
+    DataModule dm;
     Plant plant{conn};
     qint64 group = 0, item = 0, kind = 0, oper = 0;
     const QDate day{2024, 3, 5};
@@ -52,8 +53,8 @@ TEST_F(DataModuleTest, ShiftListsFindWorkersByIdOrByCode)
     plant.record(day, 1, a, oper, 10, 1, 10.25, 4);                     // by id
     plant.record(day, 1, 900, oper, 5, 0, 10.25, 3);                    // by the number in s_code
     plant.record(day, 1, b, oper, 3, 0, 10.25, 1);
-    openShift(dm.Smena1, day);
-    EXPECT_EQ(listed(dm.Smena1, "fio"), (QStringList{"Алексеев", "Борисов", "Борисов"}));
+    openShift(dm.shift1Records, day);
+    EXPECT_EQ(listed(dm.shift1Records, "fio"), (QStringList{"Алексеев", "Борисов", "Борисов"}));
     // the period reports find the worker only by s_code, the piece-work timesheets only by id
     EXPECT_EQ(scalarText(QStringLiteral("select string_agg(w_id::text, ',' order by w_id) from accounts_dep.smena, cmn_contractor.person "
                                         "where w_id=s_code::integer and person.id=%1").arg(a)), QStringLiteral("900"));
@@ -65,12 +66,12 @@ TEST_F(DataModuleTest, ShiftListsShowEveryMarkButNull)
 {
     const qint64 w = plant.worker(QStringLiteral("Иванов"));
     for (const char* ok : std::initializer_list<const char*>{"no", "ok", "да", nullptr}) plant.record(day, 2, w, oper, 1, 0, 10.25, 1, ok);
-    openShift(dm.Smena2, day);
-    QStringList marks = listed(dm.Smena2, "ok");
+    openShift(dm.shift2Records, day);
+    QStringList marks = listed(dm.shift2Records, "ok");
     marks.sort();
     EXPECT_EQ(marks, (QStringList{"no", "ok", "да"}));
-    openShift(dm.Smena1, day);
-    EXPECT_EQ(dm.Smena1.recordCount(), 0);                              // other shifts stay apart
+    openShift(dm.shift1Records, day);
+    EXPECT_EQ(dm.shift1Records.recordCount(), 0);                              // other shifts stay apart
 }
 
 TEST_F(DataModuleTest, ShiftListColumnsAndOrders)
@@ -82,18 +83,18 @@ TEST_F(DataModuleTest, ShiftListColumnsAndOrders)
         plant.record(day, shift, w, oper, 7, 2, 10.255, 6, "no", 9003);
         plant.record(day, shift, w, oper2, 4, 0, 3, 2);
     }
-    openShift(dm.Smena1, day);
-    EXPECT_EQ(listed(dm.Smena1, "marka"), (QStringList{"АБ-1", "КС-12"}));  // shift 1: by worker, item, ...
-    dm.Smena1.locate(QStringLiteral("marka"), QStringLiteral("КС-12"));
-    EXPECT_DOUBLE_EQ(dm.Smena1.fieldByName(QStringLiteral("summa")).asFloat(), 51.28);   // round(5 * 10.255, 2)
-    EXPECT_EQ(dm.Smena1.fieldByName(QStringLiteral("kol_vo")).kind(), db::FieldKind::Numeric);
-    EXPECT_EQ(dm.Smena1.fieldByName(QStringLiteral("nmn")).asString(), QStringLiteral("Готовая продукция"));
-    EXPECT_EQ(dm.Smena1.fieldByName(QStringLiteral("color")).asInteger(), 9003);
-    EXPECT_EQ(dm.Smena1.fieldByName(QStringLiteral("time")).asInteger(), 6);
-    EXPECT_EQ(dm.Smena1.fieldCount(), 25);
-    openShift(dm.Smena3, day);
-    EXPECT_EQ(dm.Smena3.recordCount(), 2);
-    EXPECT_TRUE(dm.Smena3.sql().endsWith(QStringLiteral("smena.smena=3 and smena.data=:data and ok<>:ok order by fio")));
+    openShift(dm.shift1Records, day);
+    EXPECT_EQ(listed(dm.shift1Records, "marka"), (QStringList{"АБ-1", "КС-12"}));  // shift 1: by worker, item, ...
+    dm.shift1Records.locate(QStringLiteral("marka"), QStringLiteral("КС-12"));
+    EXPECT_DOUBLE_EQ(dm.shift1Records.fieldByName(QStringLiteral("summa")).asFloat(), 51.28);   // round(5 * 10.255, 2)
+    EXPECT_EQ(dm.shift1Records.fieldByName(QStringLiteral("kol_vo")).kind(), db::FieldKind::Numeric);
+    EXPECT_EQ(dm.shift1Records.fieldByName(QStringLiteral("nmn")).asString(), QStringLiteral("Готовая продукция"));
+    EXPECT_EQ(dm.shift1Records.fieldByName(QStringLiteral("color")).asInteger(), 9003);
+    EXPECT_EQ(dm.shift1Records.fieldByName(QStringLiteral("time")).asInteger(), 6);
+    EXPECT_EQ(dm.shift1Records.fieldCount(), 25);
+    openShift(dm.shift3Records, day);
+    EXPECT_EQ(dm.shift3Records.recordCount(), 2);
+    EXPECT_TRUE(dm.shift3Records.sql().endsWith(QStringLiteral("smena.smena=3 and smena.data=:data and ok<>:ok order by fio")));
 }
 
 TEST_F(DataModuleTest, ShiftTimesheetSumsTheMonthAndEarningsOfAllShifts)
@@ -103,55 +104,55 @@ TEST_F(DataModuleTest, ShiftTimesheetSumsTheMonthAndEarningsOfAllShifts)
     plant.record(QDate(2024, 3, 2), 2, w, oper, 4, 0, 10, 4);           // 40, another shift
     plant.record(QDate(2024, 4, 1), 1, w, oper, 100, 0, 10, 8);         // next month: outside
     exec(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d1, d31) values(1, %1, 3, 2024, 8, 4)").arg(w));
-    dm.H_Tabel_1.paramByName(QStringLiteral("mnth")).setAsInteger(3);
-    dm.H_Tabel_1.paramByName(QStringLiteral("yea")).setAsInteger(2024);
-    dm.H_Tabel_1.paramByName(QStringLiteral("date1")).setAsDateTime(QDateTime(QDate(2024, 3, 1), QTime()));
-    dm.H_Tabel_1.paramByName(QStringLiteral("date2")).setAsDateTime(QDateTime(QDate(2024, 4, 1), QTime()));
-    dm.H_Tabel_1.open();
-    ASSERT_EQ(dm.H_Tabel_1.recordCount(), 1);
-    EXPECT_EQ(dm.H_Tabel_1.fieldByName(QStringLiteral("summ")).asInteger(), 12);
-    EXPECT_DOUBLE_EQ(dm.H_Tabel_1.fieldByName(QStringLiteral("cena_all")).asFloat(), 120);
-    EXPECT_DOUBLE_EQ(dm.H_Tabel_1.fieldByName(QStringLiteral("average_price")).asFloat(), 10);
-    EXPECT_EQ(dm.H_Tabel_1.fieldByName(QStringLiteral("d31")).asInteger(), 4);
-    EXPECT_EQ(dm.H_Tabel_1.sql().count(QStringLiteral("coalesce(d31,0)")), 3);
+    dm.shift1MonthRows.paramByName(QStringLiteral("mnth")).setAsInteger(3);
+    dm.shift1MonthRows.paramByName(QStringLiteral("yea")).setAsInteger(2024);
+    dm.shift1MonthRows.paramByName(QStringLiteral("date1")).setAsDateTime(QDateTime(QDate(2024, 3, 1), QTime()));
+    dm.shift1MonthRows.paramByName(QStringLiteral("date2")).setAsDateTime(QDateTime(QDate(2024, 4, 1), QTime()));
+    dm.shift1MonthRows.open();
+    ASSERT_EQ(dm.shift1MonthRows.recordCount(), 1);
+    EXPECT_EQ(dm.shift1MonthRows.fieldByName(QStringLiteral("summ")).asInteger(), 12);
+    EXPECT_DOUBLE_EQ(dm.shift1MonthRows.fieldByName(QStringLiteral("cena_all")).asFloat(), 120);
+    EXPECT_DOUBLE_EQ(dm.shift1MonthRows.fieldByName(QStringLiteral("average_price")).asFloat(), 10);
+    EXPECT_EQ(dm.shift1MonthRows.fieldByName(QStringLiteral("d31")).asInteger(), 4);
+    EXPECT_EQ(dm.shift1MonthRows.sql().count(QStringLiteral("coalesce(d31,0)")), 3);
 }
 
 TEST_F(DataModuleTest, OperationsListHasNormedOperationsWithLowestPrice)
 {
     const qint64 unpriced = plant.operation(item, plant.kind(QStringLiteral("Резка")), 1, {});
-    dm.Oper.open();
-    ASSERT_EQ(dm.Oper.recordCount(), 3);                                // ours and the two reserved hourly ones
-    ASSERT_TRUE(dm.Oper.locate(QStringLiteral("id"), oper));
-    EXPECT_EQ(dm.Oper.fieldByName(QStringLiteral("norma")).asInteger(), 3);
-    EXPECT_DOUBLE_EQ(dm.Oper.fieldByName(QStringLiteral("cena")).asFloat(), 10.25);
-    EXPECT_EQ(dm.Oper.fieldByName(QStringLiteral("oper_vid")).asInteger(), kind);
-    EXPECT_FALSE(dm.Oper.locate(QStringLiteral("id"), unpriced));
+    dm.operations.open();
+    ASSERT_EQ(dm.operations.recordCount(), 3);                                // ours and the two reserved hourly ones
+    ASSERT_TRUE(dm.operations.locate(QStringLiteral("id"), oper));
+    EXPECT_EQ(dm.operations.fieldByName(QStringLiteral("norma")).asInteger(), 3);
+    EXPECT_DOUBLE_EQ(dm.operations.fieldByName(QStringLiteral("cena")).asFloat(), 10.25);
+    EXPECT_EQ(dm.operations.fieldByName(QStringLiteral("oper_vid")).asInteger(), kind);
+    EXPECT_FALSE(dm.operations.locate(QStringLiteral("id"), unpriced));
 
-    dm.Oper_ed.paramByName(QStringLiteral("oper_vid")).setAsInteger(kind);
-    dm.Oper_ed.paramByName(QStringLiteral("naimen")).setAsInteger(1);
-    dm.Oper_ed.paramByName(QStringLiteral("i_id")).setAsInteger(item);
-    dm.Oper_ed.paramByName(QStringLiteral("cena_new")).setAsString(QStringLiteral("0"));
-    dm.Oper_ed.paramByName(QStringLiteral("id")).setAsInteger(unpriced);
-    EXPECT_EQ(dm.Oper_ed.execute(), 1);
-    dm.Oper_del.paramByName(QStringLiteral("id")).setAsInteger(unpriced);
-    EXPECT_EQ(dm.Oper_del.execute(), 1);
+    dm.updateOperation.paramByName(QStringLiteral("oper_vid")).setAsInteger(kind);
+    dm.updateOperation.paramByName(QStringLiteral("naimen")).setAsInteger(1);
+    dm.updateOperation.paramByName(QStringLiteral("i_id")).setAsInteger(item);
+    dm.updateOperation.paramByName(QStringLiteral("cena_new")).setAsString(QStringLiteral("0"));
+    dm.updateOperation.paramByName(QStringLiteral("id")).setAsInteger(unpriced);
+    EXPECT_EQ(dm.updateOperation.execute(), 1);
+    dm.deleteOperation.paramByName(QStringLiteral("id")).setAsInteger(unpriced);
+    EXPECT_EQ(dm.deleteOperation.execute(), 1);
 }
 
 TEST_F(DataModuleTest, CheckDuplicateShowsOneMessageOnlyWhenCounted)
 {
     for (const char* k : {"Покраска", "Резка", "Сварка"}) plant.kind(QString::fromUtf8(k));
     ui::Dialogs::Recorder rec;
-    EXPECT_FALSE(dm.CheckDuplicate(QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='ШЛИФОВКА'"),
+    EXPECT_FALSE(checkDuplicate(dm, QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='ШЛИФОВКА'"),
                                    QStringLiteral("Такая операция уже заведена!")));
     EXPECT_TRUE(rec.shown.empty());
-    EXPECT_TRUE(dm.CheckDuplicate(QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id < 7777 and vid <> 'Сборка'"),
+    EXPECT_TRUE(checkDuplicate(dm, QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id < 7777 and vid <> 'Сборка'"),
                                   QStringLiteral("Такая операция уже заведена!")));
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Такая операция уже заведена!"));
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);
-    EXPECT_FALSE(dm.Control.isActive());
-    EXPECT_TRUE(dm.CheckDuplicate(QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='ПОКРАСКА'"), QString()));
+    EXPECT_FALSE(dm.lookup.isActive());
+    EXPECT_TRUE(checkDuplicate(dm, QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='ПОКРАСКА'"), QString()));
     EXPECT_EQ(rec.shown.size(), 2u);                                    // an empty message still shows a box
 }
 
@@ -164,8 +165,8 @@ TEST_F(DataModuleTest, FixDecimalSeparatorReplacesTheFirstSeparator)
         {"", "1,25", "1.25"},   // a ver row without delim must not glue 1,25 into 125
     };
     for (const Case& c : cases) {
-        dm.DecimalDelimiter = QString::fromLatin1(c.delim);
-        EXPECT_EQ(dm.FixDecimalSeparator(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.delim << " " << c.in;
+        dm.decimalDelimiter = QString::fromLatin1(c.delim);
+        EXPECT_EQ(dm.fixDecimalSeparator(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.delim << " " << c.in;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/ConnectionString.h"
 #include "core/ReportServer.h"
 #include "core/VersionGate.h"
+#include "desktop/StandbyNote.h"
 #include "platform/db/Query.h"
 #include "support/TestDb.h"
 

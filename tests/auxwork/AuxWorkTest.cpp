@@ -1,7 +1,7 @@
 // Hourly-paid works apart from the windows: the hour's price as written, the day cells a saved,
 // moved or deleted work makes up (also with workstations saving at once), and the month's
 // average-piecework prices.
-#include "auxwork/AuxWork.h"
+#include "core/HourlyWork.h"
 #include "platform/db/Connection.h"
 #include "support/Plant.h"
 #include "support/TestDb.h"
@@ -58,7 +58,7 @@ protected:
         bodies = plant.group(QStringLiteral("Корпуса"));
         lids = plant.group(QStringLiteral("Крышки"));
     }
-    WorkEntry entry(qint64 worker, qint64 group, int hours, qint64 kind = WorkKind::Auxiliary, bool night = false, QDate date = {})
+    WorkEntry entry(qint64 worker, qint64 group, int hours, qint64 kind = kindId(HourlyWorkKind::Auxiliary), bool night = false, QDate date = {})
     {
         WorkEntry w;
         w.worker = worker;
@@ -71,7 +71,7 @@ protected:
         return w;
     }
     // The day cell of the monthly row of a worker, kind, day or night and group; "none" without a row.
-    QString cell(qint64 worker, qint64 group, qint64 kind = WorkKind::Auxiliary, int night = 0, int d = 5)
+    QString cell(qint64 worker, qint64 group, qint64 kind = kindId(HourlyWorkKind::Auxiliary), int night = 0, int d = 5)
     {
         const QString sql = QStringLiteral("select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and i_type=%3"
                                            " and i_night=%4 and id_nom=%5 and month=3 and year=2024")
@@ -90,10 +90,10 @@ TEST_F(AuxWorkTest, AMovedWorkLeavesNoStaleCellBehind)
 {
     struct Move { const char* what; qint64 worker, group, kind; };
     const Move moves[] = {
-        {"worker", b, bodies, WorkKind::Auxiliary},
-        {"group", a, lids, WorkKind::Auxiliary},
-        {"kind", a, bodies, WorkKind::AveragePiece},
-        {"nothing but the hours", a, bodies, WorkKind::Auxiliary},
+        {"worker", b, bodies, kindId(HourlyWorkKind::Auxiliary)},
+        {"group", a, lids, kindId(HourlyWorkKind::Auxiliary)},
+        {"kind", a, bodies, kindId(HourlyWorkKind::AveragePiecework)},
+        {"nothing but the hours", a, bodies, kindId(HourlyWorkKind::Auxiliary)},
     };
     for (const Move& m : moves) {
         exec(QStringLiteral("delete from accounts_dep.fatigue; delete from accounts_dep.h_tabel"));
@@ -103,7 +103,7 @@ TEST_F(AuxWorkTest, AMovedWorkLeavesNoStaleCellBehind)
         w.date = day.addDays(3);   // a changed work keeps its own date whatever the journal shows
         ASSERT_TRUE(saveWork(conn, w));
         EXPECT_EQ(cell(m.worker, m.group, m.kind), QStringLiteral("6")) << m.what;
-        if (m.worker != a || m.group != bodies || m.kind != WorkKind::Auxiliary) {
+        if (m.worker != a || m.group != bodies || m.kind != kindId(HourlyWorkKind::Auxiliary)) {
             EXPECT_EQ(cell(a, bodies), QStringLiteral("0")) << "the cell the work left, moved by " << m.what;
         }
         EXPECT_EQ(scalarText(QStringLiteral("select d_date::text from accounts_dep.fatigue")), QStringLiteral("2024-03-05"));
@@ -118,10 +118,10 @@ TEST_F(AuxWorkTest, DeletingKeepsTheCellAtTheHoursLeftAndGoneWorksAreReported)
     saveWork(conn, entry(a, bodies, 3));
     const qint64 second = newId();
     saveWork(conn, entry(a, lids, 4));
-    saveWork(conn, entry(a, bodies, 5, WorkKind::Auxiliary, true, day.addDays(1)));
+    saveWork(conn, entry(a, bodies, 5, kindId(HourlyWorkKind::Auxiliary), true, day.addDays(1)));
     EXPECT_EQ(cell(a, bodies), QStringLiteral("11")) << "a second work adds its hours to the same cell";
     EXPECT_EQ(cell(a, lids), QStringLiteral("4")) << "another group: a row of its own";
-    EXPECT_EQ(cell(a, bodies, WorkKind::Auxiliary, 1, 6), QStringLiteral("5")) << "night works: a row of their own";
+    EXPECT_EQ(cell(a, bodies, kindId(HourlyWorkKind::Auxiliary), 1, 6), QStringLiteral("5")) << "night works: a row of their own";
 
     ASSERT_TRUE(deleteWork(conn, first));
     EXPECT_EQ(cell(a, bodies), QStringLiteral("3"));
@@ -151,7 +151,7 @@ TEST_F(AuxWorkTest, ConcurrentSavesIntoOneMonthlyRowMakeOneRow)
                 c.open();
                 for (int i = 0; i < each; ++i) {
                     // every writer's first works race for the month's first row
-                    WorkEntry w = entry(a, bodies, 1, WorkKind::AveragePiece, true, QDate(2024, 3, 1 + i % 6));
+                    WorkEntry w = entry(a, bodies, 1, kindId(HourlyWorkKind::AveragePiecework), true, QDate(2024, 3, 1 + i % 6));
                     if (!saveWork(c, w)) ++failures;
                 }
             } catch (...) {
@@ -162,7 +162,7 @@ TEST_F(AuxWorkTest, ConcurrentSavesIntoOneMonthlyRowMakeOneRow)
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 1);
     EXPECT_EQ(scalarInt(QStringLiteral("select d1+d2+d3+d4+d5+d6 from accounts_dep.h_tabel")), writers * each);
-    EXPECT_EQ(cell(a, bodies, WorkKind::AveragePiece, 1, 1), QStringLiteral("8"));
+    EXPECT_EQ(cell(a, bodies, kindId(HourlyWorkKind::AveragePiecework), 1, 1), QStringLiteral("8"));
 }
 
 class AveragePriceTest : public AuxWorkTest {

@@ -1,11 +1,11 @@
 // The journal of hourly-paid works and its entry dialog, driven as a foreman does from the work
 // window: works added, changed and deleted with the timesheet cells following, the refusals, the
 // hour's price, the day off, average-piecework prices, and nothing half-written.
-#include "auxwork/Unit24.h"
-#include "auxwork/Unit25.h"
+#include "auxwork/HourlyWorkDialog.h"
+#include "auxwork/HourlyWorksJournal.h"
 #include "platform/db/Format.h"
-#include "reference/Unit26.h"
-#include "reference/Unit5.h"
+#include "reference/GroupsList.h"
+#include "reference/WorkersList.h"
 #include "support/ProgramTest.h"
 
 using namespace app;
@@ -24,37 +24,37 @@ protected:
         lids = plant.group(QStringLiteral("Крышки"));
         startProgram();
     }
-    TForm25* journal() { return forms->form25(); }
-    TForm24* dialog() { return forms->form24(); }
+    HourlyWorksJournal* journal() { return desktop->window<HourlyWorksJournal>(); }
+    HourlyWorkDialog* dialog() { return desktop->window<HourlyWorkDialog>(); }
 
     // "Ср.сд./хоз. работы" in the work window showing the date.
     void openJournal(const QDate& date, const std::function<void()>& inJournal)
     {
-        forms->form1()->DateT->setDate(date);
+        desktop->window<WorkWindow>()->datePicker->setDate(date);
         inside([&](QDialog*) { inJournal(); });
-        forms->form1()->Button5->click();
+        desktop->window<WorkWindow>()->hourlyWorksButton->click();
     }
     void pickWorker(qint64 id)
     {
         inside([&, id](QDialog*) {
-            ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("id"), id));
-            QTest::keyClick(forms->form5()->Edit1, Qt::Key_Return);   // Enter picks
+            ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), id));
+            QTest::keyClick(desktop->window<WorkersList>()->searchEdit, Qt::Key_Return);   // Enter picks
         });
-        QTest::mouseClick(dialog()->Button3, Qt::LeftButton);
+        QTest::mouseClick(dialog()->workerPickButton, Qt::LeftButton);
     }
     void pickGroup(qint64 id)
     {
         inside([&, id](QDialog*) {
-            ASSERT_TRUE(forms->form26()->item.locate(QStringLiteral("id"), id));
-            QTest::mouseClick(forms->form26()->Button3, Qt::LeftButton);
+            ASSERT_TRUE(desktop->window<GroupsList>()->groups.locate(QStringLiteral("id"), id));
+            QTest::mouseClick(desktop->window<GroupsList>()->changeButton, Qt::LeftButton);
         });
-        QTest::mouseClick(dialog()->Button4, Qt::LeftButton);
+        QTest::mouseClick(dialog()->groupPickButton, Qt::LeftButton);
     }
-    void chooseKind(qint64 kind) { dialog()->cb_type_work->setCurrentIndex(dialog()->cb_type_work->findData(QVariant(kind))); }
+    void chooseKind(qint64 kind) { dialog()->kindList->setCurrentIndex(dialog()->kindList->findData(QVariant(kind))); }
     void typeHours(const QString& hours)
     {
-        dialog()->Edit6->clear();
-        type(dialog()->Edit6, hours);
+        dialog()->hoursEdit->clear();
+        type(dialog()->hoursEdit, hours);
     }
     // "Добавить" in the journal, the dialog filled in and saved.
     void addWork(qint64 worker, qint64 group, int hours, qint64 kind = 7777, bool night = false)
@@ -63,12 +63,12 @@ protected:
             pickWorker(worker);
             pickGroup(group);
             chooseKind(kind);
-            dialog()->CBox1->setChecked(night);
+            dialog()->nightBox->setChecked(night);
             typeHours(QString::number(hours));
-            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
             EXPECT_FALSE(dialog()->isVisible()) << rec.texts().toStdString();
         });
-        QTest::mouseClick(journal()->Button5, Qt::LeftButton);
+        QTest::mouseClick(journal()->addButton, Qt::LeftButton);
     }
     // The day cell of a worker's monthly row; "none" without a row.
     QString cell(qint64 worker, qint64 group, qint64 kind = 7777, int night = 0, int day = 5)
@@ -80,7 +80,7 @@ protected:
     }
     void onWork(qint64 hours)
     {
-        ASSERT_TRUE(journal()->fatigue.locate(QStringLiteral("cnt"), hours)) << hours;
+        ASSERT_TRUE(journal()->works.locate(QStringLiteral("cnt"), hours)) << hours;
     }
 
     const QDate tuesday{2024, 3, 5};
@@ -92,16 +92,16 @@ TEST_F(JournalTest, WorksAddedChangedAndDeletedKeepTheTimesheetCells)
     const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), bodies), plant.kind(QStringLiteral("Сборка")), 0, {10});
     plant.record(QDate(2024, 3, 1), 1, a, op, 10, 0, 12.5, 5);   // 125 for 5 hours: 25 an hour
     openJournal(tuesday, [&] {
-        EXPECT_EQ(journal()->DTPcker1->date(), tuesday);
+        EXPECT_EQ(journal()->datePicker->date(), tuesday);
         addWork(a, bodies, 8);
         addWork(a, bodies, 3);
         addWork(a, lids, 4, 7778);
         addWork(a, bodies, 6, 7777, true);
-        EXPECT_EQ(shown(journal()->DBGrid1, "cnt"), (QStringList{"8", "3", "4", "6"}));
-        EXPECT_EQ(shown(journal()->DBGrid1, "vid"), (QStringList{"хоз. работы", "хоз. работы", "ср. сдельная", "хоз. работы"}));
-        EXPECT_EQ(shown(journal()->DBGrid1, "s_caption"), (QStringList{"Корпуса", "Корпуса", "Крышки", "Корпуса"}));
-        EXPECT_EQ(shown(journal()->DBGrid1, "price"), (QStringList{"150", "150", "200", "180"}));
-        EXPECT_EQ(shown(journal()->DBGrid1, "s_night"), (QStringList{"", "", "", "+"}));
+        EXPECT_EQ(shown(journal()->worksGrid, "cnt"), (QStringList{"8", "3", "4", "6"}));
+        EXPECT_EQ(shown(journal()->worksGrid, "vid"), (QStringList{"хоз. работы", "хоз. работы", "ср. сдельная", "хоз. работы"}));
+        EXPECT_EQ(shown(journal()->worksGrid, "s_caption"), (QStringList{"Корпуса", "Корпуса", "Крышки", "Корпуса"}));
+        EXPECT_EQ(shown(journal()->worksGrid, "price"), (QStringList{"150", "150", "200", "180"}));
+        EXPECT_EQ(shown(journal()->worksGrid, "s_night"), (QStringList{"", "", "", "+"}));
         EXPECT_EQ(cell(a, bodies), QStringLiteral("11")) << "a second work adds its hours to the same cell";
         EXPECT_EQ(cell(a, lids, 7778), QStringLiteral("4")) << "another group and kind: a row of its own";
         EXPECT_EQ(cell(a, bodies, 7777, 1), QStringLiteral("6")) << "night works: a row of their own";
@@ -109,46 +109,46 @@ TEST_F(JournalTest, WorksAddedChangedAndDeletedKeepTheTimesheetCells)
         // the 3-hour work goes to Борисов with 5 hours (double click opens it)
         onWork(3);
         inside([&](QDialog*) {
-            EXPECT_EQ(dialog()->Tag, 1);
-            EXPECT_EQ(dialog()->Edit1->text(), QStringLiteral("Антонов"));
-            EXPECT_EQ(dialog()->Edit2->text(), QStringLiteral("Корпуса"));
-            EXPECT_EQ(dialog()->Edit6->text(), QStringLiteral("3"));
-            EXPECT_EQ(dialog()->cb_type_work->currentText(), QStringLiteral("хоз. работы"));
-            EXPECT_FALSE(dialog()->CBox1->isEnabled()) << "a day work stays a day work";
+            EXPECT_EQ(dialog()->mode, Card::Change);
+            EXPECT_EQ(dialog()->workerEdit->text(), QStringLiteral("Антонов"));
+            EXPECT_EQ(dialog()->groupEdit->text(), QStringLiteral("Корпуса"));
+            EXPECT_EQ(dialog()->hoursEdit->text(), QStringLiteral("3"));
+            EXPECT_EQ(dialog()->kindList->currentText(), QStringLiteral("хоз. работы"));
+            EXPECT_FALSE(dialog()->nightBox->isEnabled()) << "a day work stays a day work";
             pickWorker(b);
             typeHours(QStringLiteral("5"));
-            QTest::keyClick(dialog()->Edit6, Qt::Key_Return);   // Enter saves
+            QTest::keyClick(dialog()->hoursEdit, Qt::Key_Return);   // Enter saves
             EXPECT_FALSE(dialog()->isVisible()) << rec.texts().toStdString();
         });
-        emit journal()->DBGrid1->recordDoubleClicked();
+        emit journal()->worksGrid->recordDoubleClicked();
         EXPECT_EQ(cell(a, bodies), QStringLiteral("8")) << "the cell the work left";
         EXPECT_EQ(cell(b, bodies), QStringLiteral("5"));
 
         // deleting Антонов's last day work of the group
         onWork(8);
         rec.answers.push_back(ui::Answer::Yes);
-        QTest::mouseClick(journal()->Button7, Qt::LeftButton);
+        QTest::mouseClick(journal()->deleteButton, Qt::LeftButton);
         ASSERT_FALSE(rec.shown.empty());
         EXPECT_EQ(rec.shown.back().text, QStringLiteral("Удалить позицию из списка?"));
         EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Удаление"));
         EXPECT_EQ(cell(a, bodies), QStringLiteral("0")) << "the day falls to 0";
         EXPECT_EQ(cell(a, lids, 7778), QStringLiteral("4")) << "other groups stay";
         EXPECT_EQ(cell(b, bodies), QStringLiteral("5"));
-        EXPECT_EQ(journal()->fatigue.recordCount(), 3);
+        EXPECT_EQ(journal()->works.recordCount(), 3);
 
         // a "No" deletes nothing; the last row deleted leaves the selection on the new last row
-        journal()->fatigue.last();
-        QTest::mouseClick(journal()->Button7, Qt::LeftButton);
-        EXPECT_EQ(journal()->fatigue.recordCount(), 3);
+        journal()->works.last();
+        QTest::mouseClick(journal()->deleteButton, Qt::LeftButton);
+        EXPECT_EQ(journal()->works.recordCount(), 3);
         rec.answers.push_back(ui::Answer::Yes);
-        QTest::mouseClick(journal()->Button7, Qt::LeftButton);
-        EXPECT_EQ(journal()->fatigue.recordCount(), 2);
-        EXPECT_EQ(journal()->fatigue.recNo(), 2);
+        QTest::mouseClick(journal()->deleteButton, Qt::LeftButton);
+        EXPECT_EQ(journal()->works.recordCount(), 2);
+        EXPECT_EQ(journal()->works.recNo(), 2);
 
         // the month's average-piecework prices: Антонов's piece earnings per hour
-        QTest::mouseClick(journal()->Button1, Qt::LeftButton);
+        QTest::mouseClick(journal()->averagePricesButton, Qt::LeftButton);
         EXPECT_EQ(scalarText(QStringLiteral("select price::text from accounts_dep.fatigue where id_o=7778")), QStringLiteral("25.00"));
-        EXPECT_TRUE(shown(journal()->DBGrid1, "price").contains(QStringLiteral("25")));
+        EXPECT_TRUE(shown(journal()->worksGrid, "price").contains(QStringLiteral("25")));
     });
     EXPECT_EQ(rec.shown.size(), 3u) << rec.texts().toStdString();
 }
@@ -157,48 +157,48 @@ TEST_F(JournalTest, RefusalsTheDayOffAndTheHoursPrice)
 {
     const QString point(db::systemDecimalPoint());
     openJournal(tuesday, [&] {
-        EXPECT_FALSE(journal()->CBox1->isChecked());
-        journal()->DTPcker1->setDate(QDate(2024, 3, 9));   // a Saturday
-        EXPECT_TRUE(journal()->CBox1->isChecked());
-        EXPECT_TRUE(journal()->CBox1->font().bold());
-        EXPECT_EQ(journal()->CBox1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        EXPECT_FALSE(journal()->dayOffBox->isChecked());
+        journal()->datePicker->setDate(QDate(2024, 3, 9));   // a Saturday
+        EXPECT_TRUE(journal()->dayOffBox->isChecked());
+        EXPECT_TRUE(journal()->dayOffBox->font().bold());
+        EXPECT_EQ(journal()->dayOffBox->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         inside([&](QDialog*) {
-            EXPECT_EQ(dialog()->Edit6->text(), QStringLiteral("0"));
-            EXPECT_FALSE(dialog()->CBox1->isChecked());
-            EXPECT_TRUE(dialog()->CBox1->isEnabled());
-            EXPECT_EQ(dialog()->cb_type_work->currentText(), QStringLiteral("хоз. работы"));
-            EXPECT_EQ(dialog()->DBEdit1->text(), QStringLiteral("150"));
-            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);   // unchanged
+            EXPECT_EQ(dialog()->hoursEdit->text(), QStringLiteral("0"));
+            EXPECT_FALSE(dialog()->nightBox->isChecked());
+            EXPECT_TRUE(dialog()->nightBox->isEnabled());
+            EXPECT_EQ(dialog()->kindList->currentText(), QStringLiteral("хоз. работы"));
+            EXPECT_EQ(dialog()->priceEdit->text(), QStringLiteral("150"));
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);   // unchanged
             pickWorker(a);
             pickGroup(lids);
-            dialog()->Edit6->clear();
-            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);   // no hours at all
-            type(dialog()->Edit6, QStringLiteral("0"));
-            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            dialog()->hoursEdit->clear();
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);   // no hours at all
+            type(dialog()->hoursEdit, QStringLiteral("0"));
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
             EXPECT_TRUE(dialog()->isVisible());
             chooseKind(7778);
-            EXPECT_EQ(dialog()->DBEdit1->text(), QStringLiteral("200"));
+            EXPECT_EQ(dialog()->priceEdit->text(), QStringLiteral("200"));
             chooseKind(7777);
             typeHours(QStringLiteral("8"));
-            EXPECT_EQ(dialog()->DBEdit2->text(), QStringLiteral("2400") + point + QStringLiteral("00")) << "8 x 150 x 2 on a day off";
-            dialog()->CBox1->setChecked(true);
-            EXPECT_EQ(dialog()->DBEdit2->text(), QStringLiteral("2880") + point + QStringLiteral("00")) << "and x1.2 at night";
-            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            EXPECT_EQ(dialog()->amountEdit->text(), QStringLiteral("2400") + point + QStringLiteral("00")) << "8 x 150 x 2 on a day off";
+            dialog()->nightBox->setChecked(true);
+            EXPECT_EQ(dialog()->amountEdit->text(), QStringLiteral("2880") + point + QStringLiteral("00")) << "and x1.2 at night";
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
         });
-        QTest::mouseClick(journal()->Button5, Qt::LeftButton);
-        EXPECT_EQ(shown(journal()->DBGrid1, "summ"), QStringList{QStringLiteral("2880")});
-        EXPECT_EQ(shown(journal()->DBGrid1, "s_holiday"), QStringList{QStringLiteral("+")});
+        QTest::mouseClick(journal()->addButton, Qt::LeftButton);
+        EXPECT_EQ(shown(journal()->worksGrid, "summ"), QStringList{QStringLiteral("2880")});
+        EXPECT_EQ(shown(journal()->worksGrid, "s_holiday"), QStringList{QStringLiteral("+")});
 
         // "Изменить" on an empty date: empty fields, and the save refused
-        journal()->DTPcker1->setDate(QDate(2024, 3, 11));
-        EXPECT_FALSE(journal()->CBox1->isChecked());
+        journal()->datePicker->setDate(QDate(2024, 3, 11));
+        EXPECT_FALSE(journal()->dayOffBox->isChecked());
         inside([&](QDialog*) {
-            EXPECT_TRUE(dialog()->Edit1->text().isEmpty());
-            EXPECT_TRUE(dialog()->Edit6->text().isEmpty());
-            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            EXPECT_TRUE(dialog()->workerEdit->text().isEmpty());
+            EXPECT_TRUE(dialog()->hoursEdit->text().isEmpty());
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
         });
-        QTest::mouseClick(journal()->Button6, Qt::LeftButton);
-        journal()->CBox1->setChecked(true);
+        QTest::mouseClick(journal()->changeButton, Qt::LeftButton);
+        journal()->dayOffBox->setChecked(true);
     });
     const QString fill = QStringLiteral("Все поля должны быть заполнены!"), hours = QStringLiteral("Нужно завести количество!");
     EXPECT_EQ(rec.texts(), QStringList({fill, hours, hours, fill}).join(u'\n'));
@@ -211,7 +211,7 @@ TEST_F(JournalTest, RefusalsTheDayOffAndTheHoursPrice)
     EXPECT_EQ(cell(a, lids, 7777, 1, 9), QStringLiteral("8"));
 
     // from the work window on a weekday "Выходной" stays as it was left
-    openJournal(tuesday, [&] { EXPECT_TRUE(journal()->CBox1->isChecked()); });
+    openJournal(tuesday, [&] { EXPECT_TRUE(journal()->dayOffBox->isChecked()); });
 }
 
 TEST_F(JournalTest, TheDayOffFollowsTheProductionCalendar)
@@ -219,10 +219,10 @@ TEST_F(JournalTest, TheDayOffFollowsTheProductionCalendar)
     openJournal(tuesday, [&] {
         for (const auto& [day, off] : {std::pair{QDate(2026, 11, 4), true}, std::pair{QDate(2025, 11, 1), false},
                                        std::pair{QDate(2024, 4, 27), false}, std::pair{QDate(2026, 11, 5), false}}) {
-            journal()->DTPcker1->setDate(day);
-            EXPECT_EQ(journal()->CBox1->isChecked(), off) << day.toString(Qt::ISODate).toStdString();
+            journal()->datePicker->setDate(day);
+            EXPECT_EQ(journal()->dayOffBox->isChecked(), off) << day.toString(Qt::ISODate).toStdString();
         }
-        journal()->DTPcker1->setDate(QDate(2026, 11, 4));
+        journal()->datePicker->setDate(QDate(2026, 11, 4));
         addWork(a, bodies, 8);
     });
     EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price, i_holiday, d_date) from accounts_dep.fatigue")), QStringLiteral("300 1 2026-11-04"));
@@ -244,43 +244,43 @@ TEST_F(JournalTest, TheKeyboardWalksTheEntryDialogAndEnterOnARowChangesIt)
     auto focused = [&] { return dialog()->focusWidget() ? dialog()->focusWidget()->objectName() : QStringLiteral("-"); };
     openJournal(tuesday, [&] {
         // Enter on an empty journal opens nothing
-        journal()->DBGrid1->setFocus();
+        journal()->worksGrid->setFocus();
         press(journal(), Qt::Key_Return);
         EXPECT_TRUE(script.shown.size() == 1u) << "no dialog opened";
         inside([&](QDialog* d) {
             focusTrail << focused();
             inside([&](QDialog*) {
-                ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("id"), a));
-                QTest::keyClick(forms->form5()->Edit1, Qt::Key_Return);
+                ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), a));
+                QTest::keyClick(desktop->window<WorkersList>()->searchEdit, Qt::Key_Return);
             });
             press(d, Qt::Key_Return);      // Enter on the worker's "..." opens the workers list
             focusTrail << focused();
             inside([&](QDialog*) {
-                ASSERT_TRUE(forms->form26()->item.locate(QStringLiteral("id"), bodies));
-                QTest::mouseClick(forms->form26()->Button3, Qt::LeftButton);
+                ASSERT_TRUE(desktop->window<GroupsList>()->groups.locate(QStringLiteral("id"), bodies));
+                QTest::mouseClick(desktop->window<GroupsList>()->changeButton, Qt::LeftButton);
             });
             press(d, Qt::Key_Space);       // Space on the group's "..." opens the groups list
             focusTrail << focused();
-            dialog()->CBox1->setChecked(true);   // at night: 12.37 x 1.2 = 14.844 an hour
+            dialog()->nightBox->setChecked(true);   // at night: 12.37 x 1.2 = 14.844 an hour
             QTest::keyClicks(d->focusWidget(), QStringLiteral("8"));
-            amount = dialog()->DBEdit2->text();
+            amount = dialog()->amountEdit->text();
             press(d, Qt::Key_Return);      // saved
         });
-        QTest::mouseClick(journal()->Button5, Qt::LeftButton);
-        EXPECT_EQ(shown(journal()->DBGrid1, "summ"), QStringList{QStringLiteral("118") + point + QStringLiteral("752")}) << "the journal's total stays exact";
+        QTest::mouseClick(journal()->addButton, Qt::LeftButton);
+        EXPECT_EQ(shown(journal()->worksGrid, "summ"), QStringList{QStringLiteral("118") + point + QStringLiteral("752")}) << "the journal's total stays exact";
 
         // Enter on the row opens it for a change, as a double click does
         QDialog* changed = nullptr;
         inside([&](QDialog* d) {
             changed = d;
-            EXPECT_EQ(dialog()->Tag, 1);
-            EXPECT_EQ(dialog()->Edit6->text(), QStringLiteral("8"));
+            EXPECT_EQ(dialog()->mode, Card::Change);
+            EXPECT_EQ(dialog()->hoursEdit->text(), QStringLiteral("8"));
         });
-        journal()->DBGrid1->setFocus();
+        journal()->worksGrid->setFocus();
         press(journal(), Qt::Key_Return);
         EXPECT_EQ(changed, dialog());
     });
-    EXPECT_EQ(focusTrail, (QStringList{"Button3", "Button4", "Edit6"}));
+    EXPECT_EQ(focusTrail, (QStringList{"workerPickButton", "groupPickButton", "hoursEdit"}));
     EXPECT_EQ(amount, QStringLiteral("118") + point + QStringLiteral("75")) << "8 x 14.844 shown to the kopeck";
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price, cnt, i_night) from accounts_dep.fatigue")), QStringLiteral("14.844 8 1"));
@@ -295,27 +295,27 @@ TEST_F(JournalTest, HoursPastTheBoxesRuleAreRefusedAndALeapDayHasItsCell)
     const QDate leap(2024, 2, 29);
     const char* refused[] = {"1,5", "1.5", "abc", "", "   ", "-3", "0x10", "1e2", "8 8", "');--"};
     openJournal(leap, [&] {
-        EXPECT_EQ(journal()->DTPcker1->date(), leap);
+        EXPECT_EQ(journal()->datePicker->date(), leap);
         inside([&](QDialog*) {
             pickWorker(dart);
             pickGroup(store);
-            EXPECT_EQ(dialog()->Edit1->text(), QStringLiteral("Д'Артаньян \\ 李"));
-            EXPECT_EQ(dialog()->Edit2->text(), QStringLiteral("[Склад] 100%_' or '1'='1"));
+            EXPECT_EQ(dialog()->workerEdit->text(), QStringLiteral("Д'Артаньян \\ 李"));
+            EXPECT_EQ(dialog()->groupEdit->text(), QStringLiteral("[Склад] 100%_' or '1'='1"));
             chooseKind(7777);
             for (const char* hours : refused) {
-                dialog()->Edit6->setText(QString::fromUtf8(hours));
-                QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+                dialog()->hoursEdit->setText(QString::fromUtf8(hours));
+                QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
                 EXPECT_TRUE(dialog()->isVisible()) << hours;
             }
             typeHours(QStringLiteral("123456789012"));
-            EXPECT_EQ(dialog()->Edit6->text(), QStringLiteral("1234")) << "the box takes four digits";
+            EXPECT_EQ(dialog()->hoursEdit->text(), QStringLiteral("1234")) << "the box takes four digits";
             typeHours(QStringLiteral("8"));
-            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
             EXPECT_FALSE(dialog()->isVisible());
         });
-        QTest::mouseClick(journal()->Button5, Qt::LeftButton);
-        EXPECT_EQ(shown(journal()->DBGrid1, "fio"), QStringList{QStringLiteral("Д'Артаньян \\ 李")});
-        EXPECT_EQ(shown(journal()->DBGrid1, "s_caption"), QStringList{QStringLiteral("[Склад] 100%_' or '1'='1")});
+        QTest::mouseClick(journal()->addButton, Qt::LeftButton);
+        EXPECT_EQ(shown(journal()->worksGrid, "fio"), QStringList{QStringLiteral("Д'Артаньян \\ 李")});
+        EXPECT_EQ(shown(journal()->worksGrid, "s_caption"), QStringList{QStringLiteral("[Склад] 100%_' or '1'='1")});
     });
     EXPECT_EQ(rec.texts(), QStringList(std::size(refused), QStringLiteral("Нужно завести количество!")).join(u'\n'));
     EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', d_date, i_mnth, i_year, cnt, price) from accounts_dep.fatigue where id_p=%1 and id_nom=%2")
@@ -341,13 +341,13 @@ TEST_F(JournalTest, AFailingStatementLeavesNothingHalfWritten)
             pickWorker(b);
             pickGroup(bodies);
             typeHours(QStringLiteral("5"));
-            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
             EXPECT_TRUE(dialog()->isVisible()) << "the dialog stays, the entry is not lost";
         });
-        QTest::mouseClick(journal()->Button5, Qt::LeftButton);
+        QTest::mouseClick(journal()->addButton, Qt::LeftButton);
         rec.answers.push_back(ui::Answer::Yes);
-        QTest::mouseClick(journal()->Button7, Qt::LeftButton);
-        EXPECT_EQ(journal()->fatigue.recordCount(), 1);
+        QTest::mouseClick(journal()->deleteButton, Qt::LeftButton);
+        EXPECT_EQ(journal()->works.recordCount(), 1);
     });
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.fatigue where id_p=%1").arg(b)), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.fatigue where id_p=%1").arg(a)), 1);

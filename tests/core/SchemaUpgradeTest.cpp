@@ -4,14 +4,13 @@
 // upgrade does nothing. The program started on the old database says what to do.
 #include "CalendarFigures.h"
 
-#include "core/Forms.h"
+#include "desktop/Desktop.h"
 #include "core/SchemaVersion.h"
 #include "platform/ui/Dialogs.h"
 #include "support/TestDb.h"
 
 #include <QDir>
 #include <QProcess>
-#include <libpq-fe.h>
 #include <map>
 
 using namespace app;
@@ -23,17 +22,15 @@ namespace {
 std::map<QString, QString> tableDigests(db::Connection& c)
 {
     std::map<QString, QString> out;
-    pg_result* tables = c.exec("select format('%I.%I', schemaname, tablename) from pg_tables"
-                               " where schemaname not in ('pg_catalog', 'information_schema') order by 1");
-    for (int i = 0; i < PQntuples(tables); ++i) {
-        const QString t = QString::fromUtf8(PQgetvalue(tables, i, 0));
-        pg_result* r = c.exec((QStringLiteral("select count(*) || ' ' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) from ") + t
-                               + QStringLiteral(" x"))
-                                  .toUtf8());
-        out[t] = QString::fromUtf8(PQgetvalue(r, 0, 0));
-        PQclear(r);
+    const db::Result tables = c.exec("select format('%I.%I', schemaname, tablename) from pg_tables"
+                                     " where schemaname not in ('pg_catalog', 'information_schema') order by 1");
+    for (int i = 0; i < tables.rows(); ++i) {
+        const QString t = tables.text(i, 0);
+        out[t] = c.exec((QStringLiteral("select count(*) || ' ' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) from ") + t
+                         + QStringLiteral(" x"))
+                            .toUtf8())
+                     .text(0, 0);
     }
-    PQclear(tables);
     return out;
 }
 
@@ -41,7 +38,7 @@ std::map<QString, QString> tableDigests(db::Connection& c)
 // the tables' own settings.
 QString catalog(db::Connection& c)
 {
-    pg_result* r = c.exec(R"(
+    const db::Result r = c.exec(R"(
 select string_agg(x, E'\n' order by x) from (
   select format('column %s.%s.%s %s %s %s', table_schema, table_name, column_name, data_type, is_nullable, column_default) x
     from information_schema.columns where table_schema not in ('pg_catalog', 'information_schema')
@@ -59,9 +56,7 @@ select string_agg(x, E'\n' order by x) from (
   select format('options %s %s', oid::regclass, reloptions) from pg_class
    where reloptions is not null and relnamespace::regnamespace::text not in ('pg_catalog', 'information_schema')
 ) s)");
-    const QString out = QString::fromUtf8(PQgetvalue(r, 0, 0));
-    PQclear(r);
-    return out;
+    return r.text(0, 0);
 }
 
 class SchemaUpgradeTest : public DbTest {
@@ -123,9 +118,9 @@ TEST_F(SchemaUpgradeTest, TheProgramSaysPlainlyThatItsDatabaseIsOld)
     ui::Dialogs::Recorder rec;
     int exitCode = -1;
     {
-        Forms forms(conn.connectionString(), [&](int code) { exitCode = code; });
-        EXPECT_TRUE(forms.terminated());
-        EXPECT_EQ(forms.exitCode(), 3);
+        Desktop desktop(conn.connectionString(), [&](int code) { exitCode = code; });
+        EXPECT_TRUE(desktop.terminated());
+        EXPECT_EQ(desktop.exitCode(), 3);
     }
     ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
     EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("База данных устарела: её схема версии 1, а этой версии программы нужна схема версии %1.")

@@ -1,7 +1,7 @@
 // The import from the work window's hidden menu item "Импорт".
 #include "LegacyFixture.h"
-#include "app/Unit1.h"
-#include "core/Forms.h"
+#include "app/WorkWindow.h"
+#include "desktop/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "support/TestDb.h"
 
@@ -18,19 +18,19 @@ class ImportCommandTest : public DbTest {
 protected:
     void TearDown() override
     {
-        forms.reset();
+        desktop.reset();
         qunsetenv("ORBIS_SHOW_IMPORT");
         DbTest::TearDown();
     }
-    app::TForm1* start()
+    app::WorkWindow* start()
     {
-        forms = std::make_unique<app::Forms>(conn.connectionString(), [](int) {});
-        return forms->form1();
+        desktop = std::make_unique<app::Desktop>(conn.connectionString(), [](int) {});
+        return desktop->window<app::WorkWindow>();
     }
 
     LegacyDatabase legacy;
     ui::Dialogs::Recorder rec;
-    std::unique_ptr<app::Forms> forms;
+    std::unique_ptr<app::Desktop> desktop;
 };
 
 TEST_F(ImportCommandTest, TheMenuItemIsShownOnlyWhenTheMaintainerAsks)
@@ -39,8 +39,8 @@ TEST_F(ImportCommandTest, TheMenuItemIsShownOnlyWhenTheMaintainerAsks)
         SCOPED_TRACE(value ? value : "unset");
         if (value) qputenv("ORBIS_SHOW_IMPORT", value);
         else qunsetenv("ORBIS_SHOW_IMPORT");
-        EXPECT_EQ(start()->N12->isVisible(), shown);
-        forms.reset();
+        EXPECT_EQ(start()->importAction->isVisible(), shown);
+        desktop.reset();
     }
 }
 
@@ -49,7 +49,7 @@ TEST_F(ImportCommandTest, ImportShowsItsProgressAndKeepsTheUserOut)
     legacy.fillSmallPlant();
     legacy.exec(QStringLiteral("DELETE FROM smena"));
     legacy.generateShiftRecords(6000);
-    app::TForm1* w = start();
+    app::WorkWindow* w = start();
     int closed = 0;
     QObject::connect(w, &QDialog::rejected, [&] { ++closed; });
     QStringList seen;
@@ -60,28 +60,28 @@ TEST_F(ImportCommandTest, ImportShowsItsProgressAndKeepsTheUserOut)
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (seen.isEmpty() || seen.last() != w->Label1->text()) seen << w->Label1->text();
-        labelShown = labelShown || !w->Label1->isHidden();
-        if (w->Label1->text() == u"smena: 5000 из 6000 записей") {
-            QTest::mouseClick(w->Button4, Qt::LeftButton);
+        if (seen.isEmpty() || seen.last() != w->progressLabel->text()) seen << w->progressLabel->text();
+        labelShown = labelShown || !w->progressLabel->isHidden();
+        if (w->progressLabel->text() == u"smena: 5000 из 6000 записей") {
+            QTest::mouseClick(w->exitButton, Qt::LeftButton);
             QTest::keyClick(w, Qt::Key_Escape);
             QEvent activate(QEvent::WindowActivate);
             QApplication::sendEvent(w, &activate);
         }
     });
     probe.start();
-    ASSERT_TRUE(w->Timer1->isActive());
-    w->N12->trigger();
+    ASSERT_TRUE(w->versionTimer->isActive());
+    w->importAction->trigger();
     probe.stop();
 
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_TRUE(labelShown);
     EXPECT_EQ(seen.value(0), "H_TABEL: 2 из 2 записей");
     EXPECT_TRUE(seen.contains("smena: 5000 из 6000 записей")) << seen.join(u'|').toStdString();
-    EXPECT_EQ(w->Label1->text(), "smena: 6000 из 6000 записей");
-    EXPECT_TRUE(w->Label1->isHidden());
+    EXPECT_EQ(w->progressLabel->text(), "smena: 6000 из 6000 записей");
+    EXPECT_TRUE(w->progressLabel->isHidden());
     EXPECT_EQ(closed, 0);
-    EXPECT_TRUE(w->Timer1->isActive());   // the version gate runs again
+    EXPECT_TRUE(w->versionTimer->isActive());   // the version gate runs again
     EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), 6000);
 }
 
@@ -89,8 +89,8 @@ TEST_F(ImportCommandTest, AFailureIsShownAndChangesNothing)
 {
     legacy.fillSmallPlant();
     legacy.exec(QStringLiteral("UPDATE smena SET ok = 'принят' WHERE ID = 103"));
-    app::TForm1* w = start();
-    w->N12->trigger();
+    app::WorkWindow* w = start();
+    w->importAction->trigger();
 
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].caption, "Ошибка");
@@ -98,9 +98,9 @@ TEST_F(ImportCommandTest, AFailureIsShownAndChangesNothing)
     EXPECT_TRUE(rec.shown[0].text.contains("Таблица smena, запись 3 из 3 (ID 103)")) << rec.shown[0].text.toStdString();
     EXPECT_EQ(scalarInt("select count(*) from accounts_dep.h_tabel"), 0);
     EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), 0);
-    EXPECT_TRUE(w->Label1->isHidden());
+    EXPECT_TRUE(w->progressLabel->isHidden());
     // the program's connection is usable again
-    EXPECT_NO_THROW(w->Button8Click());
+    EXPECT_NO_THROW(w->refresh());
 }
 
 } // namespace

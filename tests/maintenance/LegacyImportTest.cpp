@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <iostream>
-#include <libpq-fe.h>
 
 using maintenance::ImportError;
 using maintenance::LegacyImport;
@@ -138,7 +137,7 @@ TEST_F(LegacyImportTest, AFailureLeavesEveryTargetAsItWas)
         }
         EXPECT_EQ(targets(), before);
         EXPECT_EQ(conn.transactionDepth(), 0);
-        EXPECT_EQ(PQtransactionStatus(conn.raw()), PQTRANS_IDLE);
+        EXPECT_TRUE(conn.idle());
     }
 }
 

@@ -1,9 +1,9 @@
 // The picture of the timesheet check for docs/: the demo plant's busiest month, with a few of its
 // day cells put out of step inside a transaction that is rolled back (nothing is saved).
 //   check_screens "<ODBC-style connection string>" docs
-#include "core/Forms.h"
-#include "core/Unit6.h"
-#include "maintenance/TimesheetCheck.h"
+#include "desktop/Desktop.h"
+#include "core/DataModule.h"
+#include "timesheets/TimesheetCheckWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -15,8 +15,8 @@ using namespace app;
 
 int main(int argc, char** argv)
 {
-    return screens::run(argc, argv, [](Forms& f) {
-        db::Connection& c = f.dm().ADO_DB;
+    return screens::run(argc, argv, [](Desktop& desktop) {
+        db::Connection& c = desktop.dm().connection;
 
         db::Query busiest(&c);
         busiest.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel group by year, month order by count(*) desc, year desc, month desc limit 1"));
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
         c.execute(QStringLiteral("delete from accounts_dep.h_tabel where id in (select id from accounts_dep.h_tabel where smena=0 and") + m
                   + QStringLiteral(" order by id limit 1)"));
 
-        TFormCheck* w = f.formCheck();
+        TimesheetCheckWindow* w = desktop.window<TimesheetCheckWindow>();
         w->choose(QDate(year, month, 1));
         w->show();
         screens::save(w, "timesheet-check");

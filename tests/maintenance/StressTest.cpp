@@ -2,8 +2,8 @@
 // once, with the month rebuilds among them: afterwards every day cell is the sum of its sources,
 // every monthly row is there once, and every save that reported success is there.
 #include "StressRun.h"
-#include "maintenance/CellCheck.h"
-#include "shifts/ShiftRecord.h"
+#include "core/TimesheetCheck.h"
+#include "core/ShiftRecord.h"
 #include "support/Plant.h"
 #include "support/TestDb.h"
 

@@ -1,10 +1,10 @@
 // The check of a month's timesheet against its records and works, its repair, and its window.
 #include "core/DayCell.h"
-#include "maintenance/CellCheck.h"
-#include "maintenance/TimesheetCheck.h"
+#include "core/TimesheetCheck.h"
+#include "timesheets/TimesheetCheckWindow.h"
 #include "support/ProgramTest.h"
-#include "timesheets/ShiftTimesheet.h"
-#include "timesheets/WorkRows.h"
+#include "core/ShiftRows.h"
+#include "core/HourlyWorkRows.h"
 
 #include <QElapsedTimer>
 
@@ -150,36 +150,36 @@ TEST_F(TimesheetCheckTest, WindowListsTheDifferencesAndRepairsThem)
     exec(QStringLiteral("update accounts_dep.h_tabel set d5=9 where ") + shiftRow(a, 1));
     exec(QStringLiteral("delete from accounts_dep.h_tabel where ") + workRow(b, 7778, 1));
     startProgram();
-    TFormCheck* w = forms->formCheck();
+    TimesheetCheckWindow* w = desktop->window<TimesheetCheckWindow>();
     w->choose(QDate(2024, 3, 15));
     EXPECT_EQ(w->month(), 3);
     EXPECT_EQ(w->year(), 2024);
-    ASSERT_EQ(w->Grid1->rowCount(), 2);
+    ASSERT_EQ(w->differencesTable->rowCount(), 2);
     auto row = [w](int r) {
         QStringList out;
-        for (int c = 0; c < w->Grid1->columnCount(); ++c) out << w->Grid1->item(r, c)->text();
+        for (int c = 0; c < w->differencesTable->columnCount(); ++c) out << w->differencesTable->item(r, c)->text();
         return out.join(u'|');
     };
     EXPECT_EQ(row(0), QStringLiteral("Антонов|Смена 1||5|9|7|2"));
     EXPECT_EQ(row(1), QStringLiteral("Борисов|ср. сдельная, ночь|Корпуса|7|нет строки|5|1"));
-    EXPECT_EQ(w->Label3->text(), QStringLiteral("Расхождений: 2."));
-    EXPECT_TRUE(w->Button2->isEnabled());
+    EXPECT_EQ(w->summaryLabel->text(), QStringLiteral("Расхождений: 2."));
+    EXPECT_TRUE(w->repairButton->isEnabled());
 
     rec.answers.push_back(ui::Answer::No);
-    w->Button2->click();
+    w->repairButton->click();
     EXPECT_EQ(checkTimesheet(conn, 3, 2024).size(), 2u) << "declined: nothing written";
 
     rec.answers.push_back(ui::Answer::Yes);
-    w->Button2->click();
+    w->repairButton->click();
     EXPECT_TRUE(checkTimesheet(conn, 3, 2024).empty());
-    EXPECT_EQ(w->Grid1->rowCount(), 0);
-    EXPECT_FALSE(w->Button2->isEnabled());
-    EXPECT_EQ(w->Label3->text(), QStringLiteral("Расхождений нет: табель месяца сходится с записями."));
+    EXPECT_EQ(w->differencesTable->rowCount(), 0);
+    EXPECT_FALSE(w->repairButton->isEnabled());
+    EXPECT_EQ(w->summaryLabel->text(), QStringLiteral("Расхождений нет: табель месяца сходится с записями."));
     EXPECT_TRUE(rec.texts().contains(QStringLiteral("Исправлено ячеек табеля: 2.")));
 
-    w->ComboBox1->setCurrentIndex(3);   // April, never rebuilt: its record has no monthly row
-    w->Button1->click();
-    EXPECT_EQ(w->Grid1->rowCount(), 1);
+    w->monthBox->setCurrentIndex(3);   // April, never rebuilt: its record has no monthly row
+    w->checkButton->click();
+    EXPECT_EQ(w->differencesTable->rowCount(), 1);
 }
 
 } // namespace

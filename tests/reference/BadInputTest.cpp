@@ -2,17 +2,17 @@
 // wildcards, injection attempts, other scripts, very long texts, blanks. Each is stored exactly as
 // typed (trimmed) or refused with a clear message; nothing else is written; the lists keep working.
 #include "support/ProgramTest.h"
-#include "reference/Unit2.h"
-#include "reference/Unit10.h"
-#include "reference/Unit22.h"
-#include "reference/Unit26.h"
-#include "reference/Unit29.h"
-#include "reference/Unit3.h"
-#include "reference/Unit4.h"
-#include "reference/Unit5.h"
-#include "reference/Unit7.h"
-#include "reference/Unit8.h"
-#include "reference/Unit9.h"
+#include "reference/WorkerCard.h"
+#include "reference/OperationCard.h"
+#include "reference/NormRowsWindow.h"
+#include "reference/GroupsList.h"
+#include "reference/GroupCard.h"
+#include "reference/ItemsList.h"
+#include "reference/OperationsList.h"
+#include "reference/WorkersList.h"
+#include "reference/ItemCard.h"
+#include "reference/OperationKindsList.h"
+#include "reference/OperationKindCard.h"
 
 using namespace app;
 
@@ -49,14 +49,14 @@ protected:
         QStringList found;
         inside([&](QDialog*) {
             inside([&](QDialog*) {
-                forms->form2()->Edit1->setText(typed);
-                QTest::mouseClick(forms->form2()->Button1, Qt::LeftButton);
+                desktop->window<WorkerCard>()->nameEdit->setText(typed);
+                QTest::mouseClick(desktop->window<WorkerCard>()->saveButton, Qt::LeftButton);
             });
-            QTest::mouseClick(forms->form5()->Button1, Qt::LeftButton);
-            forms->form5()->Edit1->setText(search);
-            found = shown(forms->form5()->DBGrid1, "fio");
+            QTest::mouseClick(desktop->window<WorkersList>()->addButton, Qt::LeftButton);
+            desktop->window<WorkersList>()->searchEdit->setText(search);
+            found = shown(desktop->window<WorkersList>()->workersGrid, "fio");
         });
-        forms->form1()->N1->trigger();
+        desktop->window<WorkWindow>()->workersAction->trigger();
         return found;
     }
     // Counts of every table a card could touch by mistake.
@@ -80,13 +80,13 @@ protected:
     {
         inside([&](QDialog*) {
             if (change) {
-                ASSERT_TRUE(forms->dm().Izdel.locate(QStringLiteral("id"), change));
+                ASSERT_TRUE(desktop->dm().items.locate(QStringLiteral("id"), change));
             }
             inside([&](QDialog*) { inCard(); });
-            QTest::mouseClick(change ? forms->form3()->Button2 : forms->form3()->Button1, Qt::LeftButton);
+            QTest::mouseClick(change ? desktop->window<ItemsList>()->changeButton : desktop->window<ItemsList>()->addButton, Qt::LeftButton);
             if (inList) inList();
         });
-        forms->form1()->N3->trigger();
+        desktop->window<WorkWindow>()->itemsAction->trigger();
     }
     qint64 stored(const QString& table, const QString& column, const QString& value)
     {
@@ -110,24 +110,24 @@ TEST_F(BadInputTest, CardsStoreWhatWasTypedAndSearchBoxesFindIt)
         const QString kind = typed.left(128);
         inside([&](QDialog*) {
             inside([&](QDialog*) {
-                forms->form9()->Edit1->setText(typed);
-                QTest::mouseClick(forms->form9()->Button1, Qt::LeftButton);
+                desktop->window<OperationKindCard>()->nameEdit->setText(typed);
+                QTest::mouseClick(desktop->window<OperationKindCard>()->saveButton, Qt::LeftButton);
             });
-            QTest::mouseClick(forms->form8()->Button1, Qt::LeftButton);
+            QTest::mouseClick(desktop->window<OperationKindsList>()->addButton, Qt::LeftButton);
         });
-        forms->form1()->N6->trigger();
+        desktop->window<WorkWindow>()->operationKindsAction->trigger();
         EXPECT_EQ(stored(QStringLiteral("accounts_dep.vid_oper"), QStringLiteral("rtrim(vid)"), kind), 1) << typed.toStdString();
         // a nomenclature group
         inside([&](QDialog*) {
             inside([&](QDialog*) {
-                forms->form29()->Edit1->setText(typed);
-                QTest::mouseClick(forms->form29()->Button1, Qt::LeftButton);
+                desktop->window<GroupCard>()->nameEdit->setText(typed);
+                QTest::mouseClick(desktop->window<GroupCard>()->saveButton, Qt::LeftButton);
             });
-            QTest::mouseClick(forms->form26()->Button2, Qt::LeftButton);
-            forms->form26()->Edit1->setText(expected);
-            EXPECT_EQ(shown(forms->form26()->DBGrid1, "s_caption"), QStringList{expected}) << typed.toStdString();
+            QTest::mouseClick(desktop->window<GroupsList>()->addButton, Qt::LeftButton);
+            desktop->window<GroupsList>()->searchEdit->setText(expected);
+            EXPECT_EQ(shown(desktop->window<GroupsList>()->groupsGrid, "s_caption"), QStringList{expected}) << typed.toStdString();
         });
-        forms->form1()->N8->trigger();
+        desktop->window<WorkWindow>()->groupsAction->trigger();
         EXPECT_EQ(stored(QStringLiteral("cmn_classifier.item"), QStringLiteral("s_caption"), expected), 1) << typed.toStdString();
     }
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
@@ -138,7 +138,7 @@ TEST_F(BadInputTest, CardsStoreWhatWasTypedAndSearchBoxesFindIt)
 // reads them as ordinary characters, so a backslash before an apostrophe ends nothing early.
 TEST_F(BadInputTest, BackslashesStayTextWhereTheDatabaseSaysOtherwise)
 {
-    forms.reset();
+    desktop.reset();
     exec(QStringLiteral("alter database \"%1\" set standard_conforming_strings = off").arg(scalarText(QStringLiteral("select current_database()"))));
     startProgram();
     const QString before = fingerprint();
@@ -158,21 +158,21 @@ TEST_F(BadInputTest, BlankNamesAreRefusedWithTheMessageAndNothingIsWritten)
     for (const QString& blank : {QString(), QStringLiteral("    "), QStringLiteral("\t")}) {
         inside([&](QDialog*) {
             inside([&](QDialog* card) {
-                forms->form2()->Edit1->setText(blank);
-                QTest::mouseClick(forms->form2()->Button1, Qt::LeftButton);
+                desktop->window<WorkerCard>()->nameEdit->setText(blank);
+                QTest::mouseClick(desktop->window<WorkerCard>()->saveButton, Qt::LeftButton);
                 EXPECT_TRUE(card->isVisible()) << "the card stays open";
             });
-            QTest::mouseClick(forms->form5()->Button1, Qt::LeftButton);
+            QTest::mouseClick(desktop->window<WorkersList>()->addButton, Qt::LeftButton);
         });
-        forms->form1()->N1->trigger();
+        desktop->window<WorkWindow>()->workersAction->trigger();
         inside([&](QDialog*) {
             inside([&](QDialog*) {
-                forms->form9()->Edit1->setText(blank);
-                QTest::mouseClick(forms->form9()->Button1, Qt::LeftButton);
+                desktop->window<OperationKindCard>()->nameEdit->setText(blank);
+                QTest::mouseClick(desktop->window<OperationKindCard>()->saveButton, Qt::LeftButton);
             });
-            QTest::mouseClick(forms->form8()->Button1, Qt::LeftButton);
+            QTest::mouseClick(desktop->window<OperationKindsList>()->addButton, Qt::LeftButton);
         });
-        forms->form1()->N6->trigger();
+        desktop->window<WorkWindow>()->operationKindsAction->trigger();
     }
     ASSERT_EQ(rec.shown.size(), 6u) << rec.texts().toStdString();
     for (size_t i = 0; i < rec.shown.size(); ++i)
@@ -193,15 +193,15 @@ TEST_F(BadInputTest, ItemMarksAreStoredAsTypedAndTheSearchBoxesOfItemsAndOperati
         const QString mark = padded.left(254).trimmed();   // the box holds what the column holds
         marks << mark;
         itemCard(0, [&] {
-            TForm7* card = forms->form7();
-            card->Edit1->setText(padded);
-            card->Edit2->setText(QStringLiteral("1,5"));
-            card->cb_item->setCurrentIndex(0);
-            QTest::mouseClick(card->Button1, Qt::LeftButton);
+            ItemCard* card = desktop->window<ItemCard>();
+            card->markEdit->setText(padded);
+            card->boxesEdit->setText(QStringLiteral("1,5"));
+            card->groupList->setCurrentIndex(0);
+            QTest::mouseClick(card->saveButton, Qt::LeftButton);
             EXPECT_FALSE(card->isVisible()) << typed.toStdString();
         }, [&] {
-            forms->form3()->Edit1->setText(mark);
-            EXPECT_EQ(shown(forms->form3()->DBGrid1, "marka"), QStringList{mark}) << typed.toStdString();
+            desktop->window<ItemsList>()->searchEdit->setText(mark);
+            EXPECT_EQ(shown(desktop->window<ItemsList>()->itemsGrid, "marka"), QStringList{mark}) << typed.toStdString();
         });
         EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where s_caption='%1' and massa=1.5")
                                 .arg(db::sqlQuote(mark))),
@@ -220,27 +220,27 @@ TEST_F(BadInputTest, ItemMarksAreStoredAsTypedAndTheSearchBoxesOfItemsAndOperati
         inside([&](QDialog*) {
             inside([&](QDialog*) {
                 inside([&](QDialog*) {
-                    forms->form3()->Edit1->setText(mark);
-                    ASSERT_TRUE(forms->dm().Izdel.locate(QStringLiteral("id"), item));
-                    QTest::mouseClick(forms->form3()->Button2, Qt::LeftButton);
+                    desktop->window<ItemsList>()->searchEdit->setText(mark);
+                    ASSERT_TRUE(desktop->dm().items.locate(QStringLiteral("id"), item));
+                    QTest::mouseClick(desktop->window<ItemsList>()->changeButton, Qt::LeftButton);
                 });
-                QTest::mouseClick(forms->form10()->Button3, Qt::LeftButton);
-                EXPECT_EQ(forms->form10()->Edit1->text(), mark);
+                QTest::mouseClick(desktop->window<OperationCard>()->itemPickButton, Qt::LeftButton);
+                EXPECT_EQ(desktop->window<OperationCard>()->itemEdit->text(), mark);
                 inside([&](QDialog*) {
-                    ASSERT_TRUE(forms->dm().Vid_oper.locate(QStringLiteral("id"), welding));
-                    QTest::mouseClick(forms->form8()->Button2, Qt::LeftButton);
+                    ASSERT_TRUE(desktop->dm().operationKinds.locate(QStringLiteral("id"), welding));
+                    QTest::mouseClick(desktop->window<OperationKindsList>()->changeButton, Qt::LeftButton);
                 });
-                QTest::mouseClick(forms->form10()->Button4, Qt::LeftButton);
-                inside([&](QDialog*) { QTest::mouseClick(forms->form22()->Button1, Qt::LeftButton); });   // its first norm row
-                QTest::mouseClick(forms->form10()->Button1, Qt::LeftButton);
+                QTest::mouseClick(desktop->window<OperationCard>()->kindPickButton, Qt::LeftButton);
+                inside([&](QDialog*) { QTest::mouseClick(desktop->window<NormRowsWindow>()->saveButton, Qt::LeftButton); });   // its first norm row
+                QTest::mouseClick(desktop->window<OperationCard>()->saveButton, Qt::LeftButton);
             });
-            QTest::mouseClick(forms->form4()->Button1, Qt::LeftButton);
-            forms->form4()->Edit1->setText(mark);
-            EXPECT_EQ(shown(forms->form4()->DBGrid1, "MARKA"), QStringList{mark}) << mark.toStdString();
-            forms->form4()->Edit1->setText(QStringLiteral("  "));
-            EXPECT_EQ(int(shown(forms->form4()->DBGrid1, "MARKA").size()), forms->dm().Oper.recordCount()) << "blanks show every operation";
+            QTest::mouseClick(desktop->window<OperationsList>()->addButton, Qt::LeftButton);
+            desktop->window<OperationsList>()->searchEdit->setText(mark);
+            EXPECT_EQ(shown(desktop->window<OperationsList>()->operationsGrid, "MARKA"), QStringList{mark}) << mark.toStdString();
+            desktop->window<OperationsList>()->searchEdit->setText(QStringLiteral("  "));
+            EXPECT_EQ(int(shown(desktop->window<OperationsList>()->operationsGrid, "MARKA").size()), desktop->dm().operations.recordCount()) << "blanks show every operation";
         });
-        forms->form1()->N4->trigger();
+        desktop->window<WorkWindow>()->pricesAction->trigger();
         EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.oper where i_id=%1 and vid=%2").arg(item).arg(welding)), 1)
             << mark.toStdString();
     }
@@ -287,13 +287,13 @@ TEST_F(BadInputTest, ItemBoxesAreReadAsANumberOrRefusedWithAMessage)
         const QString mark = c.change ? QStringLiteral("КС-12") : QStringLiteral("Б-%1").arg(++n);
         const QString boxes = QString::fromUtf8(c.boxes);
         itemCard(c.change ? ks12 : 0, [&] {
-            TForm7* card = forms->form7();
-            card->Edit1->setText(mark);
-            card->Edit2->clear();
-            if (c.typed) type(card->Edit2, boxes);
-            else card->Edit2->setText(boxes);
-            card->cb_item->setCurrentIndex(0);
-            QTest::mouseClick(card->Button1, Qt::LeftButton);
+            ItemCard* card = desktop->window<ItemCard>();
+            card->markEdit->setText(mark);
+            card->boxesEdit->clear();
+            if (c.typed) type(card->boxesEdit, boxes);
+            else card->boxesEdit->setText(boxes);
+            card->groupList->setCurrentIndex(0);
+            QTest::mouseClick(card->saveButton, Qt::LeftButton);
             EXPECT_EQ(card->isVisible(), c.message != nullptr) << "the card stays open on a refusal: " << c.boxes;
         });
         if (c.message) {
@@ -320,10 +320,10 @@ TEST_F(BadInputTest, AChangedItemsFractionOfBoxesIsStoredWhateverTheStoredDelimi
 {
     const qint64 ks12 = scalarInt(QStringLiteral("select id from cmn_gds_and_srv.gds_and_srv where s_caption='КС-12'"));
     for (const char* delimiter : {".", ","}) {
-        forms->dm().DecimalDelimiter = QString::fromLatin1(delimiter);
+        desktop->dm().decimalDelimiter = QString::fromLatin1(delimiter);
         itemCard(ks12, [&] {
-            forms->form7()->Edit2->setText(QStringLiteral("2,75"));
-            QTest::mouseClick(forms->form7()->Button1, Qt::LeftButton);
+            desktop->window<ItemCard>()->boxesEdit->setText(QStringLiteral("2,75"));
+            QTest::mouseClick(desktop->window<ItemCard>()->saveButton, Qt::LeftButton);
         });
         EXPECT_TRUE(rec.shown.empty()) << delimiter << ": " << rec.texts().toStdString();
         EXPECT_EQ(scalarText(QStringLiteral("select massa::float8 from cmn_gds_and_srv.gds_and_srv where id=%1").arg(ks12)), QStringLiteral("2.75"))
@@ -349,10 +349,10 @@ TEST_F(BadInputTest, NormCellsTakeNumbersOrSayWhyAndKeepTheRow)
     ASSERT_EQ(row, QStringLiteral("110/10/0"));
     QStringList expectedMessages;
     inside([&](QDialog*) {
-        forms->form4()->CheckBox1->setChecked(true);
-        ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), op));
+        desktop->window<OperationsList>()->pricesBox->setChecked(true);
+        ASSERT_TRUE(desktop->dm().operations.locate(QStringLiteral("id"), op));
         inside([&](QDialog*) {
-            auto& m = forms->form22()->DBGrid1->model();
+            auto& m = desktop->window<NormRowsWindow>()->normsGrid->model();
             for (const Case& c : cases) {
                 m.setData(m.index(0, c.column), QString::fromUtf8(c.typed), Qt::EditRole);
                 if (c.row) row = QString::fromUtf8(c.row);
@@ -361,11 +361,11 @@ TEST_F(BadInputTest, NormCellsTakeNumbersOrSayWhyAndKeepTheRow)
                     << c.typed;
                 EXPECT_EQ(m.rowCount(), 1) << c.typed;
             }
-            QTest::mouseClick(forms->form22()->Button1, Qt::LeftButton);
+            QTest::mouseClick(desktop->window<NormRowsWindow>()->saveButton, Qt::LeftButton);
         });
-        forms->form4()->DBGrid1DblClick();
+        desktop->window<OperationsList>()->rowDoubleClicked();
     });
-    forms->form1()->N4->trigger();
+    desktop->window<WorkWindow>()->pricesAction->trigger();
     EXPECT_EQ(rec.texts(), expectedMessages.join(u'\n'));
     EXPECT_EQ(fingerprint(), before) << "no row more or less";
 }

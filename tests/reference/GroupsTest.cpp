@@ -1,9 +1,9 @@
 // The nomenclature groups: list and card, guarded deletion, groups not in use kept out of the pickers.
 #include "support/ProgramTest.h"
-#include "reference/Unit26.h"
-#include "reference/Unit29.h"
-#include "reference/Unit3.h"
-#include "reference/Unit7.h"
+#include "reference/GroupsList.h"
+#include "reference/GroupCard.h"
+#include "reference/ItemsList.h"
+#include "reference/ItemCard.h"
 
 using namespace app;
 
@@ -20,16 +20,16 @@ protected:
         plant.item(QStringLiteral("КС-12"), bodies);
         startProgram();
     }
-    TForm26* list() { return forms->form26(); }
-    TForm29* card() { return forms->form29(); }
+    GroupsList* list() { return desktop->window<GroupsList>(); }
+    GroupCard* card() { return desktop->window<GroupCard>(); }
     qint64 groups(const QString& where) { return scalarInt(QStringLiteral("select count(*) from cmn_classifier.item where id_level=2 and ") + where); }
     void onGroup(qint64 id, const std::function<void()>& inList)
     {
         inside([&, id](QDialog*) {
-            ASSERT_TRUE(list()->item.locate(QStringLiteral("id"), id));
+            ASSERT_TRUE(list()->groups.locate(QStringLiteral("id"), id));
             inList();
         });
-        forms->form1()->N8->trigger();
+        desktop->window<WorkWindow>()->groupsAction->trigger();
     }
     qint64 bodies = 0, lids = 0;
 };
@@ -38,17 +38,17 @@ TEST_F(GroupsTest, NotInUseShowsVAndLeavesThePickers)
 {
     onGroup(bodies, [&] {
         inside([&](QDialog*) {
-            EXPECT_EQ(card()->Tag, 2);
-            EXPECT_EQ(card()->Edit1->text(), QStringLiteral("Корпуса"));
-            EXPECT_FALSE(card()->CheckBox1->isChecked());
-            card()->CheckBox1->setChecked(true);
-            QTest::mouseClick(card()->Button1, Qt::LeftButton);
+            EXPECT_EQ(card()->mode, Card::Change);
+            EXPECT_EQ(card()->nameEdit->text(), QStringLiteral("Корпуса"));
+            EXPECT_FALSE(card()->notUsedBox->isChecked());
+            card()->notUsedBox->setChecked(true);
+            QTest::mouseClick(card()->saveButton, Qt::LeftButton);
         });
-        QTest::mouseClick(list()->Button3, Qt::LeftButton);
-        const QStringList names = shown(list()->DBGrid1, "s_caption"), marks = shown(list()->DBGrid1, "s_excl");
+        QTest::mouseClick(list()->changeButton, Qt::LeftButton);
+        const QStringList names = shown(list()->groupsGrid, "s_caption"), marks = shown(list()->groupsGrid, "s_excl");
         EXPECT_EQ(marks.at(names.indexOf(QStringLiteral("Корпуса"))), QStringLiteral("V"));
         EXPECT_EQ(marks.at(names.indexOf(QStringLiteral("Крышки"))), QString());
-        EXPECT_EQ(list()->item.fieldByName(QStringLiteral("id")).asInteger(), bodies) << "back on its row";
+        EXPECT_EQ(list()->groups.fieldByName(QStringLiteral("id")).asInteger(), bodies) << "back on its row";
     });
     EXPECT_EQ(groups(QStringLiteral("s_caption='Корпуса' and b_excluded=1")), 1);
 
@@ -60,15 +60,15 @@ TEST_F(GroupsTest, NotInUseShowsVAndLeavesThePickers)
     for (const Case& c : cases) {
         inside([&](QDialog*) {
             EXPECT_EQ(list()->width(), 460);
-            EXPECT_TRUE(list()->DBGrid1->isColumnHidden(1));
-            EXPECT_EQ(list()->Button3->text(), QStringLiteral("Выбрать"));
-            EXPECT_FALSE(list()->Button1->isVisible());
-            EXPECT_FALSE(list()->Button2->isVisible());
-            type(list()->Edit1, QString::fromUtf8(c.typed));
-            EXPECT_EQ(shown(list()->DBGrid1, "s_caption"), c.left) << c.typed;
-            QTest::mouseClick(list()->Button3, Qt::LeftButton);
+            EXPECT_TRUE(list()->groupsGrid->isColumnHidden(1));
+            EXPECT_EQ(list()->changeButton->text(), QStringLiteral("Выбрать"));
+            EXPECT_FALSE(list()->deleteButton->isVisible());
+            EXPECT_FALSE(list()->addButton->isVisible());
+            type(list()->searchEdit, QString::fromUtf8(c.typed));
+            EXPECT_EQ(shown(list()->groupsGrid, "s_caption"), c.left) << c.typed;
+            QTest::mouseClick(list()->changeButton, Qt::LeftButton);
         });
-        list()->OpenPicking(24, [&](const QString& s, qint64 i) { caption = s; id = i; });
+        list()->openPicking([&](const QString& s, qint64 i) { caption = s; id = i; });
     }
     EXPECT_EQ(caption, QStringLiteral("Крышки"));
     EXPECT_EQ(id, lids);
@@ -76,23 +76,23 @@ TEST_F(GroupsTest, NotInUseShowsVAndLeavesThePickers)
     // the item card's group list
     inside([&](QDialog*) {
         inside([&](QDialog*) {
-            EXPECT_EQ(forms->form7()->cb_item->findText(QStringLiteral("Корпуса")), -1);
-            EXPECT_NE(forms->form7()->cb_item->findText(QStringLiteral("Крышки")), -1);
+            EXPECT_EQ(desktop->window<ItemCard>()->groupList->findText(QStringLiteral("Корпуса")), -1);
+            EXPECT_NE(desktop->window<ItemCard>()->groupList->findText(QStringLiteral("Крышки")), -1);
         });
-        QTest::mouseClick(forms->form3()->Button1, Qt::LeftButton);
+        QTest::mouseClick(desktop->window<ItemsList>()->addButton, Qt::LeftButton);
     });
-    forms->form1()->N3->trigger();
+    desktop->window<WorkWindow>()->itemsAction->trigger();
 
     // maintenance afterwards: every group, both columns, the wide window, all buttons
     inside([&](QDialog*) {
         EXPECT_EQ(list()->width(), 585);
-        EXPECT_FALSE(list()->DBGrid1->isColumnHidden(1));
-        EXPECT_EQ(list()->Button3->text(), QStringLiteral("Изменить"));
-        EXPECT_TRUE(list()->Button1->isVisible());
-        EXPECT_TRUE(list()->Button2->isVisible());
-        EXPECT_EQ(shown(list()->DBGrid1, "s_caption").size(), 3);
+        EXPECT_FALSE(list()->groupsGrid->isColumnHidden(1));
+        EXPECT_EQ(list()->changeButton->text(), QStringLiteral("Изменить"));
+        EXPECT_TRUE(list()->deleteButton->isVisible());
+        EXPECT_TRUE(list()->addButton->isVisible());
+        EXPECT_EQ(shown(list()->groupsGrid, "s_caption").size(), 3);
     });
-    forms->form1()->N8->trigger();
+    desktop->window<WorkWindow>()->groupsAction->trigger();
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
 
@@ -109,7 +109,7 @@ TEST_F(GroupsTest, DeletionWithoutQuestionUnlessSomethingIsBookedToTheGroup)
     };
     for (const Case& c : cases) {
         rec.shown.clear();
-        onGroup(c.id, [&] { QTest::mouseClick(list()->Button1, Qt::LeftButton); });
+        onGroup(c.id, [&] { QTest::mouseClick(list()->deleteButton, Qt::LeftButton); });
         EXPECT_EQ(groups(QStringLiteral("id=%1").arg(c.id)), c.message ? 1 : 0);
         if (!c.message) {
             EXPECT_TRUE(rec.shown.empty()) << "an empty group goes without a question";
@@ -129,13 +129,13 @@ TEST_F(GroupsTest, NewGroupsAreSavedAsTypedEvenWithoutAName)
     for (const Case& c : cases) {
         onGroup(lids, [&] {
             inside([&](QDialog*) {
-                EXPECT_EQ(card()->Tag, 1);
-                EXPECT_TRUE(card()->Edit1->text().isEmpty());
-                card()->Edit1->setText(QString::fromUtf8(c.typed));
-                if (c.notInUse) card()->CheckBox1->setChecked(true);
-                QTest::mouseClick(card()->Button1, Qt::LeftButton);
+                EXPECT_EQ(card()->mode, Card::New);
+                EXPECT_TRUE(card()->nameEdit->text().isEmpty());
+                card()->nameEdit->setText(QString::fromUtf8(c.typed));
+                if (c.notInUse) card()->notUsedBox->setChecked(true);
+                QTest::mouseClick(card()->saveButton, Qt::LeftButton);
             });
-            QTest::mouseClick(list()->Button2, Qt::LeftButton);
+            QTest::mouseClick(list()->addButton, Qt::LeftButton);
         });
     }
     EXPECT_EQ(groups(QStringLiteral("s_caption='Д''Артаньяна' and b_excluded=1")), 1);

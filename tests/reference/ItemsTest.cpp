@@ -1,7 +1,7 @@
 // The items list and card: duplicates, the boxes field, guarded deletion, picking.
 #include "support/ProgramTest.h"
-#include "reference/Unit3.h"
-#include "reference/Unit7.h"
+#include "reference/ItemsList.h"
+#include "reference/ItemCard.h"
 
 using namespace app;
 
@@ -21,17 +21,17 @@ protected:
         lid = plant.item(QStringLiteral("Крышка Л'1"), covers, 1);
         startProgram();
     }
-    TForm3* list() { return forms->form3(); }
-    TForm7* card() { return forms->form7(); }
+    ItemsList* list() { return desktop->window<ItemsList>(); }
+    ItemCard* card() { return desktop->window<ItemCard>(); }
     qint64 count(const QString& table, const QString& where) { return scalarInt(QStringLiteral("select count(*) from %1 where %2").arg(table, where)); }
     // Opens the list from the menu on the item and runs `inList` there.
     void onItem(qint64 id, const std::function<void()>& inList)
     {
         inside([&, id](QDialog*) {
-            ASSERT_TRUE(forms->dm().Izdel.locate(QStringLiteral("id"), id));
+            ASSERT_TRUE(desktop->dm().items.locate(QStringLiteral("id"), id));
             inList();
         });
-        forms->form1()->N3->trigger();
+        desktop->window<WorkWindow>()->itemsAction->trigger();
     }
     // An item with one operation and one shift record of it.
     qint64 itemWithHistory(const QString& mark)
@@ -39,7 +39,7 @@ protected:
         const qint64 item = plant.item(mark, bodies);
         const qint64 op = plant.operation(item, plant.kind(QStringLiteral("Сборка ") + mark), 0, {10});
         plant.record(QDate(2019, 3, 4), 1, plant.worker(QStringLiteral("Антонов")), op, 5, 0, 10, 8);
-        forms->dm().Izdel.close();
+        desktop->dm().items.close();
         return item;
     }
     qint64 bodies = 0, covers = 0, ks12 = 0, ks15 = 0, lid = 0;
@@ -65,21 +65,21 @@ TEST_F(ItemsTest, CardChecksFieldsAndDuplicateMarksWithoutRegardToCase)
         onItem(ks12, [&] {
             inside([&](QDialog*) {
                 EXPECT_EQ(card()->windowTitle(), c.change ? QStringLiteral("Изменение данных изделия (7)") : QStringLiteral("Заведение нового изделия (7)"));
-                EXPECT_EQ(card()->cb_item->findText(QStringLiteral("Старьё")), -1) << "only the groups in use";
-                EXPECT_EQ(card()->cb_item->itemText(1), QStringLiteral("Крышки"));
+                EXPECT_EQ(card()->groupList->findText(QStringLiteral("Старьё")), -1) << "only the groups in use";
+                EXPECT_EQ(card()->groupList->itemText(1), QStringLiteral("Крышки"));
                 if (c.change) {
-                    EXPECT_EQ(card()->Edit1->text(), QStringLiteral("КС-12"));
-                    EXPECT_EQ(card()->Edit2->text(), QStringLiteral("2"));
-                    EXPECT_EQ(card()->cb_item->shownText(), QStringLiteral("Корпуса"));
+                    EXPECT_EQ(card()->markEdit->text(), QStringLiteral("КС-12"));
+                    EXPECT_EQ(card()->boxesEdit->text(), QStringLiteral("2"));
+                    EXPECT_EQ(card()->groupList->shownText(), QStringLiteral("Корпуса"));
                 }
-                card()->Edit1->setText(QString::fromUtf8(c.mark));
-                card()->Edit2->setText(QString::fromUtf8(c.boxes));
-                card()->cb_item->setCurrentIndex(c.group);
-                if (c.group < 0) card()->cb_item->setKeyValue(QVariant());
-                QTest::mouseClick(card()->Button1, Qt::LeftButton);
+                card()->markEdit->setText(QString::fromUtf8(c.mark));
+                card()->boxesEdit->setText(QString::fromUtf8(c.boxes));
+                card()->groupList->setCurrentIndex(c.group);
+                if (c.group < 0) card()->groupList->setKeyValue(QVariant());
+                QTest::mouseClick(card()->saveButton, Qt::LeftButton);
                 EXPECT_EQ(card()->isVisible(), c.message != nullptr) << c.mark;
             });
-            QTest::mouseClick(c.change ? list()->Button2 : list()->Button1, Qt::LeftButton);
+            QTest::mouseClick(c.change ? list()->changeButton : list()->addButton, Qt::LeftButton);
         });
         if (c.message) {
             ASSERT_EQ(rec.shown.size(), 1u) << c.mark;
@@ -108,14 +108,14 @@ TEST_F(ItemsTest, BoxesFieldTakesDigitsAndOnePoint)
         {",5", ".5"},
     };
     for (const Case& c : cases) {
-        card()->Edit2->clear();
-        type(card()->Edit2, QString::fromUtf8(c.typed));
-        EXPECT_EQ(card()->Edit2->text(), QString::fromUtf8(c.shown)) << c.typed;
+        card()->boxesEdit->clear();
+        type(card()->boxesEdit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(card()->boxesEdit->text(), QString::fromUtf8(c.shown)) << c.typed;
     }
-    card()->Edit2->setText(QStringLiteral("12.5"));
-    card()->Edit2->setSelection(2, 2);                     // the point is being typed over
-    type(card()->Edit2, QStringLiteral(","));
-    EXPECT_EQ(card()->Edit2->text(), QStringLiteral("12."));
+    card()->boxesEdit->setText(QStringLiteral("12.5"));
+    card()->boxesEdit->setSelection(2, 2);                     // the point is being typed over
+    type(card()->boxesEdit, QStringLiteral(","));
+    EXPECT_EQ(card()->boxesEdit->text(), QStringLiteral("12."));
 }
 
 TEST_F(ItemsTest, DeletionAsksInOrderAndNeverLeavesRecordsOrOperationsPointingAtWhatIsGone)
@@ -144,12 +144,12 @@ TEST_F(ItemsTest, DeletionAsksInOrderAndNeverLeavesRecordsOrOperationsPointingAt
         const QString mark = QStringLiteral("Д-%1").arg(++n);
         const qint64 id = c.history == OperationsAndRecords ? itemWithHistory(mark) : plant.item(mark, bodies);
         if (c.history == Operations) plant.operation(id, plant.kind(QStringLiteral("Резка ") + mark), 0, {7, 8});
-        forms->dm().Izdel.close();
+        desktop->dm().items.close();
         rec.shown.clear();
         rec.answers.assign(c.answers.begin(), c.answers.end());
         onItem(id, [&] {
-            QTest::mouseClick(list()->Button3, Qt::LeftButton);
-            EXPECT_EQ(shown(list()->DBGrid1, "marka").contains(mark), c.itemLeft);
+            QTest::mouseClick(list()->deleteButton, Qt::LeftButton);
+            EXPECT_EQ(shown(list()->itemsGrid, "marka").contains(mark), c.itemLeft);
         });
         QStringList asked, refused;
         for (const ui::Message& m : rec.shown) {
@@ -175,7 +175,7 @@ TEST_F(ItemsTest, RefusedItemDeletionLeavesItsRecordsAndOperationsInPlace)
                         "$$ begin raise exception 'изделие занято'; end $$"));
     exec(QStringLiteral("create trigger refuse before delete on cmn_gds_and_srv.gds_and_srv for each row execute function pg_temp_refuse()"));
     rec.answers = {ui::Answer::Yes, ui::Answer::Yes};
-    onItem(id, [&] { QTest::mouseClick(list()->Button3, Qt::LeftButton); });
+    onItem(id, [&] { QTest::mouseClick(list()->deleteButton, Qt::LeftButton); });
     ASSERT_EQ(rec.shown.size(), 3u);
     EXPECT_TRUE(rec.shown[2].text.contains(QStringLiteral("изделие занято"))) << rec.texts().toStdString();
     EXPECT_EQ(rec.shown[2].caption, QStringLiteral("Ошибка"));
@@ -186,7 +186,7 @@ TEST_F(ItemsTest, RefusedItemDeletionLeavesItsRecordsAndOperationsInPlace)
 
 TEST_F(ItemsTest, ReservedItemsOfTheHourlyWorksCannotBeDeleted)
 {
-    onItem(7777, [&] { QTest::mouseClick(list()->Button3, Qt::LeftButton); });
+    onItem(7777, [&] { QTest::mouseClick(list()->deleteButton, Qt::LeftButton); });
     ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("служебная запись")));
     EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("id=7777")), 1);
@@ -205,26 +205,26 @@ TEST_F(ItemsTest, PickingHandsBackTheMarkAndLeavesTheSearchBoxHidden)
     };
     for (const Case& c : cases) {
         inside([&](QDialog*) {
-            EXPECT_TRUE(list()->Edit1->isVisible());
-            EXPECT_FALSE(list()->Button1->isVisible());
-            EXPECT_FALSE(list()->Button3->isVisible());
-            type(list()->Edit1, QString::fromUtf8(c.typed));
-            EXPECT_EQ(shown(list()->DBGrid1, "marka"), c.left) << c.typed;
-            QTest::keyClick(list()->Edit1, Qt::Key_Return);
+            EXPECT_TRUE(list()->searchEdit->isVisible());
+            EXPECT_FALSE(list()->addButton->isVisible());
+            EXPECT_FALSE(list()->deleteButton->isVisible());
+            type(list()->searchEdit, QString::fromUtf8(c.typed));
+            EXPECT_EQ(shown(list()->itemsGrid, "marka"), c.left) << c.typed;
+            QTest::keyClick(list()->searchEdit, Qt::Key_Return);
         });
-        list()->OpenPicking(1, receive);
+        list()->openPicking(receive);
         EXPECT_EQ(marka, QString::fromUtf8(c.picked));
         if (!*c.picked) EXPECT_EQ(id, 0);
         else EXPECT_EQ(id, scalarInt(QStringLiteral("select id from accounts_dep.izdel where marka='%1'").arg(db::sqlQuote(marka))));
     }
     inside([&](QDialog*) {
-        EXPECT_FALSE(list()->Edit1->isVisible()) << "maintenance after picking keeps the box hidden";
-        EXPECT_EQ(list()->Button2->text(), QStringLiteral("Изменить"));
-        EXPECT_FALSE(list()->Button2->isDefault());
-        EXPECT_TRUE(list()->Button1->isVisible());
-        EXPECT_EQ(shown(list()->DBGrid1, "marka").size(), scalarInt(QStringLiteral("select count(*) from accounts_dep.izdel")));
+        EXPECT_FALSE(list()->searchEdit->isVisible()) << "maintenance after picking keeps the box hidden";
+        EXPECT_EQ(list()->changeButton->text(), QStringLiteral("Изменить"));
+        EXPECT_FALSE(list()->changeButton->isDefault());
+        EXPECT_TRUE(list()->addButton->isVisible());
+        EXPECT_EQ(shown(list()->itemsGrid, "marka").size(), scalarInt(QStringLiteral("select count(*) from accounts_dep.izdel")));
     });
-    forms->form1()->N3->trigger();
+    desktop->window<WorkWindow>()->itemsAction->trigger();
     EXPECT_EQ(script.shown.size(), 4u);
 }
 

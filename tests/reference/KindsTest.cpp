@@ -1,7 +1,7 @@
 // The kinds of operations: list and card, maintenance from the menu and picking for the operation card.
 #include "support/ProgramTest.h"
-#include "reference/Unit8.h"
-#include "reference/Unit9.h"
+#include "reference/OperationKindsList.h"
+#include "reference/OperationKindCard.h"
 
 using namespace app;
 
@@ -18,8 +18,8 @@ protected:
         plant.kind(QStringLiteral("Сварка"));
         startProgram();
     }
-    TForm8* list() { return forms->form8(); }
-    TForm9* card() { return forms->form9(); }
+    OperationKindsList* list() { return desktop->window<OperationKindsList>(); }
+    OperationKindCard* card() { return desktop->window<OperationKindCard>(); }
     qint64 count(const QString& vid)
     {
         return scalarInt(QStringLiteral("select count(*) from accounts_dep.vid_oper where vid='%1'").arg(db::sqlQuote(vid)));
@@ -43,23 +43,23 @@ TEST_F(KindsTest, CardRefusesEmptyAndDuplicateNamesWithoutRegardToCase)
         rec.shown.clear();
         const qint64 before = scalarInt(QStringLiteral("select count(*) from accounts_dep.vid_oper"));
         inside([&](QDialog*) {
-            ASSERT_TRUE(forms->dm().Vid_oper.locate(QStringLiteral("id"), assembly));
+            ASSERT_TRUE(desktop->dm().operationKinds.locate(QStringLiteral("id"), assembly));
             inside([&](QDialog* d) {
                 EXPECT_EQ(d, card());
-                EXPECT_EQ(card()->Tag, c.change ? 2 : 1);
+                EXPECT_EQ(card()->mode, c.change ? Card::Change : Card::New);
                 EXPECT_EQ(card()->windowTitle(), c.change ? QStringLiteral("Изменение данных вида операции")
                                                           : QStringLiteral("Заведение нового вида операций"));
-                EXPECT_EQ(card()->Edit1->text(), c.change ? QStringLiteral("Сборка") : QString());
-                card()->Edit1->setText(QString::fromUtf8(c.typed));
-                QTest::mouseClick(card()->Button1, Qt::LeftButton);
+                EXPECT_EQ(card()->nameEdit->text(), c.change ? QStringLiteral("Сборка") : QString());
+                card()->nameEdit->setText(QString::fromUtf8(c.typed));
+                QTest::mouseClick(card()->saveButton, Qt::LeftButton);
                 EXPECT_EQ(card()->isVisible(), c.message != nullptr) << c.typed;
             });
-            QTest::mouseClick(c.change ? list()->Button2 : list()->Button1, Qt::LeftButton);
+            QTest::mouseClick(c.change ? list()->changeButton : list()->addButton, Qt::LeftButton);
             if (c.stored) {
-                EXPECT_TRUE(shown(list()->DBGrid1, "VID").contains(QString::fromUtf8(c.stored)));
+                EXPECT_TRUE(shown(list()->kindsGrid, "VID").contains(QString::fromUtf8(c.stored)));
             }
         });
-        forms->form1()->N6->trigger();
+        desktop->window<WorkWindow>()->operationKindsAction->trigger();
         if (c.message) {
             ASSERT_EQ(rec.shown.size(), 1u) << c.typed;
             EXPECT_EQ(rec.shown[0].text, QString::fromUtf8(c.message));
@@ -78,17 +78,17 @@ TEST_F(KindsTest, CardRefusesEmptyAndDuplicateNamesWithoutRegardToCase)
 TEST_F(KindsTest, DeleteAsksAndRemovesOnYesOnly)
 {
     inside([&](QDialog*) {
-        db::Query& kinds = forms->dm().Vid_oper;
+        db::Query& kinds = desktop->dm().operationKinds;
         ASSERT_TRUE(kinds.locate(QStringLiteral("id"), assembly));
         rec.answers = {ui::Answer::No, ui::Answer::Yes};
-        QTest::mouseClick(list()->Button3, Qt::LeftButton);
+        QTest::mouseClick(list()->deleteButton, Qt::LeftButton);
         EXPECT_EQ(count(QStringLiteral("Сборка")), 1);
-        QTest::mouseClick(list()->Button3, Qt::LeftButton);
+        QTest::mouseClick(list()->deleteButton, Qt::LeftButton);
         EXPECT_EQ(count(QStringLiteral("Сборка")), 0);
-        EXPECT_FALSE(shown(list()->DBGrid1, "VID").contains(QStringLiteral("Сборка")));
+        EXPECT_FALSE(shown(list()->kindsGrid, "VID").contains(QStringLiteral("Сборка")));
         EXPECT_TRUE(list()->isVisible());
     });
-    forms->form1()->N6->trigger();
+    desktop->window<WorkWindow>()->operationKindsAction->trigger();
     ASSERT_EQ(rec.shown.size(), 2u);
     EXPECT_EQ(rec.shown[1].text, QStringLiteral("Удалить вид операции?"));
     EXPECT_EQ(rec.shown[1].caption, QStringLiteral("Удаление"));
@@ -109,14 +109,14 @@ TEST_F(KindsTest, AKindInUseOrReservedIsNotDeleted)
         for (const Case& c : cases) {
             rec.shown.clear();
             rec.answers = {ui::Answer::Yes};
-            ASSERT_TRUE(forms->dm().Vid_oper.locate(QStringLiteral("id"), c.id));
-            QTest::mouseClick(list()->Button3, Qt::LeftButton);
+            ASSERT_TRUE(desktop->dm().operationKinds.locate(QStringLiteral("id"), c.id));
+            QTest::mouseClick(list()->deleteButton, Qt::LeftButton);
             ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
             EXPECT_EQ(rec.shown[0].text, c.refusal);
             EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.vid_oper where id=%1").arg(c.id)), 1);
         }
     });
-    forms->form1()->N6->trigger();
+    desktop->window<WorkWindow>()->operationKindsAction->trigger();
 }
 
 TEST_F(KindsTest, PickingSearchesHandsBackAndLeavesMaintenanceWithoutSearchBox)
@@ -126,11 +126,11 @@ TEST_F(KindsTest, PickingSearchesHandsBackAndLeavesMaintenanceWithoutSearchBox)
     auto receive = [&](const QString& v, qint64 i) { vid = v; id = i; };
 
     inside([&](QDialog*) {
-        EXPECT_FALSE(list()->Edit1->isVisible()) << "maintenance has no search box";
-        EXPECT_EQ(list()->Button2->text(), QStringLiteral("Изменить"));
-        EXPECT_TRUE(list()->Button1->isVisible());
+        EXPECT_FALSE(list()->searchEdit->isVisible()) << "maintenance has no search box";
+        EXPECT_EQ(list()->changeButton->text(), QStringLiteral("Изменить"));
+        EXPECT_TRUE(list()->addButton->isVisible());
     });
-    forms->form1()->N6->trigger();
+    desktop->window<WorkWindow>()->operationKindsAction->trigger();
 
     struct Case { const char* typed; QStringList left; const char* picked; };
     const Case cases[] = {
@@ -140,33 +140,33 @@ TEST_F(KindsTest, PickingSearchesHandsBackAndLeavesMaintenanceWithoutSearchBox)
     };
     for (const Case& c : cases) {
         inside([&](QDialog*) {
-            EXPECT_TRUE(list()->Edit1->isVisible());
-            EXPECT_TRUE(list()->Edit1->text().isEmpty());
-            EXPECT_FALSE(list()->Button1->isVisible());
-            EXPECT_FALSE(list()->Button3->isVisible());
-            EXPECT_EQ(list()->Button2->text(), QStringLiteral("Выбрать"));
-            type(list()->Edit1, QString::fromUtf8(c.typed));
-            QStringList left = shown(list()->DBGrid1, "VID");
+            EXPECT_TRUE(list()->searchEdit->isVisible());
+            EXPECT_TRUE(list()->searchEdit->text().isEmpty());
+            EXPECT_FALSE(list()->addButton->isVisible());
+            EXPECT_FALSE(list()->deleteButton->isVisible());
+            EXPECT_EQ(list()->changeButton->text(), QStringLiteral("Выбрать"));
+            type(list()->searchEdit, QString::fromUtf8(c.typed));
+            QStringList left = shown(list()->kindsGrid, "VID");
             left.sort();
             QStringList want = c.left;
             want.sort();
             EXPECT_EQ(left, want) << c.typed;
-            QTest::mouseClick(list()->Button2, Qt::LeftButton);
+            QTest::mouseClick(list()->changeButton, Qt::LeftButton);
         });
-        list()->OpenPicking(1, receive);
+        list()->openPicking(receive);
         EXPECT_EQ(vid, QString::fromUtf8(c.picked));
         if (!*c.picked) EXPECT_EQ(id, 0);
         else EXPECT_EQ(id, scalarInt(QStringLiteral("select id from accounts_dep.vid_oper where vid='%1'").arg(vid)));
-        EXPECT_FALSE(list()->Button2->isDefault());
-        EXPECT_FALSE(forms->dm().Vid_oper.isActive());
+        EXPECT_FALSE(list()->changeButton->isDefault());
+        EXPECT_FALSE(desktop->dm().operationKinds.isActive());
     }
 
     inside([&](QDialog*) {
-        EXPECT_FALSE(list()->Edit1->isVisible());
-        EXPECT_EQ(list()->Tag, 0);
-        EXPECT_EQ(shown(list()->DBGrid1, "VID").size(), 5) << "the picker's search is gone in maintenance";
+        EXPECT_FALSE(list()->searchEdit->isVisible());
+        EXPECT_EQ(list()->mode(), ListMode::Maintenance);
+        EXPECT_EQ(shown(list()->kindsGrid, "VID").size(), 5) << "the picker's search is gone in maintenance";
     });
-    forms->form1()->N6->trigger();
+    desktop->window<WorkWindow>()->operationKindsAction->trigger();
     EXPECT_EQ(script.shown.size(), 5u);
 }
 

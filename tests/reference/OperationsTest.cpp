@@ -4,11 +4,11 @@
 #include "support/XlsxReader.h"
 #include "platform/db/Format.h"
 #include "platform/sheet/Desktop.h"
-#include "reference/Unit10.h"
-#include "reference/Unit22.h"
-#include "reference/Unit3.h"
-#include "reference/Unit4.h"
-#include "reference/Unit8.h"
+#include "reference/OperationCard.h"
+#include "reference/NormRowsWindow.h"
+#include "reference/ItemsList.h"
+#include "reference/OperationsList.h"
+#include "reference/OperationKindsList.h"
 
 #include <QTemporaryDir>
 
@@ -31,23 +31,23 @@ protected:
         plant.operation(lid, welding, 1, {4});
         startProgram();
     }
-    TForm4* list() { return forms->form4(); }
-    TForm10* card() { return forms->form10(); }
-    TForm22* norms() { return forms->form22(); }
+    OperationsList* list() { return desktop->window<OperationsList>(); }
+    OperationCard* card() { return desktop->window<OperationCard>(); }
+    NormRowsWindow* norms() { return desktop->window<NormRowsWindow>(); }
     qint64 count(const QString& sql) { return scalarInt(sql); }
     // The card, opened with "Добавить" or "Изменить", the item and kind picked from their lists.
     void pickInCard(qint64 item, qint64 kind)
     {
         inside([&](QDialog*) {
-            ASSERT_TRUE(forms->dm().Izdel.locate(QStringLiteral("id"), item));
-            QTest::mouseClick(forms->form3()->Button2, Qt::LeftButton);
+            ASSERT_TRUE(desktop->dm().items.locate(QStringLiteral("id"), item));
+            QTest::mouseClick(desktop->window<ItemsList>()->changeButton, Qt::LeftButton);
         });
-        QTest::mouseClick(card()->Button3, Qt::LeftButton);
+        QTest::mouseClick(card()->itemPickButton, Qt::LeftButton);
         inside([&](QDialog*) {
-            ASSERT_TRUE(forms->dm().Vid_oper.locate(QStringLiteral("id"), kind));
-            QTest::mouseClick(forms->form8()->Button2, Qt::LeftButton);
+            ASSERT_TRUE(desktop->dm().operationKinds.locate(QStringLiteral("id"), kind));
+            QTest::mouseClick(desktop->window<OperationKindsList>()->changeButton, Qt::LeftButton);
         });
-        QTest::mouseClick(card()->Button4, Qt::LeftButton);
+        QTest::mouseClick(card()->kindPickButton, Qt::LeftButton);
     }
     qint64 ks12 = 0, lid = 0, assembly = 0, welding = 0, op = 0;
 };
@@ -56,17 +56,17 @@ TEST_F(OperationsTest, ListShowsLowestPricesAndSearchesMarksAnywhereAsTyped)
 {
     inside([&](QDialog*) {
         // the reserved operations of the hourly works are listed like the others
-        EXPECT_EQ(shown(list()->DBGrid1, "MARKA"), (QStringList{"Крышка Л'1 50%", "КС-12", "Ср. сдельная", "Хоз. работы"}));
-        EXPECT_EQ(shown(list()->DBGrid1, "cena").mid(0, 2), (QStringList{db::formatGeneral(4), db::formatGeneral(10)}));
-        EXPECT_EQ(shown(list()->DBGrid1, "norma").mid(0, 2), (QStringList{"1", "2"}));
+        EXPECT_EQ(shown(list()->operationsGrid, "MARKA"), (QStringList{"Крышка Л'1 50%", "КС-12", "Ср. сдельная", "Хоз. работы"}));
+        EXPECT_EQ(shown(list()->operationsGrid, "cena").mid(0, 2), (QStringList{db::formatGeneral(4), db::formatGeneral(10)}));
+        EXPECT_EQ(shown(list()->operationsGrid, "norma").mid(0, 2), (QStringList{"1", "2"}));
         struct Case { const char* typed; QStringList left; };
         for (const Case& c : {Case{"12", {"КС-12"}}, Case{"Л'1", {"Крышка Л'1 50%"}}, Case{"0%", {"Крышка Л'1 50%"}},
                               Case{"%", {"Крышка Л'1 50%"}}, Case{"*", {}}, Case{"_", {}}, Case{"   ", {"Крышка Л'1 50%", "КС-12", "Ср. сдельная", "Хоз. работы"}}}) {
-            list()->Edit1->setText(QString::fromUtf8(c.typed));
-            EXPECT_EQ(shown(list()->DBGrid1, "MARKA"), c.left) << c.typed;
+            list()->searchEdit->setText(QString::fromUtf8(c.typed));
+            EXPECT_EQ(shown(list()->operationsGrid, "MARKA"), c.left) << c.typed;
         }
     });
-    forms->form1()->N4->trigger();
+    desktop->window<WorkWindow>()->pricesAction->trigger();
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
 
@@ -74,24 +74,24 @@ TEST_F(OperationsTest, CardRefusesEmptyAndDuplicateOperationsAndANewOneGetsItsFi
 {
     inside([&](QDialog*) {
         inside([&](QDialog*) {
-            QTest::mouseClick(card()->Button1, Qt::LeftButton);              // nothing picked
+            QTest::mouseClick(card()->saveButton, Qt::LeftButton);              // nothing picked
             pickInCard(ks12, assembly);
-            QTest::mouseClick(card()->Button1, Qt::LeftButton);              // the same item, kind and product kind
+            QTest::mouseClick(card()->saveButton, Qt::LeftButton);              // the same item, kind and product kind
             EXPECT_TRUE(card()->isVisible());
-            card()->ComboBox1->setCurrentIndex(1);                          // blanks: another operation
+            card()->productKindBox->setCurrentIndex(1);                          // blanks: another operation
             inside([&](QDialog* d) {
                 // the norm window opens on the new operation's first row, for the real figures
                 EXPECT_EQ(d, norms());
-                EXPECT_EQ(norms()->norm.recordCount(), 1);
-                norms()->DBGrid1->model().setData(norms()->DBGrid1->model().index(0, 1), QStringLiteral("8,75"), Qt::EditRole);
-                QTest::mouseClick(norms()->Button1, Qt::LeftButton);
+                EXPECT_EQ(norms()->normRows.recordCount(), 1);
+                norms()->normsGrid->model().setData(norms()->normsGrid->model().index(0, 1), QStringLiteral("8,75"), Qt::EditRole);
+                QTest::mouseClick(norms()->saveButton, Qt::LeftButton);
             });
-            QTest::mouseClick(card()->Button1, Qt::LeftButton);
+            QTest::mouseClick(card()->saveButton, Qt::LeftButton);
         });
-        QTest::mouseClick(list()->Button1, Qt::LeftButton);
-        EXPECT_EQ(shown(list()->DBGrid1, "nmn").mid(0, 3), (QStringList{"Заготовки", "Готовая продукция", "Заготовки"}));
+        QTest::mouseClick(list()->addButton, Qt::LeftButton);
+        EXPECT_EQ(shown(list()->operationsGrid, "nmn").mid(0, 3), (QStringList{"Заготовки", "Готовая продукция", "Заготовки"}));
     });
-    forms->form1()->N4->trigger();
+    desktop->window<WorkWindow>()->pricesAction->trigger();
     ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Все поля должны быть заполнены!"));
     EXPECT_EQ(rec.shown[1].text, QStringLiteral("Операция с такими параметрами уже заведена!"));
@@ -104,22 +104,22 @@ TEST_F(OperationsTest, CardRefusesEmptyAndDuplicateOperationsAndANewOneGetsItsFi
 TEST_F(OperationsTest, ChangingAnOperationIntoItselfPassesAndIntoAnotherIsRefused)
 {
     const qint64 second = plant.operation(ks12, welding, 0, {3});
-    forms->dm().Oper.close();
+    desktop->dm().operations.close();
     inside([&](QDialog*) {
-        ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), second));
+        ASSERT_TRUE(desktop->dm().operations.locate(QStringLiteral("id"), second));
         inside([&](QDialog*) {
             EXPECT_EQ(card()->windowTitle(), QStringLiteral("Изменение данных о цене за операцию"));
-            EXPECT_EQ(card()->Edit2->text(), QStringLiteral("Сварка"));
+            EXPECT_EQ(card()->kindEdit->text(), QStringLiteral("Сварка"));
             pickInCard(ks12, assembly);                                     // would repeat the first operation
-            QTest::mouseClick(card()->Button1, Qt::LeftButton);
+            QTest::mouseClick(card()->saveButton, Qt::LeftButton);
             EXPECT_TRUE(card()->isVisible());
             pickInCard(ks12, welding);                                      // itself
-            card()->ComboBox1->setCurrentIndex(1);
-            QTest::mouseClick(card()->Button1, Qt::LeftButton);
+            card()->productKindBox->setCurrentIndex(1);
+            QTest::mouseClick(card()->saveButton, Qt::LeftButton);
         });
-        QTest::mouseClick(list()->Button2, Qt::LeftButton);
+        QTest::mouseClick(list()->changeButton, Qt::LeftButton);
     });
-    forms->form1()->N4->trigger();
+    desktop->window<WorkWindow>()->pricesAction->trigger();
     ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Операция с такими параметрами уже заведена!"));
     EXPECT_EQ(count(QStringLiteral("select naimen from accounts_dep.oper where id=%1").arg(second)), 1);
@@ -128,28 +128,28 @@ TEST_F(OperationsTest, ChangingAnOperationIntoItselfPassesAndIntoAnotherIsRefuse
 TEST_F(OperationsTest, NormRowsAlwaysCarryTheirOperationAndTheLastOneStays)
 {
     inside([&](QDialog*) {
-        list()->CheckBox1->setChecked(true);
-        ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), op));
+        list()->pricesBox->setChecked(true);
+        ASSERT_TRUE(desktop->dm().operations.locate(QStringLiteral("id"), op));
         inside([&](QDialog*) {
-            auto& m = norms()->DBGrid1->model();
+            auto& m = norms()->normsGrid->model();
             ASSERT_EQ(m.rowCount(), 2);
             EXPECT_EQ(m.displayText(0, 1), db::formatMask(12.5, QStringLiteral("#0.00#")));
             m.setData(m.index(1, 1), QStringLiteral("11.5"), Qt::EditRole);   // typed price, written at once
             m.setData(m.index(1, 2), QStringLiteral("abc"), Qt::EditRole);    // not a number: refused
-            norms()->DBGrid1->setFocus();
-            norms()->DBGrid1->setCurrentIndex(m.index(1, 0));
-            QTest::keyClick(norms()->DBGrid1, Qt::Key_Down);                  // a new row below the last
-            QTest::keyClick(norms()->DBGrid1, Qt::Key_Insert);
+            norms()->normsGrid->setFocus();
+            norms()->normsGrid->setCurrentIndex(m.index(1, 0));
+            QTest::keyClick(norms()->normsGrid, Qt::Key_Down);                  // a new row below the last
+            QTest::keyClick(norms()->normsGrid, Qt::Key_Insert);
             EXPECT_EQ(m.rowCount(), 4);
-            for (int i = 0; i < 3; ++i) QTest::mouseClick(norms()->Button2, Qt::LeftButton);
+            for (int i = 0; i < 3; ++i) QTest::mouseClick(norms()->deleteButton, Qt::LeftButton);
             EXPECT_EQ(m.rowCount(), 1) << "the last norm row cannot be deleted";
             QTest::keyClick(norms(), Qt::Key_Escape);                          // Esc saves and closes as Enter does
             EXPECT_FALSE(norms()->isVisible());
         });
-        forms->form4()->DBGrid1DblClick();
-        EXPECT_EQ(forms->dm().Oper.fieldByName(QStringLiteral("norma")).asInteger(), 1) << "the list shows the change";
+        desktop->window<OperationsList>()->rowDoubleClicked();
+        EXPECT_EQ(desktop->dm().operations.fieldByName(QStringLiteral("norma")).asInteger(), 1) << "the list shows the change";
     });
-    forms->form1()->N4->trigger();
+    desktop->window<WorkWindow>()->pricesAction->trigger();
     ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from accounts_dep.norm where o_id is null or o_id not in (select id from accounts_dep.oper)")), 0);
@@ -160,15 +160,15 @@ TEST_F(OperationsTest, DeletingRefusesAnOperationWithRecordsAndTakesTheNormRowsO
 {
     const qint64 used = plant.operation(lid, assembly, 0, {2});
     plant.record(QDate(2024, 3, 5), 1, plant.worker(QStringLiteral("Иванов")), used, 1, 0, 2, 1);
-    forms->dm().Oper.close();
+    desktop->dm().operations.close();
     inside([&](QDialog*) {
         rec.answers = {ui::Answer::Yes, ui::Answer::Yes};
-        ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), used));
-        QTest::mouseClick(list()->Button3, Qt::LeftButton);
-        ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), op));
-        QTest::mouseClick(list()->Button3, Qt::LeftButton);
+        ASSERT_TRUE(desktop->dm().operations.locate(QStringLiteral("id"), used));
+        QTest::mouseClick(list()->deleteButton, Qt::LeftButton);
+        ASSERT_TRUE(desktop->dm().operations.locate(QStringLiteral("id"), op));
+        QTest::mouseClick(list()->deleteButton, Qt::LeftButton);
     });
-    forms->form1()->N4->trigger();
+    desktop->window<WorkWindow>()->pricesAction->trigger();
     ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Операцию нельзя удалить, по ней заведены: сдельные работы — 1."));
     EXPECT_EQ(rec.shown[1].text, QStringLiteral("Удалить операцию?"));
@@ -180,21 +180,21 @@ TEST_F(OperationsTest, PickingHandsBackThePriceScaledForTheWorkWindowsDayOffAndS
 {
     struct Case { int shift; bool dayOff; double price; };
     for (const Case& c : {Case{4, true, 30}, Case{3, false, 12}, Case{1, true, 20}, Case{2, false, 10}}) {
-        forms->form1()->CurrentShift = c.shift;
-        forms->form1()->CBox1->setChecked(c.dayOff);
-        TForm4::Picked got;
+        desktop->window<WorkWindow>()->shown.shift = c.shift;
+        desktop->window<WorkWindow>()->dayOffBox->setChecked(c.dayOff);
+        PickedOperation got;
         inside([&](QDialog*) {
-            EXPECT_EQ(list()->Button2->text(), QStringLiteral("Выбрать"));
-            EXPECT_FALSE(list()->Button1->isVisible());
-            EXPECT_EQ(forms->dm().Oper.fieldByName(QStringLiteral("id")).asInteger(), op) << "positioned on the record's operation";
-            QTest::mouseClick(list()->Button2, Qt::LeftButton);
+            EXPECT_EQ(list()->changeButton->text(), QStringLiteral("Выбрать"));
+            EXPECT_FALSE(list()->addButton->isVisible());
+            EXPECT_EQ(desktop->dm().operations.fieldByName(QStringLiteral("id")).asInteger(), op) << "positioned on the record's operation";
+            QTest::mouseClick(list()->changeButton, Qt::LeftButton);
         });
-        list()->OpenPicking(1, op, [&](const TForm4::Picked& p) { got = p; });
-        EXPECT_DOUBLE_EQ(got.Price, c.price) << c.shift << " " << c.dayOff;
-        EXPECT_EQ(got.OperationId, op);
-        EXPECT_EQ(got.ItemId, ks12);
-        EXPECT_EQ(got.Description, QStringLiteral("КС-12; Сборка; Готовая продукция"));
-        EXPECT_FALSE(list()->Edit1->isVisible());
+        list()->openPicking(op, [&](const PickedOperation& p) { got = p; });
+        EXPECT_DOUBLE_EQ(got.price, c.price) << c.shift << " " << c.dayOff;
+        EXPECT_EQ(got.operationId, op);
+        EXPECT_EQ(got.itemId, ks12);
+        EXPECT_EQ(got.description, QStringLiteral("КС-12; Сборка; Готовая продукция"));
+        EXPECT_FALSE(list()->searchEdit->isVisible());
     }
 }
 
@@ -207,8 +207,8 @@ TEST_F(OperationsTest, ExportWritesEveryOperationWithItsPriceColumn)
     qputenv("ORBIS_EXPORT_DIR", dir.path().toUtf8());
     QString file;
     sheet::OpenerHook opener([&](const QString& path) { file = path; return true; });
-    inside([&](QDialog*) { QTest::mouseClick(list()->Button5, Qt::LeftButton); });
-    forms->form1()->N4->trigger();
+    inside([&](QDialog*) { QTest::mouseClick(list()->excelButton, Qt::LeftButton); });
+    desktop->window<WorkWindow>()->pricesAction->trigger();
     qunsetenv("ORBIS_EXPORT_DIR");
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     ASSERT_FALSE(file.isEmpty());
@@ -222,7 +222,7 @@ TEST_F(OperationsTest, ExportWritesEveryOperationWithItsPriceColumn)
     EXPECT_TRUE(x.cell(1, 3, 4)->isNumber);
     EXPECT_DOUBLE_EQ(x.cell(1, 3, 4)->number, 3.5);
     EXPECT_EQ(x.cellCount(1), 24) << "the header and five operations, the two reserved ones among them";
-    EXPECT_EQ(list()->Button5->text(), QStringLiteral("Excel (5 из 5)"));
+    EXPECT_EQ(list()->excelButton->text(), QStringLiteral("Excel (5 из 5)"));
 }
 
 } // namespace

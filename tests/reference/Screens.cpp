@@ -1,20 +1,20 @@
 // Pictures of the reference lists, their cards and the shift record dialog for docs/, as the administrator sees
 // them on the demo plant (the windows are drawn off screen; nothing is saved).
 //   reference_screens "<ODBC-style connection string>" docs
-#include "core/Forms.h"
-#include "app/Unit1.h"
-#include "core/Unit6.h"
+#include "desktop/Desktop.h"
+#include "app/WorkWindow.h"
+#include "core/DataModule.h"
 #include "platform/ui/Modal.h"
-#include "reference/Unit2.h"
-#include "reference/Unit26.h"
-#include "reference/Unit29.h"
-#include "reference/Unit3.h"
-#include "reference/Unit5.h"
-#include "reference/Unit7.h"
-#include "reference/Unit8.h"
-#include "reference/Unit9.h"
-#include "reference/Unit4.h"
-#include "reference/Unit22.h"
+#include "reference/WorkerCard.h"
+#include "reference/GroupsList.h"
+#include "reference/GroupCard.h"
+#include "reference/ItemsList.h"
+#include "reference/WorkersList.h"
+#include "reference/ItemCard.h"
+#include "reference/OperationKindsList.h"
+#include "reference/OperationKindCard.h"
+#include "reference/OperationsList.h"
+#include "reference/NormRowsWindow.h"
 
 #include "support/Screens.h"
 
@@ -27,7 +27,7 @@ using namespace app;
 namespace {
 
 // Opens a list from its menu item, pictures it, then opens its card with the button and pictures that.
-void list(ui::ModalScript& script, QAction* menu, QPushButton* (*cardButton)(Forms&), Forms& f, const char* listName,
+void list(ui::ModalScript& script, QAction* menu, QPushButton* (*cardButton)(Desktop&), Desktop& desktop, const char* listName,
           const char* cardName)
 {
     script.then([&, cardButton, listName, cardName](QDialog* d) {
@@ -36,7 +36,7 @@ void list(ui::ModalScript& script, QAction* menu, QPushButton* (*cardButton)(For
             screens::save(c, cardName);
             c->close();
         });
-        cardButton(f)->click();
+        cardButton(desktop)->click();
         d->close();
     });
     menu->trigger();
@@ -46,44 +46,44 @@ void list(ui::ModalScript& script, QAction* menu, QPushButton* (*cardButton)(For
 
 int main(int argc, char** argv)
 {
-    return screens::run(argc, argv, [](Forms& f) {
+    return screens::run(argc, argv, [](Desktop& desktop) {
         ui::ModalScript script;
-        TForm1* w = f.form1();
+        WorkWindow* w = desktop.window<WorkWindow>();
         // the change buttons open the cards on the first row; the groups' card is opened by "Изменить" too
-        list(script, w->N1, [](Forms& f) -> QPushButton* { return f.form5()->Button2; }, f, "workers", "worker-card");
-        list(script, w->N3, [](Forms& f) -> QPushButton* { return f.form3()->Button2; }, f, "items", "item-card");
-        list(script, w->N6, [](Forms& f) -> QPushButton* { return f.form8()->Button2; }, f, "kinds", "kind-card");
-        list(script, w->N8, [](Forms& f) -> QPushButton* { return f.form26()->Button3; }, f, "groups", "group-card");
-        list(script, w->N4, [](Forms& f) -> QPushButton* { return f.form4()->Button2; }, f, "operations", "operation-card");
+        list(script, w->workersAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<WorkersList>()->changeButton; }, desktop, "workers", "worker-card");
+        list(script, w->itemsAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<ItemsList>()->changeButton; }, desktop, "items", "item-card");
+        list(script, w->operationKindsAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<OperationKindsList>()->changeButton; }, desktop, "kinds", "kind-card");
+        list(script, w->groupsAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<GroupsList>()->changeButton; }, desktop, "groups", "group-card");
+        list(script, w->pricesAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<OperationsList>()->changeButton; }, desktop, "operations", "operation-card");
         // the norm rows of the first operation: "Цены" ticked, then a double click
         script.then([&](QDialog* d) {
-            f.form4()->CheckBox1->setChecked(true);
+            desktop.window<OperationsList>()->pricesBox->setChecked(true);
             script.then([](QDialog* n) {
                 screens::save(n, "norms");
                 n->close();
             });
-            f.form4()->DBGrid1DblClick();
-            f.form4()->CheckBox1->setChecked(false);
+            desktop.window<OperationsList>()->rowDoubleClicked();
+            desktop.window<OperationsList>()->pricesBox->setChecked(false);
             d->close();
         });
-        w->N4->trigger();
+        w->pricesAction->trigger();
         // the production calendar on the year of November 2026, with its norms
-        w->DateT->setDate(QDate(2026, 11, 20));
+        w->datePicker->setDate(QDate(2026, 11, 20));
         script.then([](QDialog* d) {
             d->resize(1290, 720);
             screens::save(d, "production-calendar");
             d->close();
         });
-        w->NCalendar->trigger();
-        w->DateT->setDate(QDate::currentDate());
+        w->calendarAction->trigger();
+        w->datePicker->setDate(QDate::currentDate());
         // the shift record dialog on the first of today's records
-        for (int s = 1; s <= 4; ++s) f.dm().shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
-        w->FormActivate();
+        for (int s = 1; s <= 4; ++s) desktop.dm().shiftRecords(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+        w->activated();
         script.then([](QDialog* d) {
             screens::save(d, "shift-record");
             d->close();
         });
-        w->Button2Click();
+        w->changeRecord();
         return 0;
     });
 }

@@ -1,7 +1,7 @@
 // The workers list and card, driven through the menu like an administrator would.
 #include "support/ProgramTest.h"
-#include "reference/Unit2.h"
-#include "reference/Unit5.h"
+#include "reference/WorkerCard.h"
+#include "reference/WorkersList.h"
 
 #include <QWheelEvent>
 
@@ -23,21 +23,21 @@ protected:
         exec(QStringLiteral("insert into cmn_department.department(s_caption) values ('Цех 1'), ('Склад'), ('Цех 2')"));
         startProgram();
     }
-    TForm5* list() { return forms->form5(); }
-    TForm2* card() { return forms->form2(); }
+    WorkersList* list() { return desktop->window<WorkersList>(); }
+    WorkerCard* card() { return desktop->window<WorkerCard>(); }
     QString staffpos(const QString& fio)
     {
         return scalarText(QStringLiteral("select s_staffpos_hl from accounts_dep.person where fio='%1'").arg(fio));
     }
-    // Opens the list from the menu, moves to the worker and opens his card with Button2.
-    void changeWorker(const QString& fio, const std::function<void(TForm2*)>& inCard)
+    // Opens the list from the menu, moves to the worker and opens his card with "Изменить".
+    void changeWorker(const QString& fio, const std::function<void(WorkerCard*)>& inCard)
     {
         inside([&](QDialog*) {
-            ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("fio"), fio));
+            ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("fio"), fio));
             inside([&](QDialog*) { inCard(card()); });
-            QTest::mouseClick(list()->Button2, Qt::LeftButton);
+            QTest::mouseClick(list()->changeButton, Qt::LeftButton);
         });
-        forms->form1()->N1->trigger();
+        desktop->window<WorkWindow>()->workersAction->trigger();
     }
     qint64 ivanov = 0;
 };
@@ -55,26 +55,26 @@ TEST_F(WorkersTest, SearchNarrowsByFirstLettersAndClearingRestoresAll)
     };
     const QStringList all = {"Д'Артаньян Ш.", "Иванов И.И.", "Ивлев П.П.", "Петров А.А."};
     inside([&](QDialog*) {
-        EXPECT_EQ(shown(list()->DBGrid1, "fio"), all);
+        EXPECT_EQ(shown(list()->workersGrid, "fio"), all);
         for (const Case& c : cases) {
-            list()->Edit1->clear();
-            type(list()->Edit1, QString::fromUtf8(c.typed));
-            EXPECT_EQ(shown(list()->DBGrid1, "fio"), c.left) << c.typed;
+            list()->searchEdit->clear();
+            type(list()->searchEdit, QString::fromUtf8(c.typed));
+            EXPECT_EQ(shown(list()->workersGrid, "fio"), c.left) << c.typed;
         }
-        list()->Edit1->setText(QStringLiteral("Ив"));
-        QTest::keyClick(list()->Edit1, Qt::Key_Down);
-        EXPECT_EQ(forms->dm().Workers.fieldByName(QStringLiteral("fio")).asString(), QStringLiteral("Ивлев П.П."));
-        QTest::keyClick(list()->Edit1, Qt::Key_Home);                 // swallowed: the cursor stays
-        EXPECT_EQ(list()->Edit1->cursorPosition(), 2);
-        list()->Edit1->setCursorPosition(0);
-        QTest::keyClick(list()->Edit1, Qt::Key_Delete);               // swallowed: nothing is deleted
-        EXPECT_EQ(list()->Edit1->text(), QStringLiteral("Ив"));
-        list()->Edit1->setCursorPosition(2);
-        QTest::keyClick(list()->Edit1, Qt::Key_Backspace);
-        QTest::keyClick(list()->Edit1, Qt::Key_Backspace);
-        EXPECT_EQ(shown(list()->DBGrid1, "fio"), all);
+        list()->searchEdit->setText(QStringLiteral("Ив"));
+        QTest::keyClick(list()->searchEdit, Qt::Key_Down);
+        EXPECT_EQ(desktop->dm().workers.fieldByName(QStringLiteral("fio")).asString(), QStringLiteral("Ивлев П.П."));
+        QTest::keyClick(list()->searchEdit, Qt::Key_Home);                 // swallowed: the cursor stays
+        EXPECT_EQ(list()->searchEdit->cursorPosition(), 2);
+        list()->searchEdit->setCursorPosition(0);
+        QTest::keyClick(list()->searchEdit, Qt::Key_Delete);               // swallowed: nothing is deleted
+        EXPECT_EQ(list()->searchEdit->text(), QStringLiteral("Ив"));
+        list()->searchEdit->setCursorPosition(2);
+        QTest::keyClick(list()->searchEdit, Qt::Key_Backspace);
+        QTest::keyClick(list()->searchEdit, Qt::Key_Backspace);
+        EXPECT_EQ(shown(list()->workersGrid, "fio"), all);
     });
-    forms->form1()->N1->trigger();
+    desktop->window<WorkWindow>()->workersAction->trigger();
     EXPECT_EQ(script.shown.size(), 1u);
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
@@ -88,15 +88,15 @@ TEST_F(WorkersTest, ChangeClosesCardAndListAndKeepsTheDepartment)
         {"Ивлев П.П.", "О'Нил П.П.", 2, "Склад", "Цех 2"},                  // a new choice and an apostrophe
     };
     for (const Case& c : cases) {
-        changeWorker(QString::fromUtf8(c.fio), [&](TForm2* w) {
+        changeWorker(QString::fromUtf8(c.fio), [&](WorkerCard* w) {
             EXPECT_EQ(w->windowTitle(), QStringLiteral("Изменение данных работника"));
-            EXPECT_EQ(w->Tag, 2);
-            EXPECT_EQ(w->Edit1->text(), QString::fromUtf8(c.fio));
-            EXPECT_EQ(w->LCB_department->shownText(), QString::fromUtf8(c.shownFirst));
-            EXPECT_EQ(w->LCB_department->count(), 3);
-            if (c.pickDepartment >= 0) w->LCB_department->setCurrentIndex(c.pickDepartment);
-            w->Edit1->setText(QString::fromUtf8(c.newName));
-            QTest::mouseClick(w->Button1, Qt::LeftButton);
+            EXPECT_EQ(w->mode, Card::Change);
+            EXPECT_EQ(w->nameEdit->text(), QString::fromUtf8(c.fio));
+            EXPECT_EQ(w->departmentList->shownText(), QString::fromUtf8(c.shownFirst));
+            EXPECT_EQ(w->departmentList->count(), 3);
+            if (c.pickDepartment >= 0) w->departmentList->setCurrentIndex(c.pickDepartment);
+            w->nameEdit->setText(QString::fromUtf8(c.newName));
+            QTest::mouseClick(w->saveButton, Qt::LeftButton);
             EXPECT_FALSE(w->isVisible());
         });
         EXPECT_FALSE(list()->isVisible()) << "the list closes after a change";
@@ -109,35 +109,35 @@ TEST_F(WorkersTest, ChangeClosesCardAndListAndKeepsTheDepartment)
 TEST_F(WorkersTest, AddAndDeleteKeepTheListOnItsRow)
 {
     inside([&](QDialog*) {
-        db::Query& workers = forms->dm().Workers;
+        db::Query& workers = desktop->dm().workers;
         workers.setRecNo(3);
         // an empty name is refused and the card stays; then a name with an apostrophe is stored as typed
         inside([&](QDialog*) {
             EXPECT_EQ(card()->windowTitle(), QStringLiteral("Заведение данных нового работника"));
-            EXPECT_TRUE(card()->Edit1->text().isEmpty());
-            card()->Edit1->setText(QStringLiteral("   "));
-            QTest::mouseClick(card()->Button1, Qt::LeftButton);
+            EXPECT_TRUE(card()->nameEdit->text().isEmpty());
+            card()->nameEdit->setText(QStringLiteral("   "));
+            QTest::mouseClick(card()->saveButton, Qt::LeftButton);
             EXPECT_TRUE(card()->isVisible());
-            card()->LCB_department->setCurrentIndex(1);
-            card()->Edit1->setText(QStringLiteral("  Б'Ёрн С. "));
-            QTest::mouseClick(card()->Button1, Qt::LeftButton);
+            card()->departmentList->setCurrentIndex(1);
+            card()->nameEdit->setText(QStringLiteral("  Б'Ёрн С. "));
+            QTest::mouseClick(card()->saveButton, Qt::LeftButton);
         });
-        QTest::mouseClick(list()->Button1, Qt::LeftButton);
+        QTest::mouseClick(list()->addButton, Qt::LeftButton);
         EXPECT_TRUE(list()->isVisible());
         EXPECT_EQ(workers.recordCount(), 5);
         EXPECT_EQ(workers.recNo(), 3);
 
         rec.answers = {ui::Answer::No, ui::Answer::Yes};
         const QString third = workers.fieldByName(QStringLiteral("fio")).asString();
-        QTest::mouseClick(list()->Button3, Qt::LeftButton);            // No: nothing goes
+        QTest::mouseClick(list()->deleteButton, Qt::LeftButton);            // No: nothing goes
         EXPECT_EQ(workers.recordCount(), 5);
-        QTest::mouseClick(list()->Button3, Qt::LeftButton);
+        QTest::mouseClick(list()->deleteButton, Qt::LeftButton);
         EXPECT_TRUE(list()->isVisible());
         EXPECT_EQ(workers.recordCount(), 4);
         EXPECT_EQ(workers.recNo(), 3);
-        EXPECT_FALSE(shown(list()->DBGrid1, "fio").contains(third));
+        EXPECT_FALSE(shown(list()->workersGrid, "fio").contains(third));
     });
-    forms->form1()->N1->trigger();
+    desktop->window<WorkWindow>()->workersAction->trigger();
     ASSERT_EQ(rec.shown.size(), 3u);
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("ФИО нужно заполнить!"));
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
@@ -161,7 +161,7 @@ TEST_F(WorkersTest, AWorkerWithRecordsOrWorksIsNotDeleted)
     plant.record(QDate(2024, 3, 4), 2, ivanov, op, 5, 0, 10, 8);
     const qint64 hourly = plant.worker(QStringLiteral("Часов Ч.Ч."));
     plant.work(QDate(2024, 3, 4), hourly, 7777, plant.group(QStringLiteral("Прочее")), 4, 150);
-    forms->dm().Workers.close();
+    desktop->dm().workers.close();
     struct Case { qint64 id; QString refusal; };
     const Case cases[] = {
         {ivanov, QStringLiteral("Работника нельзя удалить, на него заведены: сдельные работы — 1.")},
@@ -172,15 +172,15 @@ TEST_F(WorkersTest, AWorkerWithRecordsOrWorksIsNotDeleted)
         for (const Case& c : cases) {
             rec.shown.clear();
             rec.answers = {ui::Answer::Yes};
-            ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("id"), c.id));
-            QTest::mouseClick(list()->Button3, Qt::LeftButton);
+            ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), c.id));
+            QTest::mouseClick(list()->deleteButton, Qt::LeftButton);
             ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
             EXPECT_EQ(rec.shown[0].text, c.refusal);
             EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);
             EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(c.id)), 1);
         }
     });
-    forms->form1()->N1->trigger();
+    desktop->window<WorkWindow>()->workersAction->trigger();
 }
 
 TEST_F(WorkersTest, PickingHandsBackTheChosenWorkerAndMaintenanceRestoresTheButtons)
@@ -191,66 +191,66 @@ TEST_F(WorkersTest, PickingHandsBackTheChosenWorkerAndMaintenanceRestoresTheButt
 
     // with an empty list the caller keeps what it had
     inside([&](QDialog*) {
-        list()->Edit1->setText(QStringLiteral("Я"));
-        QTest::keyClick(list()->Edit1, Qt::Key_Return);
+        list()->searchEdit->setText(QStringLiteral("Я"));
+        QTest::keyClick(list()->searchEdit, Qt::Key_Return);
     });
-    list()->OpenPicking(1, receive);
+    list()->openPicking(receive);
     EXPECT_EQ(fio, QStringLiteral("прежний"));
     EXPECT_EQ(id, -1);
 
     inside([&](QDialog*) {
-        EXPECT_EQ(list()->Button2->text(), QStringLiteral("Выбрать"));
-        EXPECT_TRUE(list()->Button2->isDefault());
-        EXPECT_FALSE(list()->Button1->isVisible());
-        EXPECT_FALSE(list()->Button3->isVisible());
-        EXPECT_TRUE(list()->Edit1->text().isEmpty()) << "the picker starts with a cleared search box";
-        type(list()->Edit1, QStringLiteral("Ива"));
-        QTest::keyClick(list()->Edit1, Qt::Key_Return);                  // Enter picks
+        EXPECT_EQ(list()->changeButton->text(), QStringLiteral("Выбрать"));
+        EXPECT_TRUE(list()->changeButton->isDefault());
+        EXPECT_FALSE(list()->addButton->isVisible());
+        EXPECT_FALSE(list()->deleteButton->isVisible());
+        EXPECT_TRUE(list()->searchEdit->text().isEmpty()) << "the picker starts with a cleared search box";
+        type(list()->searchEdit, QStringLiteral("Ива"));
+        QTest::keyClick(list()->searchEdit, Qt::Key_Return);                  // Enter picks
     });
-    list()->OpenPicking(24, receive);
+    list()->openPicking(receive);
     EXPECT_EQ(fio, QStringLiteral("Иванов И.И."));
     EXPECT_EQ(id, ivanov);
-    EXPECT_EQ(list()->Tag, 24);
+    EXPECT_EQ(list()->mode(), ListMode::Picking);
 
     inside([&](QDialog*) { QTest::keyClick(list(), Qt::Key_Escape); });   // "Выход" hands back nothing
     fio.clear();
-    list()->OpenPicking(1, receive);
+    list()->openPicking(receive);
     EXPECT_TRUE(fio.isEmpty());
-    EXPECT_FALSE(forms->dm().Workers.isActive());
+    EXPECT_FALSE(desktop->dm().workers.isActive());
 
     inside([&](QDialog*) {
-        EXPECT_EQ(list()->Tag, 0);
-        EXPECT_EQ(list()->Button2->text(), QStringLiteral("Изменить"));
-        EXPECT_FALSE(list()->Button2->isDefault());
-        EXPECT_TRUE(list()->Button1->isVisible());
-        EXPECT_TRUE(list()->Button3->isVisible());
-        EXPECT_TRUE(list()->Button1->isDefault());
+        EXPECT_EQ(list()->mode(), ListMode::Maintenance);
+        EXPECT_EQ(list()->changeButton->text(), QStringLiteral("Изменить"));
+        EXPECT_FALSE(list()->changeButton->isDefault());
+        EXPECT_TRUE(list()->addButton->isVisible());
+        EXPECT_TRUE(list()->deleteButton->isVisible());
+        EXPECT_TRUE(list()->addButton->isDefault());
     });
-    forms->form1()->N1->trigger();
+    desktop->window<WorkWindow>()->workersAction->trigger();
     EXPECT_EQ(script.shown.size(), 4u);
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
 
 TEST_F(WorkersTest, WheelOnTheCardMovesTheFocusedPickList)
 {
-    card()->OpenLists();
+    card()->openLists();
     card()->show();
     auto wheel = [&](int dy) {
         QWheelEvent e(QPointF(5, 5), card()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
         QApplication::sendEvent(card(), &e);
     };
-    card()->LCB_department->setKeyValue(QVariant());
-    card()->LCB_staffpos->setKeyValue(QVariant());
-    card()->LCB_department->setFocus();
+    card()->departmentList->setKeyValue(QVariant());
+    card()->positionList->setKeyValue(QVariant());
+    card()->departmentList->setFocus();
     wheel(-120);                                                       // down: the first department
     wheel(-120);
     wheel(120);                                                        // up again
-    EXPECT_EQ(card()->LCB_department->shownText(), QStringLiteral("Цех 1"));
-    EXPECT_EQ(card()->LCB_staffpos->currentIndex(), -1) << "only the focused list moves";
-    card()->Edit1->setFocus();
+    EXPECT_EQ(card()->departmentList->shownText(), QStringLiteral("Цех 1"));
+    EXPECT_EQ(card()->positionList->currentIndex(), -1) << "only the focused list moves";
+    card()->nameEdit->setFocus();
     wheel(-120);
-    EXPECT_EQ(card()->LCB_department->shownText(), QStringLiteral("Цех 1"));
+    EXPECT_EQ(card()->departmentList->shownText(), QStringLiteral("Цех 1"));
     card()->hide();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // The statements of the report by workers and of the detailed report by workers as they were first
 // written, with sub-selections of fatigue for every printed row (three and eight), kept as the
-// references the statements in use must equal; and the means to run both through bare libpq and
-// compare what they give. Used by the reports' tests on a small plant and by bench_preview on a
+// references the statements in use must equal; and the means to run both as they stand and compare
+// what they give. Used by the reports' tests on a small plant and by bench_preview on a
 // generated one.
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
-
-#include <libpq-fe.h>
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +17,7 @@
 
 namespace reference {
 
-inline const QStringList t_Report = {
+inline const QStringList workersReportRowsAsWritten = {
     QStringLiteral("select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, "),
     QStringLiteral("sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,"),
     QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),"),
@@ -32,7 +32,7 @@ inline const QStringList t_Report = {
     QStringLiteral("order by fio, izdel.nom"),
 };
 
-inline const QStringList w_Report = {
+inline const QStringList workersDetailedReportRowsAsWritten = {
     QStringLiteral("select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,"),
     QStringLiteral("sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*"),
     QStringLiteral("smena.cena)::numeric(10,2) as summa, color, sum(smena.prize*(kol_vo-brak)*smena.cena/100)::numeric(10,2) as s_prize,"),
@@ -61,9 +61,9 @@ struct Result {
     QString error;
 };
 
-// Runs the statement through bare libpq with JIT off; parameter dataN is sent as the timestamp
-// text param(N).
-inline Result run(pg_conn* conn, const QStringList& lines, const std::function<QByteArray(int n)>& param)
+// Runs the statement on the connection with JIT off, its parameters sent as they are; parameter
+// dataN is sent as the timestamp text param(N).
+inline Result run(db::Connection& conn, const QStringList& lines, const std::function<QByteArray(int n)>& param)
 {
     Result out;
     const db::ParsedSql parsed = db::parseNamedParams(lines.join(u'\n'));
@@ -75,24 +75,20 @@ inline Result run(pg_conn* conn, const QStringList& lines, const std::function<Q
         types.push_back(1114);   // timestamp
     }
     for (const QByteArray& t : texts) values.push_back(t.constData());
-    PQclear(PQexec(conn, "set jit = off"));
-    PGresult* r = PQexecParams(conn, parsed.text.toUtf8().constData(), int(values.size()), types.data(), values.data(),
-                               nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        out.error = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        return out;
+    try {
+        conn.exec("set jit = off");
+        const db::Result r = conn.exec(parsed.text.toUtf8(), int(values.size()), types.data(), values.data());
+        for (int c = 0; c < r.columns(); ++c)
+            out.columns << QStringLiteral("%1 %2(%3)").arg(r.columnName(c)).arg(r.columnType(c)).arg(r.columnModifier(c));
+        out.rows.reserve(size_t(r.rows()));
+        for (int i = 0; i < r.rows(); ++i) {
+            QStringList row;
+            for (int c = 0; c < r.columns(); ++c) row << (r.isNull(i, c) ? QStringLiteral("<null>") : r.text(i, c));
+            out.rows.push_back(std::move(row));
+        }
+    } catch (const db::DbError& e) {
+        out.error = e.message();
     }
-    for (int c = 0; c < PQnfields(r); ++c)
-        out.columns << QStringLiteral("%1 %2(%3)").arg(QString::fromUtf8(PQfname(r, c))).arg(PQftype(r, c)).arg(PQfmod(r, c));
-    out.rows.reserve(size_t(PQntuples(r)));
-    for (int i = 0; i < PQntuples(r); ++i) {
-        QStringList row;
-        for (int c = 0; c < PQnfields(r); ++c)
-            row << (PQgetisnull(r, i, c) ? QStringLiteral("<null>") : QString::fromUtf8(PQgetvalue(r, i, c)));
-        out.rows.push_back(std::move(row));
-    }
-    PQclear(r);
     return out;
 }
 

@@ -5,8 +5,8 @@
 // pairs bound different periods. On the same plant, the pay sheet's piece part against the detailed
 // report's rows.
 #include "reports/PaySheet.h"
-#include "reports/Unit16.h"
-#include "reports/Unit20.h"
+#include "reports/WorkersReport.h"
+#include "reports/WorkersDetailedReport.h"
 #include "support/Plant.h"
 #include "support/TestDb.h"
 
@@ -71,8 +71,8 @@ protected:
     QString compare(const std::function<QDateTime(int n)>& param, size_t* rows = nullptr, bool byWorkers = false)
     {
         auto text = [&](int n) { return param(n).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1(); };
-        const reference::Result old = reference::run(conn.raw(), byWorkers ? reference::t_Report : reference::w_Report, text);
-        const reference::Result now = reference::run(conn.raw(), byWorkers ? app::sql::t_Report_workers : app::sql::w_Report, text);
+        const reference::Result old = reference::run(conn, byWorkers ? reference::workersReportRowsAsWritten : reference::workersDetailedReportRowsAsWritten, text);
+        const reference::Result now = reference::run(conn, byWorkers ? app::sql::workersReportRows : app::sql::workersDetailedReportRows, text);
         if (rows) *rows = now.rows.size();
         return byWorkers ? reference::difference(old, now, std::vector<int>{0, 4}) : reference::difference(old, now, 4);
     }
@@ -80,7 +80,7 @@ protected:
     // The statement with every pair of dates bounding March 2024, as the reports window sets them.
     reference::Result wholeMarch(const QStringList& statement)
     {
-        return reference::run(conn.raw(), statement, [](int n) { return QByteArray(n % 2 ? "2024-03-01" : "2024-04-01"); });
+        return reference::run(conn, statement, [](int n) { return QByteArray(n % 2 ? "2024-03-01" : "2024-04-01"); });
     }
     // Some row of `r` has an amount other than 0.00 in each of the columns [from, to).
     static void expectAmountsIn(const reference::Result& r, int from, int to)
@@ -130,8 +130,8 @@ TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
             }
         }
     // the works do reach the rows: amounts and hours of both kinds, day and night
-    ASSERT_NO_FATAL_FAILURE(expectAmountsIn(wholeMarch(app::sql::w_Report), 10, 20));
-    const reference::Result t = wholeMarch(app::sql::t_Report_workers);
+    ASSERT_NO_FATAL_FAILURE(expectAmountsIn(wholeMarch(app::sql::workersDetailedReportRows), 10, 20));
+    const reference::Result t = wholeMarch(app::sql::workersReportRows);
     ASSERT_NO_FATAL_FAILURE(expectAmountsIn(t, 7, 12));
     // and a row of an item whose group has no works of the worker reads 0 beside one that has
     const bool zeroAndNot = std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] == u"0.00"; })
@@ -149,7 +149,7 @@ TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
     exec(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, ok)"
                         " select date '2024-03-15', 1, (select min(w_id) from accounts_dep.smena), i_id, o_id, 1, 0, 1.004, 1, 5, 'no'"
                         " from (select distinct i_id, o_id from accounts_dep.smena) x"));
-    const reference::Result report = wholeMarch(app::sql::w_Report);
+    const reference::Result report = wholeMarch(app::sql::workersDetailedReportRows);
     ASSERT_TRUE(report.error.isEmpty()) << report.error.toStdString();
     auto kopecks = [](const QString& amount) { return qRound64(amount.toDouble() * 100); };
     // by name: the namesakes' rows fall together in the report, so their lines are added here too

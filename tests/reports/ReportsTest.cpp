@@ -7,14 +7,14 @@
 #include "platform/report/Report.h"
 #include "platform/sheet/Desktop.h"
 #include "reports/ReportKit.h"
-#include "reports/Unit16.h"
-#include "reports/Unit17.h"
-#include "reports/Unit18.h"
-#include "reports/Unit20.h"
-#include "reports/Unit21.h"
+#include "reports/WorkersReport.h"
+#include "reports/ProductsReport.h"
+#include "reports/ReportsWindow.h"
+#include "reports/WorkersDetailedReport.h"
+#include "reports/ProductsDetailedReport.h"
 #include "reports/PaySheet.h"
 #include "reports/PaySheetWindow.h"
-#include "app/Unit23.h"
+#include "app/LoginWindow.h"
 #include "support/ProgramTest.h"
 #include "support/XlsxReader.h"
 
@@ -110,12 +110,12 @@ protected:
         plant.work(QDate(2024, 2, 28), vasiliev, 7778, doors, 2, 10);                           // out
     }
 
-    TForm18* window()
+    ReportsWindow* window()
     {
-        if (!forms) startProgram();
-        TForm18* w = forms->form18();
-        w->DTPicker1->setDate(from);
-        w->DTPicker2->setDate(to);
+        if (!desktop) startProgram();
+        ReportsWindow* w = desktop->window<ReportsWindow>();
+        w->fromPicker->setDate(from);
+        w->toPicker->setDate(to);
         return w;
     }
 
@@ -180,7 +180,7 @@ TEST(ReportPeriodTest, ColourNotesAndProductKinds)
 TEST_F(ReportsTest, MenuOpensTheWindowOnLastMonthAndKeepsTheProductKind)
 {
     startProgram();
-    TForm18* w = forms->form18();
+    ReportsWindow* w = desktop->window<ReportsWindow>();
     const ReportPeriod last = defaultReportPeriod(QDate::currentDate());
     for (int round = 0; round < 2; ++round) {
         bool shown = false;
@@ -188,30 +188,30 @@ TEST_F(ReportsTest, MenuOpensTheWindowOnLastMonthAndKeepsTheProductKind)
             shown = true;
             EXPECT_EQ(d, w);
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Отчеты (8)"));
-            EXPECT_EQ(w->DTPicker1->date(), last.from);
-            EXPECT_EQ(w->DTPicker2->date(), last.to);
-            EXPECT_EQ(w->RadioGroup1->itemIndex(), round == 0 ? 0 : 2);
+            EXPECT_EQ(w->fromPicker->date(), last.from);
+            EXPECT_EQ(w->toPicker->date(), last.to);
+            EXPECT_EQ(w->productKindGroup->itemIndex(), round == 0 ? 0 : 2);
             // the user changes both for the next showing
-            w->DTPicker1->setDate(QDate(2020, 5, 5));
-            w->DTPicker2->setDate(QDate(2020, 6, 6));
-            w->RadioGroup1->button(2)->click();
+            w->fromPicker->setDate(QDate(2020, 5, 5));
+            w->toPicker->setDate(QDate(2020, 6, 6));
+            w->productKindGroup->button(2)->click();
             QTest::keyClick(w, Qt::Key_Escape);
         });
-        forms->form1()->N10->trigger();
+        desktop->window<WorkWindow>()->reportsAction->trigger();
         EXPECT_TRUE(shown);
         EXPECT_FALSE(w->isVisible());
     }
     // the buttons stand in this order from top to bottom
-    const QList<QPushButton*> order = {w->Button4, w->Button2, w->Button1, w->Button3, w->Button6, w->Button5};
+    const QList<QPushButton*> order = {w->workersReportButton, w->productsReportButton, w->workersDetailedButton, w->productsDetailedButton, w->excelButton, w->exitButton};
     for (int i = 1; i < order.size(); ++i) EXPECT_LT(order[i - 1]->y(), order[i]->y());
-    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
+    EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel (0 из 0)"));
 }
 
 TEST_F(ReportsTest, ByWorkersSumsProductsWorkersAndThePeriodsHourlyWorks)
 {
     plantMarch();
-    TForm18* w = window();
-    const report::Document& doc = press(w->Button4, forms->form16()->QuickRep1, forms->form16()->t_Report);
+    ReportsWindow* w = window();
+    const report::Document& doc = press(w->workersReportButton, desktop->window<WorkersReport>()->report, desktop->window<WorkersReport>()->reportRows);
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.paper, QSizeF(210, 297));
     QStringList got = documentLines(doc);
@@ -255,9 +255,9 @@ TEST_F(ReportsTest, ByWorkersSumsProductsWorkersAndThePeriodsHourlyWorks)
 TEST_F(ReportsTest, BlanksFilterKeepsTheirRowsAndThePeriodTotals)
 {
     plantMarch();
-    TForm18* w = window();
-    w->RadioGroup1->setItemIndex(2);
-    const report::Document& doc = press(w->Button4, forms->form16()->QuickRep1, forms->form16()->t_Report);
+    ReportsWindow* w = window();
+    w->productKindGroup->setItemIndex(2);
+    const report::Document& doc = press(w->workersReportButton, desktop->window<WorkersReport>()->report, desktop->window<WorkersReport>()->reportRows);
     EXPECT_EQ(documentLines(doc), lines({
                                       "   Отчет по рабочим за период с 01.03.2024 по 01.04.2024",
                                       "Андреев А. А. | Сумма без Р/К",
@@ -274,8 +274,8 @@ TEST_F(ReportsTest, BlanksFilterKeepsTheirRowsAndThePeriodTotals)
                                       "1",
                                   }));
     // finished products alone: no blanks
-    w->RadioGroup1->setItemIndex(1);
-    const QStringList finished = documentLines(press(w->Button2, forms->form17()->QuickRep1, forms->form17()->t_Report));
+    w->productKindGroup->setItemIndex(1);
+    const QStringList finished = documentLines(press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows));
     EXPECT_FALSE(finished.join(u'\n').contains(QStringLiteral("Заготовки")));
     EXPECT_TRUE(finished.contains(QStringLiteral("Итого: | 18 | 36")));
 }
@@ -283,8 +283,8 @@ TEST_F(ReportsTest, BlanksFilterKeepsTheirRowsAndThePeriodTotals)
 TEST_F(ReportsTest, ByProductsSumsGoodQuantitiesAndBoxes)
 {
     plantMarch();
-    TForm18* w = window();
-    QStringList got = documentLines(press(w->Button2, forms->form17()->QuickRep1, forms->form17()->t_Report));
+    ReportsWindow* w = window();
+    QStringList got = documentLines(press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows));
     ASSERT_GE(got.size(), 6);
     // the rows of one product come in no fixed order: sort the door's three
     std::sort(got.begin() + 3, got.begin() + 6);
@@ -309,9 +309,9 @@ TEST_F(ReportsTest, DetailedByWorkersHasTheNineLineWorkerFooter)
 {
     plantMarch();
     exec(QStringLiteral("update accounts_dep.smena set prize=10 where id=%1").arg(first));   // a bonus of 10 %
-    TForm18* w = window();
-    TForm20* f20 = forms->form20();
-    QStringList got = documentLines(press(w->Button1, f20->QuickRep1, f20->w_Report));
+    ReportsWindow* w = window();
+    WorkersDetailedReport* f20 = desktop->window<WorkersDetailedReport>();
+    QStringList got = documentLines(press(w->workersDetailedButton, f20->report, f20->reportRows));
     ASSERT_GE(got.size(), 6);
     std::sort(got.begin() + 2, got.begin() + 5);
     EXPECT_EQ(got, lines({
@@ -350,27 +350,27 @@ TEST_F(ReportsTest, DetailedByWorkersHasTheNineLineWorkerFooter)
         << got.join(u'\n').toStdString();
 
     // the bonus is the record's percentage of its own earnings, not of the operation's price
-    f20->w_Report.close();
-    setPeriodParams(f20->w_Report, from, to);
-    f20->w_Report.open();
+    f20->reportRows.close();
+    setPeriodParams(f20->reportRows, from, to);
+    f20->reportRows.open();
     double bonus = 0;
-    for (f20->w_Report.first(); !f20->w_Report.eof(); f20->w_Report.next())
-        bonus += f20->w_Report.fieldByName(QStringLiteral("s_prize")).asFloat();
+    for (f20->reportRows.first(); !f20->reportRows.eof(); f20->reportRows.next())
+        bonus += f20->reportRows.fieldByName(QStringLiteral("s_prize")).asFloat();
     EXPECT_DOUBLE_EQ(bonus, 2.25);
 }
 
 // "Отчеты → Ведомость за месяц" on March 2024: `inWindow` inside the shown window.
-void openPaySheet(Forms& forms, ui::ModalScript& script, const std::function<void(TFormPay*)>& inWindow)
+void openPaySheet(Desktop& desktop, ui::ModalScript& script, const std::function<void(PaySheetWindow*)>& inWindow)
 {
     script.then([&](QDialog* d) {
-        TFormPay* pay = forms.formPay();
+        PaySheetWindow* pay = desktop.window<PaySheetWindow>();
         EXPECT_EQ(d, pay);
-        pay->ComboBox1->setCurrentIndex(2);
-        pay->ComboBox2->setCurrentIndex(pay->ComboBox2->findText(QStringLiteral("2024")));
+        pay->monthBox->setCurrentIndex(2);
+        pay->yearBox->setCurrentIndex(pay->yearBox->findText(QStringLiteral("2024")));
         inWindow(pay);
         d->close();
     });
-    forms.form1()->NPay->trigger();
+    desktop.window<WorkWindow>()->paySheetAction->trigger();
 }
 
 TEST_F(ReportsTest, PaySheetLinesAreTheDetailedReportsFootersAndTheWorkbookTheSame)
@@ -386,15 +386,15 @@ TEST_F(ReportsTest, PaySheetLinesAreTheDetailedReportsFootersAndTheWorkbookTheSa
     }};
     QStringList got;
     QString caption, status;
-    openPaySheet(*forms, script, [&](TFormPay* pay) {
+    openPaySheet(*desktop, script, [&](PaySheetWindow* pay) {
         script.then([&](QDialog* preview) {
             caption = preview->windowTitle();
-            got = documentLines(pay->QuickRep1.document());
+            got = documentLines(pay->report.document());
             preview->close();
         });
-        QTest::mouseClick(pay->Button1, Qt::LeftButton);
-        status = pay->Label7->text();
-        QTest::mouseClick(pay->Button2, Qt::LeftButton);
+        QTest::mouseClick(pay->previewButton, Qt::LeftButton);
+        status = pay->summaryLabel->text();
+        QTest::mouseClick(pay->excelButton, Qt::LeftButton);
     });
     qunsetenv("ORBIS_EXPORT_DIR");
     EXPECT_EQ(rec.texts(), QString());
@@ -447,15 +447,15 @@ TEST_F(PaySheetDemoTest, EveryLineIsItsWorkersFooterOfTheDetailedReportOnTheDemo
 {
     startProgram();
     const ReportPeriod last = defaultReportPeriod(QDate::currentDate());
-    TForm18* w = forms->form18();
-    w->DTPicker1->setDate(last.from);
-    w->DTPicker2->setDate(last.to);
+    ReportsWindow* w = desktop->window<ReportsWindow>();
+    w->fromPicker->setDate(last.from);
+    w->toPicker->setDate(last.to);
     script.then([](QDialog* d) { d->close(); });
-    w->Button1->click();   // "Детальный отчет по рабочим", as the planner presses it
+    w->workersDetailedButton->click();   // "Детальный отчет по рабочим", as the planner presses it
     // each worker's footer line "Итого: | hours | amount | without р/к", and the report's own
     std::map<QString, QString> footers;
     QString worker, grand;
-    for (const QString& l : documentLines(forms->form20()->QuickRep1.document())) {
+    for (const QString& l : documentLines(desktop->window<WorkersDetailedReport>()->report.document())) {
         const QStringList parts = l.split(QStringLiteral(" | "));
         if (parts.size() == 5 && parts[1] == u"Часы") worker = parts[0];
         if (parts.size() == 4 && parts[0] == u"Итого:") footers[worker] = parts.mid(1).join(u'|');
@@ -463,11 +463,11 @@ TEST_F(PaySheetDemoTest, EveryLineIsItsWorkersFooterOfTheDetailedReportOnTheDemo
     }
     ASSERT_GT(footers.size(), 20u);
 
-    TFormPay* pay = forms->formPay();
-    pay->ComboBox1->setCurrentIndex(last.from.month() - 1);
-    pay->ComboBox2->setCurrentIndex(pay->ComboBox2->findText(QString::number(last.from.year())));
+    PaySheetWindow* pay = desktop->window<PaySheetWindow>();
+    pay->monthBox->setCurrentIndex(last.from.month() - 1);
+    pay->yearBox->setCurrentIndex(pay->yearBox->findText(QString::number(last.from.year())));
     pay->readMonth();
-    db::Query& q = pay->Pay;
+    db::Query& q = pay->payRows;
     const QString mask = QStringLiteral("#0.00");
     double total = 0;
     size_t matched = 0;
@@ -492,15 +492,15 @@ TEST_F(ReportsTest, WorkersAreMatchedByTheirNumberInTheEnterpriseRegister)
 {
     plantMarch();
     plant.setWorkerCode(borisov, QStringLiteral("9999"));   // his records carry his id, not this number
-    TForm18* w = window();
-    const QString byWorkers = documentLines(press(w->Button4, forms->form16()->QuickRep1, forms->form16()->t_Report)).join(u'\n');
-    const QString detailed = documentLines(press(w->Button1, forms->form20()->QuickRep1, forms->form20()->w_Report)).join(u'\n');
+    ReportsWindow* w = window();
+    const QString byWorkers = documentLines(press(w->workersReportButton, desktop->window<WorkersReport>()->report, desktop->window<WorkersReport>()->reportRows)).join(u'\n');
+    const QString detailed = documentLines(press(w->workersDetailedButton, desktop->window<WorkersDetailedReport>()->report, desktop->window<WorkersDetailedReport>()->reportRows)).join(u'\n');
     for (const QString& doc : {byWorkers, detailed}) {
         EXPECT_TRUE(doc.contains(QStringLiteral("Андреев А. А.")));
         EXPECT_FALSE(doc.contains(QStringLiteral("Борисов Б. Б."))) << doc.toStdString();
     }
     // the reports by products do not look at workers
-    EXPECT_TRUE(documentLines(press(w->Button2, forms->form17()->QuickRep1, forms->form17()->t_Report)).contains(QStringLiteral("Итого: | 28 | 41")));
+    EXPECT_TRUE(documentLines(press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows)).contains(QStringLiteral("Итого: | 28 | 41")));
 }
 
 TEST_F(ReportsTest, DetailedByWorkersWithoutPieceworkHoursPricesTheHourAtZero)
@@ -509,8 +509,8 @@ TEST_F(ReportsTest, DetailedByWorkersWithoutPieceworkHoursPricesTheHourAtZero)
     const qint64 item = plant.item(QStringLiteral("Рама"), plant.group(QStringLiteral("Рамы")));
     const qint64 op = plant.operation(item, plant.kind(QStringLiteral("Сварка")), 0, {2.5});
     plant.record(QDate(2024, 3, 20), 1, worker, op, 2, 0, 2.5, 0);
-    TForm18* w = window();
-    const QStringList got = documentLines(press(w->Button1, forms->form20()->QuickRep1, forms->form20()->w_Report));
+    ReportsWindow* w = window();
+    const QStringList got = documentLines(press(w->workersDetailedButton, desktop->window<WorkersDetailedReport>()->report, desktop->window<WorkersDetailedReport>()->reportRows));
     EXPECT_TRUE(got.contains(n("Сдел. | 0.00 | 5.00 | 4.17")));
     EXPECT_TRUE(got.contains(n("Цена ср. сд. за 1 ч.: | 0.00 | 0.00"))) << got.join(u'\n').toStdString();
 }
@@ -518,8 +518,8 @@ TEST_F(ReportsTest, DetailedByWorkersWithoutPieceworkHoursPricesTheHourAtZero)
 TEST_F(ReportsTest, DetailedByProductsCountsRejectsAndBoxesWithThem)
 {
     plantMarch();
-    TForm18* w = window();
-    QStringList got = documentLines(press(w->Button3, forms->form21()->QuickRep1, forms->form21()->i_Report));
+    ReportsWindow* w = window();
+    QStringList got = documentLines(press(w->productsDetailedButton, desktop->window<ProductsDetailedReport>()->report, desktop->window<ProductsDetailedReport>()->reportRows));
     ASSERT_GE(got.size(), 6);
     std::sort(got.begin() + 3, got.begin() + 6);
     EXPECT_EQ(got, lines({
@@ -537,7 +537,7 @@ TEST_F(ReportsTest, DetailedByProductsCountsRejectsAndBoxesWithThem)
                        "1",
                    }))
         << got.join(u'\n').toStdString();
-    const report::PlacedItem* title = forms->form21()->QuickRep1.document().pages[0].find(
+    const report::PlacedItem* title = desktop->window<ProductsDetailedReport>()->report.document().pages[0].find(
         QStringLiteral("   Детальный отчет по продукции за период с 01.03.2024 по 01.04.2024"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->font.size, 9);
@@ -547,9 +547,9 @@ TEST_F(ReportsTest, DetailedByProductsCountsRejectsAndBoxesWithThem)
 TEST_F(ReportsTest, EmptyPeriodGivesOnePageWithTitleHeadersAndFooter)
 {
     plantMarch();
-    TForm18* w = window();
-    w->DTPicker1->setDate(QDate(2023, 1, 1));
-    w->DTPicker2->setDate(QDate(2023, 2, 1));
+    ReportsWindow* w = window();
+    w->fromPicker->setDate(QDate(2023, 1, 1));
+    w->toPicker->setDate(QDate(2023, 2, 1));
     struct Case {
         QPushButton* button;
         report::Report* rep;
@@ -557,15 +557,15 @@ TEST_F(ReportsTest, EmptyPeriodGivesOnePageWithTitleHeadersAndFooter)
         QStringList expected;
     };
     const Case cases[] = {
-        {w->Button4, &forms->form16()->QuickRep1, &forms->form16()->t_Report,
+        {w->workersReportButton, &desktop->window<WorkersReport>()->report, &desktop->window<WorkersReport>()->reportRows,
          lines({"   Отчет по рабочим за период с 01.01.2023 по 01.02.2023", "0.00 | 0.00", "Хоз.р.: | 0.00 | 0.00",
                 "Ср.сд.: | 0.00 | 0.00", "Итого: | 0.00 | 0.00", "1"})},
-        {w->Button2, &forms->form17()->QuickRep1, &forms->form17()->t_Report,
+        {w->productsReportButton, &desktop->window<ProductsReport>()->report, &desktop->window<ProductsReport>()->reportRows,
          lines({"   Отчет по продукции за период с 01.01.2023 по 01.02.2023", "Коробки | Количество", "Итого: | 0 | 0", "1"})},
-        {w->Button1, &forms->form20()->QuickRep1, &forms->form20()->w_Report,
+        {w->workersDetailedButton, &desktop->window<WorkersDetailedReport>()->report, &desktop->window<WorkersDetailedReport>()->reportRows,
          lines({"   Детальный отчет по рабочим за период с 01.01.2023 по 01.02.2023", "0 | 0.00", "Хоз.р.: | 0.00 | 0.00",
                 "Ср.сд.: | 0.00 | 0.00", "Итого: | 0.00 | 0.00", "1"})},
-        {w->Button3, &forms->form21()->QuickRep1, &forms->form21()->i_Report,
+        {w->productsDetailedButton, &desktop->window<ProductsDetailedReport>()->report, &desktop->window<ProductsDetailedReport>()->reportRows,
          lines({"   Детальный отчет по продукции за период с 01.01.2023 по 01.02.2023", "Брак | Коробки | Кол-во | Сумма",
                 "Итого: | 0 | 0 | 0 | 0.00", "1"})},
     };
@@ -581,7 +581,7 @@ TEST_F(ReportsTest, EmptyPeriodGivesOnePageWithTitleHeadersAndFooter)
 TEST_F(ReportsTest, ALeapDayBoundsThePeriodAndAnEndBeforeTheStartGivesAnEmptyReport)
 {
     plantMarch();   // one record on 29.02.2024: 50 doors of 0.5 boxes
-    TForm18* w = window();
+    ReportsWindow* w = window();
     struct Case { QDate from, to; const char* total; };
     const Case cases[] = {
         {QDate(2024, 2, 29), QDate(2024, 3, 1), "Итого: | 25 | 50"},
@@ -592,9 +592,9 @@ TEST_F(ReportsTest, ALeapDayBoundsThePeriodAndAnEndBeforeTheStartGivesAnEmptyRep
     };
     const qint64 records = scalarInt(QStringLiteral("select count(*) from accounts_dep.smena"));
     for (const Case& c : cases) {
-        w->DTPicker1->setDate(c.from);
-        w->DTPicker2->setDate(c.to);
-        const QStringList got = documentLines(press(w->Button2, forms->form17()->QuickRep1, forms->form17()->t_Report));
+        w->fromPicker->setDate(c.from);
+        w->toPicker->setDate(c.to);
+        const QStringList got = documentLines(press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows));
         ASSERT_FALSE(got.isEmpty());
         EXPECT_EQ(got.front(), QStringLiteral("   Отчет по продукции за период с %1 по %2").arg(c.from.toString(QStringLiteral("dd.MM.yyyy")),
                                                                                              c.to.toString(QStringLiteral("dd.MM.yyyy"))));
@@ -614,8 +614,8 @@ TEST_F(ReportsTest, LongReportNumbersEveryPage)
     exec(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, ok)"
                         " select date '2024-03-04', 1, p.id, %1, %2, 3, 0, 2.5, 8, 0, 'no' from accounts_dep.person p")
              .arg(item).arg(op));
-    TForm18* w = window();
-    const report::Document& doc = press(w->Button1, forms->form20()->QuickRep1, forms->form20()->w_Report);
+    ReportsWindow* w = window();
+    const report::Document& doc = press(w->workersDetailedButton, desktop->window<WorkersDetailedReport>()->report, desktop->window<WorkersDetailedReport>()->reportRows);
     ASSERT_GT(doc.pageCount(), 2);
     for (int i = 0; i < doc.pageCount(); ++i) {
         const report::PlacedItem& last = doc.pages[size_t(i)].items.back();
@@ -629,8 +629,8 @@ TEST_F(ReportsTest, LongReportNumbersEveryPage)
 TEST_F(ReportsTest, PreviewOpensAtPageWidthAndSavesThePagesAsPdf)
 {
     plantMarch();
-    TForm18* w = window();
-    TForm21* f21 = forms->form21();
+    ReportsWindow* w = window();
+    ProductsDetailedReport* f21 = desktop->window<ProductsDetailedReport>();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("products.pdf"));
     script.then([&](QDialog* d) {
@@ -646,10 +646,10 @@ TEST_F(ReportsTest, PreviewOpensAtPageWidthAndSavesThePagesAsPdf)
         d->findChild<QAction*>(QStringLiteral("savePdfAction"))->trigger();
         d->close();
     });
-    w->Button3->click();
+    w->productsDetailedButton->click();
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(rec.texts(), QString());
-    EXPECT_FALSE(f21->i_Report.isActive());
+    EXPECT_FALSE(f21->reportRows.isActive());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     text.waitForFinished(30000);
@@ -700,12 +700,12 @@ protected:
 TEST_F(ReportsExportTest, FinishedProductsExportThreeRowsWithColourNotes)
 {
     plantMarch();
-    TForm18* w = window();
-    w->RadioGroup1->setItemIndex(1);
-    w->Button6->click();
+    ReportsWindow* w = window();
+    w->productKindGroup->setItemIndex(1);
+    w->excelButton->click();
     EXPECT_EQ(rec.texts(), QString());
-    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (3 из 3)"));
-    EXPECT_FALSE(w->XLS_Rep.isActive());
+    EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel (3 из 3)"));
+    EXPECT_FALSE(w->exportRows.isActive());
     ASSERT_EQ(opened.size(), 1);
     QStringList rows = sheetRows(opened[0], 4);
     std::sort(rows.begin() + 1, rows.end());
@@ -720,17 +720,17 @@ TEST_F(ReportsExportTest, FinishedProductsExportThreeRowsWithColourNotes)
 TEST_F(ReportsExportTest, EveryKindAndAnEmptyPeriod)
 {
     plantMarch();
-    TForm18* w = window();
-    w->Button6->click();
-    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (4 из 4)"));
+    ReportsWindow* w = window();
+    w->excelButton->click();
+    EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel (4 из 4)"));
     ASSERT_EQ(opened.size(), 1);
     const QStringList rows = sheetRows(opened[0], 5);
     EXPECT_EQ(rows.last(), QStringLiteral("Окна | Сборка | Заготовки | 10 | 5"));
 
-    w->DTPicker1->setDate(QDate(2023, 1, 1));
-    w->DTPicker2->setDate(QDate(2023, 2, 1));
-    w->Button6->click();
-    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
+    w->fromPicker->setDate(QDate(2023, 1, 1));
+    w->toPicker->setDate(QDate(2023, 2, 1));
+    w->excelButton->click();
+    EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel (0 из 0)"));
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(sheetRows(opened[1], 1), QStringList{QStringLiteral("Наименование | Операция | Вид продукции | Коробки | Кол-во")});
     EXPECT_EQ(rec.texts(), QString());
@@ -739,13 +739,13 @@ TEST_F(ReportsExportTest, EveryKindAndAnEmptyPeriod)
 TEST_F(ReportsExportTest, AWorkbookThatCannotBeMadeStopsTheExportBeforeAnyCell)
 {
     plantMarch();
-    TForm18* w = window();
+    ReportsWindow* w = window();
     qputenv("ORBIS_EXPORT_DIR", "/dev/null/Табель");   // no folder can be made there
-    w->Button6->click();
+    w->excelButton->click();
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Ошибка открытия файла Microsoft Excel."));
-    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
-    EXPECT_FALSE(w->XLS_Rep.isActive());
+    EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel (0 из 0)"));
+    EXPECT_FALSE(w->exportRows.isActive());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(opened.isEmpty());
 }
@@ -757,8 +757,8 @@ protected:
     {
         startProgram();
         script.then([](QDialog* d) { d->close(); });
-        forms->form23()->Edit1->setText(word);
-        forms->form23()->Button1->click();
+        desktop->window<LoginWindow>()->passwordEdit->setText(word);
+        desktop->window<LoginWindow>()->loginButton->click();
     }
 };
 
@@ -778,14 +778,14 @@ TEST_F(ReportsRolesTest, ForemenAndWarehouseKeepTheDetailedReportByProductsAndEx
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
         login(QString::fromUtf8(c.word));
-        TForm18* w = forms->form18();
-        for (QPushButton* b : {w->Button1, w->Button2, w->Button4, w->Button6}) EXPECT_EQ(b->isEnabled(), c.commands);
-        EXPECT_TRUE(w->Button3->isEnabled());
-        EXPECT_TRUE(w->Button5->isEnabled());
-        EXPECT_EQ(w->RadioGroup1->isEnabled(), c.kindFree);
-        EXPECT_EQ(w->RadioGroup1->itemIndex(), c.kind);
-        EXPECT_EQ(forms->form1()->NPay->isEnabled(), c.commands) << "the month's pay sheet: administrator and planner";
-        forms.reset();
+        ReportsWindow* w = desktop->window<ReportsWindow>();
+        for (QPushButton* b : {w->workersDetailedButton, w->productsReportButton, w->workersReportButton, w->excelButton}) EXPECT_EQ(b->isEnabled(), c.commands);
+        EXPECT_TRUE(w->productsDetailedButton->isEnabled());
+        EXPECT_TRUE(w->exitButton->isEnabled());
+        EXPECT_EQ(w->productKindGroup->isEnabled(), c.kindFree);
+        EXPECT_EQ(w->productKindGroup->itemIndex(), c.kind);
+        EXPECT_EQ(desktop->window<WorkWindow>()->paySheetAction->isEnabled(), c.commands) << "the month's pay sheet: administrator and planner";
+        desktop.reset();
     }
 }
 
@@ -793,8 +793,8 @@ TEST_F(ReportsRolesTest, WarehouseSeesFinishedProductsOnly)
 {
     plantMarch();
     login(QStringLiteral("depot"));
-    TForm18* w = window();
-    const QStringList got = documentLines(press(w->Button3, forms->form21()->QuickRep1, forms->form21()->i_Report));
+    ReportsWindow* w = window();
+    const QStringList got = documentLines(press(w->productsDetailedButton, desktop->window<ProductsDetailedReport>()->report, desktop->window<ProductsDetailedReport>()->reportRows));
     EXPECT_FALSE(got.join(u'\n').contains(QStringLiteral("Заготовки")));
     EXPECT_TRUE(got.contains(n("Итого: | 4 | 20 | 40 | 103.50"))) << got.join(u'\n').toStdString();
 }

@@ -1,14 +1,14 @@
 // Pictures of the reports window, of the first page of each of its four reports and of the preview
 // window for docs/, on the demo plant's last month (the window's default period).
 //   reports_screens "<ODBC-style connection string>" docs
-#include "core/Forms.h"
+#include "desktop/Desktop.h"
 #include "platform/ui/Modal.h"
 #include "reports/ReportKit.h"
-#include "reports/Unit16.h"
-#include "reports/Unit17.h"
-#include "reports/Unit18.h"
-#include "reports/Unit20.h"
-#include "reports/Unit21.h"
+#include "reports/WorkersReport.h"
+#include "reports/ProductsReport.h"
+#include "reports/ReportsWindow.h"
+#include "reports/WorkersDetailedReport.h"
+#include "reports/ProductsDetailedReport.h"
 
 #include "support/Screens.h"
 
@@ -39,24 +39,24 @@ bool firstPage(db::Query& q, report::Report& rep, report::Item* title, const QSt
 
 int main(int argc, char** argv)
 {
-    return screens::run(argc, argv, [](Forms& f) {
+    return screens::run(argc, argv, [](Desktop& desktop) {
         period = defaultReportPeriod(QDate::currentDate());
 
-        TForm18* w = f.form18();
-        w->DTPicker1->setDate(period.from);
-        w->DTPicker2->setDate(period.to);
+        ReportsWindow* w = desktop.window<ReportsWindow>();
+        w->fromPicker->setDate(period.from);
+        w->toPicker->setDate(period.to);
         w->show();
         screens::save(w, "reports-window");
         w->hide();
 
         bool ok = true;
-        ok &= firstPage(f.form16()->t_Report, f.form16()->QuickRep1, f.form16()->QRLabel1,
+        ok &= firstPage(desktop.window<WorkersReport>()->reportRows, desktop.window<WorkersReport>()->report, desktop.window<WorkersReport>()->title,
                         QStringLiteral("   Отчет по рабочим за период с "), "report-workers");
-        ok &= firstPage(f.form17()->t_Report, f.form17()->QuickRep1, f.form17()->QRLabel1,
+        ok &= firstPage(desktop.window<ProductsReport>()->reportRows, desktop.window<ProductsReport>()->report, desktop.window<ProductsReport>()->title,
                         QStringLiteral("   Отчет по продукции за период с "), "report-products");
-        ok &= firstPage(f.form20()->w_Report, f.form20()->QuickRep1, f.form20()->QRLabel1,
+        ok &= firstPage(desktop.window<WorkersDetailedReport>()->reportRows, desktop.window<WorkersDetailedReport>()->report, desktop.window<WorkersDetailedReport>()->title,
                         QStringLiteral("   Детальный отчет по рабочим за период с "), "report-workers-detailed");
-        ok &= firstPage(f.form21()->i_Report, f.form21()->QuickRep1, f.form21()->QRLabel1,
+        ok &= firstPage(desktop.window<ProductsDetailedReport>()->reportRows, desktop.window<ProductsDetailedReport>()->report, desktop.window<ProductsDetailedReport>()->title,
                         QStringLiteral("   Детальный отчет по продукции за период с "), "report-products-detailed");
 
         // the preview window as "Детальный отчет по рабочим" opens it
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
             screens::save(preview, "report-preview");
             preview->reject();
         });
-        w->Button1->click();
+        w->workersDetailedButton->click();
         ok &= script.shown.size() == 1;
         return ok ? 0 : 1;
     });

@@ -3,16 +3,15 @@
 // a rebuild on the primary is what the primary gives; a stopped standby leaves the reading on the
 // primary and the window says so, once, in its caption or its status line; a standby held back
 // shows how far behind it is.
-#include "reports/Unit16.h"
+#include "reports/WorkersReport.h"
 #include "shifts/NewRecord.h"
-#include "reports/Unit18.h"
+#include "reports/ReportsWindow.h"
 #include "support/ProgramTest.h"
-#include "timesheets/Unit19.h"
+#include "timesheets/ShiftTimesheetWindow.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <libpq-fe.h>
 
 using namespace app;
 
@@ -49,10 +48,10 @@ protected:
         item = plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса")));
         op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
         w = plant.worker(QStringLiteral("Иванов И.И."));
-        forms = std::make_unique<Forms>(conn.connectionString() + QStringLiteral(";REPORTSERVER=127.0.0.1:") + standbyPort, [](int) {});
+        desktop = std::make_unique<Desktop>(conn.connectionString() + QStringLiteral(";REPORTSERVER=127.0.0.1:") + standbyPort, [](int) {});
         // under a loaded test machine replay may take a while: the readings wait for it
-        forms->dm().Reports.replayWaitMs = 20000;
-        for (int s = 1; s <= 4; ++s) dm().shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+        desktop->dm().reportServer.replayWaitMs = 20000;
+        for (int s = 1; s <= 4; ++s) dm().shiftRecords(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
     }
     void TearDown() override
     {
@@ -82,10 +81,8 @@ protected:
         db::Connection c;
         c.setConnectionString(QStringLiteral("DATABASE=postgres;SERVER=127.0.0.1;PORT=%1;UID=%2;PWD=").arg(standbyPort, clusterUser()));
         c.open();
-        PGresult* r = c.exec(sql.toUtf8());
-        const QString v = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-        PQclear(r);
-        return v;
+        const db::Result r = c.exec(sql.toUtf8());
+        return r.rows() ? r.text(0, 0) : QString();
     }
     // Until the standby has replayed everything the primary has written so far.
     void waitForReplay()
@@ -116,11 +113,11 @@ protected:
     Read reportByWorkers(int times = 1)
     {
         Read out;
-        TForm18* w = forms->form18();
-        db::Query& q = forms->form16()->t_Report;
+        ReportsWindow* w = desktop->window<ReportsWindow>();
+        db::Query& q = desktop->window<WorkersReport>()->reportRows;
         inside([&](QDialog*) {
-            w->DTPicker1->setDate(QDate(2024, 3, 1));
-            w->DTPicker2->setDate(QDate(2024, 4, 1));
+            w->fromPicker->setDate(QDate(2024, 3, 1));
+            w->toPicker->setDate(QDate(2024, 4, 1));
             for (int i = 0; i < times; ++i) {
                 script.then([&](QDialog* preview) {
                     out.from = q.connection();
@@ -128,12 +125,12 @@ protected:
                     out.primary = onPrimary(q);
                     preview->close();
                 });
-                w->Button4->click();
+                w->workersReportButton->click();
             }
             out.caption = w->windowTitle();
-            out.status = w->LabelStandby->isVisible() ? w->LabelStandby->text() : QString();
+            out.status = w->standbyLabel->isVisible() ? w->standbyLabel->text() : QString();
         });
-        forms->form1()->N10->trigger();
+        desktop->window<WorkWindow>()->reportsAction->trigger();
         return out;
     }
     // Worker and good quantity of each row of the report by workers.
@@ -143,7 +140,7 @@ protected:
         for (const QString& row : r.rows) out << row.section(u'|', 0, 1).replace(u'|', u' ');
         return out.join(QStringLiteral(", "));
     }
-    TDataModule6& dm() { return forms->dm(); }
+    DataModule& dm() { return desktop->dm(); }
 
     QTemporaryDir dir{QStringLiteral("/tmp/orbis-standby-XXXXXX")};
     QByteArray sharedPort;
@@ -155,16 +152,16 @@ protected:
 TEST_F(StandbyTest, AReportAfterASaveReadsOnTheStandbyWhatThePrimaryHas)
 {
     plant.record(QDate(2024, 3, 4), 1, w, op, 7, 0, 10, 8);
-    const QString caption = forms->form18()->windowTitle();
+    const QString caption = desktop->window<ReportsWindow>()->windowTitle();
     Read r = reportByWorkers();
-    EXPECT_EQ(r.from, &dm().ADO_Report);
+    EXPECT_EQ(r.from, &dm().standbyConnection);
     EXPECT_EQ(r.rows, r.primary);
     EXPECT_EQ(quantities(r), QStringLiteral("Иванов И.И. 7.00"));
     // a record saved through the shift record dialog on the primary is in the next report at once
-    saveNewRecord(forms->form11(), day, w, op, item, 11);
+    saveNewRecord(desktop->window<ShiftRecordDialog>(), day, w, op, item, 11);
     ASSERT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     r = reportByWorkers();
-    EXPECT_EQ(r.from, &dm().ADO_Report);
+    EXPECT_EQ(r.from, &dm().standbyConnection);
     EXPECT_EQ(r.rows, r.primary);
     EXPECT_EQ(quantities(r), QStringLiteral("Иванов И.И. 18.00"));
     EXPECT_EQ(r.caption, caption);
@@ -176,21 +173,21 @@ TEST_F(StandbyTest, TheShiftTimesheetRebuiltOnThePrimaryIsReadBackFromTheStandby
 {
     plant.record(day, 1, w, op, 7, 0, 10, 8);
     plant.record(day.addDays(1), 2, w, op, 3, 0, 10, 4);
-    TForm19* sheet = forms->form19();
+    ShiftTimesheetWindow* sheet = desktop->window<ShiftTimesheetWindow>();
     QStringList before, after, primary;
     db::Connection* from = nullptr;
-    forms->form1()->DateT->setDate(day);
+    desktop->window<WorkWindow>()->datePicker->setDate(day);
     inside([&](QDialog*) {
-        before = rowsOf(dm().H_Tabel_1);
-        sheet->Button1->click();   // "Перестроить": written on the primary
-        from = dm().H_Tabel_1.connection();
-        after = rowsOf(dm().H_Tabel_1) + rowsOf(dm().H_Tabel_2);
-        primary = onPrimary(dm().H_Tabel_1) + onPrimary(dm().H_Tabel_2);
+        before = rowsOf(dm().shift1MonthRows);
+        sheet->rebuildButton->click();   // "Перестроить": written on the primary
+        from = dm().shift1MonthRows.connection();
+        after = rowsOf(dm().shift1MonthRows) + rowsOf(dm().shift2MonthRows);
+        primary = onPrimary(dm().shift1MonthRows) + onPrimary(dm().shift2MonthRows);
     });
-    forms->form1()->N13->trigger();
+    desktop->window<WorkWindow>()->shiftTimesheetAction->trigger();
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_TRUE(before.isEmpty());
-    EXPECT_EQ(from, &dm().ADO_Report);
+    EXPECT_EQ(from, &dm().standbyConnection);
     EXPECT_EQ(after.size(), 2);
     EXPECT_EQ(after, primary);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 2) << "the rebuild wrote on the primary";
@@ -199,30 +196,30 @@ TEST_F(StandbyTest, TheShiftTimesheetRebuiltOnThePrimaryIsReadBackFromTheStandby
 TEST_F(StandbyTest, AStoppedStandbyLeavesTheReadingOnThePrimaryAndTheWindowSaysSoOnce)
 {
     plant.record(QDate(2024, 3, 4), 1, w, op, 7, 0, 10, 8);
-    const QString caption = forms->form18()->windowTitle();
-    ASSERT_EQ(reportByWorkers().from, &dm().ADO_Report);   // connected to it before it stops
+    const QString caption = desktop->window<ReportsWindow>()->windowTitle();
+    ASSERT_EQ(reportByWorkers().from, &dm().standbyConnection);   // connected to it before it stops
     cluster({QStringLiteral("stop"), standbyDir()});
     plant.record(QDate(2024, 3, 6), 1, w, op, 2, 0, 10, 2);
     Read r = reportByWorkers(2);
-    EXPECT_EQ(r.from, &dm().ADO_DB);
+    EXPECT_EQ(r.from, &dm().connection);
     EXPECT_EQ(r.rows, r.primary);
     EXPECT_EQ(quantities(r), QStringLiteral("Иванов И.И. 9.00"));
     EXPECT_EQ(r.status, QStringLiteral("резервный сервер недоступен, данные с основного"));
     EXPECT_EQ(r.caption, caption) << "the narrow reports window says it under its buttons";
     EXPECT_TRUE(rec.shown.empty()) << "no message box: " << rec.texts().toStdString();
-    EXPECT_TRUE(forms->form18()->LabelStandby->isHidden()) << "the note goes with the window";
+    EXPECT_TRUE(desktop->window<ReportsWindow>()->standbyLabel->isHidden()) << "the note goes with the window";
     // a window wide enough says it after its title
-    const QString sheet = forms->form19()->windowTitle();
+    const QString sheet = desktop->window<ShiftTimesheetWindow>()->windowTitle();
     QString sheetCaption;
     inside([&](QDialog* d) { sheetCaption = d->windowTitle(); });
-    forms->form1()->N13->trigger();
+    desktop->window<WorkWindow>()->shiftTimesheetAction->trigger();
     EXPECT_EQ(sheetCaption, sheet + QStringLiteral(" — резервный сервер недоступен, данные с основного"));
-    EXPECT_EQ(forms->form19()->windowTitle(), sheet) << "the note goes with the window";
+    EXPECT_EQ(desktop->window<ShiftTimesheetWindow>()->windowTitle(), sheet) << "the note goes with the window";
     // back again: read there once it is asked again, and nothing more to say
     cluster({QStringLiteral("up"), standbyDir()});
-    dm().Reports.retryAfterMs = 0;
+    dm().reportServer.retryAfterMs = 0;
     r = reportByWorkers();
-    EXPECT_EQ(r.from, &dm().ADO_Report);
+    EXPECT_EQ(r.from, &dm().standbyConnection);
     EXPECT_EQ(r.rows, r.primary);
     EXPECT_EQ(r.status, QString());
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
@@ -235,16 +232,16 @@ TEST_F(StandbyTest, AStandbyHeldBackShowsHowFarBehindItIs)
     onStandby(QStringLiteral("select pg_wal_replay_pause()"));
     QTest::qWait(1500);
     plant.record(QDate(2024, 3, 6), 1, w, op, 2, 0, 10, 2);   // not on the standby yet
-    dm().Reports.replayWaitMs = 200;
+    dm().reportServer.replayWaitMs = 200;
     Read r = reportByWorkers();
-    EXPECT_EQ(r.from, &dm().ADO_Report);
+    EXPECT_EQ(r.from, &dm().standbyConnection);
     EXPECT_EQ(quantities(r), QStringLiteral("Иванов И.И. 7.00")) << "what the standby has";
     EXPECT_NE(r.rows, r.primary);
     EXPECT_TRUE(r.status.startsWith(QStringLiteral("резервный сервер отстаёт на "))) << r.status.toStdString();
     EXPECT_TRUE(r.status.endsWith(QStringLiteral(" с"))) << r.status.toStdString();
     onStandby(QStringLiteral("select pg_wal_replay_resume()"));
-    dm().Reports.replayWaitMs = 20000;
-    dm().Reports.lagRememberedMs = 0;
+    dm().reportServer.replayWaitMs = 20000;
+    dm().reportServer.lagRememberedMs = 0;
     r = reportByWorkers();
     EXPECT_EQ(r.rows, r.primary);
     EXPECT_EQ(quantities(r), QStringLiteral("Иванов И.И. 9.00"));

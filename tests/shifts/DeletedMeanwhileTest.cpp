@@ -3,13 +3,13 @@
 // record it now has, or the deletion comes first and the save is refused with a message. Never a
 // record or work naming something that is gone.
 #include "support/ProgramTest.h"
-#include "auxwork/AuxWork.h"
+#include "core/HourlyWork.h"
 #include "core/Guards.h"
 #include "platform/db/DbError.h"
-#include "reference/Unit3.h"
-#include "reference/Unit26.h"
-#include "reference/Unit4.h"
-#include "reference/Unit5.h"
+#include "reference/ItemsList.h"
+#include "reference/GroupsList.h"
+#include "reference/OperationsList.h"
+#include "reference/WorkersList.h"
 #include "shifts/NewRecord.h"
 
 #include <chrono>
@@ -37,7 +37,7 @@ protected:
         other.open();
     }
     // The shift record dialog, filled in for the worker and operation it picked, saved.
-    void saveRecord() { saveNewRecord(forms->form11(), day, w, op, item, 5); }
+    void saveRecord() { saveNewRecord(desktop->window<ShiftRecordDialog>(), day, w, op, item, 5); }
     WorkEntry work() const
     {
         WorkEntry e;
@@ -54,12 +54,12 @@ protected:
     {
         inside([&](QDialog*) {
             rec.answers = {ui::Answer::Yes};
-            db::Query& q = list == List::Workers ? forms->dm().Workers : list == List::Operations ? forms->dm().Oper : forms->dm().Izdel;
+            db::Query& q = list == List::Workers ? desktop->dm().workers : list == List::Operations ? desktop->dm().operations : desktop->dm().items;
             ASSERT_TRUE(q.locate(QStringLiteral("id"), id));
-            QTest::mouseClick(list == List::Workers ? forms->form5()->Button3 : list == List::Operations ? forms->form4()->Button3 : forms->form3()->Button3,
+            QTest::mouseClick(list == List::Workers ? desktop->window<WorkersList>()->deleteButton : list == List::Operations ? desktop->window<OperationsList>()->deleteButton : desktop->window<ItemsList>()->deleteButton,
                               Qt::LeftButton);
         });
-        (list == List::Workers ? forms->form1()->N1 : list == List::Operations ? forms->form1()->N4 : forms->form1()->N3)->trigger();
+        (list == List::Workers ? desktop->window<WorkWindow>()->workersAction : list == List::Operations ? desktop->window<WorkWindow>()->pricesAction : desktop->window<WorkWindow>()->itemsAction)->trigger();
     }
     // Ends the other workstation's transaction a moment later, while this one waits for its lock.
     std::thread commitLater(db::Transaction& tx)
@@ -105,7 +105,7 @@ TEST_F(DeletedMeanwhileTest, ASaveNamingAWorkerOrOperationDeletedSinceItWasPicke
         exec(c.worker ? QStringLiteral("delete from accounts_dep.person where id=%1").arg(w)
                       : QStringLiteral("delete from cmn_classifier.item where id=%1").arg(group));
         try {
-            saveWork(forms->dm().ADO_DB, work());
+            saveWork(desktop->dm().connection, work());
             ADD_FAILURE() << "the work was saved";
         } catch (const db::DbError& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
@@ -125,7 +125,7 @@ TEST_F(DeletedMeanwhileTest, APersonOfTheEnterpriseAloneStillTakesRecords)
     int qty = 5;
     for (const qint64 named : {person, qint64(9100)}) {
         w = named;
-        saveNewRecord(forms->form11(), day, w, op, item, ++qty);
+        saveNewRecord(desktop->window<ShiftRecordDialog>(), day, w, op, item, ++qty);
         EXPECT_TRUE(rec.shown.empty()) << named << ": " << rec.texts().toStdString();
     }
     EXPECT_EQ(count("accounts_dep.smena"), 2);
@@ -167,10 +167,10 @@ TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
                                  " values(%1, 7777, %2, '05.03.2024', 3, 2024, 1, 3, 150, 0, 0)").arg(group).arg(w));
     std::thread done = commitLater(saving);
     inside([&](QDialog*) {
-        ASSERT_TRUE(forms->form26()->item.locate(QStringLiteral("id"), group));
-        QTest::mouseClick(forms->form26()->Button1, Qt::LeftButton);
+        ASSERT_TRUE(desktop->window<GroupsList>()->groups.locate(QStringLiteral("id"), group));
+        QTest::mouseClick(desktop->window<GroupsList>()->deleteButton, Qt::LeftButton);
     });
-    forms->form1()->N8->trigger();
+    desktop->window<WorkWindow>()->groupsAction->trigger();
     done.join();
     ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("В номенклатурной группе есть операции."));

@@ -3,22 +3,22 @@
 // "Сборка" picked beforehand (their ids given), `qty` pieces in 2 hours at a price of 10; then
 // "Запись", its messages recorded by the test.
 #include "platform/ui/Handlers.h"
-#include "shifts/Unit11.h"
+#include "shifts/ShiftRecordDialog.h"
 
 namespace testing_support {
 
-inline void saveNewRecord(app::TForm11* d, const QDate& day, qint64 worker, qint64 operation, qint64 item, int qty)
+inline void saveNewRecord(app::ShiftRecordDialog* d, const QDate& day, qint64 worker, qint64 operation, qint64 item, int qty)
 {
-    d->PrepareNew(day);
-    d->WorkerId = worker;
-    d->OperationId = operation;
-    d->ItemId = item;
-    d->Price = 10;
-    d->Edit1->setText(QStringLiteral("Иванов И.И."));
-    d->Edit2->setText(QStringLiteral("КС-12; Сборка; Готовая продукция"));
-    d->Edit3->setText(QString::number(qty));
-    d->Edit6->setText(QStringLiteral("2"));
-    ui::runHandler([d] { d->Button1Click(); });
+    d->prepareNew(day);
+    d->workerId = worker;
+    d->operationId = operation;
+    d->itemId = item;
+    d->price = 10;
+    d->workerEdit->setText(QStringLiteral("Иванов И.И."));
+    d->operationEdit->setText(QStringLiteral("КС-12; Сборка; Готовая продукция"));
+    d->quantityEdit->setText(QString::number(qty));
+    d->hoursEdit->setText(QStringLiteral("2"));
+    ui::runHandler([d] { d->save(); });
 }
 
 } // namespace testing_support

@@ -29,17 +29,17 @@ protected:
         w = plant.worker(QStringLiteral("Иванов И.И."));
         this->item = item;
         startProgram();
-        for (int s = 1; s <= 4; ++s) forms->dm().shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
-        forms->form1()->DateT->setDate(day);
-        forms->form1()->DateTChange();
+        for (int s = 1; s <= 4; ++s) desktop->dm().shiftRecords(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+        desktop->window<WorkWindow>()->datePicker->setDate(day);
+        desktop->window<WorkWindow>()->dateChosen();
     }
     // What a server restart does to the program's session.
     void dropTheProgramsConnection()
     {
         exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"));
     }
-    void save(int qty) { saveNewRecord(forms->form11(), day, w, op, item, qty); }
-    void refresh() { ui::runHandler([&] { forms->form1()->Button8Click(); }); }
+    void save(int qty) { saveNewRecord(desktop->window<ShiftRecordDialog>(), day, w, op, item, qty); }
+    void refresh() { ui::runHandler([&] { desktop->window<WorkWindow>()->refresh(); }); }
     // The message shown n-th (from 0) starts with `start`.
     void expectSaid(size_t n, const char* start)
     {
@@ -78,7 +78,7 @@ TEST_F(ServerRestartTest, TheNextActionSaysSoOnceAndTheOneAfterWorks)
     expectSaid(0, kLost);
     refresh();
     EXPECT_EQ(rec.shown.size(), 1u) << "the connection is renewed: " << rec.texts().toStdString();
-    EXPECT_EQ(shown(forms->form1()->DBGrid2, "fio"), QStringList{"Иванов И.И."});
+    EXPECT_EQ(shown(desktop->window<WorkWindow>()->recordsGrid, "fio"), QStringList{"Иванов И.И."});
 }
 
 TEST_F(ServerRestartTest, ASaveCutOffHalfWayLeavesNothingAndTheNextSaveIsWhole)
@@ -135,7 +135,7 @@ TEST_F(RealRestartTest, StoppedSaysSoRestartedWorksAgain)
     QTest::qWait(50);   // the windows' pending activation, while the server is still there
     cluster(QStringLiteral("stop"));
     // nobody at the workstation: the work window's 30-second version check says nothing
-    QTimer* check = forms->form1()->Timer1;
+    QTimer* check = desktop->window<WorkWindow>()->versionTimer;
     check->start(10);
     QTest::qWait(100);
     check->start(30000);
@@ -148,14 +148,14 @@ TEST_F(RealRestartTest, StoppedSaysSoRestartedWorksAgain)
     cluster(QStringLiteral("up"));
     refresh();
     EXPECT_EQ(rec.shown.size(), 2u) << "the connection is renewed: " << rec.texts().toStdString();
-    EXPECT_EQ(shown(forms->form1()->DBGrid2, "fio"), QStringList{"Иванов И.И."});
+    EXPECT_EQ(shown(desktop->window<WorkWindow>()->recordsGrid, "fio"), QStringList{"Иванов И.И."});
     // a restart while the program is idle: one message at the next action, then work goes on
     cluster(QStringLiteral("restart"));
     refresh();
     expectSaid(2, kLost);
     refresh();
     EXPECT_EQ(rec.shown.size(), 3u) << rec.texts().toStdString();
-    EXPECT_EQ(shown(forms->form1()->DBGrid2, "fio"), QStringList{"Иванов И.И."});
+    EXPECT_EQ(shown(desktop->window<WorkWindow>()->recordsGrid, "fio"), QStringList{"Иванов И.И."});
 }
 
 TEST_F(RealRestartTest, ARestartDuringASaveLeavesItWholeOrNotAtAll)

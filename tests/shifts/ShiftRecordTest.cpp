@@ -1,11 +1,11 @@
 // Piece-work records: the price calculations, the record dialog and the work window's record
 // commands, with the worker's timesheet day following every save and deletion.
 #include "support/ProgramTest.h"
-#include "reference/Unit4.h"
-#include "reference/Unit5.h"
+#include "reference/OperationsList.h"
+#include "reference/WorkersList.h"
 #include "platform/db/Format.h"
-#include "shifts/ShiftRecord.h"
-#include "shifts/Unit11.h"
+#include "core/ShiftRecord.h"
+#include "shifts/ShiftRecordDialog.h"
 #include "platform/db/SqlText.h"
 
 #include <atomic>
@@ -87,12 +87,12 @@ protected:
         ivanov = plant.worker(QStringLiteral("Иванов И.И."));
         petrov = plant.worker(QStringLiteral("Петров П.П."));
         startProgram();
-        for (int s = 1; s <= 4; ++s) forms->dm().shiftList(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
-        work()->DateT->setDate(day);
-        work()->DateTChange();
+        for (int s = 1; s <= 4; ++s) desktop->dm().shiftRecords(s).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+        work()->datePicker->setDate(day);
+        work()->dateChosen();
     }
-    TForm1* work() { return forms->form1(); }
-    TForm11* dialog() { return forms->form11(); }
+    WorkWindow* work() { return desktop->window<WorkWindow>(); }
+    ShiftRecordDialog* dialog() { return desktop->window<ShiftRecordDialog>(); }
     QString cell(qint64 w, int shift, const QDate& d)
     {
         return scalarText(QStringLiteral("select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=%4 and year=%5")
@@ -106,30 +106,30 @@ protected:
     void fill(qint64 worker, qint64 operation, const QString& qty, const QString& hours, const QString& colour = QString())
     {
         inside([&](QDialog*) {
-            ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("id"), worker));
-            QTest::mouseClick(forms->form5()->Button2, Qt::LeftButton);
+            ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), worker));
+            QTest::mouseClick(desktop->window<WorkersList>()->changeButton, Qt::LeftButton);
         });
-        QTest::mouseClick(dialog()->Button3, Qt::LeftButton);
+        QTest::mouseClick(dialog()->workerPickButton, Qt::LeftButton);
         inside([&](QDialog*) {
-            forms->form4()->Edit1->setText(QStringLiteral("КС"));              // searched for, as a foreman would
-            ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), operation));
-            QTest::mouseClick(forms->form4()->Button2, Qt::LeftButton);
+            desktop->window<OperationsList>()->searchEdit->setText(QStringLiteral("КС"));              // searched for, as a foreman would
+            ASSERT_TRUE(desktop->dm().operations.locate(QStringLiteral("id"), operation));
+            QTest::mouseClick(desktop->window<OperationsList>()->changeButton, Qt::LeftButton);
         });
-        QTest::mouseClick(dialog()->Button4, Qt::LeftButton);
-        dialog()->Edit3->setText(qty);
-        dialog()->Edit6->setText(hours);
-        if (!colour.isNull()) dialog()->Edit5->setText(colour);
+        QTest::mouseClick(dialog()->operationPickButton, Qt::LeftButton);
+        dialog()->quantityEdit->setText(qty);
+        dialog()->hoursEdit->setText(hours);
+        if (!colour.isNull()) dialog()->colourEdit->setText(colour);
     }
     // Adds a record through "Добавить" of the work window.
     void add(qint64 worker, qint64 operation, const QString& qty, const QString& hours, const QString& colour = QString())
     {
         inside([&](QDialog*) {
             fill(worker, operation, qty, hours, colour);
-            QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
         });
-        QTest::mouseClick(work()->Button1, Qt::LeftButton);
+        QTest::mouseClick(work()->addButton, Qt::LeftButton);
     }
-    bool onRecord(qint64 id) { return forms->dm().shiftList(work()->CurrentShift).locate(QStringLiteral("id"), id); }
+    bool onRecord(qint64 id) { return desktop->dm().shiftRecords(work()->shown.shift).locate(QStringLiteral("id"), id); }
 
     const QDate day{2024, 3, 5};
     qint64 item = 0, assembly = 0, paint = 0, ivanov = 0, petrov = 0;
@@ -149,8 +149,8 @@ TEST_F(ShiftRecordTest, AddedRecordsAreWrittenAsEnteredAndTheirHoursAddUpInTheDa
     add(ivanov, paint, QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("9005"));
     EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("8"));
     EXPECT_EQ(records(QStringLiteral("color=9005")), 1);
-    EXPECT_TRUE(dialog()->Edit1->text().isEmpty()) << "a saved dialog is cleared";
-    EXPECT_EQ(shown(work()->DBGrid2, "fio"), (QStringList{"Иванов И.И.", "Иванов И.И."}));
+    EXPECT_TRUE(dialog()->workerEdit->text().isEmpty()) << "a saved dialog is cleared";
+    EXPECT_EQ(shown(work()->recordsGrid, "fio"), (QStringList{"Иванов И.И.", "Иванов И.И."}));
 }
 
 // Keys go where the user's keys go: to the widget that has the focus in the dialog.
@@ -166,18 +166,18 @@ TEST_F(ShiftRecordTest, TheKeyboardWalksFromTheWorkerToTheSave)
     auto focused = [&] { return dialog()->focusWidget() ? dialog()->focusWidget()->objectName() : QStringLiteral("-"); };
     inside([&](QDialog* d) {
         focusTrail << focused();
-        EXPECT_FALSE(dialog()->Edit5->isEnabled()) << "no colour before a paint operation is picked";
+        EXPECT_FALSE(dialog()->colourEdit->isEnabled()) << "no colour before a paint operation is picked";
         // Enter on the worker's "..." opens the workers list (not "Запись" with its complaint)
         inside([&](QDialog*) {
-            ASSERT_TRUE(forms->dm().Workers.locate(QStringLiteral("id"), petrov));
-            QTest::keyClick(forms->form5()->Edit1, Qt::Key_Return);
+            ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), petrov));
+            QTest::keyClick(desktop->window<WorkersList>()->searchEdit, Qt::Key_Return);
         });
         press(d, Qt::Key_Return);
         focusTrail << focused();
         // Space on the operation's "..." opens the operations list
         inside([&](QDialog*) {
-            ASSERT_TRUE(forms->dm().Oper.locate(QStringLiteral("id"), assembly));
-            QTest::mouseClick(forms->form4()->Button2, Qt::LeftButton);
+            ASSERT_TRUE(desktop->dm().operations.locate(QStringLiteral("id"), assembly));
+            QTest::mouseClick(desktop->window<OperationsList>()->changeButton, Qt::LeftButton);
         });
         press(d, Qt::Key_Space);
         focusTrail << focused();
@@ -188,8 +188,8 @@ TEST_F(ShiftRecordTest, TheKeyboardWalksFromTheWorkerToTheSave)
         QTest::keyClicks(d->focusWidget(), QStringLiteral("3"));
         press(d, Qt::Key_Return);   // the default button takes Enter from a box
     });
-    QTest::mouseClick(work()->Button1, Qt::LeftButton);
-    EXPECT_EQ(focusTrail, (QStringList{"Button3", "Button4", "Edit3", "Edit6"}));
+    QTest::mouseClick(work()->addButton, Qt::LeftButton);
+    EXPECT_EQ(focusTrail, (QStringList{"workerPickButton", "operationPickButton", "quantityEdit", "hoursEdit"}));
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('|', w_id, o_id, kol_vo, time) from accounts_dep.smena")),
               QStringLiteral("%1|%2|12|3").arg(petrov).arg(assembly));
@@ -197,7 +197,7 @@ TEST_F(ShiftRecordTest, TheKeyboardWalksFromTheWorkerToTheSave)
 
 TEST_F(ShiftRecordTest, AnEmptyBoxStaysEmptyWhenAMessageTakesTheFocus)
 {
-    for (const char* box : {"Edit3", "Edit6"}) {
+    for (const char* box : {"quantityEdit", "hoursEdit"}) {
         SCOPED_TRACE(box);
         rec.shown.clear();
         inside([&](QDialog* d) {
@@ -224,7 +224,7 @@ TEST_F(ShiftRecordTest, AnEmptyBoxStaysEmptyWhenAMessageTakesTheFocus)
             EXPECT_EQ(edit->text(), QStringLiteral("0"));
             d->reject();
         });
-        QTest::mouseClick(work()->Button1, Qt::LeftButton);
+        QTest::mouseClick(work()->addButton, Qt::LeftButton);
         EXPECT_EQ(rec.texts(), QStringLiteral("Все поля должны быть заполнены!\nВсе поля должны быть заполнены!"));
         EXPECT_EQ(records(), 0);
     }
@@ -234,7 +234,7 @@ TEST_F(ShiftRecordTest, ColourIsAskedForOnlyForAPaintOperation)
 {
     const qint64 painted = plant.record(day, 1, ivanov, paint, 10, 0, 7.5, 3, "no", 9005);
     const qint64 assembled = plant.record(day, 1, petrov, assembly, 10, 0, 10, 3);
-    work()->DateTChange();
+    work()->dateChosen();
     struct Case { qint64 id; bool copy; bool enabled; const char* colour; };
     for (const Case& c : {Case{painted, false, true, "9005"}, Case{painted, true, true, "9005"}, Case{assembled, false, false, ""}}) {
         SCOPED_TRACE(c.id * 10 + c.copy);
@@ -242,18 +242,18 @@ TEST_F(ShiftRecordTest, ColourIsAskedForOnlyForAPaintOperation)
         bool enabled = !c.enabled;
         QString colour;
         inside([&](QDialog*) {
-            enabled = dialog()->Edit5->isEnabled();
-            colour = dialog()->Edit5->text();
+            enabled = dialog()->colourEdit->isEnabled();
+            colour = dialog()->colourEdit->text();
         });
-        if (c.copy) work()->N21->trigger();
-        else QTest::mouseClick(work()->Button2, Qt::LeftButton);
+        if (c.copy) work()->copyAction->trigger();
+        else QTest::mouseClick(work()->changeButton, Qt::LeftButton);
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(colour, QString::fromLatin1(c.colour));
     }
     // a new record after the paint record's change: disabled again until a paint operation is picked
     bool enabled = true;
-    inside([&](QDialog*) { enabled = dialog()->Edit5->isEnabled(); });
-    QTest::mouseClick(work()->Button1, Qt::LeftButton);
+    inside([&](QDialog*) { enabled = dialog()->colourEdit->isEnabled(); });
+    QTest::mouseClick(work()->addButton, Qt::LeftButton);
     EXPECT_FALSE(enabled);
 }
 
@@ -283,34 +283,34 @@ TEST_F(ShiftRecordTest, TheDayOffFollowsTheProductionCalendar)
         {{2026, 11, 7}, true},    // an ordinary Saturday
     };
     for (const Case& c : cases) {
-        work()->DateT->setDate(c.day);
-        work()->DateTChange();
-        EXPECT_EQ(work()->CBox1->isChecked(), c.dayOff) << c.day.toString(Qt::ISODate).toStdString();
-        EXPECT_EQ(forms->workState().dayOff, c.dayOff);
-        EXPECT_EQ(forms->workState().date, c.day);
+        work()->datePicker->setDate(c.day);
+        work()->dateChosen();
+        EXPECT_EQ(work()->dayOffBox->isChecked(), c.dayOff) << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(desktop->workState().dayOff, c.dayOff);
+        EXPECT_EQ(desktop->workState().date, c.day);
     }
     // a record of the holiday gets the doubled price without the foreman ticking anything
-    work()->DateT->setDate(QDate(2026, 11, 4));
-    work()->DateTChange();
+    work()->datePicker->setDate(QDate(2026, 11, 4));
+    work()->dateChosen();
     add(ivanov, assembly, QStringLiteral("3"), QStringLiteral("2"));
     EXPECT_EQ(scalarText(QStringLiteral("select cena::text || ' ' || data from accounts_dep.smena")), QStringLiteral("20 2026-11-04"));
 }
 
 TEST_F(ShiftRecordTest, PickedOperationIsPricedForTheDayOffAndTheShift)
 {
-    work()->RadioButton4->click();
-    work()->CBox1->setChecked(true);
+    work()->overtimeButton->click();
+    work()->dayOffBox->setChecked(true);
     inside([&](QDialog*) {
         fill(petrov, assembly, QStringLiteral("2"), QStringLiteral("1"));
-        EXPECT_EQ(dialog()->Edit2->text(), QStringLiteral("КС-12; Сборка; Готовая продукция"));
-        EXPECT_DOUBLE_EQ(dialog()->Price, 30) << "10.00 on a day off in overtime";
-        EXPECT_EQ(dialog()->Edit8->text(), db::formatGeneral(10)) << "the picked operation's base price";
-        EXPECT_EQ(dialog()->Edit7->text(), db::formatGeneral(30));
-        EXPECT_EQ(dialog()->Edit9->text(), db::formatGeneral(60));
-        EXPECT_FALSE(dialog()->Edit5->isEnabled()) << "not a paint operation";
-        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+        EXPECT_EQ(dialog()->operationEdit->text(), QStringLiteral("КС-12; Сборка; Готовая продукция"));
+        EXPECT_DOUBLE_EQ(dialog()->price, 30) << "10.00 on a day off in overtime";
+        EXPECT_EQ(dialog()->basePriceEdit->text(), db::formatGeneral(10)) << "the picked operation's base price";
+        EXPECT_EQ(dialog()->priceEdit->text(), db::formatGeneral(30));
+        EXPECT_EQ(dialog()->sumEdit->text(), db::formatGeneral(60));
+        EXPECT_FALSE(dialog()->colourEdit->isEnabled()) << "not a paint operation";
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
     });
-    QTest::mouseClick(work()->Button1, Qt::LeftButton);
+    QTest::mouseClick(work()->addButton, Qt::LeftButton);
     EXPECT_EQ(scalarText(QStringLiteral("select cena::text || '/' || smena from accounts_dep.smena")), QStringLiteral("30/4"));
 }
 
@@ -318,23 +318,23 @@ TEST_F(ShiftRecordTest, EntryCheckRefusesMissingFieldsAPaintWithoutColourAndTooL
 {
     const QString missing = QStringLiteral("Все поля должны быть заполнены!");
     inside([&](QDialog*) {
-        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);                 // nothing picked
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);                 // nothing picked
         fill(ivanov, paint, QStringLiteral("3"), QStringLiteral("2"));
-        EXPECT_TRUE(dialog()->Edit5->isEnabled()) << "a paint operation asks for the colour";
-        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
-        dialog()->Edit5->setText(QStringLiteral("1"));
-        dialog()->Edit4->clear();                                                // "Брак" emptied by hand
-        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
-        dialog()->Edit4->setText(QStringLiteral("0"));
-        dialog()->Edit3->clear();
-        QTest::keyClicks(dialog()->Edit3, QStringLiteral("123456789012"));      // a 12-digit quantity
-        EXPECT_EQ(dialog()->Edit3->text(), QStringLiteral("123456789")) << "the box takes what the column holds";
-        QTest::keyClicks(dialog()->Edit6, QStringLiteral("x-,"));
-        EXPECT_EQ(dialog()->Edit6->text(), QStringLiteral("2")) << "digits only";
+        EXPECT_TRUE(dialog()->colourEdit->isEnabled()) << "a paint operation asks for the colour";
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
+        dialog()->colourEdit->setText(QStringLiteral("1"));
+        dialog()->rejectsEdit->clear();                                                // "Брак" emptied by hand
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
+        dialog()->rejectsEdit->setText(QStringLiteral("0"));
+        dialog()->quantityEdit->clear();
+        QTest::keyClicks(dialog()->quantityEdit, QStringLiteral("123456789012"));      // a 12-digit quantity
+        EXPECT_EQ(dialog()->quantityEdit->text(), QStringLiteral("123456789")) << "the box takes what the column holds";
+        QTest::keyClicks(dialog()->hoursEdit, QStringLiteral("x-,"));
+        EXPECT_EQ(dialog()->hoursEdit->text(), QStringLiteral("2")) << "digits only";
         EXPECT_TRUE(dialog()->isVisible());
         dialog()->reject();
     });
-    QTest::mouseClick(work()->Button1, Qt::LeftButton);
+    QTest::mouseClick(work()->addButton, Qt::LeftButton);
     ASSERT_EQ(rec.shown.size(), 3u) << rec.texts().toStdString();
     for (const ui::Message& m : rec.shown) {
         EXPECT_EQ(m.text, missing);
@@ -356,14 +356,14 @@ TEST_F(ShiftRecordTest, NumbersPastTheBoxesRuleAreRefusedAndALeapDayIsADayLikeAn
     };
     auto box = [&](int n) -> QLineEdit* {
         switch (n) {
-        case 3: return dialog()->Edit3;
-        case 4: return dialog()->Edit4;
-        case 5: return dialog()->Edit5;
-        default: return dialog()->Edit6;
+        case 3: return dialog()->quantityEdit;
+        case 4: return dialog()->rejectsEdit;
+        case 5: return dialog()->colourEdit;
+        default: return dialog()->hoursEdit;
         }
     };
     const qint64 id = plant.record(day, 1, ivanov, paint, 10, 1, 7.5, 3, "no", 1);
-    work()->DateTChange();
+    work()->dateChosen();
     for (bool change : {false, true}) {
         if (change) {
             ASSERT_TRUE(onRecord(id));
@@ -373,13 +373,13 @@ TEST_F(ShiftRecordTest, NumbersPastTheBoxesRuleAreRefusedAndALeapDayIsADayLikeAn
             for (const Case& c : cases) {
                 const QString good = box(c.box)->text();
                 box(c.box)->setText(QString::fromUtf8(c.text));
-                QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+                QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
                 EXPECT_TRUE(dialog()->isVisible()) << c.text;
                 box(c.box)->setText(good);
             }
             dialog()->reject();
         });
-        QTest::mouseClick(change ? work()->Button2 : work()->Button1, Qt::LeftButton);
+        QTest::mouseClick(change ? work()->changeButton : work()->addButton, Qt::LeftButton);
     }
     EXPECT_EQ(rec.texts(), QStringList(2 * std::size(cases), numbers).join(u'\n'));
     EXPECT_EQ(records(), 1);
@@ -390,34 +390,34 @@ TEST_F(ShiftRecordTest, NumbersPastTheBoxesRuleAreRefusedAndALeapDayIsADayLikeAn
     // 29 February of a leap year: the record and its timesheet day; leading zeros read as the number
     rec.shown.clear();
     const QDate leap(2024, 2, 29);
-    work()->DateT->setDate(leap);
-    work()->DateTChange();
+    work()->datePicker->setDate(leap);
+    work()->dateChosen();
     add(petrov, assembly, QStringLiteral("007"), QStringLiteral("08"));
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_EQ(records(QStringLiteral("data='2024-02-29' and kol_vo=7 and time=8 and w_id=%1").arg(petrov)), 1);
     EXPECT_EQ(cell(petrov, 1, leap), QStringLiteral("8"));
-    EXPECT_EQ(shown(work()->DBGrid2, "fio"), QStringList{QStringLiteral("Петров П.П.")});
+    EXPECT_EQ(shown(work()->recordsGrid, "fio"), QStringList{QStringLiteral("Петров П.П.")});
 }
 
 TEST_F(ShiftRecordTest, CopyOfAnUnchangedRecordIsRefusedAndAChangeKeepsTheAcceptance)
 {
     const qint64 id = plant.record(day, 1, ivanov, assembly, 10, 1, 10, 3, "ok");
     const qint64 other = plant.record(day, 1, petrov, assembly, 5, 0, 10, 4, "да");
-    work()->DateTChange();
+    work()->dateChosen();
     ASSERT_TRUE(onRecord(id));
     inside([&](QDialog*) {
         EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("Изменение данных о позиции (11)"));
-        EXPECT_EQ(dialog()->Edit1->text(), QStringLiteral("Иванов И.И."));
-        EXPECT_EQ(dialog()->Edit3->text(), QStringLiteral("10"));
-        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);                 // copied unchanged: a duplicate
+        EXPECT_EQ(dialog()->workerEdit->text(), QStringLiteral("Иванов И.И."));
+        EXPECT_EQ(dialog()->quantityEdit->text(), QStringLiteral("10"));
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);                 // copied unchanged: a duplicate
         EXPECT_TRUE(dialog()->isVisible());
-        dialog()->Edit5->setText(QString());
-        dialog()->Edit3->setText(QStringLiteral("11"));
-        dialog()->DTimeP->setDate(day.addDays(1));                            // another date: a new record
-        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+        dialog()->colourEdit->setText(QString());
+        dialog()->quantityEdit->setText(QStringLiteral("11"));
+        dialog()->datePicker->setDate(day.addDays(1));                            // another date: a new record
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
     });
-    work()->N21->trigger();
-    EXPECT_EQ(dialog()->Tag, 0) << "the copy mode lasts one showing";
+    work()->copyAction->trigger();
+    EXPECT_NE(dialog()->mode, Card::Copy) << "the copy mode lasts one showing";
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Позиция с такими параметрами уже заведена!"));
     EXPECT_EQ(records(), 3);
@@ -425,13 +425,13 @@ TEST_F(ShiftRecordTest, CopyOfAnUnchangedRecordIsRefusedAndAChangeKeepsTheAccept
 
     // a change keeps "ok", resets the bonus and the links, and writes today as the entry date
     exec(QStringLiteral("update accounts_dep.smena set prize=5, id_doc=7 where id=%1").arg(other));
-    work()->DateTChange();
+    work()->dateChosen();
     ASSERT_TRUE(onRecord(other));
     inside([&](QDialog*) {
-        dialog()->Edit6->setText(QStringLiteral("6"));
-        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+        dialog()->hoursEdit->setText(QStringLiteral("6"));
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
     });
-    work()->Button2->click();
+    work()->changeButton->click();
     EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('|', ok, prize, id_doc, time, vvod::date = current_date) from accounts_dep.smena where id=%1").arg(other)),
               QStringLiteral("да|0|0|6|t"));
     EXPECT_EQ(cell(petrov, 1, day), QStringLiteral("6"));
@@ -441,15 +441,15 @@ TEST_F(ShiftRecordTest, AMovedRecordLeavesNoStaleDayBehind)
 {
     const qint64 id = plant.record(day, 1, ivanov, assembly, 10, 0, 10, 3);
     plant.record(day, 1, ivanov, paint, 1, 0, 7.5, 2, "no", 1);
-    work()->DateTChange();
+    work()->dateChosen();
     ASSERT_TRUE(onRecord(id));
     inside([&](QDialog*) {
         fill(petrov, assembly, QStringLiteral("10"), QStringLiteral("3"));       // another worker
-        dialog()->DTimeP->setDate(day.addDays(2));                            // and another day
-        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
+        dialog()->datePicker->setDate(day.addDays(2));                            // and another day
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
     });
     // the cells are rebuilt from the records alone: what the rows hold now is what they must hold
-    QTest::mouseClick(work()->Button2, Qt::LeftButton);
+    QTest::mouseClick(work()->changeButton, Qt::LeftButton);
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("2")) << "the day the record left";
     EXPECT_EQ(cell(petrov, 1, day.addDays(2)), QStringLiteral("3"));
@@ -461,18 +461,18 @@ TEST_F(ShiftRecordTest, DeletingKeepsTheOtherRecordsHoursAndTheLastEmptiesTheDay
     const qint64 five = plant.record(day, 1, ivanov, paint, 1, 0, 7.5, 5, "no", 1);
     plant.record(day.addDays(1), 1, ivanov, assembly, 10, 0, 10, 7);
     exec(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d5, d6) values (1, %1, 3, 2024, 8, 7)").arg(ivanov));
-    work()->DateTChange();
+    work()->dateChosen();
     rec.answers = {ui::Answer::No};
     ASSERT_TRUE(onRecord(three));
-    QTest::mouseClick(work()->Button3, Qt::LeftButton);
+    QTest::mouseClick(work()->deleteButton, Qt::LeftButton);
     EXPECT_EQ(records(), 3) << "No deletes nothing";
     rec.answers = {ui::Answer::Yes};
     ASSERT_TRUE(onRecord(three));
-    QTest::mouseClick(work()->Button3, Qt::LeftButton);
+    QTest::mouseClick(work()->deleteButton, Qt::LeftButton);
     EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("5"));
     rec.answers = {ui::Answer::Yes};
     ASSERT_TRUE(onRecord(five));
-    QTest::mouseClick(work()->Button3, Qt::LeftButton);
+    QTest::mouseClick(work()->deleteButton, Qt::LeftButton);
     EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("null")) << "no record left: the day is empty";
     EXPECT_EQ(cell(ivanov, 1, day.addDays(1)), QStringLiteral("7")) << "the other days stay";
     ASSERT_EQ(rec.shown.size(), 3u);
@@ -484,15 +484,15 @@ TEST_F(ShiftRecordTest, DeletingKeepsTheOtherRecordsHoursAndTheLastEmptiesTheDay
 TEST_F(ShiftRecordTest, DoubleClickTogglesAcceptanceExceptForTheForemen)
 {
     const qint64 id = plant.record(day, 1, ivanov, assembly, 10, 0, 10, 3, "да");
-    work()->DateTChange();
+    work()->dateChosen();
     auto ok = [&] { return scalarText(QStringLiteral("select ok from accounts_dep.smena where id=%1").arg(id)); };
     for (const char* expected : {"no", "ok", "no"}) {
         ASSERT_TRUE(onRecord(id));
-        work()->DBGrid2DblClick();
+        work()->toggleAcceptance();
         EXPECT_EQ(ok(), QString::fromUtf8(expected));
     }
-    work()->LoginWord = QStringLiteral("brigade");
-    work()->DBGrid2DblClick();
+    work()->loginWord = QStringLiteral("brigade");
+    work()->toggleAcceptance();
     EXPECT_EQ(ok(), QStringLiteral("no")) << "the foremen's double click changes nothing";
 }
 
@@ -506,10 +506,10 @@ TEST_F(ShiftRecordTest, AStatementFailingMidSaveOrMidDeleteLeavesNothingHalfWrit
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("табель закрыт"))) << rec.texts().toStdString();
     EXPECT_EQ(records(), 0) << "no record without its timesheet day";
     const qint64 id = plant.record(day, 1, ivanov, assembly, 10, 0, 10, 3);
-    work()->DateTChange();
+    work()->dateChosen();
     rec.answers = {ui::Answer::Yes};
     ASSERT_TRUE(onRecord(id));
-    QTest::mouseClick(work()->Button3, Qt::LeftButton);
+    QTest::mouseClick(work()->deleteButton, Qt::LeftButton);
     EXPECT_EQ(records(), 1) << "the record stays while its day cannot follow";
 }
 

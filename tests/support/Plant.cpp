@@ -2,7 +2,6 @@
 
 #include "platform/db/SqlText.h"
 
-#include <libpq-fe.h>
 
 namespace testing_support {
 
@@ -12,10 +11,8 @@ using db::sqlQuote;
 
 qint64 Plant::scalar(const QString& sql)
 {
-    PGresult* r = c_.exec(sql.toUtf8());
-    const qint64 v = PQntuples(r) ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
-    PQclear(r);
-    return v;
+    const db::Result r = c_.exec(sql.toUtf8());
+    return r.rows() ? r.integer(0, 0) : 0;
 }
 
 qint64 Plant::worker(const QString& fio, const QString& position)

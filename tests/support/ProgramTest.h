@@ -1,9 +1,9 @@
 #pragma once
 // The program started on the test's database, with message boxes recorded and modal windows
 // scripted; helpers that read what a list shows.
-#include "core/Forms.h"
-#include "app/Unit1.h"
-#include "core/Unit6.h"
+#include "desktop/Desktop.h"
+#include "app/WorkWindow.h"
+#include "core/DataModule.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Modal.h"
@@ -21,10 +21,10 @@ class ProgramTest : public DbTest {
 protected:
     void TearDown() override
     {
-        forms.reset();   // the program's connection goes before the database does
+        desktop.reset();   // the program's connection goes before the database does
         DbTest::TearDown();
     }
-    void startProgram() { forms = std::make_unique<app::Forms>(conn.connectionString(), [](int) {}); }
+    void startProgram() { desktop = std::make_unique<app::Desktop>(conn.connectionString(), [](int) {}); }
 
     // The texts of one column as the grid shows them, top to bottom.
     static QStringList shown(ui::DataGrid* grid, const char* field)
@@ -61,7 +61,7 @@ protected:
     Plant plant{conn};
     ui::Dialogs::Recorder rec;
     ui::ModalScript script;
-    std::unique_ptr<app::Forms> forms;
+    std::unique_ptr<app::Desktop> desktop;
 };
 
 } // namespace testing_support

@@ -3,7 +3,7 @@
 //   <program> "<ODBC-style connection string>" OUTDIR
 // Qt's offscreen platform unless QT_QPA_PLATFORM asks for another, the program's
 // windows created on that database, and each picture a window drawn into OUTDIR/<name>.png.
-#include "core/Forms.h"
+#include "desktop/Desktop.h"
 #include "platform/report/Report.h"
 
 #include <QApplication>
@@ -49,7 +49,7 @@ inline bool savePage(report::Report& rep, const char* name, int dpi = 90)
 
 // Runs `draw` with the program's windows and answers what it answers; 2 with the usage when the
 // arguments are missing.
-inline int run(int argc, char** argv, const std::function<int(app::Forms&)>& draw)
+inline int run(int argc, char** argv, const std::function<int(app::Desktop&)>& draw)
 {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" OUTDIR\n", argv[0]);
@@ -58,8 +58,8 @@ inline int run(int argc, char** argv, const std::function<int(app::Forms&)>& dra
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     outDir() = QString::fromLocal8Bit(argv[2]);
-    app::Forms forms(QString::fromLocal8Bit(argv[1]), [](int) {});
-    const int result = draw(forms);
+    app::Desktop desktop(QString::fromLocal8Bit(argv[1]), [](int) {});
+    const int result = draw(desktop);
     if (result == 0) std::printf("pictures in %s\n", argv[2]);
     return result;
 }

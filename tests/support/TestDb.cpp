@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <cstdlib>
-#include <libpq-fe.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -35,13 +34,12 @@ void copySettings(const QString& from, const QString& to)
     db::Connection c;
     c.setConnectionString(connectionString(QStringLiteral("postgres")));
     c.open();
-    PGresult* r = c.exec(QStringLiteral("select unnest(s.setconfig) from pg_db_role_setting s join pg_database d on d.oid = s.setdatabase"
-                                        " where d.datname = '%1' and s.setrole = 0").arg(from).toUtf8());
-    for (int i = 0; i < PQntuples(r); ++i) {
-        const QString kv = QString::fromUtf8(PQgetvalue(r, i, 0));
+    const db::Result r = c.exec(QStringLiteral("select unnest(s.setconfig) from pg_db_role_setting s join pg_database d on d.oid = s.setdatabase"
+                                              " where d.datname = '%1' and s.setrole = 0").arg(from).toUtf8());
+    for (int i = 0; i < r.rows(); ++i) {
+        const QString kv = r.text(i, 0);
         c.execute(QStringLiteral("ALTER DATABASE %1 SET %2 TO '%3'").arg(to, kv.section(u'=', 0, 0), kv.section(u'=', 1)));
     }
-    PQclear(r);
 }
 
 } // namespace
@@ -103,10 +101,8 @@ qint64 DbTest::scalarInt(const QString& sql) { return scalarText(sql).toLongLong
 
 QString DbTest::scalarText(const QString& sql)
 {
-    PGresult* r = conn.exec(sql.toUtf8());
-    const QString v = PQntuples(r) > 0 && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-    PQclear(r);
-    return v;
+    const db::Result r = conn.exec(sql.toUtf8());
+    return r.rows() > 0 ? r.text(0, 0) : QString();
 }
 
 } // namespace testing_support

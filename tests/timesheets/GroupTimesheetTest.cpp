@@ -1,10 +1,10 @@
-// The timesheet by nomenclature group (TForm31) in its two modes, opened from the work window's
+// The timesheet by nomenclature group (GroupTimesheetWindow) in its two modes, opened from the work window's
 // menu: sections per group with their pay under "ИТОГО:", the days of short months, the year
 // chosen, and the export with its group and grand totals read back cell by cell.
 #include "WorkTimesheetFixture.h"
 
 #include "platform/grid/GroupGrid.h"
-#include "timesheets/Unit31.h"
+#include "timesheets/GroupTimesheetWindow.h"
 
 using namespace app;
 
@@ -13,19 +13,19 @@ namespace {
 
 class GroupTimesheetTest : public WorkTimesheetTest {
 protected:
-    TForm31* form() { return forms->form31(); }
-    void open(int tag, const std::function<void()>& inWindow, int month = 3, int year = 2024)
+    GroupTimesheetWindow* form() { return desktop->window<GroupTimesheetWindow>(); }
+    void open(HourlyWorkKind kind, const std::function<void()>& inWindow, int month = 3, int year = 2024)
     {
         inside([&](QDialog*) {
-            choose(form()->ComboBox1, form()->cb_year, month, year);
+            choose(form()->monthBox, form()->yearList, month, year);
             inWindow();
         });
-        (tag == 7777 ? forms->form1()->N22 : forms->form1()->N19)->trigger();
+        (kind == HourlyWorkKind::Auxiliary ? desktop->window<WorkWindow>()->auxiliaryByGroupAction : desktop->window<WorkWindow>()->averagePieceworkByGroupAction)->trigger();
     }
     // The grid as shown: "[group]", records "fio s_night | days | hours | pay | per hour", "ИТОГО: sum".
     QStringList shownRows()
     {
-        grid::GroupGrid* g = form()->DBGridEh1;
+        grid::GroupGrid* g = form()->groupGrid;
         grid::GroupModel& m = g->model();
         auto cell = [&](int r, const char* f) { return m.displayText(r, g->columnIndex(QString::fromLatin1(f))); };
         QStringList out;
@@ -52,11 +52,11 @@ TEST_F(GroupTimesheetTest, EachGroupHasItsSectionAndPay)
 {
     QStringList aux, avg;
     QString auxCaption, avgCaption;
-    open(7777, [&] {
+    open(HourlyWorkKind::Auxiliary, [&] {
         auxCaption = form()->windowTitle();
         aux = shownRows();
     });
-    open(7778, [&] {
+    open(HourlyWorkKind::AveragePiecework, [&] {
         avgCaption = form()->windowTitle();
         avg = shownRows();
     });
@@ -89,7 +89,7 @@ TEST_F(GroupTimesheetTest, RowsOfAGroupNoLongerInTheClassifierAreLeftOut)
     rebuildWorkRows(conn, 3, 2024);
     exec(QStringLiteral("delete from cmn_classifier.item where id=%1").arg(gone));
     QStringList aux;
-    open(7777, [&] { aux = shownRows(); });
+    open(HourlyWorkKind::Auxiliary, [&] { aux = shownRows(); });
     EXPECT_EQ(aux.filter(QStringLiteral("14:2")).size(), 0);
     EXPECT_EQ(aux.size(), 9);
 }
@@ -97,16 +97,16 @@ TEST_F(GroupTimesheetTest, RowsOfAGroupNoLongerInTheClassifierAreLeftOut)
 TEST_F(GroupTimesheetTest, AnotherYearRefreshesAtOnceAndFebruaryHidesItsLastDays)
 {
     exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, d1) values(%1, 3, 2023, 7777, %2, 5)").arg(b).arg(lids));
-    open(7777, [&] {
-        grid::GroupGrid* g = form()->DBGridEh1;
+    open(HourlyWorkKind::Auxiliary, [&] {
+        grid::GroupGrid* g = form()->groupGrid;
         EXPECT_EQ(shownRows().size(), 9);
         // the year alone: the grid follows at once
-        const int i = form()->cb_year->findData(QVariant(qint64(2023)));
-        form()->cb_year->setCurrentIndex(i);
-        emit form()->cb_year->activated(i);
+        const int i = form()->yearList->findData(QVariant(qint64(2023)));
+        form()->yearList->setCurrentIndex(i);
+        emit form()->yearList->activated(i);
         EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("[Крышки]"), QStringLiteral("Борисов дн. | 1:5 |  |  | 0") + dec(".00"), QStringLiteral("ИТОГО: 0") + dec(".00")}));
 
-        choose(form()->ComboBox1, form()->cb_year, 2, 2023);
+        choose(form()->monthBox, form()->yearList, 2, 2023);
         const QColor background = g->palette().color(QPalette::Base);
         for (int d = 28; d <= 31; ++d) {
             const ui::GridColumn& c = g->column(g->columnIndex(QStringLiteral("d%1").arg(d)));
@@ -117,7 +117,7 @@ TEST_F(GroupTimesheetTest, AnotherYearRefreshesAtOnceAndFebruaryHidesItsLastDays
         // 4 and 5 February 2023 are Saturday and Sunday
         EXPECT_EQ(g->column(g->columnIndex(QStringLiteral("d4"))).titleColor, QColor(255, 0, 0));
         EXPECT_FALSE(g->column(g->columnIndex(QStringLiteral("d6"))).titleColor.isValid());
-        choose(form()->ComboBox1, form()->cb_year, 3, 2024);
+        choose(form()->monthBox, form()->yearList, 3, 2024);
         EXPECT_NE(g->column(g->columnIndex(QStringLiteral("d31"))).textColor, background);
     });
 }
@@ -125,9 +125,9 @@ TEST_F(GroupTimesheetTest, AnotherYearRefreshesAtOnceAndFebruaryHidesItsLastDays
 TEST_F(GroupTimesheetTest, ExportOfOneGroupCellByCell)
 {
     QString caption;
-    open(7778, [&] {
-        QTest::mouseClick(form()->Button2, Qt::LeftButton);
-        caption = form()->Button2->text();
+    open(HourlyWorkKind::AveragePiecework, [&] {
+        QTest::mouseClick(form()->excelButton, Qt::LeftButton);
+        caption = form()->excelButton->text();
     });
     EXPECT_EQ(caption, QStringLiteral("Excel (3 из ...)"));
     XlsxReader x(exportedFile());
@@ -180,7 +180,7 @@ TEST_F(GroupTimesheetTest, ExportOfOneGroupCellByCell)
 
 TEST_F(GroupTimesheetTest, ExportOfTwoGroupsTotalsEachAndAll)
 {
-    open(7777, [&] { QTest::mouseClick(form()->Button2, Qt::LeftButton); });
+    open(HourlyWorkKind::Auxiliary, [&] { QTest::mouseClick(form()->excelButton, Qt::LeftButton); });
     XlsxReader x(exportedFile());
     ASSERT_TRUE(x.ok());
     EXPECT_EQ(text(x, 1, 2), QStringLiteral("ХОЗ. РАБОТЫ"));

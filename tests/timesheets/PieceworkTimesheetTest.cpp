@@ -1,10 +1,10 @@
-// The timesheet by worker with earnings (TForm27) in its four modes, opened from the work window's
+// The timesheet by worker with earnings (EarningsTimesheetWindow) in its four modes, opened from the work window's
 // menu: rows, totals and footer sums of a month worked out by hand, the days of short months and
 // weekends, the rebuild of the rows of hourly works, the year list and the exports.
 #include "WorkTimesheetFixture.h"
 
 #include "core/DayCell.h"
-#include "timesheets/Unit27.h"
+#include "timesheets/EarningsTimesheetWindow.h"
 
 #include <QAction>
 
@@ -15,25 +15,31 @@ namespace {
 
 class PieceworkTimesheetTest : public WorkTimesheetTest {
 protected:
-    TForm27* form() { return forms->form27(); }
-    QAction* command(int tag)
+    EarningsTimesheetWindow* form() { return desktop->window<EarningsTimesheetWindow>(); }
+    QAction* command(EarningsKind kind)
     {
-        TForm1* w = forms->form1();
-        return tag == 9 ? w->N9 : tag == 14 ? w->N20 : tag == 15 ? w->N18 : w->N17;
+        WorkWindow* w = desktop->window<WorkWindow>();
+        switch (kind) {
+        case EarningsKind::PieceWork: return w->pieceworkTimesheetAction;
+        case EarningsKind::Auxiliary: return w->auxiliaryByWorkerAction;
+        case EarningsKind::AveragePiecework: return w->averagePieceworkByWorkerAction;
+        case EarningsKind::General: break;
+        }
+        return w->generalTimesheetAction;
     }
     // The menu command of the mode; `inWindow` runs inside the shown window, on March 2024.
-    void open(int tag, const std::function<void()>& inWindow, int month = 3, int year = 2024)
+    void open(EarningsKind kind, const std::function<void()>& inWindow, int month = 3, int year = 2024)
     {
         inside([&](QDialog*) {
-            choose(form()->ComboBox1, form()->cb_year, month, year);
+            choose(form()->monthBox, form()->yearList, month, year);
             inWindow();
         });
-        command(tag)->trigger();
+        command(kind)->trigger();
     }
     // Each row as "fio s_night | days with hours | hours | pay | per hour", sorted.
     QStringList rows()
     {
-        ui::DataGrid* grid = form()->DBGrid;
+        ui::DataGrid* grid = form()->timesheetGrid;
         QStringList out;
         for (int r = 0; r < grid->model().rowCount(); ++r) {
             QStringList days;
@@ -43,44 +49,44 @@ protected:
             }
             auto cell = [&](const char* f) { return grid->model().displayText(r, grid->columnIndex(QString::fromLatin1(f))); };
             out << QStringLiteral("%1 %2| %3 | %4 | %5 | %6")
-                       .arg(cell("fio"), form()->DBGrid->isColumnHidden(1) ? QString() : cell("s_night") + u' ', days.join(u' '),
-                            cell("i_time"), cell("f_price"), form()->DBGrid->isColumnHidden(grid->columnIndex(QStringLiteral("average_price"))) ? QStringLiteral("-") : cell("average_price"));
+                       .arg(cell("fio"), form()->timesheetGrid->isColumnHidden(1) ? QString() : cell("s_night") + u' ', days.join(u' '),
+                            cell("i_time"), cell("f_price"), form()->timesheetGrid->isColumnHidden(grid->columnIndex(QStringLiteral("average_price"))) ? QStringLiteral("-") : cell("average_price"));
         }
         out.sort();
         return out;
     }
-    QStringList totals() { return {form()->DBText1->text(), form()->DBText2->text(), form()->DBText3->text(), form()->DBText4->text()}; }
+    QStringList totals() { return {form()->totalValue->text(), form()->pieceworkValue->text(), form()->auxiliaryValue->text(), form()->averagePieceworkValue->text()}; }
 };
 
 TEST_F(PieceworkTimesheetTest, EachModeShowsItsRowsAndTheMonthsTotals)
 {
     struct Case {
-        int tag;
+        EarningsKind kind;
         const char* caption;
         QStringList rows;
     };
     const QString p = QString(db::systemDecimalPoint());
     auto d = [&](const char* s) { return QString::fromUtf8(s).replace(u'.', p[0]); };
     const Case cases[] = {
-        {9, "Табель сделка (27)",
+        {EarningsKind::PieceWork, "Табель сделка (27)",
          {d("Антонов | 4:8 5:4 | 12 | 116.50 | 9.71"), d("Галкин | 8:0 | 0 | 50.00 | 0.00")}},
-        {14, "Табель хоз. работы (27)",
+        {EarningsKind::Auxiliary, "Табель хоз. работы (27)",
          {d("Антонов дн. | 4:4 | 4 | 600.00 | 150.00"), d("Антонов ноч. | 6:2 | 2 | 360.00 | 180.00"),
           // two groups added together
           d("Борисов дн. | 4:8 5:6 | 14 | 2100.00 | 150.00"),
           // hours paid nothing
           d("Волков дн. | 7:5 | 5 | 0.00 | 0.00")}},
-        {15, "Табель ср. сдельная (27)",
+        {EarningsKind::AveragePiecework, "Табель ср. сдельная (27)",
          {d("Борисов дн. | 11:8 | 8 | 1604.00 | 200.50"), d("Егоров ноч. | 12:4 | 4 | 400.00 | 100.00")}},
-        {17, "Общий табель (27)",
+        {EarningsKind::General, "Общий табель (27)",
          {d("Антонов | 4:12 5:4 6:2 | 18 | 1076.50 | -"), d("Борисов | 4:8 5:6 11:8 | 22 | 3704.00 | -"),
           d("Волков | 7:5 | 5 | 0.00 | -"), d("Галкин | 8:0 | 0 | 50.00 | -"), d("Егоров | 12:4 | 4 | 400.00 | -")}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tag);
+        SCOPED_TRACE(int(c.kind));
         QStringList shownRows, shownTotals;
         QString caption;
-        open(c.tag, [&] {
+        open(c.kind, [&] {
             caption = form()->windowTitle();
             shownRows = rows();
             shownTotals = totals();
@@ -91,7 +97,7 @@ TEST_F(PieceworkTimesheetTest, EachModeShowsItsRowsAndTheMonthsTotals)
         EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     }
     // both optional columns are back for the next opening
-    EXPECT_FALSE(form()->DBGrid->isColumnHidden(1));
+    EXPECT_FALSE(form()->timesheetGrid->isColumnHidden(1));
 }
 
 TEST_F(PieceworkTimesheetTest, AMonthWithoutHourlyWorksTotalsThePieceWorkAlone)
@@ -99,10 +105,10 @@ TEST_F(PieceworkTimesheetTest, AMonthWithoutHourlyWorksTotalsThePieceWorkAlone)
     plant.record(QDate(2024, 4, 2), 1, a, scalarInt(QStringLiteral("select min(o_id) from accounts_dep.smena")), 3, 0, 10, 2);
     exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d2) values(%1, 4, 2024, 1, 2)").arg(a));
     QStringList shownTotals, shown14;
-    open(9, [&] {
+    open(EarningsKind::PieceWork, [&] {
         shownTotals = totals();
     }, 4);
-    open(14, [&] { shown14 = rows(); }, 4);
+    open(EarningsKind::Auxiliary, [&] { shown14 = rows(); }, 4);
     const QString p = QString(db::systemDecimalPoint());
     EXPECT_EQ(shownTotals, (QStringList{QStringLiteral("30") + p + QStringLiteral("00"), QStringLiteral("30") + p + QStringLiteral("00"), QString(), QString()}));
     EXPECT_TRUE(shown14.isEmpty());
@@ -115,7 +121,7 @@ TEST_F(PieceworkTimesheetTest, TheMonthsTotalIsRoundedOnceAfterAdding)
     plant.record(QDate(2024, 4, 2), 1, a, op, 1, 0, 0.004, 1);
     plant.work(QDate(2024, 4, 3), a, 7777, bodies, 1, 0.004);
     QStringList shownTotals;
-    open(9, [&] { shownTotals = totals(); }, 4);
+    open(EarningsKind::PieceWork, [&] { shownTotals = totals(); }, 4);
     const QString p = QString(db::systemDecimalPoint());
     EXPECT_EQ(shownTotals.value(0), QStringLiteral("0") + p + QStringLiteral("01")) << "Итого:";
     EXPECT_EQ(shownTotals.value(1), QStringLiteral("0") + p + QStringLiteral("00")) << "Сделка:";
@@ -130,11 +136,11 @@ TEST_F(PieceworkTimesheetTest, DaysPastTheMonthsEndAreHiddenAndWeekendsRed)
     };
     const Case cases[] = {{2, 2023, 28}, {2, 2024, 29}, {4, 2024, 30}, {3, 2024, 31}};
     exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1) values(%1, 1, 2023, 1, 8)").arg(a));
-    open(9, [&] {
-        ui::DataGrid* grid = form()->DBGrid;
+    open(EarningsKind::PieceWork, [&] {
+        ui::DataGrid* grid = form()->timesheetGrid;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.month * 10000 + c.year);
-            choose(form()->ComboBox1, form()->cb_year, c.month, c.year);
+            choose(form()->monthBox, form()->yearList, c.month, c.year);
             for (int d = 28; d <= 31; ++d)
                 EXPECT_EQ(grid->isColumnHidden(grid->columnIndex(QStringLiteral("d%1").arg(d))), d > c.lastDay) << d;
         }
@@ -146,7 +152,7 @@ TEST_F(PieceworkTimesheetTest, DaysPastTheMonthsEndAreHiddenAndWeekendsRed)
         EXPECT_FALSE(mon.textColor.isValid());
         // 8 March 2024, a Friday, is a holiday of the production calendar
         EXPECT_EQ(grid->column(grid->columnIndex(QStringLiteral("d8"))).textColor, QColor(255, 0, 0));
-        EXPECT_EQ(form()->LabelNorm->text(), QStringLiteral("Норма: 20 дн., 159 ч"));
+        EXPECT_EQ(form()->normLabel->text(), QStringLiteral("Норма: 20 дн., 159 ч"));
         EXPECT_EQ(grid->model().data(grid->model().index(0, grid->columnIndex(QStringLiteral("d3"))), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     });
 }
@@ -177,7 +183,7 @@ TEST_F(PieceworkTimesheetTest, RebuildWritesTheRowsTheDayLoopWroteAndLeavesShift
     rebuildWorkRowsDayByDay(loop, 3, 2024);
     const QString byDays = workRowsOf(this, text, 3, 2024);
 
-    open(14, [&] { QTest::mouseClick(form()->Button3, Qt::LeftButton); });
+    open(EarningsKind::Auxiliary, [&] { QTest::mouseClick(form()->rebuildButton, Qt::LeftButton); });
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_EQ(workRowsOf(this, text, 3, 2024), byDays);
     EXPECT_EQ(workRowsOf(this, text, 2, 2024), february);
@@ -197,9 +203,9 @@ TEST_F(PieceworkTimesheetTest, RebuildWaitsForTheMonthsLockAndFailsWhole)
     other.open();
     db::Transaction writing(other);
     lockCells(other, std::vector<WorkCell>{{a, 7777, 0, lids, QDate(2024, 3, 20)}});
-    forms->dm().ADO_DB.execute(QStringLiteral("set lock_timeout = '300ms'"));
+    desktop->dm().connection.execute(QStringLiteral("set lock_timeout = '300ms'"));
 
-    open(14, [&] { QTest::mouseClick(form()->Button3, Qt::LeftButton); });
+    open(EarningsKind::Auxiliary, [&] { QTest::mouseClick(form()->rebuildButton, Qt::LeftButton); });
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
     // nothing of the rebuild stayed: the month is as it was
@@ -214,12 +220,12 @@ TEST_F(PieceworkTimesheetTest, TodaysYearIsOfferedAndRebuiltFromItsFirstDay)
     QString shownYear;
     QStringList before, after;
     inside([&](QDialog*) {
-        shownYear = form()->cb_year->shownText();
+        shownYear = form()->yearList->shownText();
         before = rows();
-        QTest::mouseClick(form()->Button3, Qt::LeftButton);
+        QTest::mouseClick(form()->rebuildButton, Qt::LeftButton);
         after = rows();
     });
-    forms->form1()->N20->trigger();
+    desktop->window<WorkWindow>()->auxiliaryByWorkerAction->trigger();
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_EQ(shownYear, QString::number(today.year()));
     EXPECT_TRUE(before.isEmpty());
@@ -231,34 +237,34 @@ TEST_F(PieceworkTimesheetTest, TodaysYearIsOfferedAndRebuiltFromItsFirstDay)
 TEST_F(PieceworkTimesheetTest, RebuildTakesTheChosenYear)
 {
     exec(QStringLiteral("delete from accounts_dep.h_tabel where smena=0"));
-    open(15, [&] { QTest::mouseClick(form()->Button3, Qt::LeftButton); });
+    open(EarningsKind::AveragePiecework, [&] { QTest::mouseClick(form()->rebuildButton, Qt::LeftButton); });
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where smena=0 and month=3 and year=2024")), 7);
 }
 
 TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
 {
     struct Case {
-        int tag;
+        EarningsKind kind;
         const char* row3;        // columns 1, 2
         bool perHour;
     };
-    const Case cases[] = {{9, "Антонов|", true}, {14, "Антонов|дн.", true}, {17, "Антонов|", false}};
+    const Case cases[] = {{EarningsKind::PieceWork, "Антонов|", true}, {EarningsKind::Auxiliary, "Антонов|дн.", true}, {EarningsKind::General, "Антонов|", false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tag);
+        SCOPED_TRACE(int(c.kind));
         opened.clear();
         QString caption;
-        open(c.tag, [&] {
-            if (c.tag == 14) form()->DataSet->setRecNo(3);
-            QTest::mouseClick(form()->Button2, Qt::LeftButton);
-            caption = form()->Button2->text();
-            if (c.tag == 14) {
-                EXPECT_EQ(form()->DataSet->recNo(), 3);
+        open(c.kind, [&] {
+            if (c.kind == EarningsKind::Auxiliary) form()->shownRows->setRecNo(3);
+            QTest::mouseClick(form()->excelButton, Qt::LeftButton);
+            caption = form()->excelButton->text();
+            if (c.kind == EarningsKind::Auxiliary) {
+                EXPECT_EQ(form()->shownRows->recNo(), 3);
             }
         });
-        EXPECT_EQ(form()->Button2->text(), QStringLiteral("Excel"));   // back when the window closed
+        EXPECT_EQ(form()->excelButton->text(), QStringLiteral("Excel"));   // back when the window closed
         XlsxReader x(exportedFile());
         ASSERT_TRUE(x.ok()) << x.error().toStdString();
-        const int n = c.tag == 9 ? 2 : c.tag == 14 ? 4 : 5;
+        const int n = c.kind == EarningsKind::PieceWork ? 2 : c.kind == EarningsKind::Auxiliary ? 4 : 5;
         EXPECT_EQ(caption, QStringLiteral("Excel (%1 из %1)").arg(n));
         EXPECT_EQ(text(x, 1, 1), QStringLiteral("Март 2024"));
         EXPECT_TRUE(bold(x, 1, 1));
@@ -277,7 +283,7 @@ TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
     }
     // the piece-work rows cell by cell: Антонов, then Галкин
     opened.clear();
-    open(9, [&] { QTest::mouseClick(form()->Button2, Qt::LeftButton); });
+    open(EarningsKind::PieceWork, [&] { QTest::mouseClick(form()->excelButton, Qt::LeftButton); });
     XlsxReader x(exportedFile());
     EXPECT_EQ(number(x, 6, 3), 8);      // day 4
     EXPECT_EQ(number(x, 7, 3), 4);      // day 5
@@ -322,8 +328,8 @@ TEST_F(TimesheetYearsTest, AsTheStatementThatReadsEveryRow)
     for (const auto& c : cases) {
         for (const QString& y : QString::fromLatin1(c.rows).split(QStringLiteral(", "), Qt::SkipEmptyParts))
             exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena) values (1, 5, %1, 1)").arg(y));
-        EXPECT_EQ(years(sql::q_year).join(u' '), QString::fromLatin1(c.expected)) << c.rows;
-        EXPECT_EQ(years(sql::q_year), years(asWritten)) << c.rows;
+        EXPECT_EQ(years(sql::years).join(u' '), QString::fromLatin1(c.expected)) << c.rows;
+        EXPECT_EQ(years(sql::years), years(asWritten)) << c.rows;
     }
 }
 

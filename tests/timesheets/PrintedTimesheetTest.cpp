@@ -1,11 +1,11 @@
 // The printed monthly timesheet on the test's database: empty month, row totals with empty days,
 // the header repeated with the title on every page and the pages numbered, a PDF of a real month.
-#include "core/Forms.h"
+#include "desktop/Desktop.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "support/Plant.h"
 #include "support/TestDb.h"
-#include "timesheets/Unit15.h"
+#include "timesheets/PrintedTimesheet.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,35 +14,35 @@
 #include <memory>
 
 using namespace testing_support;
-using app::TForm15;
+using app::PrintedTimesheet;
 using namespace app::timesheet_print;
 
 namespace {
 
 template <class Base>
-class PrintedTimesheet : public Base {
+class PrintedTimesheetFixture : public Base {
 protected:
     void SetUp() override
     {
         Base::SetUp();
-        forms = std::make_unique<app::Forms>(this->conn.connectionString(), [](int) {});
-        form15 = std::make_unique<TForm15>(*forms);
+        desktop = std::make_unique<app::Desktop>(this->conn.connectionString(), [](int) {});
+        printed = std::make_unique<PrintedTimesheet>(*desktop);
     }
     void TearDown() override
     {
-        form15.reset();
-        forms.reset();   // the program's connection goes before the database does
+        printed.reset();
+        desktop.reset();   // the program's connection goes before the database does
         Base::TearDown();
     }
     // What the print command does before the preview: the month, the title, prepare.
     const report::Document& prepare(int month, int year, const QString& title)
     {
-        form15->H_Tabel.close();
-        form15->H_Tabel.paramByName(QStringLiteral("mnth")).setAsInteger(month);
-        form15->H_Tabel.paramByName(QStringLiteral("yea")).setAsInteger(year);
-        form15->H_Tabel.open();
-        form15->QRLabel33->text = title;
-        return form15->QuickRep1.prepare();
+        printed->monthSums.close();
+        printed->monthSums.paramByName(QStringLiteral("mnth")).setAsInteger(month);
+        printed->monthSums.paramByName(QStringLiteral("yea")).setAsInteger(year);
+        printed->monthSums.open();
+        printed->title->text = title;
+        return printed->report.prepare();
     }
     // A timesheet row of a worker: shift, month, year and day cells {day, hours}.
     void sheetRow(qint64 worker, int shift, int month, int year, std::initializer_list<std::pair<int, int>> days)
@@ -57,12 +57,12 @@ protected:
     // Left edge of a day's cell on the page.
     static double dayX(int day) { return 10 + firstDay + (day - 1) * dayWidth; }
 
-    std::unique_ptr<app::Forms> forms;
-    std::unique_ptr<TForm15> form15;
+    std::unique_ptr<app::Desktop> desktop;
+    std::unique_ptr<PrintedTimesheet> printed;
 };
 
-using PrintedTimesheetTest = PrintedTimesheet<DbTest>;
-using PrintedTimesheetDemoTest = PrintedTimesheet<DemoDbTest>;
+using PrintedTimesheetTest = PrintedTimesheetFixture<DbTest>;
+using PrintedTimesheetDemoTest = PrintedTimesheetFixture<DemoDbTest>;
 
 QStringList headTexts(const QString& title)
 {
@@ -194,7 +194,7 @@ TEST_F(PrintedTimesheetDemoTest, PdfOfARealMonthReadsBack)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tabel.pdf"));
     QString error;
-    ASSERT_TRUE(form15->QuickRep1.savePdf(path, &error)) << error.toStdString();
+    ASSERT_TRUE(printed->report.savePdf(path, &error)) << error.toStdString();
     if (const QByteArray keep = qgetenv("ORBIS_KEEP_PDF"); !keep.isEmpty()) {   // for a look at the page
         QFile::remove(QString::fromLocal8Bit(keep));
         QFile::copy(path, QString::fromLocal8Bit(keep));

@@ -1,11 +1,11 @@
 // Pictures of the timesheet by worker (piece-work) and of the timesheet of auxiliary works by
 // nomenclature group for docs/, on the demo plant's last whole month (nothing is saved).
 //   piecework_screens "<ODBC-style connection string>" docs
-#include "app/Unit1.h"
-#include "core/Forms.h"
+#include "app/WorkWindow.h"
+#include "desktop/Desktop.h"
 #include "platform/ui/Modal.h"
-#include "timesheets/Unit27.h"
-#include "timesheets/Unit31.h"
+#include "timesheets/EarningsTimesheetWindow.h"
+#include "timesheets/GroupTimesheetWindow.h"
 
 #include "support/Screens.h"
 
@@ -29,26 +29,26 @@ void choose(QComboBox* month, ui::LookupList* year, const QDate& d)
 
 int main(int argc, char** argv)
 {
-    return screens::run(argc, argv, [](Forms& f) {
+    return screens::run(argc, argv, [](Desktop& desktop) {
         const QDate month = QDate::currentDate().addMonths(-1);
 
         ui::ModalScript script;
         script.then([&](QDialog* d) {
-            TForm27* w = f.form27();
-            choose(w->ComboBox1, w->cb_year, month);
-            if (w->DataSet->recordCount() > 2) w->DataSet->setRecNo(3);
+            EarningsTimesheetWindow* w = desktop.window<EarningsTimesheetWindow>();
+            choose(w->monthBox, w->yearList, month);
+            if (w->shownRows->recordCount() > 2) w->shownRows->setRecNo(3);
             screens::save(d, "piecework-timesheet");
             d->close();
         });
-        f.form1()->N9->trigger();
+        desktop.window<WorkWindow>()->pieceworkTimesheetAction->trigger();
         script.then([&](QDialog* d) {
-            TForm31* w = f.form31();
-            choose(w->ComboBox1, w->cb_year, month);
-            if (w->Query->recordCount() > 1) w->Query->setRecNo(2);
+            GroupTimesheetWindow* w = desktop.window<GroupTimesheetWindow>();
+            choose(w->monthBox, w->yearList, month);
+            if (w->shownRows->recordCount() > 1) w->shownRows->setRecNo(2);
             screens::save(d, "group-timesheet");
             d->close();
         });
-        f.form1()->N22->trigger();
+        desktop.window<WorkWindow>()->auxiliaryByGroupAction->trigger();
         return 0;
     });
 }

@@ -2,12 +2,12 @@
 // day-by-day loop wrote, that it is all or nothing, and that a record saved on another
 // workstation during a rebuild keeps its hours.
 #include "core/DayCell.h"
-#include "core/Unit6.h"
+#include "core/DataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "support/Plant.h"
 #include "support/TestDb.h"
-#include "timesheets/ShiftTimesheet.h"
+#include "core/ShiftRows.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -143,9 +143,9 @@ TEST_F(ShiftRebuildTest, WritesWhatTheDayByDayLoopWrote)
     rec(2023, 12, 31, 1, a, 8);
     rec(2024, 2, 1, 1, a, 8);
 
-    TDataModule6 dm;
-    dm.ADO_DB.setConnectionString(conn.connectionString());
-    dm.ADO_DB.open();
+    DataModule dm;
+    dm.connection.setConnectionString(conn.connectionString());
+    dm.connection.open();
     rebuildShiftMonthDayByDay(dm, 1, 2024);
     const QString loop = month(1, 2024);
     ASSERT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where month=1 and year=2024")), 12);

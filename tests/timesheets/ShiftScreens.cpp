@@ -1,12 +1,12 @@
 // A picture of the shift-time timesheet for docs/, on the demo plant's month with the most filled
 // days of shifts (nothing is saved).
 //   timesheet_screens "<ODBC-style connection string>" docs
-#include "app/Unit1.h"
-#include "core/Forms.h"
-#include "core/Unit6.h"
+#include "app/WorkWindow.h"
+#include "desktop/Desktop.h"
+#include "core/DataModule.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Modal.h"
-#include "timesheets/Unit19.h"
+#include "timesheets/ShiftTimesheetWindow.h"
 
 #include "support/Screens.h"
 
@@ -17,8 +17,8 @@ using namespace app;
 
 int main(int argc, char** argv)
 {
-    return screens::run(argc, argv, [](Forms& f) {
-        db::Query busiest(&f.dm().ADO_DB);
+    return screens::run(argc, argv, [](Desktop& desktop) {
+        db::Query busiest(&desktop.dm().connection);
         QString days;
         for (int d = 1; d <= 31; ++d) days += QStringLiteral("%1d%2").arg(d > 1 ? QStringLiteral(",") : QString()).arg(d);
         busiest.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel where smena between 1 and 3 group by year, month"
@@ -28,17 +28,17 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no shift rows in this database\n");
             return 1;
         }
-        f.form1()->DateT->setDate(QDate(busiest.fieldByName(QStringLiteral("year")).asInt(), busiest.fieldByName(QStringLiteral("month")).asInt(), 15));
+        desktop.window<WorkWindow>()->datePicker->setDate(QDate(busiest.fieldByName(QStringLiteral("year")).asInt(), busiest.fieldByName(QStringLiteral("month")).asInt(), 15));
 
         ui::ModalScript script;
         script.then([&](QDialog* window) {
             QApplication::processEvents();
-            TForm19* w = f.form19();
-            if (w->DBGrid1->query()->recordCount() > 2) w->DBGrid1->query()->setRecNo(3);
+            ShiftTimesheetWindow* w = desktop.window<ShiftTimesheetWindow>();
+            if (w->shift1Grid->query()->recordCount() > 2) w->shift1Grid->query()->setRecNo(3);
             screens::save(window, "shift-timesheet");
             window->close();
         });
-        f.form1()->N13->trigger();
+        desktop.window<WorkWindow>()->shiftTimesheetAction->trigger();
         return 0;
     });
 }

@@ -5,9 +5,9 @@
 #include "platform/sheet/Desktop.h"
 #include "support/ProgramTest.h"
 #include "support/XlsxReader.h"
-#include "timesheets/ShiftTimesheet.h"
-#include "timesheets/Unit15.h"
-#include "timesheets/Unit19.h"
+#include "core/ShiftRows.h"
+#include "timesheets/PrintedTimesheet.h"
+#include "timesheets/ShiftTimesheetWindow.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,15 +28,15 @@ protected:
         b = plant.worker(QStringLiteral("Борисов Б. Б."));
         startProgram();
     }
-    TForm19* sheet() { return forms->form19(); }
+    ShiftTimesheetWindow* sheet() { return desktop->window<ShiftTimesheetWindow>(); }
     void record(const QDate& d, int shift, qint64 worker, int hours, int qty = 5) { plant.record(d, shift, worker, op, qty, 0, 10, hours); }
 
     // "Табель по сменам" in the work window showing the date.
     void openTimesheet(const QDate& date, const std::function<void()>& inWindow)
     {
-        forms->form1()->DateT->setDate(date);
+        desktop->window<WorkWindow>()->datePicker->setDate(date);
         inside([&](QDialog*) { inWindow(); });
-        forms->form1()->N13->trigger();
+        desktop->window<WorkWindow>()->shiftTimesheetAction->trigger();
     }
     // A timesheet row written directly: shift, month, year and day cells {day, hours}.
     void sheetRow(qint64 worker, int shift, int month, int year, std::initializer_list<std::pair<int, int>> days)
@@ -51,7 +51,7 @@ protected:
     // What a cell of the first grid's row shows and how.
     QVariant look(int row, const char* field, int role)
     {
-        ui::DataGrid* g = sheet()->DBGrid1;
+        ui::DataGrid* g = sheet()->shift1Grid;
         return g->model().data(g->model().index(row, g->columnIndex(QString::fromUtf8(field))), role);
     }
     QVariant title(ui::DataGrid* g, int day, int role) { return g->model().headerData(g->columnIndex(QStringLiteral("d%1").arg(day)), Qt::Horizontal, role); }
@@ -68,55 +68,55 @@ TEST_F(ShiftTimesheetWindowTest, OpensOnTheWorkDatesMonthWithAShiftOnEachTab)
     rebuildShiftMonth(conn, 3, 2024);
 
     openTimesheet(QDate(2024, 3, 20), [&] {
-        TForm19* w = sheet();
+        ShiftTimesheetWindow* w = sheet();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Табель по времени"));
-        EXPECT_EQ(w->ComboBox1->currentText(), QStringLiteral("Март"));
-        EXPECT_EQ(w->ComboBox2->currentText(), QStringLiteral("2024"));
-        EXPECT_EQ(w->Button2->text(), QStringLiteral("Excel"));
-        EXPECT_FALSE(w->PB->isVisible());
-        ASSERT_EQ(w->PageControl1->count(), 3);
-        EXPECT_EQ(w->PageControl1->tabText(0), QStringLiteral("Смена №1"));
-        EXPECT_EQ(w->PageControl1->tabText(2), QStringLiteral("Смена №3"));
-        EXPECT_EQ(shown(w->DBGrid1, "fio"), QStringList{QStringLiteral("Антонов А. А.")});
-        EXPECT_EQ(shown(w->DBGrid1, "d5"), QStringList{QStringLiteral("8")});
-        EXPECT_EQ(shown(w->DBGrid2, "fio"), QStringList{QStringLiteral("Борисов Б. Б.")});
-        EXPECT_EQ(shown(w->DBGrid2, "summ"), QStringList{QStringLiteral("6")});
-        EXPECT_EQ(shown(w->DBGrid3, "d6"), QStringList{QStringLiteral("7")});
+        EXPECT_EQ(w->monthBox->currentText(), QStringLiteral("Март"));
+        EXPECT_EQ(w->yearBox->currentText(), QStringLiteral("2024"));
+        EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel"));
+        EXPECT_FALSE(w->progressBar->isVisible());
+        ASSERT_EQ(w->shiftTabs->count(), 3);
+        EXPECT_EQ(w->shiftTabs->tabText(0), QStringLiteral("Смена №1"));
+        EXPECT_EQ(w->shiftTabs->tabText(2), QStringLiteral("Смена №3"));
+        EXPECT_EQ(shown(w->shift1Grid, "fio"), QStringList{QStringLiteral("Антонов А. А.")});
+        EXPECT_EQ(shown(w->shift1Grid, "d5"), QStringList{QStringLiteral("8")});
+        EXPECT_EQ(shown(w->shift2Grid, "fio"), QStringList{QStringLiteral("Борисов Б. Б.")});
+        EXPECT_EQ(shown(w->shift2Grid, "summ"), QStringList{QStringLiteral("6")});
+        EXPECT_EQ(shown(w->shift3Grid, "d6"), QStringList{QStringLiteral("7")});
         // the earnings of every shift of the month, per hour of this shift
-        EXPECT_EQ(shown(w->DBGrid3, "summ"), QStringList{QStringLiteral("7")});
+        EXPECT_EQ(shown(w->shift3Grid, "summ"), QStringList{QStringLiteral("7")});
         QStringList titles;
-        for (int c = 0; c < w->DBGrid1->model().columnCount(); ++c)
-            titles << w->DBGrid1->model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (int c = 0; c < w->shift1Grid->model().columnCount(); ++c)
+            titles << w->shift1Grid->model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         EXPECT_EQ(titles.first(), QStringLiteral("Фамилия И. О."));
         EXPECT_EQ(titles[1], QStringLiteral("1"));
         EXPECT_EQ(titles[31], QStringLiteral("31"));
         EXPECT_EQ(titles.last(), QStringLiteral("Итого"));
-        EXPECT_TRUE(w->DBGrid1->model().headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        EXPECT_TRUE(w->shift1Grid->model().headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
 
         // another month chosen: its rows
-        w->ComboBox1->setFocus();
-        QTest::keyClick(w->ComboBox1, Qt::Key_Down);
-        EXPECT_EQ(w->ComboBox1->currentText(), QStringLiteral("Апрель"));
-        EXPECT_TRUE(shown(w->DBGrid1, "fio").isEmpty());
-        w->Button4->click();
+        w->monthBox->setFocus();
+        QTest::keyClick(w->monthBox, Qt::Key_Down);
+        EXPECT_EQ(w->monthBox->currentText(), QStringLiteral("Апрель"));
+        EXPECT_TRUE(shown(w->shift1Grid, "fio").isEmpty());
+        w->exitButton->click();
     });
-    EXPECT_FALSE(forms->dm().H_Tabel_1.isActive());
-    EXPECT_FALSE(forms->dm().H_Tabel_3.isActive());
+    EXPECT_FALSE(desktop->dm().shift1MonthRows.isActive());
+    EXPECT_FALSE(desktop->dm().shift3MonthRows.isActive());
 }
 
 TEST_F(ShiftTimesheetWindowTest, YearsRunToNextYearAndADateOutsideTakesTheNearestEnd)
 {
     const QDate today = QDate::currentDate();
     openTimesheet(today, [&] {
-        QComboBox* years = sheet()->ComboBox2;
+        QComboBox* years = sheet()->yearBox;
         EXPECT_EQ(years->itemText(0), QStringLiteral("2007"));
         EXPECT_EQ(years->itemText(years->count() - 1), QString::number(today.year() + 1));
         EXPECT_EQ(years->currentText(), QString::number(today.year())) << "today's month can be shown";
-        EXPECT_EQ(sheet()->ComboBox1->currentIndex(), today.month() - 1);
+        EXPECT_EQ(sheet()->monthBox->currentIndex(), today.month() - 1);
     });
-    openTimesheet(QDate(2005, 6, 1), [&] { EXPECT_EQ(sheet()->ComboBox2->currentText(), QStringLiteral("2007")); });
+    openTimesheet(QDate(2005, 6, 1), [&] { EXPECT_EQ(sheet()->yearBox->currentText(), QStringLiteral("2007")); });
     openTimesheet(QDate(today.year() + 5, 6, 1), [&] {
-        EXPECT_EQ(sheet()->ComboBox2->currentText(), QString::number(today.year() + 1));
+        EXPECT_EQ(sheet()->yearBox->currentText(), QString::number(today.year() + 1));
     });
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
@@ -127,7 +127,7 @@ TEST_F(ShiftTimesheetWindowTest, DaysOffOfTheCalendarAreRedTheNormShownAndDaysBe
     record(QDate(2023, 2, 1), 1, a, 8);
     sheetRow(a, 1, 2, 2023, {{1, 8}, {29, 8}, {30, 0}});   // a day past the month, as an old row may hold
     openTimesheet(QDate(2023, 2, 10), [&] {
-        for (ui::DataGrid* g : {sheet()->DBGrid1, sheet()->DBGrid2, sheet()->DBGrid3}) {
+        for (ui::DataGrid* g : {sheet()->shift1Grid, sheet()->shift2Grid, sheet()->shift3Grid}) {
             EXPECT_EQ(title(g, 4, Qt::ForegroundRole).value<QColor>(), weekend);
             EXPECT_EQ(title(g, 5, Qt::ForegroundRole).value<QColor>(), weekend);
             EXPECT_FALSE(title(g, 6, Qt::ForegroundRole).isValid()) << "a working day: the standard colour";
@@ -141,16 +141,16 @@ TEST_F(ShiftTimesheetWindowTest, DaysOffOfTheCalendarAreRedTheNormShownAndDaysBe
             }
             EXPECT_TRUE(g->column(g->columnIndex(QStringLiteral("d28"))).editable);
         }
-        const QColor background = sheet()->DBGrid1->palette().color(QPalette::Base);
+        const QColor background = sheet()->shift1Grid->palette().color(QPalette::Base);
         EXPECT_EQ(look(0, "d30", Qt::ForegroundRole).value<QColor>(), background) << "a value past the month is unseen";
         EXPECT_EQ(look(0, "d31", Qt::ForegroundRole).value<QColor>(), background);
         EXPECT_EQ(look(0, "d4", Qt::ForegroundRole).value<QColor>(), weekend);
-        EXPECT_EQ(sheet()->LabelNorm->text(), QStringLiteral("Норма: 18 дн., 143 ч"));
+        EXPECT_EQ(sheet()->normLabel->text(), QStringLiteral("Норма: 18 дн., 143 ч"));
 
         // March: 31 ordinary days again
-        sheet()->ComboBox1->setFocus();
-        QTest::keyClick(sheet()->ComboBox1, Qt::Key_Down);
-        ui::DataGrid* g = sheet()->DBGrid1;
+        sheet()->monthBox->setFocus();
+        QTest::keyClick(sheet()->monthBox, Qt::Key_Down);
+        ui::DataGrid* g = sheet()->shift1Grid;
         for (int d : {29, 30, 31}) {
             EXPECT_FALSE(title(g, d, Qt::ForegroundRole).isValid()) << d;
             EXPECT_TRUE(g->column(g->columnIndex(QStringLiteral("d%1").arg(d))).editable) << d;
@@ -159,7 +159,7 @@ TEST_F(ShiftTimesheetWindowTest, DaysOffOfTheCalendarAreRedTheNormShownAndDaysBe
         EXPECT_EQ(title(g, 5, Qt::ForegroundRole).value<QColor>(), weekend);
         EXPECT_FALSE(title(g, 6, Qt::ForegroundRole).isValid());
         EXPECT_EQ(title(g, 8, Qt::ForegroundRole).value<QColor>(), weekend) << "8 March";
-        EXPECT_EQ(sheet()->LabelNorm->text(), QStringLiteral("Норма: 22 дн., 175 ч"));
+        EXPECT_EQ(sheet()->normLabel->text(), QStringLiteral("Норма: 22 дн., 175 ч"));
     });
 }
 
@@ -195,7 +195,7 @@ TEST_F(ShiftTimesheetWindowTest, HoursAreDrawnByTheirAmount)
     exec(QStringLiteral("insert into accounts_dep.h_tabel(%1) values(%2)").arg(cols, vals));
 
     openTimesheet(QDate(2023, 2, 10), [&] {
-        ASSERT_EQ(shown(sheet()->DBGrid1, "fio").size(), 1);
+        ASSERT_EQ(shown(sheet()->shift1Grid, "fio").size(), 1);
         for (const CellCase& c : cases) {
             SCOPED_TRACE(c.day);
             const QByteArray field = QStringLiteral("d%1").arg(c.day).toLatin1();
@@ -216,22 +216,22 @@ TEST_F(ShiftTimesheetWindowTest, RebuildWritesTheMonthAndShowsIt)
     record(QDate(2024, 3, 5), 1, a, 2);
     record(QDate(2024, 3, 8), 2, b, 6);
     openTimesheet(QDate(2024, 3, 20), [&] {
-        TForm19* w = sheet();
-        EXPECT_TRUE(shown(w->DBGrid1, "fio").isEmpty());
-        QSignalSpy progress(w->PB, &QProgressBar::valueChanged);
-        w->Button1->click();
-        EXPECT_FALSE(w->PB->isVisible());
+        ShiftTimesheetWindow* w = sheet();
+        EXPECT_TRUE(shown(w->shift1Grid, "fio").isEmpty());
+        QSignalSpy progress(w->progressBar, &QProgressBar::valueChanged);
+        w->rebuildButton->click();
+        EXPECT_FALSE(w->progressBar->isVisible());
         QList<int> steps;
         for (const QList<QVariant>& v : progress) steps << v[0].toInt();
         EXPECT_EQ(steps, (QList<int>{1, 2, 3})) << "shown, the old rows deleted, the new ones written";
-        EXPECT_EQ(shown(w->DBGrid1, "d5"), QStringList{QStringLiteral("10")});
-        EXPECT_EQ(shown(w->DBGrid2, "d8"), QStringList{QStringLiteral("6")});
+        EXPECT_EQ(shown(w->shift1Grid, "d5"), QStringList{QStringLiteral("10")});
+        EXPECT_EQ(shown(w->shift2Grid, "d8"), QStringList{QStringLiteral("6")});
 
         // a record saved afterwards shows after "Обновить"
         record(QDate(2024, 3, 9), 1, a, 7);
         sheetRow(b, 1, 3, 2024, {{9, 4}});
-        w->Button5->click();
-        EXPECT_EQ(shown(w->DBGrid1, "fio"), (QStringList{QStringLiteral("Антонов А. А."), QStringLiteral("Борисов Б. Б.")}));
+        w->refreshButton->click();
+        EXPECT_EQ(shown(w->shift1Grid, "fio"), (QStringList{QStringLiteral("Антонов А. А."), QStringLiteral("Борисов Б. Б.")}));
     });
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where month=3 and year=2024")), 3);
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
@@ -246,9 +246,9 @@ TEST_F(ShiftTimesheetWindowTest, AFailedRebuildShowsTheDatabasesMessageAndKeepsT
     record(QDate(2024, 3, 6), 1, a, 0);
     exec(QStringLiteral("update accounts_dep.smena set time = 4000000000 where data = '06.03.2024'"));
     openTimesheet(QDate(2024, 3, 20), [&] {
-        sheet()->Button1->click();
-        EXPECT_FALSE(sheet()->PB->isVisible());
-        EXPECT_EQ(shown(sheet()->DBGrid1, "d5"), QStringList{QStringLiteral("8")}) << "the month as it was";
+        sheet()->rebuildButton->click();
+        EXPECT_FALSE(sheet()->progressBar->isVisible());
+        EXPECT_EQ(shown(sheet()->shift1Grid, "d5"), QStringList{QStringLiteral("8")}) << "the month as it was";
     });
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_TRUE(rec.texts().contains(QStringLiteral("out of range"))) << rec.texts().toStdString();
@@ -270,13 +270,13 @@ TEST_F(ShiftTimesheetWindowTest, ExportThatCannotStartAWorkbookWritesNothing)
     });
     sheetRow(a, 1, 3, 2024, {{1, 8}});
     openTimesheet(QDate(2024, 3, 20), [&] {
-        sheet()->Button2->click();
-        EXPECT_EQ(sheet()->Button2->text(), QStringLiteral("Excel"));
+        sheet()->excelButton->click();
+        EXPECT_EQ(sheet()->excelButton->text(), QStringLiteral("Excel"));
     });
     qunsetenv("ORBIS_EXPORT_DIR");
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(rec.texts().trimmed(), QStringLiteral("Ошибка открытия файла Microsoft Excel."));
-    EXPECT_FALSE(forms->form15()->H_Tabel.isActive());
+    EXPECT_FALSE(desktop->window<PrintedTimesheet>()->monthSums.isActive());
 }
 
 TEST_F(ShiftTimesheetWindowTest, ExportWritesEveryWorkersDaySumsWithTheirTotal)
@@ -296,12 +296,12 @@ TEST_F(ShiftTimesheetWindowTest, ExportWritesEveryWorkersDaySumsWithTheirTotal)
     sheetRow(b, 3, 4, 2024, {{1, 8}});                   // another month
 
     openTimesheet(QDate(2024, 3, 20), [&] {
-        sheet()->Button2->click();
-        EXPECT_EQ(sheet()->Button2->text(), QStringLiteral("Excel (2 из 2)"));
+        sheet()->excelButton->click();
+        EXPECT_EQ(sheet()->excelButton->text(), QStringLiteral("Excel (2 из 2)"));
     });
-    openTimesheet(QDate(2024, 3, 20), [&] { EXPECT_EQ(sheet()->Button2->text(), QStringLiteral("Excel")) << "the next showing"; });
+    openTimesheet(QDate(2024, 3, 20), [&] { EXPECT_EQ(sheet()->excelButton->text(), QStringLiteral("Excel")) << "the next showing"; });
     qunsetenv("ORBIS_EXPORT_DIR");
-    EXPECT_FALSE(forms->form15()->H_Tabel.isActive());
+    EXPECT_FALSE(desktop->window<PrintedTimesheet>()->monthSums.isActive());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo(opened[0]).fileName().startsWith(QStringLiteral("Табель по времени"))) << opened[0].toStdString();
     const XlsxReader book(opened[0]);
@@ -349,7 +349,7 @@ TEST_F(ShiftTimesheetWindowTest, PrintPreviewsTheMonthWithItsTitle)
             EXPECT_TRUE(qobject_cast<report::PreviewWindow*>(preview));
             EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
             EXPECT_EQ(preview->windowTitle(), QStringLiteral("Табель за Март 2024 г.")) << "titled after what it shows";
-            const report::Document& doc = forms->form15()->QuickRep1.document();
+            const report::Document& doc = desktop->window<PrintedTimesheet>()->report.document();
             ASSERT_EQ(doc.pageCount(), 1);
             EXPECT_EQ(doc.paper, QSizeF(297, 210));
             const report::Page& p = doc.pages[0];
@@ -357,10 +357,10 @@ TEST_F(ShiftTimesheetWindowTest, PrintPreviewsTheMonthWithItsTitle)
             EXPECT_EQ(p.line(17, 22), (QStringList{QStringLiteral("Антонов А. А."), QStringLiteral("12"), QStringLiteral("9"), QStringLiteral("21")}));
             EXPECT_EQ(p.line(22, 27), (QStringList{QStringLiteral("Борисов Б. Б."), QStringLiteral("12"), QStringLiteral("12")}));
         });
-        sheet()->Button6->click();
+        sheet()->printButton->click();
     });
     EXPECT_TRUE(previewed);
-    EXPECT_FALSE(forms->form15()->H_Tabel.isActive()) << "the sums are closed after the preview";
+    EXPECT_FALSE(desktop->window<PrintedTimesheet>()->monthSums.isActive()) << "the sums are closed after the preview";
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
 

@@ -2,16 +2,16 @@
 // and on a weekend, with day and night hourly works; the codes and hours of every day, the halves
 // and the month, the night, overtime and day-off hours; the printed form and the workbook read
 // back; the organisation kept for every workstation; a month out of step with its records.
-#include "core/Unit6.h"
-#include "maintenance/TimesheetCheck.h"
+#include "core/DataModule.h"
+#include "timesheets/TimesheetCheckWindow.h"
 #include "platform/sheet/Desktop.h"
 #include "support/ProgramTest.h"
 #include "support/XlsxReader.h"
-#include "timesheets/ShiftTimesheet.h"
+#include "core/ShiftRows.h"
 #include "timesheets/T13.h"
-#include "timesheets/T13Form.h"
-#include "timesheets/TimesheetT13.h"
-#include "timesheets/WorkRows.h"
+#include "timesheets/T13Layout.h"
+#include "timesheets/T13Window.h"
+#include "core/HourlyWorkRows.h"
 
 #include <QTemporaryDir>
 
@@ -70,13 +70,13 @@ protected:
         qunsetenv("ORBIS_EXPORT_DIR");
         ProgramTest::TearDown();
     }
-    TFormT13* form() { return forms->formT13(); }
+    T13Window* form() { return desktop->window<T13Window>(); }
     // "Табель → Табель Т-13" on November 2026, `inWindow` inside the shown window.
     void open(const std::function<void()>& inWindow)
     {
-        forms->form1()->DateT->setDate(QDate(2026, 11, 20));
+        desktop->window<WorkWindow>()->datePicker->setDate(QDate(2026, 11, 20));
         inside([&](QDialog*) { inWindow(); });
-        forms->form1()->NT13->trigger();
+        desktop->window<WorkWindow>()->t13Action->trigger();
     }
 
     qint64 a = 0, b = 0;
@@ -99,7 +99,7 @@ QString daysOf(const T13Line& l)
 
 TEST_F(T13Test, EveryDayHalfAndMonthAsWorkedOutByHand)
 {
-    const std::vector<T13Line> lines = readT13(conn, forms->dm().Calendar, 11, 2026);
+    const std::vector<T13Line> lines = readT13(conn, desktop->dm().calendar, 11, 2026);
     ASSERT_EQ(lines.size(), 2u);
     const T13Line& l = lines[0];
     EXPECT_EQ(l.name, QStringLiteral("Антонов А. А."));
@@ -125,18 +125,18 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheHeadIsKeptForEveryo
     QString norm, status;
     const report::Document* doc = nullptr;
     open([&] {
-        norm = form()->LabelNorm->text();
-        form()->Edit1->setText(QStringLiteral("ООО «Завод»"));
-        form()->Edit2->setText(QStringLiteral("Цех №1"));
-        form()->Edit3->setText(QStringLiteral("17"));
-        form()->DateT->setDate(QDate(2026, 12, 1));
+        norm = form()->normLabel->text();
+        form()->organisationEdit->setText(QStringLiteral("ООО «Завод»"));
+        form()->departmentEdit->setText(QStringLiteral("Цех №1"));
+        form()->numberEdit->setText(QStringLiteral("17"));
+        form()->datePicker->setDate(QDate(2026, 12, 1));
         inside([&](QDialog* preview) {
             EXPECT_EQ(preview->windowTitle(), QStringLiteral("Табель Т-13 за Ноябрь 2026 г."));
-            doc = &form()->QuickRep1.document();
+            doc = &form()->report.document();
         });
-        QTest::mouseClick(form()->Button1, Qt::LeftButton);   // "Просмотр"
-        status = form()->Label7->text();
-        QTest::mouseClick(form()->Button2, Qt::LeftButton);   // "Excel"
+        QTest::mouseClick(form()->previewButton, Qt::LeftButton);   // "Просмотр"
+        status = form()->summaryLabel->text();
+        QTest::mouseClick(form()->excelButton, Qt::LeftButton);   // "Excel"
     });
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_EQ(norm, QStringLiteral("Норма: 20 дн., 159 ч"));
@@ -205,14 +205,14 @@ TEST_F(T13Test, AMonthOutOfStepWithItsRecordsIsOfferedTheCheckFirst)
     QDialog* second = nullptr;
     open([&] {
         inside([&](QDialog*) { printed = form()->lines()[0].days[15].hours; });
-        QTest::mouseClick(form()->Button1, Qt::LeftButton);   // "No": the rows as they are
+        QTest::mouseClick(form()->previewButton, Qt::LeftButton);   // "No": the rows as they are
         inside([&](QDialog* d) { second = d; });
-        QTest::mouseClick(form()->Button1, Qt::LeftButton);   // "Yes": the check opens instead
+        QTest::mouseClick(form()->previewButton, Qt::LeftButton);   // "Yes": the check opens instead
     });
     ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();
     EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Табель за Ноябрь 2026 г. расходится с записями: 1 клет."))) << rec.shown[0].text.toStdString();
     EXPECT_EQ(printed, QStringLiteral("9")) << "what the rows say";
-    EXPECT_EQ(second, forms->formCheck());
+    EXPECT_EQ(second, desktop->window<TimesheetCheckWindow>());
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "support/ProgramTest.h"
 #include "support/XlsxReader.h"
 #include "platform/sheet/Desktop.h"
-#include "timesheets/WorkRows.h"
+#include "core/HourlyWorkRows.h"
 
 #include <QDir>
 #include <QTemporaryDir>

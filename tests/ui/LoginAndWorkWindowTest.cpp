@@ -1,9 +1,9 @@
 // Start-up, login and the work window, driven like a user on real widgets.
-#include "core/Forms.h"
-#include "app/Unit1.h"
-#include "app/Unit23.h"
+#include "desktop/Desktop.h"
+#include "app/WorkWindow.h"
+#include "app/LoginWindow.h"
 #include "app/Program.h"
-#include "core/Unit6.h"
+#include "core/DataModule.h"
 #include "core/BuildStamp.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Modal.h"
@@ -41,32 +41,32 @@ protected:
         plant.record(today, 4, a, op, 3, 0, 15, 2, "ok");
         plant.record(monday, 1, b, op, 7, 0, 10, 8, "no");
     }
-    std::unique_ptr<Forms> start(const QString& connection = QString())
+    std::unique_ptr<Desktop> start(const QString& connection = QString())
     {
-        auto f = std::make_unique<Forms>(connection.isEmpty() ? conn.connectionString() : connection, [this](int code) { exits.push_back(code); });
-        return f;
+        auto desktop = std::make_unique<Desktop>(connection.isEmpty() ? conn.connectionString() : connection, [this](int code) { exits.push_back(code); });
+        return desktop;
     }
     // Logs in with the word and runs `inside` while the work window is shown modally; then closes it.
-    void loginAndRun(Forms& f, const QString& word, const std::function<void(TForm1*)>& inside)
+    void loginAndRun(Desktop& desktop, const QString& word, const std::function<void(WorkWindow*)>& inside)
     {
         script.then([&, inside](QDialog* d) {
             QApplication::processEvents();
-            inside(static_cast<TForm1*>(d));
-            static_cast<TForm1*>(d)->Button4->click();
+            inside(static_cast<WorkWindow*>(d));
+            static_cast<WorkWindow*>(d)->exitButton->click();
         });
-        f.form23()->Edit1->setText(word);
-        QTest::mouseClick(f.form23()->Button1, Qt::LeftButton);
+        desktop.window<LoginWindow>()->passwordEdit->setText(word);
+        QTest::mouseClick(desktop.window<LoginWindow>()->loginButton, Qt::LeftButton);
     }
-    static bool enabled(TForm1* w, const QString& name)
+    static bool enabled(WorkWindow* w, const QString& name)
     {
         if (auto* m = w->findChild<QMenu*>(name)) return m->menuAction()->isEnabled();
         return w->findChild<QWidget*>(name)->isEnabled();
     }
-    QStringList gridColumn(TForm1* w, const char* field)
+    QStringList gridColumn(WorkWindow* w, const char* field)
     {
         QStringList out;
-        auto& m = w->DBGrid2->model();
-        const int col = w->DBGrid2->columnIndex(QString::fromLatin1(field));
+        auto& m = w->recordsGrid->model();
+        const int col = w->recordsGrid->columnIndex(QString::fromLatin1(field));
         for (int r = 0; r < m.rowCount(); ++r) out << m.displayText(r, col);
         return out;
     }
@@ -79,29 +79,49 @@ protected:
     ui::ModalScript script;
 };
 
+// Every window is made once at start-up, in the order the program has always made them: the work
+// window first (its making opens the database and makes the login window), the printed layouts
+// after the windows that show them; and each is found by its type.
+TEST_F(WorkWindowTest, WindowsAreCreatedOnceInTheStartUpOrder)
+{
+    auto desktop = start();
+    const QStringList order = {
+        "LoginWindow", "WorkWindow", "WorkerCard", "ItemsList", "OperationsList", "WorkersList", "ItemCard", "OperationKindsList",
+        "OperationKindCard", "OperationCard", "ShiftRecordDialog", "ReportsWindow", "ShiftTimesheetWindow", "ProductsDetailedReport",
+        "PrintedTimesheet", "WorkersReport", "ProductsReport", "WorkersDetailedReport", "NormRowsWindow", "HourlyWorkDialog",
+        "HourlyWorksJournal", "GroupsList", "EarningsTimesheetWindow", "GroupCard", "GroupTimesheetWindow", "TimesheetCheckWindow",
+        "ProductionCalendarWindow", "T13Window", "PaySheetWindow"};
+    QStringList made;
+    for (const QString& name : desktop->creationOrder()) made << name.section(QStringLiteral("::"), -1);
+    EXPECT_EQ(made, order);
+    EXPECT_EQ(desktop->window<WorkWindow>()->metaObject()->className(), QByteArray("app::WorkWindow"));
+    EXPECT_TRUE(desktop->window<LoginWindow>()->isVisible()) << "the login window shows itself";
+    EXPECT_EQ(desktop->window<QDialog>(), nullptr) << "found by its own type alone";
+}
+
 TEST_F(WorkWindowTest, RolesDisableTheirControls)
 {
-    const QStringList all = {"Button1", "Button2", "Button3", "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4",
-                             "CBox1", "Button8", "DBGrid2", "DateT", "N2", "N11", "Button4", "Button5", "N7", "NService"};
+    const QStringList all = {"addButton", "changeButton", "deleteButton", "shift1Button", "shift2Button", "shift3Button", "overtimeButton",
+                             "dayOffBox", "refreshButton", "recordsGrid", "datePicker", "referenceMenu", "timesheetMenu", "exitButton", "hourlyWorksButton", "reportsMenu", "serviceMenu"};
     struct Case { const char* word; QStringList disabled; };
     const Case cases[] = {
         {"57302614", {}},
         {"  6342 ", {}},
-        {"planer", {"Button1", "Button2", "Button3", "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "CBox1",
-                    "Button8", "DBGrid2", "DateT", "N2", "N11", "NService"}},
-        {"brigade", {"Button2", "Button3", "N2", "N11", "NService"}},
-        {" depot  ", {"Button1", "Button2", "Button3", "N2", "N11", "NService"}},      // blanks around the word are trimmed
+        {"planer", {"addButton", "changeButton", "deleteButton", "shift1Button", "shift2Button", "shift3Button", "overtimeButton", "dayOffBox",
+                    "refreshButton", "recordsGrid", "datePicker", "referenceMenu", "timesheetMenu", "serviceMenu"}},
+        {"brigade", {"changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},
+        {" depot  ", {"addButton", "changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},      // blanks around the word are trimmed
     };
     for (const Case& c : cases) {
-        auto f = start();
+        auto desktop = start();
         bool shown = false;
-        loginAndRun(*f, QString::fromUtf8(c.word), [&](TForm1* w) {
+        loginAndRun(*desktop, QString::fromUtf8(c.word), [&](WorkWindow* w) {
             shown = true;
             for (const QString& name : all)
                 EXPECT_EQ(enabled(w, name), !c.disabled.contains(name)) << c.word << " " << name.toStdString();
-            EXPECT_EQ(w->LoginWord, QString::fromUtf8(c.word).trimmed());
-            EXPECT_EQ(w->CurrentShift, 1);
-            EXPECT_FALSE(f->form23()->isVisible());                       // the login hides while working
+            EXPECT_EQ(w->loginWord, QString::fromUtf8(c.word).trimmed());
+            EXPECT_EQ(w->shown.shift, 1);
+            EXPECT_FALSE(desktop->window<LoginWindow>()->isVisible());                       // the login hides while working
         });
         EXPECT_TRUE(shown) << c.word;
         EXPECT_EQ(exits, std::vector<int>{0}) << "closing the work window ends the program";
@@ -112,43 +132,43 @@ TEST_F(WorkWindowTest, RolesDisableTheirControls)
 
 TEST_F(WorkWindowTest, WrongWordKeepsTheLoginThenAdministratorGetsTimesheets)
 {
-    auto f = start();
+    auto desktop = start();
     const char* words[] = {"Depot", "BRIGADE", "123", "", "   ", "' or '1'='1", "57302614' --", "57302614 6342", "рlaner"};   // the last with a Cyrillic "р"
     for (const char* word : words) {
-        f->form23()->Edit1->setText(QString::fromUtf8(word));
-        f->form23()->Button1->click();
+        desktop->window<LoginWindow>()->passwordEdit->setText(QString::fromUtf8(word));
+        desktop->window<LoginWindow>()->loginButton->click();
     }
     ASSERT_EQ(rec.shown.size(), std::size(words));
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Введены неверные данные."));
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);
     EXPECT_TRUE(script.shown.empty());
-    EXPECT_FALSE(f->form1()->N11->menuAction()->isEnabled());
+    EXPECT_FALSE(desktop->window<WorkWindow>()->timesheetMenu->menuAction()->isEnabled());
     EXPECT_TRUE(exits.empty());
-    loginAndRun(*f, QStringLiteral("57302614"), [&](TForm1* w) { EXPECT_TRUE(w->N11->menuAction()->isEnabled()); });
+    loginAndRun(*desktop, QStringLiteral("57302614"), [&](WorkWindow* w) { EXPECT_TRUE(w->timesheetMenu->menuAction()->isEnabled()); });
     EXPECT_EQ(script.shown.size(), 1u);
 }
 
 TEST_F(WorkWindowTest, AnalystSeesTodaysFirstShift)
 {
-    auto f = start();
-    loginAndRun(*f, QStringLiteral("planer"), [&](TForm1* w) {
-        w->FormActivate();
-        EXPECT_EQ(w->DateT->date(), today);
-        EXPECT_EQ(w->DBGrid2->query(), &f->dm().Smena1);
+    auto desktop = start();
+    loginAndRun(*desktop, QStringLiteral("planer"), [&](WorkWindow* w) {
+        w->activated();
+        EXPECT_EQ(w->datePicker->date(), today);
+        EXPECT_EQ(w->recordsGrid->query(), &desktop->dm().shift1Records);
         EXPECT_EQ(gridColumn(w, "fio"), (QStringList{"Антонов", "Борисов"}));
-        EXPECT_FALSE(w->DBGrid2->isEnabled());
-        EXPECT_FALSE(w->DateT->isEnabled());
+        EXPECT_FALSE(w->recordsGrid->isEnabled());
+        EXPECT_FALSE(w->datePicker->isEnabled());
     });
 }
 
 TEST_F(WorkWindowTest, AcceptanceMarkDrawnBoldGreenOrRed)
 {
-    auto f = start();
-    loginAndRun(*f, QStringLiteral("57302614"), [&](TForm1* w) {
-        w->FormActivate();
-        auto& m = w->DBGrid2->model();
-        const int ok = w->DBGrid2->columnIndex(QStringLiteral("ok"));
+    auto desktop = start();
+    loginAndRun(*desktop, QStringLiteral("57302614"), [&](WorkWindow* w) {
+        w->activated();
+        auto& m = w->recordsGrid->model();
+        const int ok = w->recordsGrid->columnIndex(QStringLiteral("ok"));
         ASSERT_EQ(m.rowCount(), 2);
         struct Case { int row; const char* mark; QColor colour; };
         for (const Case& c : {Case{0, "да", QColor(0, 128, 0)}, Case{1, "no", QColor(255, 0, 0)}}) {
@@ -157,7 +177,7 @@ TEST_F(WorkWindowTest, AcceptanceMarkDrawnBoldGreenOrRed)
             EXPECT_EQ(m.data(m.index(c.row, ok), Qt::ForegroundRole).value<QColor>(), c.colour);
             EXPECT_FALSE(m.data(m.index(c.row, 0), Qt::FontRole).isValid());   // other columns drawn as usual
         }
-        EXPECT_TRUE(w->DBGrid2->isColumnHidden(w->DBGrid2->columnIndex(QStringLiteral("prize"))));
+        EXPECT_TRUE(w->recordsGrid->isColumnHidden(w->recordsGrid->columnIndex(QStringLiteral("prize"))));
         EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Фамилия И.О."));
         EXPECT_TRUE(m.headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     });
@@ -165,78 +185,78 @@ TEST_F(WorkWindowTest, AcceptanceMarkDrawnBoldGreenOrRed)
 
 TEST_F(WorkWindowTest, DayOffTickFollowsThePickedDate)
 {
-    auto f = start();
-    loginAndRun(*f, QStringLiteral("6342"), [&](TForm1* w) {
-        w->DateT->setDate(nextDay(Qt::Saturday));
-        emit w->DateT->closeUp();                                          // the calendar closes on a Saturday
-        EXPECT_TRUE(w->CBox1->isChecked());
-        EXPECT_TRUE(w->CBox1->font().bold());
-        EXPECT_EQ(w->CBox1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        w->DateT->setDate(monday);
-        emit w->DateT->closeUp();
-        EXPECT_FALSE(w->CBox1->isChecked());
-        EXPECT_FALSE(w->CBox1->font().bold());
+    auto desktop = start();
+    loginAndRun(*desktop, QStringLiteral("6342"), [&](WorkWindow* w) {
+        w->datePicker->setDate(nextDay(Qt::Saturday));
+        emit w->datePicker->closeUp();                                          // the calendar closes on a Saturday
+        EXPECT_TRUE(w->dayOffBox->isChecked());
+        EXPECT_TRUE(w->dayOffBox->font().bold());
+        EXPECT_EQ(w->dayOffBox->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        w->datePicker->setDate(monday);
+        emit w->datePicker->closeUp();
+        EXPECT_FALSE(w->dayOffBox->isChecked());
+        EXPECT_FALSE(w->dayOffBox->font().bold());
         EXPECT_EQ(gridColumn(w, "fio"), QStringList{"Борисов"});          // Monday's record
     });
 }
 
 TEST_F(WorkWindowTest, TypedDateTakesEffectOnEnterOnly)
 {
-    auto f = start();
-    loginAndRun(*f, QStringLiteral("6342"), [&](TForm1* w) {
-        w->FormActivate();
-        w->DateT->setFocus();
-        w->DateT->setDate(monday);                                         // as typed into the picker
-        QTest::keyClick(w->DateT, Qt::Key_Tab);
+    auto desktop = start();
+    loginAndRun(*desktop, QStringLiteral("6342"), [&](WorkWindow* w) {
+        w->activated();
+        w->datePicker->setFocus();
+        w->datePicker->setDate(monday);                                         // as typed into the picker
+        QTest::keyClick(w->datePicker, Qt::Key_Tab);
         EXPECT_EQ(gridColumn(w, "fio").size(), 2) << "typing alone reloads nothing";
-        QTest::keyClick(w->DateT, Qt::Key_Return);
+        QTest::keyClick(w->datePicker, Qt::Key_Return);
         EXPECT_EQ(gridColumn(w, "fio"), QStringList{"Борисов"});
-        EXPECT_EQ(f->dm().Smena3.paramByName(QStringLiteral("data")).value().toDateTime().date(), monday);
+        EXPECT_EQ(desktop->dm().shift3Records.paramByName(QStringLiteral("data")).value().toDateTime().date(), monday);
     });
 }
 
 TEST_F(WorkWindowTest, OvertimeShownAndButtonsRecoloured)
 {
-    auto f = start();
-    loginAndRun(*f, QStringLiteral("6342"), [&](TForm1* w) {
-        w->FormActivate();
-        QTest::mouseClick(w->RadioButton4, Qt::LeftButton, {}, QPoint(8, w->RadioButton4->height() / 2));
-        EXPECT_EQ(w->CurrentShift, 4);
-        EXPECT_EQ(w->DBGrid2->query(), &f->dm().Smena4);
+    auto desktop = start();
+    loginAndRun(*desktop, QStringLiteral("6342"), [&](WorkWindow* w) {
+        w->activated();
+        QTest::mouseClick(w->overtimeButton, Qt::LeftButton, {}, QPoint(8, w->overtimeButton->height() / 2));
+        EXPECT_EQ(w->shown.shift, 4);
+        EXPECT_EQ(w->recordsGrid->query(), &desktop->dm().shift4Records);
         EXPECT_EQ(gridColumn(w, "fio"), QStringList{"Антонов"});
-        EXPECT_TRUE(w->RadioButton4->styleSheet().contains(QStringLiteral("#008000")));
-        EXPECT_TRUE(w->RadioButton4->styleSheet().contains(QStringLiteral("bold")));
-        for (QRadioButton* b : {w->RadioButton1, w->RadioButton2, w->RadioButton3})
+        EXPECT_TRUE(w->overtimeButton->styleSheet().contains(QStringLiteral("#008000")));
+        EXPECT_TRUE(w->overtimeButton->styleSheet().contains(QStringLiteral("bold")));
+        for (QRadioButton* b : {w->shift1Button, w->shift2Button, w->shift3Button})
             EXPECT_FALSE(b->styleSheet().contains(QStringLiteral("#008000")));
     });
 }
 
 TEST_F(WorkWindowTest, AfterADialogClosesTheDateIsTodayAgainWithTheSameShift)
 {
-    auto f = start();
-    loginAndRun(*f, QStringLiteral("6342"), [&](TForm1* w) {
+    auto desktop = start();
+    loginAndRun(*desktop, QStringLiteral("6342"), [&](WorkWindow* w) {
         w->activateWindow();
-        QTest::mouseClick(w->RadioButton3, Qt::LeftButton, {}, QPoint(8, w->RadioButton3->height() / 2));
-        w->DateT->setDate(monday);
-        emit w->DateT->closeUp();
+        QTest::mouseClick(w->shift3Button, Qt::LeftButton, {}, QPoint(8, w->shift3Button->height() / 2));
+        w->datePicker->setDate(monday);
+        emit w->datePicker->closeUp();
         QDialog other(w);
         script.then([](QDialog* d) { d->close(); });
         ui::showModal(&other);
         w->activateWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(w->DateT->date(), today, 2000);
-        EXPECT_EQ(w->CurrentShift, 3);
-        EXPECT_EQ(w->DBGrid2->query(), &f->dm().Smena3);
+        QTRY_COMPARE_WITH_TIMEOUT(w->datePicker->date(), today, 2000);
+        EXPECT_EQ(w->shown.shift, 3);
+        EXPECT_EQ(w->recordsGrid->query(), &desktop->dm().shift3Records);
     });
 }
 
 TEST_F(WorkWindowTest, AMessageBoxOrAnotherProgramLeavesThePickedDateAlone)
 {
-    auto f = start();
-    loginAndRun(*f, QStringLiteral("6342"), [&](TForm1* w) {
+    auto desktop = start();
+    loginAndRun(*desktop, QStringLiteral("6342"), [&](WorkWindow* w) {
         w->activateWindow();
         QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 2000);
-        w->DateT->setDate(monday);
-        emit w->DateT->closeUp();
+        w->datePicker->setDate(monday);
+        emit w->datePicker->closeUp();
         ASSERT_EQ(gridColumn(w, "fio"), QStringList{"Борисов"});
         // a real message box over the window, closed by the user
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), QStringLiteral("Ошибка"), QMessageBox::Ok, w);
@@ -252,7 +272,7 @@ TEST_F(WorkWindowTest, AMessageBoxOrAnotherProgramLeavesThePickedDateAlone)
         w->activateWindow();
         QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 2000);
         QApplication::processEvents();
-        EXPECT_EQ(w->DateT->date(), monday);
+        EXPECT_EQ(w->datePicker->date(), monday);
         EXPECT_EQ(gridColumn(w, "fio"), QStringList{"Борисов"});
     });
 }
@@ -281,15 +301,15 @@ TEST_F(WorkWindowTest, AnExceptionEscapingTheLoopIsShown)
 
 TEST_F(WorkWindowTest, ConnectionFailureEndsTheProgram)
 {
-    auto f = start(testing_support::connectionString(QStringLiteral("no_such_database")));
+    auto desktop = start(testing_support::connectionString(QStringLiteral("no_such_database")));
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Подключение к БД отсутсвует!!!"));
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка!"));
     EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);
     EXPECT_EQ(exits, std::vector<int>{1});
-    EXPECT_TRUE(f->terminated());
-    EXPECT_EQ(f->form23(), nullptr);
-    EXPECT_FALSE(f->form1()->isVisible());
+    EXPECT_TRUE(desktop->terminated());
+    EXPECT_EQ(desktop->window<LoginWindow>(), nullptr);
+    EXPECT_FALSE(desktop->window<WorkWindow>()->isVisible());
 }
 
 TEST_F(WorkWindowTest, VersionGateAtLogin)
@@ -297,33 +317,33 @@ TEST_F(WorkWindowTest, VersionGateAtLogin)
     const BuildStamp build = currentBuildStamp();
     {   // a newer build raises the stored stamp silently and shows it in the caption
         exec(QStringLiteral("update accounts_dep.ver set d=20000101, t=0, delim=','"));
-        auto f = start();
-        f->form23()->FormActivate();
-        EXPECT_EQ(f->form23()->windowTitle(), QStringLiteral("Авторизация (build: %1.%2)").arg(build.date).arg(build.time));
+        auto desktop = start();
+        desktop->window<LoginWindow>()->activated();
+        EXPECT_EQ(desktop->window<LoginWindow>()->windowTitle(), QStringLiteral("Авторизация (build: %1.%2)").arg(build.date).arg(build.time));
         EXPECT_EQ(scalarText(QStringLiteral("select d||'.'||t from accounts_dep.ver")), QStringLiteral("%1.%2").arg(build.date).arg(build.time));
-        EXPECT_EQ(f->dm().DecimalDelimiter, QStringLiteral(","));
-        EXPECT_TRUE(f->form1()->Timer1->isActive());
-        EXPECT_EQ(f->form1()->Timer1->interval(), 30000);
-        EXPECT_FALSE(f->form23()->Timer1->isActive());
+        EXPECT_EQ(desktop->dm().decimalDelimiter, QStringLiteral(","));
+        EXPECT_TRUE(desktop->window<WorkWindow>()->versionTimer->isActive());
+        EXPECT_EQ(desktop->window<WorkWindow>()->versionTimer->interval(), 30000);
+        EXPECT_FALSE(desktop->window<LoginWindow>()->exitTimer->isActive());
         EXPECT_TRUE(rec.shown.empty());
         EXPECT_TRUE(exits.empty());
     }
     {   // an older build is stopped: message, the 5-second timer, the end
         exec(QStringLiteral("update accounts_dep.ver set d=%1, t=0").arg(build.date + 1));
-        auto f = start();
-        f->form1()->Timer1Timer();                                         // the 30-second check while working
+        auto desktop = start();
+        desktop->window<WorkWindow>()->versionTick();                                         // the 30-second check while working
         ASSERT_EQ(rec.shown.size(), 1u);
         EXPECT_EQ(rec.shown[0].text, QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
         EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
-        EXPECT_TRUE(f->form23()->Timer1->isActive());
-        EXPECT_EQ(f->form23()->Timer1->interval(), 5000);
+        EXPECT_TRUE(desktop->window<LoginWindow>()->exitTimer->isActive());
+        EXPECT_EQ(desktop->window<LoginWindow>()->exitTimer->interval(), 5000);
         EXPECT_EQ(exits, std::vector<int>{2});
         EXPECT_EQ(scalarText(QStringLiteral("select d from accounts_dep.ver")), QString::number(build.date + 1)); // unchanged
     }
     exits.clear();
     {   // the 5-second timer ends the program even if nobody answers the message
-        auto f = start();
-        f->form23()->Timer1Timer();
+        auto desktop = start();
+        desktop->window<LoginWindow>()->endProgram();
         EXPECT_EQ(exits, std::vector<int>{2});
     }
 }

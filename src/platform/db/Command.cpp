@@ -18,11 +18,7 @@ long long Command::execute()
 {
     if (!conn_)
         throw DbError(QStringLiteral("Команда не связана с подключением"));
-    PGresult* res = execWithParams(*conn_, parsed_, params_);
-    const char* n = PQcmdTuples(res);
-    const long long count = (n && *n) ? atoll(n) : 0;
-    PQclear(res);
-    return count;
+    return execWithParams(*conn_, parsed_, params_).affectedRows();
 }
 
 } // namespace db

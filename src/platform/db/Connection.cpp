@@ -1,6 +1,7 @@
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
-#include "DbError.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlText.h"
 
 #include <QStringList>
 #include <libpq-fe.h>
@@ -123,7 +124,38 @@ void throwIfFailed(pg_conn* conn, pg_result* res)
     throw DbError(msg, state);
 }
 
-pg_result* Connection::exec(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values)
+Result Connection::exec(const QByteArray& sql) { return exec(sql, 0, nullptr, nullptr); }
+
+QByteArray parameterText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlNumber(value.toDouble()).toUtf8();
+    case QMetaType::Bool: return value.toBool() ? "t" : "f";
+    default: return value.toString().toUtf8();
+    }
+}
+
+Result Connection::exec(const QString& sql, const QVariantList& params)
+{
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(params.size()));
+    std::vector<const char*> values;
+    for (const QVariant& v : params) {
+        texts.push_back(parameterText(v));
+        values.push_back(v.isValid() && !v.isNull() ? texts.back().constData() : nullptr);
+    }
+    // the extended protocol even without parameters: one statement, as the parameters' form promises
+    static const unsigned int none = 0;
+    return exec(sql.toUtf8(), int(values.size()), values.empty() ? &none : nullptr, values.empty() ? nullptr : values.data());
+}
+
+long long Connection::execute(const QString& sql, const QVariantList& params) { return exec(sql, params).affectedRows(); }
+
+Result Connection::exec(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values)
 {
     if (!conn_)
         throw DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
@@ -153,17 +185,12 @@ pg_result* Connection::exec(const QByteArray& sql, int nParams, const unsigned i
                         ? PQexec(conn_, sql.constData())
                         : PQexecParams(conn_, sql.constData(), nParams, types, values, nullptr, nullptr, 0);
     throwIfFailed(conn_, res);
-    return res;
+    return Result(res);
 }
 
-long long Connection::execute(const QString& sql)
-{
-    PGresult* res = exec(sql.toUtf8());
-    const char* n = PQcmdTuples(res);
-    const long long count = (n && *n) ? atoll(n) : 0;
-    PQclear(res);
-    return count;
-}
+bool Connection::idle() const { return conn_ && PQtransactionStatus(conn_) == PQTRANS_IDLE; }
+
+long long Connection::execute(const QString& sql) { return exec(sql.toUtf8()).affectedRows(); }
 
 Transaction::Transaction(Connection& c) : c_(c), level_(c.txDepth_)
 {

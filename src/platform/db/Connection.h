@@ -1,6 +1,9 @@
 #pragma once
 // One database connection, opened from the ODBC-style connection string the program has always used.
+#include "platform/db/Result.h"
+
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 struct pg_conn;
@@ -31,14 +34,22 @@ public:
     void close();
     bool connected() const { return conn_ != nullptr; }
 
-    // Runs one statement; throws DbError on failure. The result is owned by the caller (PQclear).
-    pg_result* exec(const QByteArray& sql, int nParams = 0, const unsigned int* types = nullptr,
-                    const char* const* values = nullptr);
+    // Runs the text as written (several statements too); throws DbError on failure.
+    Result exec(const QByteArray& sql);
+    // Runs one statement with its parameters $1, $2, …: whole numbers, decimals (with a point),
+    // dates (ISO), texts and booleans, a null QVariant as NULL; the server reads each into the
+    // type the statement gives it. Throws DbError on failure.
+    Result exec(const QString& sql, const QVariantList& params);
+    // The same with the values' texts and type OIDs ready (0: the server infers it).
+    Result exec(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values);
     // Runs a statement whose result is not needed; returns the number of rows it touched.
     long long execute(const QString& sql);
+    long long execute(const QString& sql, const QVariantList& params);
 
     pg_conn* raw() const { return conn_; }
     int transactionDepth() const { return txDepth_; }
+    // No transaction open on the server's side (none begun, or every one ended).
+    bool idle() const;
 
 private:
     void prepareSession();   // the session settings every statement relies on, after each connect
@@ -67,5 +78,8 @@ private:
 
 // Throws DbError carrying the server's message and SQLSTATE of a failed result (and clears it).
 void throwIfFailed(pg_conn* conn, pg_result* res);
+
+// A value's text as a statement's parameter gets it; empty for a null value.
+QByteArray parameterText(const QVariant& value);
 
 } // namespace db

@@ -97,7 +97,7 @@ Param& Params::byName(const QString& name)
 
 namespace db {
 
-pg_result* execWithParams(Connection& c, const ParsedSql& sql, Params& params)
+Result execWithParams(Connection& c, const ParsedSql& sql, Params& params)
 {
     const size_t n = sql.names.size();
     std::vector<QByteArray> texts(n);

@@ -57,11 +57,10 @@ private:
 
 } // namespace db
 
-struct pg_result;
-
 namespace db {
 class Connection;
+class Result;
 struct ParsedSql;
 // Runs a parsed statement with the values of its named parameters; throws DbError on failure.
-pg_result* execWithParams(Connection& c, const ParsedSql& sql, Params& params);
+Result execWithParams(Connection& c, const ParsedSql& sql, Params& params);
 } // namespace db

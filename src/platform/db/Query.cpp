@@ -124,10 +124,7 @@ Query::Query(Connection* c, QObject* parent) : QObject(parent), conn_(c)
     filterSource_.cell = [this](int rowRef, int col) { return rowCell(rowRef, col); };
 }
 
-Query::~Query()
-{
-    if (res_) PQclear(res_);
-}
+Query::~Query() = default;
 
 void Query::setSql(const QString& text)
 {
@@ -147,19 +144,18 @@ void Query::open()
     if (res_) close();
     emit beforeOpen();
     if (!conn_) throw DbError(QStringLiteral("Запрос не связан с подключением"));
-    PGresult* res = execWithParams(*conn_, parsed_, params_);
-    res_ = res;
-    const int nf = PQnfields(res_);
+    res_ = execWithParams(*conn_, parsed_, params_);
+    const int nf = PQnfields(res_.get());
     cols_.clear();
     cols_.reserve(size_t(nf));
     colIndex_.clear();
     for (int i = 0; i < nf; ++i) {
-        const QString name = QString::fromUtf8(PQfname(res_, i));
-        cols_.push_back({name, kindOf(PQftype(res_, i))});
+        const QString name = QString::fromUtf8(PQfname(res_.get(), i));
+        cols_.push_back({name, kindOf(PQftype(res_.get(), i))});
         const QString key = name.toLower();
         if (!colIndex_.contains(key)) colIndex_.insert(key, i); // the first of equal names wins
     }
-    const int nt = PQntuples(res_);
+    const int nt = PQntuples(res_.get());
     rows_.resize(size_t(nt));
     for (int i = 0; i < nt; ++i) rows_[size_t(i)] = i;
     owned_.clear();
@@ -178,9 +174,8 @@ void Query::reopenAt(int recNo)
 
 void Query::close()
 {
-    const bool wasActive = res_ != nullptr;
-    if (res_) PQclear(res_);
-    res_ = nullptr;
+    const bool wasActive = bool(res_);
+    res_ = Result();
     cols_.clear();
     colIndex_.clear();
     rows_.clear();
@@ -208,7 +203,7 @@ void Query::requireCurrent() const
 const char* Query::rowCell(int rowRef, int col) const
 {
     if (rowRef >= 0)
-        return PQgetisnull(res_, rowRef, col) ? nullptr : PQgetvalue(res_, rowRef, col);
+        return PQgetisnull(res_.get(), rowRef, col) ? nullptr : PQgetvalue(res_.get(), rowRef, col);
     const OwnedRow& r = owned_[size_t(-rowRef - 1)];
     const auto& v = r[size_t(col)];
     return v ? v->constData() : nullptr;
@@ -495,13 +490,9 @@ void Query::post()
         key = k ? QByteArray(k) : QByteArray();
         ptrs.push_back(key.constData());
     }
-    PGresult* res = conn_->exec(sql.toUtf8(), int(ptrs.size()), nullptr, ptrs.empty() ? nullptr : ptrs.data());
-    if (PQntuples(res) == 0) {
-        PQclear(res);
-        throw DbError(QStringLiteral("Запись не найдена: её удалил другой пользователь"));
-    }
-    OwnedRow row = rowFromResult(res, 0);
-    PQclear(res);
+    const Result res = conn_->exec(sql.toUtf8(), int(ptrs.size()), nullptr, ptrs.empty() ? nullptr : ptrs.data());
+    if (res.rows() == 0) throw DbError(QStringLiteral("Запись не найдена: её удалил другой пользователь"));
+    OwnedRow row = rowFromResult(res.get(), 0);
     const int ref = storeOwned(std::move(row));
     if (state_ == State::Insert) {
         rows_.push_back(ref);
@@ -528,8 +519,7 @@ void Query::remove()
     const char* k = rowCell(ref, keyCol);
     const QByteArray key = k ? QByteArray(k) : QByteArray();
     const char* ptr = key.constData();
-    PGresult* res = conn_->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = $1").arg(updateTable_, keyField_).toUtf8(), 1, nullptr, &ptr);
-    PQclear(res);
+    conn_->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = $1").arg(updateTable_, keyField_).toUtf8(), 1, nullptr, &ptr);
     rows_.erase(std::find(rows_.begin(), rows_.end(), ref));
     view_.erase(view_.begin() + cur_);
     const int at = cur_;
@@ -539,7 +529,7 @@ void Query::remove()
 
 size_t Query::memoryUsage() const
 {
-    size_t bytes = (res_ ? PQresultMemorySize(res_) : 0) + rows_.capacity() * sizeof(int) + view_.capacity() * sizeof(int);
+    size_t bytes = res_.memorySize() + rows_.capacity() * sizeof(int) + view_.capacity() * sizeof(int);
     for (const OwnedRow& r : owned_)
         for (const auto& v : r) bytes += sizeof(v) + (v ? size_t(v->capacity()) : 0);
     return bytes;

@@ -4,6 +4,7 @@
 // With an update table it also edits rows of that one table (append / edit / post / remove).
 #include "Filter.h"
 #include "Params.h"
+#include "Result.h"
 #include "SqlText.h"
 
 #include <QDate>
@@ -79,7 +80,7 @@ public:
     // Close, open and return to the record number a window remembered before writing: only when
     // the list has rows and the number is at least 1 (it is clamped into the rows there are).
     void reopenAt(int recNo);
-    bool isActive() const { return res_ != nullptr; }
+    bool isActive() const { return bool(res_); }
     State state() const { return state_; }
 
     // Records of the (filtered, sorted) result.
@@ -162,7 +163,7 @@ private:
     Params params_;
     QString updateTable_, keyField_;
 
-    pg_result* res_ = nullptr;
+    Result res_;
     std::vector<Column> cols_;
     QHash<QString, int> colIndex_;       // lower-case name -> column
     std::vector<int> rows_;              // row refs: >=0 result row, <0 owned row -(i+1)

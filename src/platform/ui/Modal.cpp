@@ -1,6 +1,6 @@
 #include "Modal.h"
 
-#include "Form.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -31,7 +31,7 @@ int showModal(QDialog* window)
     // The window this one is opened over: the user comes back to it when this one closes.
     QPointer<QWidget> opener = QApplication::activeWindow();
     const int result = window->exec();
-    if (auto* form = qobject_cast<Form*>(opener.data()); form && form != window && form->isVisible()) form->returnedFromChild();
+    if (auto* back = qobject_cast<Window*>(opener.data()); back && back != window && back->isVisible()) back->returnedFromChild();
     return result;
 }
 

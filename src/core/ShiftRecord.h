@@ -1,0 +1,77 @@
+#pragma once
+// A piece-work record apart from any window: the price as it is written and shown (its day-off and
+// shift factors are in core/WorkState.h), the paint test, the duplicate statement, and the save of
+// a record with its timesheet day in one transaction. The desktop's record dialog and the
+// shop-floor page save through here.
+#include "core/DayCell.h"
+#include "core/WorkState.h"   // scaledPiecePrice
+
+#include <QDate>
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+namespace app {
+
+// The price rounded to 4 decimals, a half to the even digit, as statement text with a point:
+// 12.34567 -> "12.3457", 2 -> "2".
+QString priceStatementText(double price);
+// The same rounding in the general number format of the user's locale ("12,3457").
+QString priceDisplayText(double price);
+
+// A paint operation (its text names "КРАСКА" in any case) asks for the colour.
+bool isPaintOperation(const QString& text);
+
+// The count statement of the duplicate check: the same worker, operation, item, date, shift and
+// colour; for a change, another record than the one changed (exceptId > 0).
+QString duplicateStatement(qint64 worker, qint64 operation, qint64 item, const QDate& date, int shift, qint64 color,
+                           qint64 exceptId);
+
+// What a save came to.
+enum class SaveOutcome { Saved, Duplicate, Gone };
+
+// Writes one record in one transaction on the connection: the month's lock of the day cells it
+// touches, the duplicate check, the record statement, then the day cell it stands in and, for a
+// record moved to another date, worker or shift, the day cell it left. A duplicate writes nothing;
+// a change of a record another workstation deleted meanwhile (the statement touched no row) is Gone
+// and writes nothing either. A failing statement throws and leaves nothing written, and so does a
+// worker or `operation` another workstation has deleted (the message says which); the worker and
+// the operation are held against deletion till the save is done.
+// For a change, changedId names the record: the cell it stands in now is read under the lock and
+// rewritten too, so a record another workstation moved since the dialog read `left` leaves no stale
+// hours in the cell it was moved to.
+SaveOutcome saveRecord(db::Connection& c, const QString& duplicateCount, const QString& recordStatement, const ShiftCell& cell,
+                       qint64 operation, const ShiftCell* left = nullptr, qint64 changedId = 0);
+
+// Deletes the record as the work window does, in one transaction: the lock of the day cell it is
+// listed in and of the one it stands in now (another workstation may have moved it meanwhile), the
+// deletion, then both cells rewritten. False when it was already gone.
+bool deleteRecord(db::Connection& c, qint64 id, const ShiftCell& listed);
+
+// One piece-work record as an entry dialog saves it.
+struct ShiftRecordEntry {
+    qint64 id = 0;                // the record changed; 0 for a new one (a copy is a new one)
+    qint64 worker = 0, item = 0, operation = 0;
+    double price = 0;             // the piece price as picked (scaledPiecePrice of the lowest norm price)
+    qint64 quantity = 0, rejects = 0, hours = 0, colour = 0;
+    QDate date;
+    int shift = 1;                // 1, 2, 3, 4 (overtime)
+};
+
+// The record's insert (id 0) or update statement, as the record dialog has always written it;
+// `entered` is the workstation's date, written into vvod.
+QString recordStatement(const ShiftRecordEntry& r, const QDate& entered);
+
+// Saves the record as the record dialog does: the duplicate check and the statement through
+// saveRecord, the day cell it joins and, for a change, the one it left (`left`: where it stood
+// when the dialog read it) rewritten in the same transaction.
+SaveOutcome saveShiftRecord(db::Connection& c, const ShiftRecordEntry& r, const ShiftCell* left = nullptr,
+                            const QDate& entered = QDate::currentDate());
+
+// Quantity, rejects, hours and colour go into integer columns: a number longer than this is
+// refused before anything is written.
+constexpr int kMaxDigits = 9;
+
+} // namespace app

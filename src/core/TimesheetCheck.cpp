@@ -1,0 +1,143 @@
+#include "core/TimesheetCheck.h"
+
+#include "core/DayCell.h"
+#include "core/Period.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlText.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QStringList>
+
+namespace app {
+
+namespace {
+
+QString n(qint64 v) { return db::sqlNumber(v); }
+
+QString dateLiteral(const QDate& d) { return QStringLiteral("to_date('") + db::sqlDate(d) + QStringLiteral("', 'DD.MM.YYYY')"); }
+
+// The month's cells of the monthly rows of one family as (row key..., day, cell): the 31 day columns
+// unnested, the days past the month's end left out.
+QString cellsOf(const QString& keys, const QString& family, int month, int year)
+{
+    QStringList days;
+    for (int d = 1; d <= 31; ++d) days << QStringLiteral("h.d%1").arg(d);
+    return QStringLiteral("select ") + keys + QStringLiteral(", d.day::integer as day, d.cell\n"
+                                                             "    from accounts_dep.h_tabel h\n"
+                                                             "    cross join lateral unnest(array[")
+           + days.join(QStringLiteral(", ")) + QStringLiteral("]) with ordinality as d(cell, day)\n    where h.month=") + n(month)
+           + QStringLiteral(" and h.year=") + n(year) + QStringLiteral(" and ") + family + QStringLiteral(" and d.day <= ")
+           + n(monthFirstDay(month, year).daysInMonth());
+}
+
+std::optional<qint64> optionalNumber(const db::Result& r, int row, int col)
+{
+    if (r.isNull(row, col)) return std::nullopt;
+    return r.integer(row, col);
+}
+
+qint64 number(const db::Result& r, int row, int col) { return r.integer(row, col); }
+QString text(const db::Result& r, int row, int col) { return r.text(row, col).trimmed(); }
+
+void readDifferences(db::Connection& c, const QString& statement, bool work, std::vector<CellDifference>& out)
+{
+    const db::Result r = c.exec(statement.toUtf8());
+    for (int i = 0; i < r.rows(); ++i) {
+        CellDifference d;
+        d.work = work;
+        d.worker = number(r, i, 0);
+        d.name = text(r, i, 1);
+        if (work) {
+            d.kind = number(r, i, 2);
+            d.night = int(number(r, i, 3));
+            d.group = number(r, i, 4);
+            d.groupName = text(r, i, 5);
+        } else {
+            d.shift = int(number(r, i, 2));
+        }
+        const int k = work ? 6 : 3;
+        d.day = int(number(r, i, k));
+        d.cell = optionalNumber(r, i, k + 1);
+        d.hours = optionalNumber(r, i, k + 2);
+        d.records = int(number(r, i, k + 3));
+        d.rowMissing = r.boolean(i, k + 4);
+        out.push_back(std::move(d));
+    }
+}
+
+} // namespace
+
+QString shiftCheckStatement(int month, int year)
+{
+    const QDate first = monthFirstDay(month, year);
+    return QStringLiteral("with src as (\n"
+                          "    select w_id, smena, data - ") + dateLiteral(first)
+           + QStringLiteral(" + 1 as day, sum(time) as hours, count(*) as records\n"
+                            "    from accounts_dep.smena\n"
+                            "    where data >= ") + dateLiteral(first) + QStringLiteral(" and data < ") + dateLiteral(monthEndDay(month, year))
+           + QStringLiteral(" and smena > 0 and w_id is not null\n"
+                            "    group by w_id, smena, data),\n"
+                            "cells as (\n    ")
+           + cellsOf(QStringLiteral("h.w_id, h.smena"), QStringLiteral("h.smena > 0"), month, year)
+           + QStringLiteral(")\n"
+                            "select coalesce(c.w_id, s.w_id) as worker, coalesce(p.fio, '') as fio, coalesce(c.smena, s.smena) as shift,\n"
+                            "       coalesce(c.day, s.day) as day, c.cell, s.hours, coalesce(s.records, 0) as records, c.w_id is null as missing\n"
+                            "from cells c full join src s on s.w_id = c.w_id and s.smena = c.smena and s.day = c.day\n"
+                            "left join accounts_dep.person p on p.id = coalesce(c.w_id, s.w_id)\n"
+                            "where c.cell is distinct from s.hours\n"
+                            "order by 2, 1, 3, 4");
+}
+
+QString workCheckStatement(int month, int year)
+{
+    const QDate first = monthFirstDay(month, year);
+    return QStringLiteral("with src as (\n"
+                          "    select f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date - ") + dateLiteral(first)
+           + QStringLiteral(" + 1 as day, sum(f.cnt) as hours, count(*) as records\n"
+                            "    from accounts_dep.fatigue f\n"
+                            "    where f.d_date >= ") + dateLiteral(first) + QStringLiteral(" and f.d_date < ") + dateLiteral(monthEndDay(month, year))
+           + QStringLiteral("\n    group by f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date),\n"
+                            "cells as (\n    ")
+           + cellsOf(QStringLiteral("h.w_id, h.i_type, h.i_night, h.id_nom"), QStringLiteral("h.smena = 0"), month, year)
+           + QStringLiteral(")\n"
+                            "select coalesce(c.w_id, s.id_p) as worker, coalesce(p.fio, '') as fio, coalesce(c.i_type, s.id_o) as kind,\n"
+                            "       coalesce(c.i_night, s.i_night) as night, coalesce(c.id_nom, s.id_nom) as grp, coalesce(g.s_caption, '') as grp_name,\n"
+                            "       coalesce(c.day, s.day) as day, c.cell, s.hours, coalesce(s.records, 0) as records, c.w_id is null as missing\n"
+                            "from cells c full join src s on s.id_p = c.w_id and s.id_o = c.i_type and s.i_night = c.i_night\n"
+                            "     and s.id_nom = c.id_nom and s.day = c.day\n"
+                            "left join accounts_dep.person p on p.id = coalesce(c.w_id, s.id_p)\n"
+                            "left join cmn_classifier.item g on g.id = coalesce(c.id_nom, s.id_nom)\n"
+                            "where coalesce(c.cell, 0) <> coalesce(s.hours, 0)\n"
+                            "order by 2, 1, 3, 4, 5, 7");
+}
+
+std::vector<CellDifference> checkTimesheet(db::Connection& c, int month, int year)
+{
+    std::vector<CellDifference> out;
+    // Both families seen at one moment.
+    db::Transaction tx(c);
+    readDifferences(c, shiftCheckStatement(month, year), false, out);
+    readDifferences(c, workCheckStatement(month, year), true, out);
+    tx.commit();
+    return out;
+}
+
+int repairTimesheet(db::Connection& c, int month, int year)
+{
+    db::Transaction tx(c);
+    // the month's rebuilds take these too, in this order: the repair waits for them and for every
+    // save of the month, and holds them off until the cells are written
+    lockShiftMonth(c, month, year);
+    lockWorkMonth(c, month, year);
+    const std::vector<CellDifference> found = checkTimesheet(c, month, year);
+    for (const CellDifference& d : found) {
+        const QDate date(year, month, d.day);
+        if (d.work) rewriteDayCell(c, WorkCell{d.worker, d.kind, d.night, d.group, date});
+        else rewriteDayCell(c, ShiftCell{d.worker, d.shift, date});
+    }
+    tx.commit();
+    return int(found.size());
+}
+
+} // namespace app

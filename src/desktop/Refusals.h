@@ -1,0 +1,29 @@
+#pragma once
+// A window's refusals, said to the user before anything is written: a row still in use, a reserved
+// row of the hourly works, a duplicate found by a count statement.
+#include <QString>
+#include <initializer_list>
+
+namespace app {
+
+class DataModule;
+
+// One kind of row that points at the row being deleted, and how many there are.
+struct Use {
+    QString what;     // "сдельные работы"
+    qint64 count;
+};
+
+// When anything uses the row: shows "<refusal>: <what> — <count>, …" ("Удаление", stop icon) and
+// answers true. Nothing is shown when nothing uses it.
+bool refusedWhileUsed(const QString& refusal, std::initializer_list<Use> uses);
+
+// When the id is reserved (core/HourlyKinds.h): shows "<subject> — служебная запись хоз. работ и ср.
+// сдельной, её нельзя удалить или изменить." and answers true.
+bool refusedAsReserved(qint64 id, const QString& subject);
+
+// Runs a count statement (one column "cnt") in the data module's lookup query; when it counts more
+// than 0 shows `message` ("Ошибка", stop icon) and answers true.
+bool checkDuplicate(DataModule& dm, const QString& statement, const QString& message);
+
+} // namespace app

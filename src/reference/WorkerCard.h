@@ -1,0 +1,45 @@
+#pragma once
+// WorkerCard: the worker card, for a new worker (Card::New) or a change (Card::Change), opened by the workers list.
+#include "platform/db/Command.h"
+#include "platform/db/Query.h"
+#include "ui_WorkerCard.h"
+
+#include "desktop/Modes.h"
+#include "platform/ui/Window.h"
+
+#include <QDialog>
+
+namespace app {
+
+class Desktop;
+
+class WorkerCard : public ui::Window, public Ui::WorkerCard {
+    Q_OBJECT
+public:
+    WorkerCard(Desktop& desktop, QWidget* parent = nullptr);
+
+    Card mode = Card::New;   // as the opener chose
+
+    qint64 personId = 0;              // the worker being changed
+    QString personDepartment;         // his s_staffpos_hl as it was, kept when no department is chosen
+
+    db::Query departments, positions, roles;   // the three pick lists, whole tables
+    db::Command personCommand;                  // statements of the list and the card on workers
+
+    // Closes and reopens the three pick lists; each keeps its last choice.
+    void openLists();
+    // On change: the department list starts on the worker's department, the one whose name is
+    // his trimmed s_staffpos_hl, or on nothing when none is.
+    void showDepartment(const QString& staffposHl);
+
+    void activated() override;
+    void save();
+
+protected:
+    void wheelEvent(QWheelEvent* e) override;   // the wheel steps the focused pick list
+
+private:
+    Desktop& desktop;
+};
+
+} // namespace app

@@ -1,0 +1,82 @@
+#include "ProductsReport.h"
+
+#include "ReportKit.h"
+#include "ReportsWindow.h"
+#include "desktop/Desktop.h"
+#include "desktop/StandbyNote.h"
+#include "core/DataModule.h"
+
+namespace app {
+
+// Its place in the start-up order (desktop/Desktop.h).
+static const WindowRegistration<ProductsReport> registration(170);
+
+namespace sql {
+const QStringList productsReportRows = {
+    QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,"),
+    QStringLiteral("izdel.nom, oper.naimen, color,  round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass"),
+    QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
+    QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 "),
+    QStringLiteral("group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"),
+};
+} // namespace sql
+
+namespace {
+
+namespace col {
+constexpr double kind = 0, kindW = 40;
+constexpr double vid = 40, vidW = 55;
+constexpr double note = 95, noteW = 35;
+constexpr double mass = 130, massW = 30;
+constexpr double qty = 160, qtyW = 30;
+} // namespace col
+
+constexpr double line = 5;
+
+} // namespace
+
+report::Item* layOutReportByProducts(report::Report& rep, db::Query& q)
+{
+    using namespace report_look;
+    const ReportFrame frame = beginReport(rep, q, 12);
+    report::Band& head = *frame.header;
+    head.label(QRectF(col::mass, 6.5, col::massW, line), QStringLiteral("Коробки")).bold().center().background(white);
+    head.label(QRectF(col::qty, 6.5, col::qtyW, line), QStringLiteral("Количество")).bold().center().background(white);
+
+    report::Group& byProduct = rep.addGroup(QStringLiteral("nom"));
+    report::Band& ph = byProduct.header.setHeight(6);
+    ph.background = groupBand;
+    ph.field(0, rep.page.printableWidth(), QStringLiteral("nom")).bold();
+
+    report::Band& d = rep.detail.setHeight(line);
+    d.expr(col::kind, col::kindW, expr::productKind());
+    d.field(col::vid, col::vidW, QStringLiteral("vid")).center();
+    d.expr(col::note, col::noteW, expr::colourNote());
+    d.field(col::mass, col::massW, QStringLiteral("mass")).center();
+    d.field(col::qty, col::qtyW, QStringLiteral("kolvo")).center();
+
+    report::Band& pf = byProduct.footer.setHeight(line);
+    pf.font.bold = true;
+    pf.expr(col::mass, col::massW, expr::sum(QStringLiteral("mass"))).center().background(totalCell);
+    pf.expr(col::qty, col::qtyW, expr::sum(QStringLiteral("kolvo"))).center().background(totalCell);
+
+    report::Band& rf = rep.reportFooter.setHeight(6);
+    rf.background = footerBand;
+    rf.frame = report::Frame::all();
+    rf.label(col::note, col::mass - col::note - 2, QStringLiteral("Итого:")).bold().right();
+    rf.expr(col::mass, col::massW, expr::sum(QStringLiteral("mass"))).center().mask(QStringLiteral("#0"));
+    rf.expr(col::qty, col::qtyW, expr::sum(QStringLiteral("kolvo"))).center().bold();
+    return frame.title;
+}
+
+ProductsReport::ProductsReport(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
+{
+    setObjectName(QStringLiteral("ProductsReport"));
+    reportRows.setConnection(&desktop.dm().connection);
+    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows});   // the reports window shows it
+    reportRows.setSqlLines(sql::productsReportRows);
+    for (int i = 1; i <= 2; ++i) reportRows.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
+    title = layOutReportByProducts(report, reportRows);
+}
+
+} // namespace app

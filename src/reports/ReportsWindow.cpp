@@ -1,0 +1,156 @@
+#include "ReportsWindow.h"
+
+#include "ReportKit.h"
+#include "WorkersReport.h"
+#include "ProductsReport.h"
+#include "WorkersDetailedReport.h"
+#include "ProductsDetailedReport.h"
+#include "desktop/Desktop.h"
+#include "desktop/StandbyNote.h"
+#include "core/DataModule.h"
+#include "platform/db/Format.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/Modal.h"
+
+namespace app {
+
+// Its place in the start-up order (desktop/Desktop.h).
+static const WindowRegistration<ReportsWindow> registration(120);
+
+namespace sql {
+const QStringList exportRows = {
+    QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,"),
+    QStringLiteral("izdel.nom, oper.naimen, color,izdel.massa*sum(smena.kol_vo-smena.brak) as mass "),
+    QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
+    QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 "),
+    QStringLiteral("group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"),
+};
+} // namespace sql
+
+namespace {
+
+// Closes a report's query however the preview ends.
+class ClosesQuery {
+public:
+    explicit ClosesQuery(db::Query& q) : q_(q) {}
+    ~ClosesQuery() { q_.close(); }
+    ClosesQuery(const ClosesQuery&) = delete;
+    ClosesQuery& operator=(const ClosesQuery&) = delete;
+
+private:
+    db::Query& q_;
+};
+
+} // namespace
+
+ReportsWindow::ReportsWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    productKindGroup->setItemIndex(0);
+    excel.setName(QStringLiteral("Выпуск продукции"));
+
+    exportRows.setConnection(&desktop.dm().connection);
+    readOnStandby(desktop.dm(), this, {&exportRows});
+    showStandbyStatusIn(this, standbyLabel);
+    exportRows.setSqlLines(sql::exportRows);
+    exportRows.paramByName(QStringLiteral("data1")).setType(db::ParamType::DateTime);
+    exportRows.paramByName(QStringLiteral("data2")).setType(db::ParamType::DateTime);
+
+    ui::on(workersReportButton, &QPushButton::clicked, this, [this] { showWorkersReport(); });
+    ui::on(productsReportButton, &QPushButton::clicked, this, [this] { showProductsReport(); });
+    ui::on(workersDetailedButton, &QPushButton::clicked, this, [this] { showWorkersDetailedReport(); });
+    ui::on(productsDetailedButton, &QPushButton::clicked, this, [this] { showProductsDetailedReport(); });
+    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exitButton, &QPushButton::clicked, this, [this] { leave(); });
+}
+
+void ReportsWindow::open(const QDate& from, const QDate& to)
+{
+    fromPicker->setDate(from);
+    toPicker->setDate(to);
+    ui::showModal(this);
+}
+
+void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix)
+{
+    const QDate from = fromPicker->date(), to = toPicker->date();
+    query.close();
+    ClosesQuery closes(query);
+    setPeriodParams(query, from, to);
+    setProductKindFilter(query, productKindGroup->itemIndex());
+    const QString text = reportTitle(prefix, from, to);
+    {
+        ui::Hourglass busy;
+        query.open();
+        title->text = text;
+        rep.title = text.trimmed();   // the preview window is titled after what it shows
+    }
+    // the preview shows the first page as soon as it is laid out, and lays out the rest meanwhile
+    rep.preview(this);
+}
+
+void ReportsWindow::showWorkersReport()
+{
+    WorkersReport* f = desktop.window<WorkersReport>();
+    showReport(f->reportRows, f->report, f->title, QStringLiteral("   Отчет по рабочим за период с "));
+}
+
+void ReportsWindow::showProductsReport()
+{
+    ProductsReport* f = desktop.window<ProductsReport>();
+    showReport(f->reportRows, f->report, f->title, QStringLiteral("   Отчет по продукции за период с "));
+}
+
+void ReportsWindow::showWorkersDetailedReport()
+{
+    WorkersDetailedReport* f = desktop.window<WorkersDetailedReport>();
+    showReport(f->reportRows, f->report, f->title, QStringLiteral("   Детальный отчет по рабочим за период с "));
+}
+
+void ReportsWindow::showProductsDetailedReport()
+{
+    ProductsDetailedReport* f = desktop.window<ProductsDetailedReport>();
+    showReport(f->reportRows, f->report, f->title, QStringLiteral("   Детальный отчет по продукции за период с "));
+}
+
+void ReportsWindow::exportToExcel()
+{
+    ui::Hourglass busy;
+    exportRows.close();
+    ClosesQuery closes(exportRows);
+    setPeriodParams(exportRows, fromPicker->date(), toPicker->date());
+    setProductKindFilter(exportRows, productKindGroup->itemIndex());
+    exportRows.open();
+    if (ExcelOpen(QString(), excel) == -1) return;   // the message is shown; the cursor comes back
+
+    const int total = exportRows.recordCount();
+    ExcelProgress progress(excelButton, total);
+    exportRows.first();
+    const QStringList heads = {QStringLiteral("Наименование"), QStringLiteral("Операция"), QStringLiteral("Вид продукции"),
+                               QStringLiteral("Коробки"), QStringLiteral("Кол-во")};
+    for (int c = 0; c < heads.size(); ++c) ExcelWriteCell(1, c + 1, 1, heads[c], excel);
+
+    int written = 0;
+    while (!exportRows.eof()) {
+        const int row = written + 2;
+        const QString vid = exportRows.fieldByName(QStringLiteral("vid")).asString().trimmed();
+        const int color = exportRows.fieldByName(QStringLiteral("color")).asInt();
+        const int naimen = exportRows.fieldByName(QStringLiteral("naimen")).asInt();
+        const double mass = exportRows.fieldByName(QStringLiteral("mass")).asFloat();
+        const double kolvo = exportRows.fieldByName(QStringLiteral("kolvo")).asFloat();
+        ExcelWriteCell(1, 1, row, exportRows.fieldByName(QStringLiteral("nom")).asString(), excel);
+        ExcelWriteCell(1, 2, row, vid + exportColourNote(color), excel);
+        ExcelWriteCell(1, 3, row, productKindText(naimen), excel);
+        ExcelWriteCell(1, 4, row, db::formatGeneral(mass), excel);
+        ExcelWriteCell(1, 5, row, QString::number(qint64(db::roundHalfEven(kolvo, 0))), excel);
+        exportRows.next();
+        progress.step(++written);
+    }
+    ExcelSetVisible(true, excel);
+}
+
+void ReportsWindow::leave() { reject(); }
+
+} // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+// WorkersDetailedReport: the printed detailed report by workers. A window that is never shown: it holds the
+// query w_Report (a worker's hours, quantity with rejects, rejects and earnings per item mark, kind
+// of operation, product kind and colour, with the worker's hourly-paid works day and night) and the
+// report report over it, whose worker footer sums it all up in nine lines.
+#include "platform/db/Query.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Window.h"
+
+#include <QStringList>
+
+namespace app {
+
+class Desktop;
+
+class WorkersDetailedReport : public ui::Window {
+    Q_OBJECT
+public:
+    WorkersDetailedReport(Desktop& desktop, QWidget* parent = nullptr);
+
+    db::Query reportRows;                   // parameters data1 … data22
+    report::Report report;
+    report::Item* title = nullptr;     // the title
+
+private:
+    Desktop& desktop;
+};
+
+namespace sql {
+extern const QStringList workersDetailedReportRows;
+}
+
+report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& query);
+
+// The worker footer's last line: piece-work earnings per hour of piece work, 0 without hours.
+double pieceworkHourPrice(double summa, double hours);
+
+} // namespace app

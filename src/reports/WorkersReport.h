@@ -1,0 +1,36 @@
+#pragma once
+// WorkersReport: the printed report by workers. A window that is never shown: it holds the query
+// t_Report (a worker's good quantity and earnings per product, kind of operation, product kind and
+// colour, with the worker's hourly-paid works beside them) and the report report over it. The
+// reports window fills the period, the filter and the title, and previews it.
+#include "platform/db/Query.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Window.h"
+
+#include <QStringList>
+
+namespace app {
+
+class Desktop;
+
+class WorkersReport : public ui::Window {
+    Q_OBJECT
+public:
+    WorkersReport(Desktop& desktop, QWidget* parent = nullptr);
+
+    db::Query reportRows;                   // parameters data1 … data12
+    report::Report report;
+    report::Item* title = nullptr;     // the title
+
+private:
+    Desktop& desktop;
+};
+
+namespace sql {
+extern const QStringList workersReportRows;
+}
+
+// Lays the report out over a query of the statement above; answers the title label.
+report::Item* layOutReportByWorkers(report::Report& rep, db::Query& query);
+
+} // namespace app

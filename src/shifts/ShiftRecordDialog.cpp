@@ -1,0 +1,216 @@
+#include "ShiftRecordDialog.h"
+
+#include "core/ShiftRecord.h"
+#include "core/WorkState.h"
+#include "desktop/Desktop.h"
+#include "desktop/Modes.h"
+#include "core/DataModule.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Format.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Handlers.h"
+#include "reference/Pickers.h"
+
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <climits>
+
+namespace app {
+
+// Its place in the start-up order (desktop/Desktop.h).
+static const WindowRegistration<ShiftRecordDialog> registration(110);
+
+namespace {
+const QString kAllFields = QStringLiteral("Все поля должны быть заполнены!");
+const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
+const QString kWholeNumbers = QStringLiteral("Количество, брак, время и цвет — целые числа, не длиннее 9 цифр!");
+} // namespace
+
+ShiftRecordDialog::ShiftRecordDialog(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    workerEdit->installEventFilter(this);
+    operationEdit->installEventFilter(this);
+    quantityEdit->installEventFilter(this);
+    hoursEdit->installEventFilter(this);
+
+    ui::on(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    ui::on(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+    ui::on(workerPickButton, &QPushButton::clicked, this, [this] { pickWorker(); });
+    ui::on(operationPickButton, &QPushButton::clicked, this, [this] { pickOperation(); });
+    // the sum follows the quantity as it is typed
+    ui::on(quantityEdit, &QLineEdit::textChanged, this, [this] {
+        sumEdit->setText(priceDisplayText(quantityEdit->text().toDouble() * price));
+    });
+}
+
+bool ShiftRecordDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        if (watched == workerEdit) ui::runHandler([this] { pickWorker(); });
+        if (watched == operationEdit) ui::runHandler([this] { pickOperation(); });
+    }
+    // Leaving the quantity or the hours for another field of the dialog fills and prices them; a
+    // message box or another window taking the focus leaves them as typed, so an empty box the
+    // check has just complained about does not become a record of 0 behind the user's back.
+    if (e->type() == QEvent::FocusOut && (watched == quantityEdit || watched == hoursEdit)) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) ui::runHandler([this] { quantityLeft(); });
+    }
+    return ui::Window::eventFilter(watched, e);
+}
+
+void ShiftRecordDialog::prepareNew(const QDate& date)
+{
+    datePicker->setDate(date);
+    // the shown prices too: leaving a box as the last dialog closed may have filled them again
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{workerEdit, operationEdit, quantityEdit, colourEdit, priceEdit, basePriceEdit, sumEdit}) e->clear();
+    rejectsEdit->setText(QStringLiteral("0"));
+    hoursEdit->setText(QStringLiteral("0"));
+    showColour(false, QString());   // the colour waits for a paint operation
+    setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
+    mode = Card::New;
+    recordId_ = 0;
+}
+
+void ShiftRecordDialog::showColour(bool paint, const QString& colour)
+{
+    colourEdit->setEnabled(paint);
+    colourLabel->setEnabled(paint);
+    if (paint) colourEdit->setText(colour);
+    else colourEdit->clear();
+}
+
+bool ShiftRecordDialog::fillFromRecord(db::Query& list)
+{
+    if (!list.isActive() || list.isEmpty()) return false;
+    auto field = [&](const char* name) { return list.fieldByName(QString::fromLatin1(name)); };
+    recordId_ = field("id").asInteger();
+    price = field("cena").asFloat();
+    priceEdit->setText(priceDisplayText(price));
+    sumEdit->setText(priceDisplayText(field("kol_vo").asFloat() * price));
+    datePicker->setDate(field("data").asDateTime().date());
+    workerEdit->setText(field("fio").asString().trimmed());
+    const QString vid = field("vid").asString().trimmed();
+    operationEdit->setText(field("marka").asString().trimmed() + QStringLiteral("; ") + vid + QStringLiteral("; ")
+                   + (field("naimen").asInteger() == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки")));
+    quantityEdit->setText(field("kol_vo").asString().trimmed());
+    rejectsEdit->setText(field("brak").asString().trimmed());
+    workerId = field("w_id").asInteger();
+    itemId = field("i_id").asInteger();
+    operationId = field("o_id").asInteger();
+    productKind = int(field("naimen").asInteger());
+    hoursEdit->setText(field("time").asString().trimmed());
+    showColour(isPaintOperation(vid), field("color").asString().trimmed());
+    left_ = ShiftCell{workerId, int(field("smena").asInteger()), datePicker->date()};
+    // the base price of the record's operation (0 when it has no norm rows)
+    db::Query& oper = desktop.dm().operations;
+    oper.close();
+    oper.open();
+    basePriceEdit->setText(priceDisplayText(oper.locate(QStringLiteral("id"), operationId) ? oper.fieldByName(QStringLiteral("cena")).asFloat() : 0));
+    return true;
+}
+
+void ShiftRecordDialog::activated()
+{
+    // shown: the worker first; back from a picker, the picker has put the focus where it belongs
+    if (!returningFromChild()) workerPickButton->setFocus();
+}
+
+void ShiftRecordDialog::pickWorker()
+{
+    app::pickWorker(desktop, [this](const QString& fio, qint64 id) {
+        workerEdit->setText(fio);
+        workerId = id;
+        operationPickButton->setFocus();   // the next thing to fill: the operation
+    });
+}
+
+void ShiftRecordDialog::pickOperation()
+{
+    bool picked = false;
+    app::pickOperation(desktop, mode == Card::New ? 0 : operationId, [this, &picked](const PickedOperation& p) {
+        itemId = p.itemId;
+        operationId = p.operationId;
+        productKind = p.productKind;
+        price = p.price;
+        operationEdit->setText(p.description);
+        picked = true;
+    });
+    showColour(isPaintOperation(operationEdit->text()), colourEdit->text());
+    quantityLeft();
+    if (picked) {
+        quantityEdit->setFocus();     // then the quantity, ready to be typed over
+        quantityEdit->selectAll();
+    }
+}
+
+void ShiftRecordDialog::quantityLeft()
+{
+    if (hoursEdit->text().isEmpty()) hoursEdit->setText(QStringLiteral("0"));
+    if (quantityEdit->text().isEmpty()) quantityEdit->setText(QStringLiteral("0"));
+    priceEdit->setText(priceDisplayText(price));
+    db::Query& oper = desktop.dm().operations;
+    basePriceEdit->setText(priceDisplayText(oper.isActive() && !oper.isEmpty() ? oper.fieldByName(QStringLiteral("cena")).asFloat() : 0));
+    sumEdit->setText(priceDisplayText(quantityEdit->text().toDouble() * price));
+}
+
+void ShiftRecordDialog::save()
+{
+    DataModule& dm = desktop.dm();
+    const QString quantity = quantityEdit->text().trimmed(), rejects = rejectsEdit->text().trimmed(), hours = hoursEdit->text().trimmed();
+    const QString colour = colourEdit->text().trimmed();
+    const bool paint = isPaintOperation(operationEdit->text().trimmed());
+    if (workerEdit->text().trimmed().isEmpty() || operationEdit->text().trimmed().isEmpty() || quantity.isEmpty() || rejects.isEmpty()
+        || (paint && colour.isEmpty()) || hours.isEmpty()) {
+        ui::Dialogs::error(kAllFields);
+        return;
+    }
+    // The boxes take digits only as typed; whatever stands there is read as a number all the same,
+    // so no text of a box goes into the statement as it stands.
+    const std::optional<QString> Q = db::sqlTypedNumber(quantity, 9), R = db::sqlTypedNumber(rejects, 9), H = db::sqlTypedNumber(hours, 9);
+    bool colourRead = true;   // a stored record may carry any whole colour, so a sign passes here
+    const qint64 c = colour.isEmpty() ? 0 : colour.toLongLong(&colourRead);
+    if (!Q || !R || !H || !colourRead || c < INT_MIN || c > INT_MAX) {
+        ui::Dialogs::error(kWholeNumbers);
+        return;
+    }
+    ShiftRecordEntry entry;
+    entry.id = mode == Card::Change ? recordId_ : 0;
+    entry.worker = workerId;
+    entry.item = itemId;
+    entry.operation = operationId;
+    entry.price = price;
+    entry.quantity = Q->toLongLong();
+    entry.rejects = R->toLongLong();
+    entry.hours = H->toLongLong();
+    entry.colour = c;
+    entry.date = datePicker->date();
+    entry.shift = desktop.workState().shift;
+    db::Query& list = dm.shiftRecords(entry.shift);
+
+    // The record and its timesheet day (and, for a moved record, the day it left) are written
+    // together or not at all, under the lock of the worker's month, so two workstations can
+    // neither pass the duplicate check twice nor make two monthly rows.
+    const SaveOutcome outcome = saveShiftRecord(dm.connection, entry, &left_);
+    // messages only once the lock is given back: an unanswered box must not hold up other workstations
+    if (outcome == SaveOutcome::Duplicate) {
+        ui::Dialogs::error(kDuplicate);
+        return;
+    }
+    if (outcome == SaveOutcome::Gone) {
+        ui::Dialogs::error(QStringLiteral("Этой позиции уже нет: её удалили на другом рабочем месте."));
+        list.reopenAt(list.recNo());
+        reject();
+        return;
+    }
+    list.reopenAt(list.recNo());
+    for (db::Query* q : {&dm.shift1MonthRows, &dm.shift2MonthRows, &dm.shift3MonthRows}) q->close();
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{workerEdit, operationEdit, quantityEdit, rejectsEdit, colourEdit, hoursEdit, priceEdit, basePriceEdit, sumEdit})
+        e->clear();
+    accept();
+}
+
+} // namespace app

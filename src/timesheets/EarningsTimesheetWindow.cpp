@@ -1,0 +1,292 @@
+#include "EarningsTimesheetWindow.h"
+
+#include "core/Period.h"
+#include "MonthChoice.h"
+#include "core/HourlyWorkRows.h"
+#include "desktop/Desktop.h"
+#include "desktop/StandbyNote.h"
+#include "core/DataModule.h"
+#include "excel/Excel.h"
+#include "platform/db/Format.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/Modal.h"
+
+namespace app {
+
+// Its place in the start-up order (desktop/Desktop.h).
+static const WindowRegistration<EarningsTimesheetWindow> registration(230);
+
+namespace sql {
+
+QStringList timesheetDays()
+{
+    QStringList out;
+    for (int d = 1; d <= 31; ++d)
+        out << QStringLiteral("sum(\th. d%1\t) as \td%1\t").arg(d) + (d < 31 ? QStringLiteral(",\t") : QString());
+    return out;
+}
+
+namespace {
+
+// The timesheet of one kind of hourly works by worker and day or night.
+QStringList hourlyByWorker(int kind)
+{
+    const QString k = QString::number(kind);
+    return QStringList{
+               QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
+               QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
+                   + k + QStringLiteral(" and f.i_night=h.i_night) i_time,"),
+               QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
+                   + k + QStringLiteral(" and f.i_night=h.i_night) f_price,"),
+               QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
+               QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
+                   + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
+           }
+           + timesheetDays()
+           + QStringList{
+               QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
+               QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k + u' ',
+               QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night"),
+               QStringLiteral("order by fio"),
+           };
+}
+} // namespace
+
+const QStringList pieceworkRows =
+    QStringList{
+        QStringLiteral("select p.s_caption fio, p.id,h.i_type,"),
+        QStringLiteral("(select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.w_id=p.id) i_time,"),
+        QStringLiteral("(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,"),
+        QStringLiteral("(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,"),
+    }
+    + timesheetDays()
+    + QStringList{
+        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
+        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=0"),
+        QStringLiteral("group by p.id, p.s_caption, h.i_type"),
+        QStringLiteral("order by fio"),
+    };
+
+const QStringList auxiliaryRows = hourlyByWorker(7777);
+const QStringList averagePieceworkRows = hourlyByWorker(7778);
+
+const QStringList generalRows =
+    QStringList{
+        QStringLiteral("select p.s_caption fio, p.id,"),
+        QStringLiteral("coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.w_id=p.id),0)+"),
+        QStringLiteral("coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date7 and f.d_date>=:d_date8 and f.id_p=p.id),0) i_time,"),
+        QStringLiteral("coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ "),
+        QStringLiteral("coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price,"),
+    }
+    + timesheetDays()
+    + QStringList{
+        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
+        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id"),
+        QStringLiteral("group by p.id, p.s_caption"),
+        QStringLiteral("order by fio"),
+    };
+
+const QString pieceworkAmount = QStringLiteral(
+    "select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) as price from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0");
+const QString auxiliaryAmount = QStringLiteral(
+    "select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and f.id_o=7777");
+const QString averagePieceworkAmount = QStringLiteral(
+    "select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and f.id_o=7778");
+// The piece part (its binary noise dropped: numeric keeps the 15 digits a double holds) and the
+// hourly part added as they are, then rounded once to the kopeck.
+const QString totalAmount = QStringLiteral(
+    "select (coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0),0)\n"
+    "+coalesce((select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.cnt>0 and f.price>0),0))::numeric(20,2) as price");
+
+// The distinct years are found by leaps along the index on (year, month, smena), a probe for each
+// year, not by reading every row the plant has kept: a year's rows are 50,000 on a plant of
+// 1,000 workers. A row without a year, if there were one, still shows as the empty year at the end.
+const QString years = QStringLiteral(
+    "with recursive y(year) as (\n"
+    "  select min(year) from accounts_dep.h_tabel\n"
+    "  union all\n"
+    "  select (select min(h.year) from accounts_dep.h_tabel h where h.year > y.year) from y where y.year is not null)\n"
+    "select y.year from y where y.year is not null\n"
+    "union select n.year from (select year from accounts_dep.h_tabel where year is null limit 1) n\n"
+    "union select :this_year order by year");
+
+} // namespace sql
+
+QString exportText(const db::Query& q, int record, const QString& field)
+{
+    const int f = q.fieldIndex(field);
+    if (f < 0 || !q.cell(record, f)) return QString();
+    switch (q.fieldKind(f)) {
+    case db::FieldKind::Float:
+    case db::FieldKind::Numeric: return db::formatGeneral(q.value(record, f).toDouble());
+    case db::FieldKind::FixedText: {
+        QString s = q.text(record, f);
+        while (s.endsWith(u' ')) s.chop(1);
+        return s;
+    }
+    default: return q.text(record, f);
+    }
+}
+
+namespace {
+const QColor kRed(255, 0, 0);
+
+// What each kind shows: its caption, its rows, and whether the day/night and the hour's pay columns.
+struct KindLook {
+    EarningsKind kind;
+    const char* caption;
+    db::Query EarningsTimesheetWindow::*rows;
+    bool night, average;
+};
+const KindLook kKinds[] = {
+    {EarningsKind::PieceWork, "Табель сделка (27)", &EarningsTimesheetWindow::pieceworkRows, false, true},
+    {EarningsKind::Auxiliary, "Табель хоз. работы (27)", &EarningsTimesheetWindow::auxiliaryRows, true, true},
+    {EarningsKind::AveragePiecework, "Табель ср. сдельная (27)", &EarningsTimesheetWindow::averagePieceworkRows, true, true},
+    {EarningsKind::General, "Общий табель (27)", &EarningsTimesheetWindow::generalRows, false, false},
+};
+
+} // namespace
+
+EarningsTimesheetWindow::EarningsTimesheetWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    prepareMonthStatements(&desktop.dm().connection,
+                           {{&pieceworkRows, sql::pieceworkRows.join(u'\n')},
+                            {&auxiliaryRows, sql::auxiliaryRows.join(u'\n')},
+                            {&averagePieceworkRows, sql::averagePieceworkRows.join(u'\n')},
+                            {&generalRows, sql::generalRows.join(u'\n')},
+                            {&totalAmount, sql::totalAmount},
+                            {&pieceworkAmount, sql::pieceworkAmount},
+                            {&auxiliaryAmount, sql::auxiliaryAmount},
+                            {&averagePieceworkAmount, sql::averagePieceworkAmount},
+                            {&years, sql::years}});
+    readOnStandby(desktop.dm(), this, {&pieceworkRows, &auxiliaryRows, &averagePieceworkRows, &generalRows, &totalAmount, &pieceworkAmount, &auxiliaryAmount, &averagePieceworkAmount, &years});
+    showTimesheetColumns(timesheetGrid, withDaysAndTotals({ui::column("fio", "Фамилия И. О.", 225),
+                                                    ui::column("s_night", " ", 34, Qt::AlignCenter)}));
+
+    ui::on(monthBox, &QComboBox::currentIndexChanged, this, [this] { monthChosen(); });
+    ui::on(yearList, &QComboBox::activated, this, [this] { monthChosen(); });
+    ui::on(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
+    ui::on(rebuildButton, &QPushButton::clicked, this, [this] { rebuild(); });
+    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
+    ui::on(this, &QDialog::finished, this, [this] { closed(); });
+}
+
+void EarningsTimesheetWindow::open(EarningsKind kind)
+{
+    const KindLook* look = &kKinds[0];
+    for (const KindLook& k : kKinds)
+        if (k.kind == kind) look = &k;
+    kind_ = kind;
+    setWindowTitle(QString::fromUtf8(look->caption));
+    shownRows = &(this->*(look->rows));
+    timesheetGrid->setColumnShown(timesheetGrid->columnIndex(QStringLiteral("s_night")), look->night);
+    timesheetGrid->setColumnShown(timesheetGrid->columnIndex(QStringLiteral("average_price")), look->average);
+    timesheetGrid->setQuery(shownRows);
+
+    desktop.dm().calendar.forget();   // an edit of the calendar since, here or on another workstation
+    openOnThisMonth(monthBox, yearList, years, [this] { monthChosen(); });
+    ui::showModal(this);
+    shownRows->close();
+    years.close();
+    timesheetGrid->setColumnShown(timesheetGrid->columnIndex(QStringLiteral("s_night")), true);
+    timesheetGrid->setColumnShown(timesheetGrid->columnIndex(QStringLiteral("average_price")), true);
+}
+
+void EarningsTimesheetWindow::activated()
+{
+    if (shownRows && timesheetGrid->query() != shownRows) timesheetGrid->setQuery(shownRows);
+}
+
+int EarningsTimesheetWindow::year() const { return chosenYear(yearList); }
+
+void EarningsTimesheetWindow::showTotal(db::Query& q, QLabel* label)
+{
+    q.close();
+    setMonthParams(q, month(), year());
+    q.open();
+    const db::Field v = q.fieldByName(QStringLiteral("price"));
+    label->setText(v.isNull() ? QString() : db::formatMask(v.asFloat(), QStringLiteral("#0.00")));
+}
+
+void EarningsTimesheetWindow::monthChosen()
+{
+    if (!shownRows) return;
+    shownRows->close();
+    setMonthParams(*shownRows, month(), year());
+    shownRows->open();
+    showTotal(totalAmount, totalValue);
+    showTotal(pieceworkAmount, pieceworkValue);
+    showTotal(auxiliaryAmount, auxiliaryValue);
+    showTotal(averagePieceworkAmount, averagePieceworkValue);
+    recolourDays();
+}
+
+// Days of the month: red on the production calendar's days off; the days past the month's end are
+// hidden. Beside the month, its norm.
+void EarningsTimesheetWindow::recolourDays()
+{
+    ProductionCalendar& calendar = desktop.dm().calendar;
+    normLabel->setText(normText(calendar.norm(year(), month())));
+    const QDate first = monthFirstDay(month(), year());
+    for (int d = 1; d <= 31; ++d) {
+        const int i = timesheetGrid->columnIndex(QStringLiteral("d%1").arg(d));
+        ui::GridColumn& c = timesheetGrid->column(i);
+        const bool inMonth = d <= first.daysInMonth();
+        c.textColor = c.titleColor = inMonth && calendar.isDayOff(first.addDays(d - 1)) ? kRed : QColor();
+        timesheetGrid->setColumnShown(i, inMonth);
+    }
+    timesheetGrid->refreshColumns();
+}
+
+void EarningsTimesheetWindow::refresh()
+{
+    if (shownRows) shownRows->reopenAt(shownRows->recNo());
+}
+
+void EarningsTimesheetWindow::rebuild()
+{
+    if (!shownRows) return;
+    ui::Hourglass wait;
+    rebuildWorkRows(desktop.dm().connection, month(), year());
+    shownRows->reopenAt(shownRows->recNo());
+}
+
+void EarningsTimesheetWindow::exportToExcel()
+{
+    if (!shownRows || !shownRows->isActive()) return;
+    db::Query& q = *shownRows;
+    ExcelHandle excel;   // this export's own
+    if (ExcelOpen(QString(), excel) == -1) return;
+    ExcelSetVisible(false, excel);
+    const int n = q.recordCount();
+    ExcelProgress progress(excelButton, n);
+    const bool general = kind_ == EarningsKind::General;
+
+    ExcelWriteCell(1, 1, 1, monthBox->currentText() + u' ' + yearList->shownText(), true, true, true, excel);
+    ExcelWriteCell(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true, excel);
+    for (int d = 1; d <= 31; ++d) ExcelWriteCell(1, d + 2, 2, QString::number(d), false, true, true, excel);
+    ExcelWriteCell(1, 34, 2, QStringLiteral("Итого (ч.)"), true, true, true, excel);
+    ExcelWriteCell(1, 35, 2, QStringLiteral("Итого (р.)"), true, true, true, excel);
+    if (!general) ExcelWriteCell(1, 36, 2, QStringLiteral("Час (р.)"), true, true, true, excel);
+
+    for (int r = 0; r < n; ++r) {
+        const int row = r + 3;
+        ExcelWriteCell(1, 1, row, exportText(q, r, QStringLiteral("fio")), true, true, false, excel);
+        if (kind_ != EarningsKind::PieceWork && !general) ExcelWriteCell(1, 2, row, exportText(q, r, QStringLiteral("s_night")), true, true, false, excel);
+        for (int d = 1; d <= 31; ++d)
+            ExcelWriteCell(1, d + 2, row, exportText(q, r, QStringLiteral("d%1").arg(d)), false, true, false, excel);
+        ExcelWriteCell(1, 34, row, exportText(q, r, QStringLiteral("i_time")), false, true, false, excel);
+        ExcelWriteCell(1, 35, row, exportText(q, r, QStringLiteral("f_price")), false, true, false, excel);
+        if (!general) ExcelWriteCell(1, 36, row, exportText(q, r, QStringLiteral("average_price")), false, true, false, excel);
+        progress.step(r + 1);
+    }
+    ExcelSetVisible(true, excel);
+}
+
+void EarningsTimesheetWindow::closed() { excelButton->setText(QStringLiteral("Excel")); }
+
+} // namespace app

@@ -1,0 +1,192 @@
+#include "GroupTimesheetWindow.h"
+
+#include "core/Period.h"
+#include "EarningsTimesheetWindow.h"
+#include "MonthChoice.h"
+#include "core/HourlyWorkRows.h"
+#include "desktop/Desktop.h"
+#include "desktop/StandbyNote.h"
+#include "core/DataModule.h"
+#include "excel/Excel.h"
+#include "platform/db/Format.h"
+#include "platform/grid/GroupGrid.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/Modal.h"
+
+#include <cmath>
+
+namespace app {
+
+// Its place in the start-up order (desktop/Desktop.h).
+static const WindowRegistration<GroupTimesheetWindow> registration(250);
+
+namespace sql {
+
+QStringList rowsByGroup(HourlyWorkKind kind)
+{
+    const QString k = QString::number(kindId(kind));
+    QStringList days = timesheetDays();
+    days.last() = QStringLiteral("sum(\th. d31\t) as \td31, ");
+    return QStringList{
+               QString(),
+               QStringLiteral("select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, "),
+               QStringLiteral("case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
+               QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
+                   + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,"),
+               QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
+                   + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,"),
+               QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
+               QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
+                   + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
+               QStringLiteral("(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<:d_date7 and f3.d_date>=:d_date8 and f3.id_nom=h.id_nom and f3.id_o=")
+                   + k + QStringLiteral(") f_price_nom,"),
+           }
+           + days
+           + QStringList{
+               QStringLiteral("p.id, h.i_type\t"),
+               QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
+               QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k + QStringLiteral(" and h.id_nom=i.id"),
+               QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
+               QStringLiteral("order by s_nom, fio"),
+           };
+}
+
+} // namespace sql
+
+namespace {
+const QColor kRed(255, 0, 0);
+const QColor kSilver(192, 192, 192);
+
+} // namespace
+
+GroupTimesheetWindow::GroupTimesheetWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    prepareMonthStatements(&desktop.dm().connection, {{&averagePieceworkRows, sql::rowsByGroup(HourlyWorkKind::AveragePiecework).join(u'\n')},
+                                                {&auxiliaryRows, sql::rowsByGroup(HourlyWorkKind::Auxiliary).join(u'\n')},
+                                                {&years, sql::years}});
+    readOnStandby(desktop.dm(), this, {&averagePieceworkRows, &auxiliaryRows, &years});
+    showTimesheetColumns(groupGrid, withDaysAndTotals({ui::column("s_nom", "Номенкл. гр.", 150, Qt::AlignLeft | Qt::AlignVCenter, false),
+                                                       ui::column("fio", "Фамилия И.О.", 225),
+                                                       ui::column("s_night", "!", 34, Qt::AlignCenter)}));
+    groupGrid->setGroupField(QStringLiteral("s_nom"));
+    groupGrid->setFooter(QStringLiteral("fio"), QStringLiteral("ИТОГО:"), QStringLiteral("f_price"));
+
+    ui::on(monthBox, &QComboBox::currentIndexChanged, this, [this] { monthChosen(); });
+    // another year refreshes at once, as a change of month does
+    ui::on(yearList, &QComboBox::activated, this, [this] { monthChosen(); });
+    ui::on(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
+    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void GroupTimesheetWindow::open(HourlyWorkKind kind)
+{
+    kind_ = kind;
+    const bool auxiliary = kind == HourlyWorkKind::Auxiliary;
+    setWindowTitle(auxiliary ? QStringLiteral("Табель по ном. гр. хоз. работы (31)") : QStringLiteral("Табель по ном. гр. ср. сдельная (31)"));
+    shownRows = auxiliary ? &auxiliaryRows : &averagePieceworkRows;
+    groupGrid->setQuery(shownRows);
+
+    desktop.dm().calendar.forget();   // an edit of the calendar since, here or on another workstation
+    openOnThisMonth(monthBox, yearList, years, [this] { monthChosen(); });
+    ui::showModal(this);
+    shownRows->close();
+    years.close();
+}
+
+int GroupTimesheetWindow::year() const { return chosenYear(yearList); }
+
+void GroupTimesheetWindow::monthChosen()
+{
+    if (!shownRows) return;
+    shownRows->close();
+    setMonthParams(*shownRows, month(), year());
+    shownRows->open();
+    recolourDays();
+}
+
+// Days of the month: red on the production calendar's days off; past the month's end the values
+// are written in the background colour and the titles silver. Beside the month, its norm.
+void GroupTimesheetWindow::recolourDays()
+{
+    ProductionCalendar& calendar = desktop.dm().calendar;
+    normLabel->setText(normText(calendar.norm(year(), month())));
+    const QDate first = monthFirstDay(month(), year());
+    const QColor background = groupGrid->palette().color(QPalette::Base);
+    for (int d = 1; d <= 31; ++d) {
+        ui::GridColumn& c = groupGrid->column(groupGrid->columnIndex(QStringLiteral("d%1").arg(d)));
+        if (d <= first.daysInMonth()) {
+            c.textColor = c.titleColor = calendar.isDayOff(first.addDays(d - 1)) ? kRed : QColor();
+        } else {
+            c.textColor = background;
+            c.titleColor = kSilver;
+        }
+    }
+    groupGrid->refreshColumns();
+}
+
+void GroupTimesheetWindow::refresh()
+{
+    if (shownRows) shownRows->reopenAt(shownRows->recNo());
+}
+
+void GroupTimesheetWindow::exportToExcel()
+{
+    if (!shownRows || !shownRows->isActive()) return;
+    const db::Query& q = *shownRows;
+    ExcelHandle excel;   // this export's own
+    if (ExcelOpen(QString(), excel) == -1) return;
+    ExcelSetVisible(false, excel);
+    ExcelProgress progress(excelButton, QStringLiteral("..."));
+    const QString priceNom = QStringLiteral("f_price_nom");
+    auto total = [&](int record) { return record < 0 ? 0.0 : q.value(record, q.fieldIndex(priceNom)).toDouble(); };
+
+    ExcelWriteCell(1, 1, 1, monthBox->currentText() + u' ' + yearList->shownText(), true, true, true, excel);
+    ExcelWriteCell(1, 1, 2, kind_ == HourlyWorkKind::Auxiliary ? QStringLiteral("ХОЗ. РАБОТЫ") : QStringLiteral("СР. СДЕЛЬНАЯ"), true, true, true, excel);
+    ExcelWriteCell(1, 2, 2, QStringLiteral("Фамилия И.О."), true, true, true, excel);
+    for (int d = 1; d <= 31; ++d) ExcelWriteCell(1, d + 3, 2, QString::number(d), false, true, true, excel);
+    ExcelWriteCell(1, 35, 2, QStringLiteral("Итого (ч.)"), true, true, true, excel);
+    ExcelWriteCell(1, 36, 2, QStringLiteral("Итого (р.)"), true, true, true, excel);
+    ExcelWriteCell(1, 37, 2, QStringLiteral("Час (р.)"), true, true, true, excel);
+
+    const int n = q.recordCount();
+    ExcelWriteCell(1, 1, 3, n ? exportText(q, 0, QStringLiteral("s_nom")) : QString(), true, true, true, excel);
+    QString group = n ? exportText(q, 0, QStringLiteral("id_nom")) : QString();
+    // the grand total is added up in kopecks, so that it reads as the sum of the groups' totals
+    double groupTotal = 0;
+    qint64 grandKopecks = 0;
+    int r = 4;
+    for (int rec = 0; rec < n; ++rec) {
+        const QString id = exportText(q, rec, QStringLiteral("id_nom"));
+        if (id != group) {
+            // the group ends: its total, then the next group's name (not bold)
+            ExcelWriteCell(1, 2, r, QStringLiteral("ИТОГО:"), true, true, true, excel);
+            ExcelWriteCell(1, 36, r, db::formatGeneral(groupTotal), false, true, true, excel);
+            grandKopecks += std::llround(groupTotal * 100);
+            ++r;
+            ExcelWriteCell(1, 1, r, exportText(q, rec, QStringLiteral("s_nom")), true, true, false, excel);
+            group = id;
+            ++r;
+        }
+        ExcelWriteCell(1, 2, r, exportText(q, rec, QStringLiteral("fio")), true, true, false, excel);
+        ExcelWriteCell(1, 3, r, exportText(q, rec, QStringLiteral("s_night")), true, true, false, excel);
+        for (int d = 1; d <= 31; ++d)
+            ExcelWriteCell(1, d + 3, r, exportText(q, rec, QStringLiteral("d%1").arg(d)), false, true, false, excel);
+        ExcelWriteCell(1, 35, r, exportText(q, rec, QStringLiteral("i_time")), false, true, false, excel);
+        ExcelWriteCell(1, 36, r, exportText(q, rec, QStringLiteral("f_price")), false, true, false, excel);
+        ExcelWriteCell(1, 37, r, exportText(q, rec, QStringLiteral("average_price")), false, true, false, excel);
+        groupTotal = total(rec);
+        ++r;
+        progress.step(r - 3);
+    }
+    ExcelWriteCell(1, 2, r, QStringLiteral("ИТОГО:"), true, true, true, excel);
+    ExcelWriteCell(1, 36, r, db::formatGeneral(groupTotal), false, true, true, excel);
+    grandKopecks += std::llround(groupTotal * 100);
+    ExcelWriteCell(1, 1, r + 1, QStringLiteral("ИТОГО:"), true, true, true, excel);
+    ExcelWriteCell(1, 36, r + 1, db::formatGeneral(double(grandKopecks) / 100), false, true, true, excel);
+    ExcelSetVisible(true, excel);
+}
+
+} // namespace app

@@ -1,0 +1,415 @@
+#include "T13Layout.h"
+
+#include "platform/report/Report.h"
+#include "platform/sheet/Workbook.h"
+
+#include <functional>
+
+namespace app {
+
+namespace {
+
+using report::Frame;
+
+// Columns of the printed form, mm from the printable area's left edge.
+constexpr double kNumberX = 0, kNumberW = 7;
+constexpr double kNameX = 7, kNameW = 36;
+constexpr double kTabX = 43, kTabW = 12;
+constexpr double kDaysX = 55, kDayW = 6.3;              // 16 cells
+constexpr double kHalfX = kDaysX + 16 * kDayW, kHalfW = 13;
+constexpr double kMonthX = kHalfX + kHalfW, kMonthW = 13;
+constexpr double kPayX = kMonthX + kMonthW;            // two blocks of code, account, hours
+constexpr double kPayCodeW = 9, kPayAccountW = 9, kPayHoursW = 10, kPayBlockW = kPayCodeW + kPayAccountW + kPayHoursW;
+constexpr double kAbsX = kPayX + 2 * kPayBlockW;       // code, days (hours), twice
+constexpr double kAbsCodeW = 9, kAbsDaysW = 13;
+constexpr double kWidth = kAbsX + 2 * (kAbsCodeW + kAbsDaysW);
+constexpr double kRowH = 4;                            // a worker's four rows
+
+const char* const kTimeCodes[] = {"Н", "С", "РВ"};     // the rows of the first pay block
+
+QString ru(const char* s) { return QString::fromUtf8(s); }
+
+// A framed cell with one line of text.
+report::Item& cell(report::Band& b, double x, double y, double w, double h, const QString& text, double pt = 6.5, bool bold = false)
+{
+    return b.label(QRectF(x, y, w, h), text).pt(pt).bold(bold).center().frame(Frame::all());
+}
+
+// A framed cell with lines of text stacked in it.
+void cellLines(report::Band& b, double x, double y, double w, double h, const QStringList& lines, double pt = 6)
+{
+    b.label(QRectF(x, y, w, h), QString()).frame(Frame::all());
+    const double lineH = pt * 0.42;
+    double top = y + (h - lineH * double(lines.size())) / 2;
+    for (const QString& l : lines) {
+        b.label(QRectF(x, top, w, lineH), l).pt(pt).center();
+        top += lineH;
+    }
+}
+
+// A text of the header, read when the report is prepared (the header changes between previews).
+report::Item& headText(report::Band& b, const QRectF& r, const QString& text)
+{
+    const QString* t = &text;
+    return b.expr(r, [t](const report::Context&) -> report::Value { return *t; });
+}
+
+// A filled-in line of the header with its small caption under it: "(наименование организации)".
+void underlined(report::Band& b, double x, double y, double w, const QString& text, const QString& caption)
+{
+    headText(b, QRectF(x, y, w, 5), text).pt(9).center().frame(Frame::below());
+    report::Item& c = b.label(QRectF(x, y + 5, w, 3), caption).pt(5.5).center();
+    c.font.italic = true;
+}
+
+// The day a cell of a half stands for (the 16th cell of the first half is the form's "X").
+int dayOf(int half, int cellIndex) { return half == 0 ? (cellIndex < 15 ? cellIndex + 1 : 0) : 16 + cellIndex; }
+
+} // namespace
+
+void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>& lines, const T13Header& header)
+{
+    rep.setQuery(&query);
+    rep.page.orientation = report::Orientation::Landscape;
+    rep.page.left = rep.page.right = 7;
+    rep.page.top = rep.page.bottom = 7;
+    rep.printIfEmpty = true;
+    rep.pageFooterOnLastPage = true;
+    rep.zoom = report::Report::Zoom::PageWidth;
+
+    // the form's head, on the first page
+    report::Band& head = rep.addHeader(52);
+    head.label(QRectF(kWidth - 90, 0, 90, 3), ru("Унифицированная форма № Т-13")).pt(6).right();
+    head.label(QRectF(kWidth - 90, 3, 90, 3), ru("Утверждена постановлением Госкомстата России от 05.01.2004 № 1")).pt(6).right();
+    cell(head, kWidth - 22, 7, 22, 4, ru("Код"), 6.5);
+    head.label(QRectF(kWidth - 52, 11, 29, 4), ru("Форма по ОКУД")).pt(6.5).right();
+    cell(head, kWidth - 22, 11, 22, 4, ru("0301008"), 7, true);
+    head.label(QRectF(kWidth - 52, 15, 29, 4), ru("по ОКПО")).pt(6.5).right();
+    cell(head, kWidth - 22, 15, 22, 4, QString());
+    underlined(head, 0, 10, kWidth - 60, header.organisation, ru("(наименование организации)"));
+    underlined(head, 0, 20, kWidth - 60, header.department, ru("(структурное подразделение)"));
+    const double bx = kWidth - 112;
+    cellLines(head, bx, 31, 26, 8, {ru("Номер"), ru("документа")}, 6.5);
+    cellLines(head, bx + 26, 31, 26, 8, {ru("Дата"), ru("составления")}, 6.5);
+    cell(head, bx + 52, 31, 60, 4, ru("Отчетный период"), 6.5);
+    cell(head, bx + 52, 35, 30, 4, ru("с"), 6.5);
+    cell(head, bx + 82, 35, 30, 4, ru("по"), 6.5);
+    headText(head, QRectF(bx, 39, 26, 5), header.number).pt(8).bold().center().frame(Frame::all());
+    headText(head, QRectF(bx + 26, 39, 26, 5), header.date).pt(8).bold().center().frame(Frame::all());
+    headText(head, QRectF(bx + 52, 39, 30, 5), header.periodFrom).pt(8).bold().center().frame(Frame::all());
+    headText(head, QRectF(bx + 82, 39, 30, 5), header.periodTo).pt(8).bold().center().frame(Frame::all());
+    head.label(QRectF(0, 40, bx - 10, 6), ru("ТАБЕЛЬ")).pt(11).bold().center();
+    head.label(QRectF(0, 46, bx - 10, 5), ru("учета рабочего времени")).pt(9).bold().center();
+
+    // the column heads, at the top of every page
+    const double h1 = 9, h2 = 4.5, h3 = 4.5, hn = 3.5, hTop = h1 + h2 + h3;   // and the numbers' row under them
+    report::Band& heads = rep.addHeader(hTop + hn);
+    heads.repeatOnEveryPage = true;
+    cellLines(heads, kNumberX, 0, kNumberW, hTop, {ru("Номер"), ru("по по-"), ru("рядку")});
+    cellLines(heads, kNameX, 0, kNameW, hTop, {ru("Фамилия, инициалы,"), ru("должность (специаль-"), ru("ность, профессия)")});
+    cellLines(heads, kTabX, 0, kTabW, hTop, {ru("Табель-"), ru("ный"), ru("номер")});
+    cellLines(heads, kDaysX, 0, 16 * kDayW, h1, {ru("Отметки о явках и неявках на работу по числам месяца")}, 6.5);
+    for (int half = 0; half < 2; ++half)
+        for (int i = 0; i < 16; ++i) {
+            const int d = dayOf(half, i);
+            cell(heads, kDaysX + i * kDayW, h1 + half * h2, kDayW, half ? h3 : h2, d ? QString::number(d) : ru("X"), 6);
+        }
+    cellLines(heads, kHalfX, 0, kHalfW + kMonthW, h1, {ru("Отработано за")});
+    cellLines(heads, kHalfX, h1, kHalfW, h2 + h3, {ru("половину"), ru("месяца"), ru("(I, II)")}, 5.5);
+    cellLines(heads, kMonthX, h1, kMonthW, h2 + h3, {ru("месяц"), ru("дни / часы")}, 5.5);
+    cellLines(heads, kPayX, 0, 2 * kPayBlockW, h1, {ru("Данные для начисления заработной платы"), ru("по видам и направлениям затрат")}, 5.5);
+    for (int block = 0; block < 2; ++block) {
+        const double x = kPayX + block * kPayBlockW;
+        cellLines(heads, x, h1, kPayCodeW, h2 + h3, {ru("код"), ru("вида"), ru("оплаты")}, 5.5);
+        cellLines(heads, x + kPayCodeW, h1, kPayAccountW, h2 + h3, {ru("корре-"), ru("спондир."), ru("счет")}, 5.5);
+        cellLines(heads, x + kPayCodeW + kPayAccountW, h1, kPayHoursW, h2 + h3, {ru("дни"), ru("(часы)")}, 5.5);
+    }
+    cellLines(heads, kAbsX, 0, 2 * (kAbsCodeW + kAbsDaysW), h1, {ru("Неявки по причинам")}, 6);
+    for (int pair = 0; pair < 2; ++pair) {
+        const double x = kAbsX + pair * (kAbsCodeW + kAbsDaysW);
+        cellLines(heads, x, h1, kAbsCodeW, h2 + h3, {ru("код")}, 5.5);
+        cellLines(heads, x + kAbsCodeW, h1, kAbsDaysW, h2 + h3, {ru("дни"), ru("(часы)")}, 5.5);
+    }
+    // the columns' numbers
+    cell(heads, kNumberX, hTop, kNumberW, hn, ru("1"), 5.5);
+    cell(heads, kNameX, hTop, kNameW, hn, ru("2"), 5.5);
+    cell(heads, kTabX, hTop, kTabW, hn, ru("3"), 5.5);
+    cell(heads, kDaysX, hTop, 16 * kDayW, hn, ru("4"), 5.5);
+    cell(heads, kHalfX, hTop, kHalfW, hn, ru("5"), 5.5);
+    cell(heads, kMonthX, hTop, kMonthW, hn, ru("6"), 5.5);
+    for (int block = 0; block < 2; ++block) {
+        const double x = kPayX + block * kPayBlockW;
+        cell(heads, x, hTop, kPayCodeW, hn, ru("7"), 5.5);
+        cell(heads, x + kPayCodeW, hTop, kPayAccountW, hn, ru("8"), 5.5);
+        cell(heads, x + kPayCodeW + kPayAccountW, hTop, kPayHoursW, hn, ru("9"), 5.5);
+    }
+    for (int c = 0; c < 4; ++c)
+        cell(heads, kAbsX + (c / 2) * (kAbsCodeW + kAbsDaysW) + (c % 2) * kAbsCodeW, hTop, c % 2 ? kAbsDaysW : kAbsCodeW, hn,
+             QString::number(10 + c), 5.5);
+
+    // a worker: four rows
+    report::Band& d = rep.detail;
+    d.setHeight(4 * kRowH);
+    auto line = [&lines](const report::Context& c) -> const T13Line& { return lines[size_t(c.row().record())]; };
+    // a framed cell showing what `f` makes of the row's worker
+    auto text = [&d, line](double x, double y, double w, double h, std::function<QString(const T13Line&)> f, double pt = 6) -> report::Item& {
+        return d.expr(QRectF(x, y, w, h), [f, line](const report::Context& c) -> report::Value { return f(line(c)); })
+            .pt(pt)
+            .center()
+            .frame(Frame::all());
+    };
+    d.expr(QRectF(kNumberX, 0, kNumberW, 4 * kRowH), [](const report::Context& c) -> report::Value { return double(c.row().record() + 1); })
+        .pt(7)
+        .center()
+        .frame(Frame::all());
+    d.label(QRectF(kNameX, 0, kNameW, 4 * kRowH), QString()).frame(Frame::all());
+    d.expr(QRectF(kNameX, 0, kNameW, 2 * kRowH), [line](const report::Context& c) -> report::Value { return line(c).name; }).pt(7).left();
+    report::Item& pos = d.expr(QRectF(kNameX, 2 * kRowH, kNameW, 2 * kRowH),
+                               [line](const report::Context& c) -> report::Value { return line(c).position; })
+                            .pt(6)
+                            .left();
+    pos.font.italic = true;
+    text(kTabX, 0, kTabW, 4 * kRowH, [](const T13Line& l) { return l.personnelNumber; }, 7);
+    for (int half = 0; half < 2; ++half)
+        for (int i = 0; i < 16; ++i) {
+            const int day = dayOf(half, i);
+            const double x = kDaysX + i * kDayW, y = half * 2 * kRowH;
+            if (!day) {
+                cell(d, x, y, kDayW, kRowH, ru("X"), 6);
+                cell(d, x, y + kRowH, kDayW, kRowH, ru("X"), 6);
+                continue;
+            }
+            text(x, y, kDayW, kRowH, [day](const T13Line& l) { return l.days[size_t(day - 1)].codes; }, 5.5);
+            text(x, y + kRowH, kDayW, kRowH, [day](const T13Line& l) { return l.days[size_t(day - 1)].hours; }, 5.5);
+        }
+    auto number = [](int v) { return v ? QString::number(v) : QString(); };
+    for (int half = 0; half < 2; ++half) {
+        text(kHalfX, half * 2 * kRowH, kHalfW, kRowH, [half, number](const T13Line& l) { return number(l.halfDays[half]); });
+        text(kHalfX, (half * 2 + 1) * kRowH, kHalfW, kRowH, [half, number](const T13Line& l) { return number(l.halfHours[half]); });
+    }
+    text(kMonthX, 0, kMonthW, 2 * kRowH, [number](const T13Line& l) { return number(l.monthDays); }, 7).bold();
+    text(kMonthX, 2 * kRowH, kMonthW, 2 * kRowH, [number](const T13Line& l) { return number(l.monthHours); }, 7).bold();
+    for (int r = 0; r < 4; ++r) {
+        const double y = r * kRowH;
+        if (r < 3) {
+            const QString code = ru(kTimeCodes[r]);
+            auto hours = [r](const T13Line& l) { return r == 0 ? l.nightHours : r == 1 ? l.overtimeHours : l.dayOffHours; };
+            text(kPayX, y, kPayCodeW, kRowH, [hours, code](const T13Line& l) { return hours(l) ? code : QString(); });
+            text(kPayX + kPayCodeW + kPayAccountW, y, kPayHoursW, kRowH, [hours, number](const T13Line& l) { return number(hours(l)); });
+        } else {
+            cell(d, kPayX, y, kPayCodeW, kRowH, QString());
+            cell(d, kPayX + kPayCodeW + kPayAccountW, y, kPayHoursW, kRowH, QString());
+        }
+        cell(d, kPayX + kPayCodeW, y, kPayAccountW, kRowH, QString());
+        const double x2 = kPayX + kPayBlockW;
+        cell(d, x2, y, kPayCodeW, kRowH, QString());
+        cell(d, x2 + kPayCodeW, y, kPayAccountW, kRowH, QString());
+        cell(d, x2 + kPayCodeW + kPayAccountW, y, kPayHoursW, kRowH, QString());
+        for (int c = 0; c < 4; ++c)
+            cell(d, kAbsX + (c / 2) * (kAbsCodeW + kAbsDaysW) + (c % 2) * kAbsCodeW, y, c % 2 ? kAbsDaysW : kAbsCodeW, kRowH, QString());
+    }
+
+    // signatures at the foot
+    report::Band& foot = rep.reportFooter;
+    foot.setHeight(34);
+    const char* const signers[] = {"Ответственное лицо", "Руководитель структурного подразделения", "Работник кадровой службы"};
+    for (int i = 0; i < 3; ++i) {
+        const double y = 4 + i * 10;
+        foot.label(QRectF(0, y, 62, 5), ru(signers[i])).pt(7.5);
+        const double xs[] = {62, 112, 142};
+        const double ws[] = {46, 26, 46};
+        const char* const captions[] = {"(должность)", "(личная подпись)", "(расшифровка подписи)"};
+        for (int k = 0; k < 3; ++k) {
+            foot.label(QRectF(xs[k], y, ws[k], 5), QString()).frame(Frame::below());
+            report::Item& c = foot.label(QRectF(xs[k], y + 5, ws[k], 3), ru(captions[k])).pt(5.5).center();
+            c.font.italic = true;
+        }
+        foot.label(QRectF(194, y, 60, 5), ru("«____» ______________ 20___ г.")).pt(7.5);
+    }
+
+    rep.pageFooter.setHeight(5);
+    rep.pageFooter.pageNumber(kWidth - 30, 30).right().pt(7);
+}
+
+// ---- the workbook ----------------------------------------------------------------------------
+
+int t13WorkbookDayColumn(int day) { return t13col::FirstDay + (day <= 15 ? day - 1 : day - 16); }
+
+namespace {
+constexpr int kHeadRows = 16;   // the form's head and the column heads
+}
+
+int t13WorkbookRow(int worker) { return kHeadRows + 4 * worker; }
+
+int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13Header& header)
+{
+    using sheet::Style;
+    Style framed;
+    framed.border = true;
+    framed.align = Style::Align::Center;
+    framed.middle = true;
+    framed.wrap = true;
+    framed.size = 8;
+    Style small = framed;
+    small.size = 7;
+    Style nameStyle = framed;
+    nameStyle.align = Style::Align::Left;
+    Style plain;
+    plain.size = 8;
+    Style caption = plain;
+    caption.italic = true;
+    caption.size = 7;
+    caption.align = Style::Align::Center;
+    Style right = plain;
+    right.align = Style::Align::Right;
+    Style title = plain;
+    title.size = 12;
+    title.align = Style::Align::Center;
+    const int sFramed = wb.addStyle(framed), sSmall = wb.addStyle(small), sName = wb.addStyle(nameStyle), sPlain = wb.addStyle(plain),
+              sCaption = wb.addStyle(caption), sRight = wb.addStyle(right), sTitle = wb.addStyle(title);
+    Style underline = plain;
+    underline.align = Style::Align::Center;
+    underline.lineBelow = true;
+    const int sLine = wb.addStyle(underline);
+
+    auto put = [&](int col, int row, const QString& text, int style, bool bold = false, bool asText = false) {
+        wb.write(1, col, row, text, asText, bold);
+        wb.format(1, col, row, style);
+    };
+    // a merged rectangle; its text stays text unless it is a figure to add up
+    auto box = [&](int c1, int r1, int c2, int r2, const QString& text, int style, bool bold = false, bool figure = false) {
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c) wb.format(1, c, r, style);
+        wb.write(1, c1, r1, text, !figure, bold);
+        wb.merge(1, c1, r1, c2, r2);
+    };
+    using namespace t13col;
+    const int last = AbsenceDays2;
+
+    // the head
+    box(AbsenceCode, 1, last, 1, ru("Унифицированная форма № Т-13"), sRight);
+    box(AbsenceCode - 6, 2, last, 2, ru("Утверждена постановлением Госкомстата России от 05.01.2004 № 1"), sRight);
+    put(last, 3, ru("Код"), sFramed);
+    box(AbsenceCode, 4, AbsenceCode2, 4, ru("Форма по ОКУД"), sRight);
+    put(last, 4, ru("0301008"), sFramed, true, true);
+    box(AbsenceCode, 5, AbsenceCode2, 5, ru("по ОКПО"), sRight);
+    put(last, 5, QString(), sFramed);
+    box(Number, 4, Month, 4, header.organisation, sLine, true);
+    box(Number, 5, Month, 5, ru("(наименование организации)"), sCaption);
+    box(Number, 6, Month, 6, header.department, sLine, true);
+    box(Number, 7, Month, 7, ru("(структурное подразделение)"), sCaption);
+    box(PayCode, 8, PayHours, 9, ru("Номер документа"), sSmall);
+    box(PayCode2, 8, PayHours2, 9, ru("Дата составления"), sSmall);
+    box(AbsenceCode, 8, last, 8, ru("Отчетный период"), sSmall);
+    box(AbsenceCode, 9, AbsenceDays, 9, ru("с"), sSmall);
+    box(AbsenceCode2, 9, last, 9, ru("по"), sSmall);
+    box(PayCode, 10, PayHours, 10, header.number, sFramed, true);
+    box(PayCode2, 10, PayHours2, 10, header.date, sFramed, true);
+    box(AbsenceCode, 10, AbsenceDays, 10, header.periodFrom, sFramed, true);
+    box(AbsenceCode2, 10, last, 10, header.periodTo, sFramed, true);
+    box(Number, 11, Month, 11, ru("ТАБЕЛЬ учета рабочего времени"), sTitle, true);
+
+    // the column heads
+    const int h1 = 13, h2 = 14, h3 = 15, hn = 16;
+    box(Number, h1, Number, h3, ru("Номер по порядку"), sSmall);
+    box(Name, h1, Name, h3, ru("Фамилия, инициалы, должность (специальность, профессия)"), sSmall);
+    box(PersonnelNo, h1, PersonnelNo, h3, ru("Табельный номер"), sSmall);
+    box(FirstDay, h1, FirstDay + 15, h1, ru("Отметки о явках и неявках на работу по числам месяца"), sSmall);
+    for (int i = 0; i < 16; ++i) {
+        put(FirstDay + i, h2, i < 15 ? QString::number(i + 1) : ru("X"), sSmall, true);
+        put(FirstDay + i, h3, QString::number(16 + i), sSmall, true);
+    }
+    box(Half, h1, Month, h1, ru("Отработано за"), sSmall);
+    box(Half, h2, Half, h3, ru("половину месяца (I, II)"), sSmall);
+    box(Month, h2, Month, h3, ru("месяц: дни, часы"), sSmall);
+    box(PayCode, h1, PayHours2, h1, ru("Данные для начисления заработной платы по видам и направлениям затрат"), sSmall);
+    for (int c : {PayCode, PayCode2}) {
+        box(c, h2, c, h3, ru("код вида оплаты"), sSmall);
+        box(c + 1, h2, c + 1, h3, ru("корреспондирующий счет"), sSmall);
+        box(c + 2, h2, c + 2, h3, ru("дни (часы)"), sSmall);
+    }
+    box(AbsenceCode, h1, last, h1, ru("Неявки по причинам"), sSmall);
+    for (int c : {AbsenceCode, AbsenceCode2}) {
+        box(c, h2, c, h3, ru("код"), sSmall);
+        box(c + 1, h2, c + 1, h3, ru("дни (часы)"), sSmall);
+    }
+    const int numbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 7, 8, 9, 10, 11, 12, 13};
+    box(FirstDay, hn, FirstDay + 15, hn, ru("4"), sSmall);
+    int at = 0;
+    for (int c = Number; c <= last; ++c) {
+        if (c > FirstDay && c <= FirstDay + 15) continue;
+        if (c == FirstDay) {
+            ++at;
+            continue;
+        }
+        put(c, hn, QString::number(numbers[at++]), sSmall);
+    }
+
+    // the workers, four rows each
+    int row = kHeadRows + 1;
+    auto number = [](int v) { return v ? QString::number(v) : QString(); };
+    for (size_t w = 0; w < lines.size(); ++w, row += 4) {
+        const T13Line& l = lines[w];
+        box(Number, row, Number, row + 3, QString::number(w + 1), sFramed, false, true);
+        box(Name, row, Name, row + 3, l.position.isEmpty() ? l.name : l.name + u'\n' + l.position, sName);
+        box(PersonnelNo, row, PersonnelNo, row + 3, l.personnelNumber, sFramed);
+        for (int i = 0; i < 16; ++i) {
+            const int c = FirstDay + i;
+            if (i < 15) {
+                put(c, row, l.days[size_t(i)].codes, sFramed, false, true);
+                put(c, row + 1, l.days[size_t(i)].hours, sFramed, false, true);
+            } else {
+                put(c, row, ru("X"), sFramed);
+                put(c, row + 1, ru("X"), sFramed);
+            }
+            put(c, row + 2, l.days[size_t(15 + i)].codes, sFramed, false, true);
+            put(c, row + 3, l.days[size_t(15 + i)].hours, sFramed, false, true);
+        }
+        put(Half, row, number(l.halfDays[0]), sFramed);
+        put(Half, row + 1, number(l.halfHours[0]), sFramed);
+        put(Half, row + 2, number(l.halfDays[1]), sFramed);
+        put(Half, row + 3, number(l.halfHours[1]), sFramed);
+        box(Month, row, Month, row + 1, number(l.monthDays), sFramed, true, true);
+        box(Month, row + 2, Month, row + 3, number(l.monthHours), sFramed, true, true);
+        const int byCode[] = {l.nightHours, l.overtimeHours, l.dayOffHours};
+        for (int r = 0; r < 4; ++r) {
+            put(PayCode, row + r, r < 3 && byCode[r] ? ru(kTimeCodes[r]) : QString(), sFramed);
+            put(PayHours, row + r, r < 3 ? number(byCode[r]) : QString(), sFramed);
+            for (int c : {PayAccount, PayCode2, PayAccount2, PayHours2, AbsenceCode, AbsenceDays, AbsenceCode2, AbsenceDays2})
+                put(c, row + r, QString(), sFramed);
+        }
+    }
+
+    // signatures
+    row += 1;
+    const char* const signers[] = {"Ответственное лицо", "Руководитель структурного подразделения", "Работник кадровой службы"};
+    for (const char* who : signers) {
+        box(Number, row, PersonnelNo, row, ru(who), sPlain);
+        box(FirstDay, row, FirstDay + 4, row, QString(), sLine);
+        box(FirstDay + 6, row, FirstDay + 9, row, QString(), sLine);
+        box(FirstDay + 11, row, Half, row, QString(), sLine);
+        box(FirstDay, row + 1, FirstDay + 4, row + 1, ru("(должность)"), sCaption);
+        box(FirstDay + 6, row + 1, FirstDay + 9, row + 1, ru("(личная подпись)"), sCaption);
+        box(FirstDay + 11, row + 1, Half, row + 1, ru("(расшифровка подписи)"), sCaption);
+        box(PayCode, row, PayHours2, row, ru("«____» ______________ 20___ г."), sPlain);
+        row += 3;
+    }
+
+    // sizes and printing: A4 landscape, one page wide
+    wb.setColumnWidth(1, Number, 4);
+    wb.setColumnWidth(1, Name, 26);
+    wb.setColumnWidth(1, PersonnelNo, 8);
+    for (int c = FirstDay; c < FirstDay + 16; ++c) wb.setColumnWidth(1, c, 4.6);
+    wb.setColumnWidth(1, Half, 8);
+    wb.setColumnWidth(1, Month, 8);
+    for (int c = PayCode; c <= last; ++c) wb.setColumnWidth(1, c, 6.5);
+    for (int r : {h1, h2, h3}) wb.setRowHeight(1, r, r == h1 ? 30 : 24);
+    sheet::PrintSetup print;
+    print.landscape = true;
+    print.fitToWidth = true;
+    print.margin = 0.3;
+    wb.setPrint(1, print);
+    return row;
+}
+
+} // namespace app
