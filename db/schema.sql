@@ -487,7 +487,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (4, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (5, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...
@@ -577,3 +577,10 @@ insert into adm_role.roles (s_name, s_caption, d_begin, d_end, b_active) values
     ('worker',  'Рабочий',         date '2010-01-01', null, 'true');
 
 analyze accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm, accounts_dep.ver, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv;
+
+
+-- ===========================================================================
+-- Who may do what: roles, owner, grants, the trail of changes, closed months
+-- ===========================================================================
+
+\ir access.sql

@@ -79,6 +79,21 @@ start_cluster() {
     -o "-p $port -c listen_addresses=127.0.0.1 -k $data $*" start >/dev/null
 }
 
+# logins_by_password DATADIR: the cluster's superuser comes in as before (trust in a test cluster),
+# every other login with its password (SCRAM), as on a plant's server: the program's roles and
+# accounts are checked there, not waved through.
+logins_by_password() {
+  local data=$1 su
+  su=$(pg_superuser)
+  as_pg sh -c "cat > '$data/pg_hba.conf'" <<HBA
+local all all                 trust
+host  all $su 127.0.0.1/32    trust
+host  all $su ::1/128         trust
+host  all all 127.0.0.1/32    scram-sha-256
+host  all all ::1/128         scram-sha-256
+HBA
+}
+
 # start_cluster_on_free_port DATADIR FIRST_PORT [extra postgres options]: prints the port it got.
 # Two runs at once may both see the same port free; the loser of that race retries on the next
 # ports instead of failing. When no start succeeds, the cluster log's tail says why.

@@ -3,6 +3,7 @@
 #include "desktop/Desktop.h"
 #include "WorkWindow.h"
 #include "reports/ReportsWindow.h"
+#include "core/ConnectionString.h"
 #include "core/DataModule.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -28,17 +29,17 @@ void disable(std::initializer_list<QObject*> controls)
 }
 
 // What each role may not use in the work window.
-void disableForRole(WorkWindow* w, LoginWindow::Role role)
+void disableForRole(WorkWindow* w, Role role)
 {
     switch (role) {
-    case LoginWindow::Role::Analyst:
+    case Role::Analyst:
         disable({w->addButton, w->changeButton, w->deleteButton, w->shift1Button, w->shift2Button, w->shift3Button, w->overtimeButton,
                  w->dayOffBox, w->refreshButton, w->recordsGrid, w->datePicker, w->referenceMenu, w->timesheetMenu});
         break;
-    case LoginWindow::Role::Foremen:
+    case Role::Foremen:
         disable({w->changeButton, w->deleteButton, w->referenceMenu, w->timesheetMenu, w->paySheetAction});
         break;
-    case LoginWindow::Role::Warehouse:
+    case Role::Warehouse:
         disable({w->addButton, w->changeButton, w->deleteButton, w->referenceMenu, w->timesheetMenu, w->paySheetAction});
         break;
     default: break;
@@ -53,9 +54,13 @@ LoginWindow::LoginWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desk
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     exitTimer = new QTimer(this);
     exitTimer->setInterval(5000);
+    waitTimer = new QTimer(this);
+    waitTimer->setSingleShot(true);
     ui::on(loginButton, &QPushButton::clicked, this, [this] { login(); });
     ui::on(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
     ui::on(exitTimer, &QTimer::timeout, this, [this] { endProgram(); });
+    ui::on(waitTimer, &QTimer::timeout, this, [this] { waitOver(); });
+    showHint();
 }
 
 void LoginWindow::activated()
@@ -63,34 +68,84 @@ void LoginWindow::activated()
     WorkWindow* work = desktop.window<WorkWindow>();
     work->runVersionGate();
     setWindowTitle(QStringLiteral("Авторизация (build: %1.%2)").arg(work->buildDate).arg(work->buildTime));
+    showHint();
+    (userEdit->text().isEmpty() && desktop.session().singleWord ? passwordEdit : userEdit)->setFocus();
 }
 
-LoginWindow::Role LoginWindow::roleOf(const QString& word)
+void LoginWindow::showHint()
 {
-    if (word == u"57302614" || word == u"6342") return Role::Administrator;
-    if (word == u"planer") return Role::Analyst;
-    if (word == u"brigade") return Role::Foremen;
-    if (word == u"depot") return Role::Warehouse;
-    return Role::None;
+    const Session& s = desktop.session();
+    if (s.enforcement == Enforcement::Program) hintLabel->setText(QStringLiteral("Вход по слову: введите его в поле «Пароль»."));
+    else if (s.singleWord) hintLabel->setText(QStringLiteral("Вход по одному слову: оставьте «Пользователь» пустым."));
+    else hintLabel->clear();
+    hintLabel->setVisible(!hintLabel->text().isEmpty());
+}
+
+Role LoginWindow::signIn(const QString& user, const QString& password)
+{
+    Session& s = desktop.session();
+    const QString word = password.trimmed();
+    if (s.enforcement == Enforcement::Program) {
+        // the server does not tell the roles apart here: the word chooses, as it always did
+        const Role role = localWordRole(word);
+        if (role == Role::None) refused(QStringLiteral("Введены неверные данные."));
+        return role;
+    }
+    std::optional<SignedIn> in;
+    {
+        ui::Hourglass wait;
+        if (!user.isEmpty()) in = signInPerson(s.baseConnection, user, password);
+        else if (s.singleWord) in = signInWord(s.baseConnection, word);
+    }
+    if (!in) {
+        refused(wrongLoginMessage());
+        return Role::None;
+    }
+    // from now on every statement runs as the person (or the word's login)
+    DataModule& dm = desktop.dm();
+    dm.connection.close();
+    dm.connection.setConnectionString(in->connectionString);
+    dm.connection.open();
+    dm.standbyConnection.close();
+    dm.standbyConnection.setConnectionString(standbyConnectionString(in->connectionString));
+    s.login = in->login;
+    return in->role;
+}
+
+void LoginWindow::refused(const QString& message)
+{
+    ++failures_;
+    ui::Dialogs::error(message);
+    const int wait = loginDelayMs(failures_);
+    if (wait > 0) {
+        loginButton->setEnabled(false);
+        hintLabel->setText(QStringLiteral("Слишком много неудачных попыток: «Вход» снова доступен через %1 с.").arg((wait + 999) / 1000));
+        hintLabel->setVisible(true);
+        waitTimer->start(wait);
+    }
+    passwordEdit->clear();
+    passwordEdit->setFocus();
 }
 
 void LoginWindow::login()
 {
+    if (!loginButton->isEnabled()) return;   // Enter while the window waits after failures
     WorkWindow* work = desktop.window<WorkWindow>();
-    const QString entry = passwordEdit->text().trimmed();
-    const Role role = roleOf(entry);
-    work->shown.shift = 1;
-    work->loginWord = entry;
-    work->timesheetMenu->menuAction()->setEnabled(role == Role::Administrator);
-    work->serviceMenu->menuAction()->setEnabled(role == Role::Administrator);
+    const Role role = signIn(userEdit->text().trimmed(), passwordEdit->text());
     if (role == Role::None) {
-        ui::Dialogs::error(QStringLiteral("Введены неверные данные."));
+        work->timesheetMenu->menuAction()->setEnabled(false);
+        work->serviceMenu->menuAction()->setEnabled(false);
         return;
     }
+    failures_ = 0;
+    desktop.session().role = role;
+    work->shown.shift = 1;
+    work->loginAs(role);
     disableForRole(work, role);
     applyReportRoleLimits(role);
     DataModule& dm = desktop.dm();
     for (int shift = 1; shift <= 4; ++shift) dm.shiftRecords(shift).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
+    passwordEdit->clear();
     showWorkWindow();
 }
 
@@ -113,6 +168,13 @@ void LoginWindow::showWorkWindow()
     hide();
     ui::showModal(desktop.window<WorkWindow>());
     close();
+}
+
+void LoginWindow::waitOver()
+{
+    waitTimer->stop();
+    loginButton->setEnabled(true);
+    showHint();
 }
 
 void LoginWindow::cancel() { close(); }

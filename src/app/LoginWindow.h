@@ -1,5 +1,9 @@
 #pragma once
-// LoginWindow: the login window and the program's main window. One word chooses the role.
+// LoginWindow: the login window and the program's main window. "Пользователь" and "Пароль" log a
+// person in with their own account; where the plant keeps single-word login, the word alone in
+// "Пароль" does. The database server checks both (core/Access.h), and each failure in a row makes
+// the next attempt wait longer.
+#include "core/Access.h"
 #include "ui_LoginWindow.h"
 
 #include "platform/ui/Window.h"
@@ -16,26 +20,32 @@ class LoginWindow : public ui::Window, public Ui::LoginWindow {
 public:
     LoginWindow(Desktop& desktop, QWidget* parent = nullptr);
 
-    QTimer* exitTimer;                       // 5000 ms, started by a failing version gate: ends the program
+    QTimer* exitTimer;           // 5000 ms, started by a failing version gate: ends the program
+    QTimer* waitTimer;           // after the fifth failure in a row: "Вход" waits
 
     void activated() override;   // the version gate, and the build in the caption
     void login();                // "Вход"
     void cancel();               // "Отмена"
     void endProgram();           // the 5-second timer after a failing version gate
+    void waitOver();             // the wait after failures is over: "Вход" again
 
-    // The roles, by the login word typed (trimmed, letter case as typed).
-    enum class Role { None, Administrator, Analyst, Foremen, Warehouse };
-    static Role roleOf(const QString& word);
+    int failures() const { return failures_; }
 
 protected:
-    void reject() override;               // Esc and "Отмена" close the window
+    void reject() override;      // Esc and "Отмена" close the window
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The role the entry chooses, checked by the server (or by the program where the server
+    // cannot): None after a refusal, which has been said.
+    Role signIn(const QString& user, const QString& password);
+    void refused(const QString& message);
+    void showHint();
     void showWorkWindow();
     // The reports window's limits for the foremen and the warehouse: applied once, at login.
     void applyReportRoleLimits(Role role);
     Desktop& desktop;
+    int failures_ = 0;           // failed attempts in a row at this workstation
 };
 
 } // namespace app

@@ -3,7 +3,12 @@
 #include "platform/ui/Widgets.h"
 #include "desktop/Desktop.h"
 #include "LoginWindow.h"
+#include "core/ClosedMonths.h"
 #include "core/DataModule.h"
+#include "access/ChangeLogWindow.h"
+#include "access/MonthClosingWindow.h"
+#include "access/UsersWindow.h"
+#include "desktop/RecordHistoryWindow.h"
 #include "core/SchemaVersion.h"
 #include "core/VersionGate.h"
 #include "core/ConnectionString.h"
@@ -73,8 +78,13 @@ WorkWindow::WorkWindow(Desktop& d, QWidget* parent) : ui::Window(parent), shown(
 
     addMenu = new QMenu(this);
     addMenu->addAction(copyAction);
-    connect(addButton, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { addMenu->popup(addButton->mapToGlobal(p)); });
+    QObject::connect(addButton, &QWidget::customContextMenuRequested, this,
+                     [this](const QPoint& p) { addMenu->popup(addButton->mapToGlobal(p)); });
+    recordMenu = new QMenu(this);
+    recordMenu->addAction(historyAction);
+    recordsGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(recordsGrid, &QWidget::customContextMenuRequested, this,
+                     [this](const QPoint& p) { recordMenu->popup(recordsGrid->viewport()->mapToGlobal(p)); });
 
     versionTimer = new QTimer(this);
     versionTimer->setInterval(30000);
@@ -107,7 +117,10 @@ WorkWindow::WorkWindow(Desktop& d, QWidget* parent) : ui::Window(parent), shown(
     ui::on(calendarAction, &QAction::triggered, this, [this] { openCalendar(); });
     ui::on(t13Action, &QAction::triggered, this, [this] { openT13(); });
     ui::on(paySheetAction, &QAction::triggered, this, [this] { openPaySheet(); });
-    importAction->setVisible(maintenance::importMenuShown());
+    ui::on(usersAction, &QAction::triggered, this, [this] { openUsers(); });
+    ui::on(changeLogAction, &QAction::triggered, this, [this] { openChangeLog(); });
+    ui::on(monthClosingAction, &QAction::triggered, this, [this] { openMonthClosing(); });
+    ui::on(historyAction, &QAction::triggered, this, [this] { showRecordHistory(); });
     ui::on(hourlyWorksButton, &QPushButton::clicked, this, [this] { openHourlyWorks(); });
     ui::on(pieceworkTimesheetAction, &QAction::triggered, this, [this] { openPieceworkTimesheet(); });
     ui::on(auxiliaryByWorkerAction, &QAction::triggered, this, [this] { openAuxiliaryByWorker(); });
@@ -123,7 +136,6 @@ void WorkWindow::openDatabase()
 {
     desktop.createDataModule();
     dm = &desktop.dm();
-    versionRow.setConnection(&dm->connection);
     acceptance.setConnection(&dm->connection);
     acceptance.setText(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
     acceptance.paramByName(QStringLiteral("ok")).setType(db::ParamType::Text);
@@ -131,15 +143,25 @@ void WorkWindow::openDatabase()
     recordsGrid->setQuery(&dm->shift1Records);
     shiftChosen(1);
     versionTimer->start();
+    if (desktop.connectionString().isEmpty()) {
+        if (const std::optional<QString> why = refusedConnectionValue(desktop.arguments())) {
+            ui::Dialogs::show(*why, QStringLiteral("Ошибка!"), ui::Icon::Stop);
+            versionTimer->stop();
+            desktop.terminate(1);
+            close();
+            return;
+        }
+    }
+    Session& session = desktop.session();
+    session.baseConnection = desktop.connectionString().isEmpty() ? connectionStringFromArgs(desktop.arguments()) : desktop.connectionString();
     int schema = kSchemaVersion;
     try {
-        dm->connection.close();
-        dm->connection.setConnectionString(desktop.connectionString().isEmpty() ? connectionStringFromArgs(desktop.arguments()) : desktop.connectionString());
-        dm->connection.open();
-        // the standby is connected when a window first reads there
-        dm->standbyConnection.setConnectionString(standbyConnectionString(dm->connection.connectionString()));
+        connectToServer(session);
         schema = databaseSchemaVersion(dm->connection);
-        if (schema >= kSchemaVersion) desktop.create<LoginWindow>()->show();
+        if (schema >= kSchemaVersion) {
+            if (session.enforcement == Enforcement::Server) session.singleWord = readGateState(dm->connection).singleWord;
+            desktop.create<LoginWindow>()->show();
+        }
     } catch (const std::exception&) {
         ui::Dialogs::show(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"), ui::Icon::Stop);
         versionTimer->stop();
@@ -154,6 +176,29 @@ void WorkWindow::openDatabase()
         desktop.terminate(3);
         close();
     }
+}
+
+void WorkWindow::connectToServer(Session& session)
+{
+    // Before login the program is the gate: it reads the version gate's row and may raise the
+    // build stamp, nothing else. A connection string naming its own login (a tool's, a test's) is
+    // used as it stands. A database whose server has no gate (restored without its roles) is
+    // reached through the built-in legacy login, and the server then enforces nothing.
+    const bool ownLogin = namesItsOwnLogin(session.baseConnection);
+    dm->connection.close();
+    dm->connection.setConnectionString(ownLogin ? session.baseConnection : asGate(session.baseConnection));
+    try {
+        dm->connection.open();
+        session.enforcement = ownLogin && rolesNotEnforced(dm->connection) ? Enforcement::Program : Enforcement::Server;
+    } catch (const db::DbError& e) {
+        if (ownLogin || e.sqlState() != u"28P01") throw;
+        dm->connection.setConnectionString(session.baseConnection);
+        dm->connection.open();
+        session.enforcement = Enforcement::Program;
+    }
+    if (session.enforcement == Enforcement::Program) session.login = dm->connection.exec(QStringLiteral("select session_user::text"), {}).text(0, 0);
+    // the standby is connected when a window first reads there
+    dm->standbyConnection.setConnectionString(standbyConnectionString(dm->connection.connectionString()));
 }
 
 void WorkWindow::openShiftRecords(const QDate& date)
@@ -252,6 +297,10 @@ void WorkWindow::deleteCurrentRecord()
 {
     db::Query& list = dm->shiftRecords(shown.shift);
     if (!list.isActive() || list.isEmpty() || list.fieldByName(QStringLiteral("id")).isNull()) return;
+    if (const std::optional<QString> closed = closedMonthRefusal(dm->connection, {list.fieldByName(QStringLiteral("data")).asDateTime().date()})) {
+        ui::Dialogs::error(*closed);
+        return;
+    }
     if (!ui::Dialogs::ask(QStringLiteral("Удалить позицию из списка?"))) {
         list.reopen();
         return;
@@ -267,9 +316,13 @@ void WorkWindow::deleteCurrentRecord()
 
 void WorkWindow::toggleAcceptance()
 {
-    if (loginWord == u"brigade") return;   // the foremen may not accept records
+    if (desktop.session().role == Role::Foremen) return;   // the foremen may not accept records
     currentRecords = &dm->shiftRecords(shown.shift);
     if (!currentRecords->isActive() || currentRecords->isEmpty()) return;
+    if (const std::optional<QString> closed = closedMonthRefusal(dm->connection, {currentRecords->fieldByName(QStringLiteral("data")).asDateTime().date()})) {
+        ui::Dialogs::error(*closed);
+        return;
+    }
     const QString ok = currentRecords->fieldByName(QStringLiteral("ok")).asString().trimmed();
     acceptance.paramByName(QStringLiteral("ok")).setAsString(ok == u"да" || ok == u"ok" ? QStringLiteral("no") : QStringLiteral("ok"));
     acceptance.paramByName(QStringLiteral("id")).setAsInteger(currentRecords->fieldByName(QStringLiteral("id")).asInteger());
@@ -306,7 +359,7 @@ void WorkWindow::runVersionGate()
     const BuildStamp stamp = currentBuildStamp();
     buildDate = stamp.date;
     buildTime = stamp.time;
-    if (checkBuildVersion(versionRow, stamp, dm->decimalDelimiter) == GateOutcome::BuildOlder) {
+    if (checkBuildVersion(dm->connection, stamp, dm->decimalDelimiter) == GateOutcome::BuildOlder) {
         desktop.window<LoginWindow>()->exitTimer->start();
         ui::Dialogs::show(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
                           QStringLiteral("Ошибка"), ui::Icon::Stop);
@@ -341,7 +394,44 @@ void WorkWindow::openT13() { desktop.window<T13Window>()->openFor(datePicker->da
 
 void WorkWindow::openPaySheet() { desktop.window<PaySheetWindow>()->openFor(QDate::currentDate()); }
 
-void WorkWindow::importLegacy() { maintenance::runImport(dm->connection, progressLabel, {versionTimer}); }
+void WorkWindow::importLegacy()
+{
+    if (desktop.session().role != Role::Administrator) return;   // the menu item is the administrator's alone
+    maintenance::runImport(dm->connection, progressLabel, {versionTimer});
+}
+
+void WorkWindow::loginAs(Role role)
+{
+    const bool admin = role == Role::Administrator;
+    timesheetMenu->menuAction()->setEnabled(admin);
+    serviceMenu->menuAction()->setEnabled(admin || role == Role::Analyst);
+    for (QAction* a : {timesheetCheckAction, usersAction, monthClosingAction}) a->setEnabled(admin);
+    changeLogAction->setEnabled(admin || role == Role::Analyst);
+    // the legacy import rewrites the whole pay history: the administrator's, whatever the environment says
+    importAction->setVisible(admin && maintenance::importMenuShown());
+    usersAction->setVisible(desktop.session().enforcement == Enforcement::Server);
+    const Session& s = desktop.session();
+    statusLabel->setText(s.enforcement == Enforcement::Server
+                             ? QStringLiteral("Пользователь: %1 (%2)").arg(s.login, roleCaption(role))
+                             : QStringLiteral("Роли не проверяются сервером базы данных: вход %1, роль «%2» выбрана словом входа.")
+                                   .arg(s.login, roleCaption(role)));
+}
+
+void WorkWindow::showRecordHistory()
+{
+    db::Query& list = dm->shiftRecords(shown.shift);
+    if (!list.isActive() || list.isEmpty()) return;
+    desktop.window<RecordHistoryWindow>()->openFor(QStringLiteral("accounts_dep.smena"), list.fieldByName(QStringLiteral("id")).asInteger(),
+                                                   QStringLiteral("%1, %2, %3").arg(list.fieldByName(QStringLiteral("fio")).asString().trimmed(),
+                                                                                   list.fieldByName(QStringLiteral("marka")).asString().trimmed(),
+                                                                                   list.fieldByName(QStringLiteral("vid")).asString().trimmed()));
+}
+
+void WorkWindow::openUsers() { desktop.window<UsersWindow>()->open(); }
+
+void WorkWindow::openChangeLog() { desktop.window<ChangeLogWindow>()->openFor(datePicker->date()); }
+
+void WorkWindow::openMonthClosing() { desktop.window<MonthClosingWindow>()->openFor(datePicker->date()); }
 void WorkWindow::openHourlyWorks() { desktop.window<HourlyWorksJournal>()->openFor(datePicker->date()); }
 void WorkWindow::openPieceworkTimesheet() { desktop.window<EarningsTimesheetWindow>()->open(EarningsKind::PieceWork); }
 void WorkWindow::openAuxiliaryByWorker() { desktop.window<EarningsTimesheetWindow>()->open(EarningsKind::Auxiliary); }

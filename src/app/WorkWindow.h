@@ -1,6 +1,7 @@
 #pragma once
 // WorkWindow: the work window. The piece-work records of one date and shift, their commands and the
 // main menu. Created first at start-up; its creation opens the database and makes the login window.
+#include "core/Access.h"
 #include "core/WorkState.h"
 #include "platform/db/Command.h"
 #include "platform/db/Query.h"
@@ -24,12 +25,11 @@ public:
 
     WorkState& shown;                     // the date, shift and day off shown (the desktop's), read by the windows opened from here
     db::Query* currentRecords = nullptr;  // the list the last record command worked on
-    QString loginWord;                    // the trimmed word typed at login
     int buildDate = 0, buildTime = 0;     // this build's stamp
 
     QTimer* versionTimer;                 // 30 s: the version gate, from creation on
     QMenu* addMenu;                       // context menu of "Добавить": "Копия"
-    db::Query versionRow;                 // accounts_dep.ver, read by the version gate
+    QMenu* recordMenu;                    // context menu of the grid: "История записи"
     db::Command acceptance;               // acceptance of a record
 
     void activated() override;
@@ -44,6 +44,7 @@ public:
     void copyRecord();                    // "Копия", also when "Изменить" is disabled for the role
     void deleteCurrentRecord();           // "Удалить"
     void toggleAcceptance();              // a double click: accepts or withdraws the acceptance
+    void showRecordHistory();             // "История записи" of the current record
     void leave();                         // "Выход"
     // The menu.
     void openWorkers();                   // "Справочники → Рабочие"
@@ -63,16 +64,23 @@ public:
     void openReports();                   // "Отчеты → Сводные отчеты", on last month
     void openPaySheet();                  // "Отчеты → Ведомость за месяц" (administrator, planner)
     void openTimesheetCheck();            // "Сервис → Проверка табеля" (administrator)
+    void openUsers();                     // "Сервис → Пользователи" (administrator)
+    void openChangeLog();                 // "Сервис → Журнал изменений" (administrator, analyst)
+    void openMonthClosing();              // "Сервис → Закрытие месяца" (administrator)
     void importLegacy();                  // "Импорт": the legacy import (maintenance, hidden item)
     void openHourlyWorks();               // "Ср.сд./хоз. работы": the journal of hourly-paid works
     void versionTick();                   // the 30-second timer
     void runVersionGate();
+    // After login: the menu of the role, the legacy import for the administrator alone, and who is
+    // at the workstation in the status line.
+    void loginAs(Role role);
 
     // The grid's colouring of the acceptance mark.
     void drawRecordCell(int record, const ui::GridColumn& column, ui::CellStyle& style);
 
 private:
     void openDatabase();
+    void connectToServer(Session& session);
     void openShiftRecords(const QDate& date);
     Desktop& desktop;
     DataModule* dm = nullptr;

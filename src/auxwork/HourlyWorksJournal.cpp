@@ -4,12 +4,15 @@
 #include "core/HourlyWork.h"
 #include "HourlyWorkDialog.h"
 #include "desktop/Desktop.h"
+#include "core/ClosedMonths.h"
+#include "desktop/RecordHistoryWindow.h"
 #include "core/DataModule.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -63,6 +66,21 @@ HourlyWorksJournal::HourlyWorksJournal(Desktop& d, QWidget* parent) : ui::Window
     ui::on(averagePricesButton, &QPushButton::clicked, this, [this] { averagePrices(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
     worksGrid->installEventFilter(this);
+    // "История записи" of the current work
+    auto* history = new QAction(QStringLiteral("История записи"), this);
+    history->setObjectName(QStringLiteral("historyAction"));
+    worksGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    worksGrid->addAction(history);
+    ui::on(history, &QAction::triggered, this, [this] { showWorkHistory(); });
+}
+
+void HourlyWorksJournal::showWorkHistory()
+{
+    if (!works.isActive() || works.recordCount() == 0) return;
+    desktop.window<RecordHistoryWindow>()->openFor(QStringLiteral("accounts_dep.fatigue"), works.fieldByName(QStringLiteral("id")).asInteger(),
+                                                   QStringLiteral("%1, %2, %3").arg(works.fieldByName(QStringLiteral("fio")).asString().trimmed(),
+                                                                                   works.fieldByName(QStringLiteral("vid")).asString().trimmed(),
+                                                                                   works.fieldByName(QStringLiteral("s_caption")).asString().trimmed()));
 }
 
 bool HourlyWorksJournal::eventFilter(QObject* watched, QEvent* e)
@@ -117,8 +135,16 @@ void HourlyWorksJournal::dayOffToggled()
     ui::emphasiseWhenChecked(dayOffBox, kRed);
 }
 
+bool HourlyWorksJournal::refusedAsClosed()
+{
+    const std::optional<QString> closed = closedMonthRefusal(desktop.dm().connection, {datePicker->date()});
+    if (closed) ui::Dialogs::error(*closed);
+    return closed.has_value();
+}
+
 void HourlyWorksJournal::addWork()
 {
+    if (refusedAsClosed()) return;
     HourlyWorkDialog* entry = desktop.window<HourlyWorkDialog>();
     entry->mode = Card::New;
     entry->openKinds();
@@ -173,6 +199,7 @@ void HourlyWorksJournal::deleteCurrentWork()
     // the row asked about is the row deleted, whatever the list does while the question is open
     const qint64 id = works.fieldByName(QStringLiteral("id")).asInteger();
     const int rn = works.recNo();
+    if (refusedAsClosed()) return;
     if (!ui::Dialogs::ask(QStringLiteral("Удалить позицию из списка?"))) return;
     // the work and its day cell go together; a work already deleted elsewhere just leaves the list
     deleteWork(desktop.dm().connection, id);
@@ -181,6 +208,7 @@ void HourlyWorksJournal::deleteCurrentWork()
 
 void HourlyWorksJournal::averagePrices()
 {
+    if (refusedAsClosed()) return;
     ui::Hourglass wait;
     const QDate date = datePicker->date();
     computeAveragePrices(desktop.dm().connection, date.month(), date.year());

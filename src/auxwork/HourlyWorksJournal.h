@@ -32,11 +32,14 @@ public:
     void changeWork();       // change (also the grid's double click)
     void deleteCurrentWork();       // delete
     void averagePrices();       // average-piecework prices of the month
+    void showWorkHistory();    // "История записи" of the current work
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // A closed month of the journal's date: said, and true.
+    bool refusedAsClosed();
     Desktop& desktop;
     QDate openedOn_;           // the date fatigue was last opened with
 };

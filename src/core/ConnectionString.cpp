@@ -1,4 +1,4 @@
-#include "ConnectionString.h"
+#include "core/ConnectionString.h"
 
 namespace app {
 
@@ -26,6 +26,18 @@ QString connectionStringFromArgs(const QStringList& args)
                                          : assemble(database, server);
     const QString standby = args.value(2).trimmed();
     return standby.isEmpty() ? out : out + QStringLiteral(";REPORTSERVER=") + standby;
+}
+
+std::optional<QString> refusedConnectionValue(const QStringList& args)
+{
+    static const char* const what[] = {"имя базы данных", "адрес сервера", "адрес резервного сервера"};
+    for (qsizetype i = 0; i < args.size() && i < 3; ++i)
+        for (const QChar ch : args[i])
+            if (ch == u';' || ch == u'=' || ch == u'"' || ch == u'\'' || ch == u'{' || ch == u'}' || ch.category() == QChar::Other_Control)
+                return QStringLiteral("Недопустимый знак «%1» в параметре подключения (%2): «%3». Имя базы и адреса серверов не могут "
+                                      "содержать «;», «=», кавычки и фигурные скобки.")
+                    .arg(ch.category() == QChar::Other_Control ? QStringLiteral("управляющий") : QString(ch), QString::fromUtf8(what[i]), args[i]);
+    return std::nullopt;
 }
 
 QString standbyConnectionString(const QString& primary)

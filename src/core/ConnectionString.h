@@ -1,5 +1,6 @@
 #pragma once
 #include <QStringList>
+#include <optional>
 
 namespace app {
 
@@ -13,6 +14,11 @@ inline constexpr const char* kDefaultServer = "127.0.0.1";
 // A non-empty third argument names the plant's read-only standby for heavy reading
 // ("host" or "host:port"), written as REPORTSERVER= into the string.
 QString connectionStringFromArgs(const QStringList& args);
+
+// A value from the command line (or /etc/orbis-tabel.conf, which the launcher passes as arguments)
+// that would add or replace pieces of the connection string: one holding ';', '=', a quote, a brace
+// or a control character. The message that refuses it; nothing when every value is plain.
+std::optional<QString> refusedConnectionValue(const QStringList& args);
 
 // The connection string of the standby that REPORTSERVER=host[:port] names in `primary`: the same
 // database, role, password and SSL mode on that server (the port, when not given, the primary's);

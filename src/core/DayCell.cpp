@@ -1,4 +1,4 @@
-#include "DayCell.h"
+#include "core/DayCell.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -31,16 +31,12 @@ void lockRow(db::Connection& c, LockClass cls, const QString& row)
     c.execute(QStringLiteral("select pg_advisory_xact_lock(%1, hashtext('%2'))").arg(int(cls)).arg(row));
 }
 
-QString n(qint64 v) { return db::sqlNumber(v); }
-
-QString dateLiteral(const QDate& d) { return QStringLiteral("to_date('") + db::sqlDate(d) + QStringLiteral("', 'DD.MM.YYYY')"); }
-
 // Writes a day cell; a day's hours that do not fit the cell's integer column are refused with a
 // message of their own (the transaction around it then writes nothing at all).
-qint64 writeCell(db::Connection& c, const QString& statement)
+void writeCell(db::Connection& c, const QString& statement, const QVariantList& params)
 {
     try {
-        return c.execute(statement);
+        c.execute(statement, params);
     } catch (const db::DbError& e) {
         if (e.sqlState() != u"22003") throw;
         throw db::DbError(QStringLiteral("Часы рабочего за этот день в сумме не помещаются в табель (не больше %1 ч в клетке дня). "
@@ -77,33 +73,17 @@ void lockCells(db::Connection& c, std::vector<WorkCell> cells)
         lockRow(c, WorkRow, QStringLiteral("%1/%2/%3/%4/%5").arg(x.worker).arg(x.kind).arg(x.night).arg(x.group).arg(monthKey(x.date)));
 }
 
+// The cells are written by the server's functions (db/access.sql), which run as the owner of the
+// timesheet: a role that may save a record may have its day cell made right, and may not write a
+// cell's hours of its own choosing.
 void rewriteDayCell(db::Connection& c, const ShiftCell& x)
 {
-    const QString day = QStringLiteral("d%1").arg(x.date.day());
-    const QString hours = QStringLiteral("select sum(time) as tim from accounts_dep.smena where w_id=") + n(x.worker)
-                          + QStringLiteral(" and smena=") + n(x.shift) + QStringLiteral(" and data=") + dateLiteral(x.date);
-    const QString row = QStringLiteral(" where w_id=") + n(x.worker) + QStringLiteral(" and smena=") + n(x.shift)
-                        + QStringLiteral(" and month=") + n(x.date.month()) + QStringLiteral(" and year=") + n(x.date.year());
-    if (writeCell(c, QStringLiteral("update accounts_dep.h_tabel set ") + day + QStringLiteral("=(") + hours + u')' + row) > 0) return;
-    writeCell(c, QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, ") + day + QStringLiteral(") select ")
-              + n(x.shift) + QStringLiteral(", ") + n(x.worker) + QStringLiteral(", ") + n(x.date.month()) + QStringLiteral(", ")
-              + n(x.date.year()) + QStringLiteral(", tim from (") + hours + QStringLiteral(") h where tim is not null"));
+    writeCell(c, QStringLiteral("select accounts_dep.rewrite_shift_cell($1, $2, $3)"), {x.worker, x.shift, x.date});
 }
 
 void rewriteDayCell(db::Connection& c, const WorkCell& x)
 {
-    const QString day = QStringLiteral("d%1").arg(x.date.day());
-    const QString hours = QStringLiteral("select coalesce(sum(f.cnt),0) as tim from accounts_dep.fatigue f where f.id_p =") + n(x.worker)
-                          + QStringLiteral(" and f.id_o=") + n(x.kind) + QStringLiteral(" and i_night=") + n(x.night)
-                          + QStringLiteral(" and id_nom=") + n(x.group) + QStringLiteral(" and f.d_date =") + dateLiteral(x.date);
-    const QString row = QStringLiteral(" where w_id=") + n(x.worker) + QStringLiteral(" and i_type=") + n(x.kind)
-                        + QStringLiteral(" and month=") + n(x.date.month()) + QStringLiteral(" and year=") + n(x.date.year())
-                        + QStringLiteral(" and i_night=") + n(x.night) + QStringLiteral(" and id_nom=") + n(x.group);
-    if (writeCell(c, QStringLiteral("update accounts_dep.h_tabel set ") + day + QStringLiteral("=(") + hours + u')' + row) > 0) return;
-    writeCell(c, QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, month, year, ") + day + QStringLiteral(", i_night, id_nom) select ")
-              + n(x.kind) + QStringLiteral(", ") + n(x.worker) + QStringLiteral(", ") + n(x.date.month()) + QStringLiteral(", ")
-              + n(x.date.year()) + QStringLiteral(", tim, ") + n(x.night) + QStringLiteral(", ") + n(x.group) + QStringLiteral(" from (")
-              + hours + QStringLiteral(") h where tim > 0"));
+    writeCell(c, QStringLiteral("select accounts_dep.rewrite_work_cell($1, $2, $3, $4, $5)"), {x.worker, x.kind, x.night, x.group, x.date});
 }
 
 } // namespace app

@@ -22,25 +22,32 @@ qint64 rows(db::Connection& c, const QString& sql)
 }
 } // namespace
 
+// The holds take their row's key-share lock through the server's functions (db/access.sql): a role
+// that may save a record need not be one that may change the worker, the operation or the group.
+namespace {
+bool held(db::Connection& c, const char* function, qint64 id)
+{
+    return c.exec(QStringLiteral("select accounts_dep.%1($1)").arg(QLatin1String(function)), {id}).boolean(0, 0);
+}
+} // namespace
+
 void holdWorker(db::Connection& c, qint64 worker)
 {
     // The enterprise person, found the way the lists find a record's worker; a worker's deletion
     // takes this row with it.
-    const QString w = db::sqlNumber(worker);
-    if (rows(c, QStringLiteral("select p.id from cmn_contractor.person p where p.id = ") + w
-                    + QStringLiteral(" or (p.s_code ~ '^[0-9]{1,9}$' and p.s_code::integer = ") + w + QStringLiteral(") for key share")) == 0)
+    if (!held(c, "hold_worker", worker))
         throw db::DbError(QStringLiteral("Этого работника уже нет: его удалили на другом рабочем месте. Выберите работника заново."));
 }
 
 void holdOperation(db::Connection& c, qint64 operation)
 {
-    if (rows(c, QStringLiteral("select id from accounts_dep.oper where id = ") + db::sqlNumber(operation) + QStringLiteral(" for key share")) == 0)
+    if (!held(c, "hold_operation", operation))
         throw db::DbError(QStringLiteral("Этой операции уже нет: её удалили на другом рабочем месте. Выберите операцию заново."));
 }
 
 void holdGroup(db::Connection& c, qint64 group)
 {
-    if (rows(c, QStringLiteral("select id from cmn_classifier.item where id = ") + db::sqlNumber(group) + QStringLiteral(" for key share")) == 0)
+    if (!held(c, "hold_group", group))
         throw db::DbError(QStringLiteral("Этой номенклатурной группы уже нет: её удалили на другом рабочем месте. Выберите группу заново."));
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The version gate: ties the database to the newest build that has connected to it.
-#include "BuildStamp.h"
+#include "core/BuildStamp.h"
 
-namespace db { class Query; }
+#include <QString>
+
+namespace db {
+class Connection;
+}
 
 namespace app {
 
@@ -12,9 +16,10 @@ enum class GateOutcome {
     BuildOlder   // this build is older than the stored stamp: the program must stop
 };
 
-// Reads the first row of accounts_dep.ver through `ver`, copies its delim into
-// decimalDelimiter, raises an older stored stamp (inserting the row into an empty table)
-// and tells whether this build is older. `ver` is left closed.
-GateOutcome checkBuildVersion(db::Query& ver, const BuildStamp& build, QString& decimalDelimiter);
+// Reads the stored stamp and the decimal separator (accounts_dep.ver, through the server's
+// gate_state(), which the gate's login may call before anyone has logged in), copies the separator
+// into decimalDelimiter, raises an older stored stamp (a row is made in an empty table) through
+// raise_build_stamp(), and tells whether this build is older.
+GateOutcome checkBuildVersion(db::Connection& c, const BuildStamp& build, QString& decimalDelimiter);
 
 } // namespace app

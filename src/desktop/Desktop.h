@@ -7,6 +7,7 @@
 //     static const WindowRegistration<ItemsList> registration(30);
 // The work window comes first (rank 0): its creation makes the data module, opens the database and
 // makes the login window, which is the program's main window.
+#include "core/Access.h"
 #include "core/WorkState.h"
 
 #include <QStringList>
@@ -60,6 +61,9 @@ public:
     // The date, shift and day off the work window shows; the work window keeps it in step.
     WorkState& workState() { return workState_; }
     const WorkState& workState() const { return workState_; }
+    // Who logged in, as what, and who decides what they may do.
+    Session& session() { return session_; }
+    const Session& session() const { return session_; }
     // The spreadsheet the operations list and the reports window share for the life of the program.
     ExcelHandle& sharedWorkbook() { return *sharedWorkbook_; }
 
@@ -90,6 +94,7 @@ private:
     bool terminated_ = false;
     int exitCode_ = 0;
     WorkState workState_;
+    Session session_;
     std::unique_ptr<DataModule> dm_;
     std::unique_ptr<ExcelHandle> sharedWorkbook_;
     std::vector<std::unique_ptr<QWidget>> windows_;        // in the order created

@@ -2,6 +2,7 @@
 
 #include "PaySheet.h"
 #include "desktop/Desktop.h"
+#include "core/ClosedMonths.h"
 #include "desktop/StandbyNote.h"
 #include "core/Period.h"
 #include "core/DataModule.h"
@@ -42,7 +43,12 @@ void PaySheetWindow::openFor(const QDate& today)
     payRows.close();
 }
 
-QString PaySheetWindow::title() const { return QStringLiteral("Ведомость за %1 %2 г.").arg(monthBox->currentText()).arg(year()); }
+QString PaySheetWindow::title() const
+{
+    // a paid month's sheet says that its figures can no longer change
+    const bool closed = monthClosed(desktop.dm().connection, year(), month());
+    return QStringLiteral("Ведомость за %1 %2 г.%3").arg(monthBox->currentText()).arg(year()).arg(closed ? QStringLiteral(" (месяц закрыт)") : QString());
+}
 
 void PaySheetWindow::readMonth()
 {

@@ -4,6 +4,8 @@
 #include "MonthChoice.h"
 #include "core/HourlyWorkRows.h"
 #include "desktop/Desktop.h"
+#include "core/ClosedMonths.h"
+#include "platform/ui/Dialogs.h"
 #include "desktop/StandbyNote.h"
 #include "core/DataModule.h"
 #include "excel/Excel.h"
@@ -250,6 +252,10 @@ void EarningsTimesheetWindow::refresh()
 void EarningsTimesheetWindow::rebuild()
 {
     if (!shownRows) return;
+    if (const std::optional<QString> closed = closedMonthRefusal(desktop.dm().connection, {QDate(year(), month(), 1)})) {
+        ui::Dialogs::error(*closed);
+        return;
+    }
     ui::Hourglass wait;
     rebuildWorkRows(desktop.dm().connection, month(), year());
     shownRows->reopenAt(shownRows->recNo());

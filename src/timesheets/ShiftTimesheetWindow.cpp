@@ -4,6 +4,8 @@
 #include "core/ShiftRows.h"
 #include "PrintedTimesheet.h"
 #include "desktop/Desktop.h"
+#include "core/ClosedMonths.h"
+#include "platform/ui/Dialogs.h"
 #include "desktop/StandbyNote.h"
 #include "core/DataModule.h"
 #include "platform/ui/Handlers.h"
@@ -166,6 +168,10 @@ void ShiftTimesheetWindow::refresh()
 
 void ShiftTimesheetWindow::rebuild()
 {
+    if (const std::optional<QString> closed = closedMonthRefusal(dm.connection, {QDate(year(), month(), 1)})) {
+        ui::Dialogs::error(*closed);
+        return;
+    }
     ui::Hourglass wait;
     for (int shift = 1; shift <= 3; ++shift) grid(shift)->query()->close();
     // two steps: the month's old rows gone, the new ones written

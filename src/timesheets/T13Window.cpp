@@ -2,6 +2,7 @@
 
 #include "T13Layout.h"
 #include "desktop/Desktop.h"
+#include "core/ClosedMonths.h"
 #include "desktop/StandbyNote.h"
 #include "core/Period.h"
 #include "core/DataModule.h"
@@ -119,7 +120,10 @@ void T13Window::prepareForm()
 {
     ui::Hourglass wait;
     shown_ = header();
-    report.title = QStringLiteral("Табель Т-13 за %1 %2 г.").arg(monthBox->currentText()).arg(year());
+    report.title = QStringLiteral("Табель Т-13 за %1 %2 г.%3")
+                       .arg(monthBox->currentText())
+                       .arg(year())
+                       .arg(monthClosed(desktop.dm().connection, year(), month()) ? QStringLiteral(" (месяц закрыт)") : QString());
     report.prepare();
 }
 

@@ -1,6 +1,7 @@
 #include "timesheets/TimesheetCheckWindow.h"
 
 #include "desktop/Desktop.h"
+#include "core/ClosedMonths.h"
 #include "core/DataModule.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -84,6 +85,11 @@ void TimesheetCheckWindow::check()
 void TimesheetCheckWindow::repair()
 {
     if (found_.empty()) return;
+    if (const std::optional<QString> closed = closedMonthRefusal(desktop.dm().connection, {QDate(year(), month(), 1)})) {
+        ui::Dialogs::error(*closed);
+        return;
+    }
+
     if (!ui::Dialogs::ask(QStringLiteral("Переписать по записям ячеек табеля: %1?").arg(found_.size()), QStringLiteral("Исправление")))
         return;
     int written = 0;

@@ -111,11 +111,7 @@ TEST(BuildStamp, FromTheCompilersTexts)
 
 class VersionGateTest : public testing_support::DbTest {
 protected:
-    GateOutcome run(const BuildStamp& b)
-    {
-        db::Query ver(&conn);
-        return checkBuildVersion(ver, b, delim);
-    }
+    GateOutcome run(const BuildStamp& b) { return checkBuildVersion(conn, b, delim); }
     QString stored() { return scalarText(QStringLiteral("select string_agg(coalesce(d,0)||'/'||coalesce(t,0)||'/'||coalesce(delim,'-'), ';') from accounts_dep.ver")); }
     QString delim = QStringLiteral("unset");
 };

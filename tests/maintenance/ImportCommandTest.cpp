@@ -22,9 +22,12 @@ protected:
         qunsetenv("ORBIS_SHOW_IMPORT");
         DbTest::TearDown();
     }
-    app::WorkWindow* start()
+    // The program as the administrator after login: the import is the administrator's alone.
+    app::WorkWindow* start(app::Role role = app::Role::Administrator)
     {
         desktop = std::make_unique<app::Desktop>(conn.connectionString(), [](int) {});
+        desktop->session().role = role;
+        desktop->window<app::WorkWindow>()->loginAs(role);
         return desktop->window<app::WorkWindow>();
     }
 
@@ -40,6 +43,16 @@ TEST_F(ImportCommandTest, TheMenuItemIsShownOnlyWhenTheMaintainerAsks)
         if (value) qputenv("ORBIS_SHOW_IMPORT", value);
         else qunsetenv("ORBIS_SHOW_IMPORT");
         EXPECT_EQ(start()->importAction->isVisible(), shown);
+        desktop.reset();
+    }
+    // the import rewrites the whole pay history: no other role gets it, whatever the environment says
+    qputenv("ORBIS_SHOW_IMPORT", "1");
+    legacy.fillSmallPlant();
+    for (app::Role role : {app::Role::Analyst, app::Role::Foremen, app::Role::Warehouse}) {
+        app::WorkWindow* w = start(role);
+        EXPECT_FALSE(w->importAction->isVisible()) << int(role);
+        w->importLegacy();
+        EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), 0) << "not even when called";
         desktop.reset();
     }
 }

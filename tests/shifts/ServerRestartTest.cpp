@@ -50,7 +50,9 @@ protected:
     // `what` happens on the server when the record of 13 pieces is about to write its timesheet day.
     void whenTheDayOf13IsWritten(const QString& what)
     {
-        exec(QStringLiteral("create function public.at13() returns trigger language plpgsql as $$ begin"
+        // as the cluster's superuser: the day cell is written by the owner of the timesheet, which
+        // may not end another login's session
+        exec(QStringLiteral("create function public.at13() returns trigger language plpgsql security definer as $$ begin"
                             " if exists (select 1 from accounts_dep.smena where kol_vo = 13) then %1; end if;"
                             " return new; end $$").arg(what));
         exec(QStringLiteral("create trigger at13 before insert or update on accounts_dep.h_tabel for each row execute function public.at13()"));

@@ -491,7 +491,7 @@ TEST_F(ShiftRecordTest, DoubleClickTogglesAcceptanceExceptForTheForemen)
         work()->toggleAcceptance();
         EXPECT_EQ(ok(), QString::fromUtf8(expected));
     }
-    work()->loginWord = QStringLiteral("brigade");
+    desktop->session().role = Role::Foremen;
     work()->toggleAcceptance();
     EXPECT_EQ(ok(), QStringLiteral("no")) << "the foremen's double click changes nothing";
 }

@@ -24,7 +24,15 @@ protected:
         desktop.reset();   // the program's connection goes before the database does
         DbTest::TearDown();
     }
-    void startProgram() { desktop = std::make_unique<app::Desktop>(conn.connectionString(), [](int) {}); }
+    // The program as the administrator: the word login of the administrator's role, so every
+    // statement the windows run passes the grants the server gives that role, as on a plant.
+    // (The fixtures keep writing as the cluster's superuser through `conn`.)
+    void startProgram()
+    {
+        desktop = std::make_unique<app::Desktop>(connectionStringAs(database->name(), QStringLiteral("orbis_word_admin1"), QStringLiteral("57302614")),
+                                                 [](int) {});
+        desktop->session().role = app::Role::Administrator;
+    }
 
     // The texts of one column as the grid shows them, top to bottom.
     static QStringList shown(ui::DataGrid* grid, const char* field)

@@ -62,6 +62,17 @@ QString connectionString(const QString& database)
         .arg(database, clusterHost(), clusterPort(), clusterUser());
 }
 
+QString connectionStringAs(const QString& database, const QString& user, const QString& password)
+{
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;UID=%4;PWD=%5;SSLmode=disable;")
+        .arg(database, clusterHost(), clusterPort(), user, password);
+}
+
+QString connectionStringWithoutLogin(const QString& database)
+{
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;SSLmode=disable;").arg(database, clusterHost(), clusterPort());
+}
+
 ScratchDatabase::ScratchDatabase(const QString& templ)
 {
     static std::atomic<int> counter{0};
@@ -71,6 +82,12 @@ ScratchDatabase::ScratchDatabase(const QString& templ)
     name_ = QStringLiteral("t%1_%2_%3").arg(getpid()).arg(counter++).arg(test.left(30));
     admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, templ));
     copySettings(templ, name_);
+    // a copy does not carry who may connect to it: the same as its template's
+    db::Connection c;
+    c.setConnectionString(connectionString(name_));
+    c.open();
+    if (c.exec("select to_regprocedure('accounts_dep.secure_database()') is not null").boolean(0, 0))
+        c.exec("select accounts_dep.secure_database()");
 }
 
 ScratchDatabase::~ScratchDatabase()

@@ -12,8 +12,12 @@ QString clusterPort();
 QString clusterHost();
 QString clusterUser();
 
-// ODBC-style connection string to a database of the test cluster.
+// ODBC-style connection string to a database of the test cluster, as its superuser.
 QString connectionString(const QString& database);
+// The same as another login.
+QString connectionStringAs(const QString& database, const QString& user, const QString& password);
+// The same naming no login: the program then comes in through its gate, as on a plant.
+QString connectionStringWithoutLogin(const QString& database);
 
 // Creates a database from a template ("orbis_schema": the schema alone; "orbis_demo": with the
 // demo plant) and drops it again; names are unique per process and test.

@@ -90,7 +90,8 @@ TEST_F(WorkWindowTest, WindowsAreCreatedOnceInTheStartUpOrder)
         "OperationKindCard", "OperationCard", "ShiftRecordDialog", "ReportsWindow", "ShiftTimesheetWindow", "ProductsDetailedReport",
         "PrintedTimesheet", "WorkersReport", "ProductsReport", "WorkersDetailedReport", "NormRowsWindow", "HourlyWorkDialog",
         "HourlyWorksJournal", "GroupsList", "EarningsTimesheetWindow", "GroupCard", "GroupTimesheetWindow", "TimesheetCheckWindow",
-        "ProductionCalendarWindow", "T13Window", "PaySheetWindow"};
+        "ProductionCalendarWindow", "T13Window", "PaySheetWindow", "RecordHistoryWindow", "UsersWindow", "AccountDialog",
+        "ChangeLogWindow", "MonthClosingWindow"};
     QStringList made;
     for (const QString& name : desktop->creationOrder()) made << name.section(QStringLiteral("::"), -1);
     EXPECT_EQ(made, order);
@@ -103,14 +104,15 @@ TEST_F(WorkWindowTest, RolesDisableTheirControls)
 {
     const QStringList all = {"addButton", "changeButton", "deleteButton", "shift1Button", "shift2Button", "shift3Button", "overtimeButton",
                              "dayOffBox", "refreshButton", "recordsGrid", "datePicker", "referenceMenu", "timesheetMenu", "exitButton", "hourlyWorksButton", "reportsMenu", "serviceMenu"};
-    struct Case { const char* word; QStringList disabled; };
+    struct Case { const char* word; Role role; QStringList disabled; };
     const Case cases[] = {
-        {"57302614", {}},
-        {"  6342 ", {}},
-        {"planer", {"addButton", "changeButton", "deleteButton", "shift1Button", "shift2Button", "shift3Button", "overtimeButton", "dayOffBox",
-                    "refreshButton", "recordsGrid", "datePicker", "referenceMenu", "timesheetMenu", "serviceMenu"}},
-        {"brigade", {"changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},
-        {" depot  ", {"addButton", "changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},      // blanks around the word are trimmed
+        {"57302614", Role::Administrator, {}},
+        {"  6342 ", Role::Administrator, {}},
+        // the planner keeps "Сервис" for the trail of changes
+        {"planer", Role::Analyst, {"addButton", "changeButton", "deleteButton", "shift1Button", "shift2Button", "shift3Button", "overtimeButton",
+                                   "dayOffBox", "refreshButton", "recordsGrid", "datePicker", "referenceMenu", "timesheetMenu"}},
+        {"brigade", Role::Foremen, {"changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},
+        {" depot  ", Role::Warehouse, {"addButton", "changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},      // blanks around the word are trimmed
     };
     for (const Case& c : cases) {
         auto desktop = start();
@@ -119,7 +121,7 @@ TEST_F(WorkWindowTest, RolesDisableTheirControls)
             shown = true;
             for (const QString& name : all)
                 EXPECT_EQ(enabled(w, name), !c.disabled.contains(name)) << c.word << " " << name.toStdString();
-            EXPECT_EQ(w->loginWord, QString::fromUtf8(c.word).trimmed());
+            EXPECT_EQ(desktop->session().role, c.role);
             EXPECT_EQ(w->shown.shift, 1);
             EXPECT_FALSE(desktop->window<LoginWindow>()->isVisible());                       // the login hides while working
         });
@@ -134,9 +136,15 @@ TEST_F(WorkWindowTest, WrongWordKeepsTheLoginThenAdministratorGetsTimesheets)
 {
     auto desktop = start();
     const char* words[] = {"Depot", "BRIGADE", "123", "", "   ", "' or '1'='1", "57302614' --", "57302614 6342", "рlaner"};   // the last with a Cyrillic "р"
+    LoginWindow* login = desktop->window<LoginWindow>();
+    int tried = 0;
     for (const char* word : words) {
-        desktop->window<LoginWindow>()->passwordEdit->setText(QString::fromUtf8(word));
-        desktop->window<LoginWindow>()->loginButton->click();
+        login->passwordEdit->setText(QString::fromUtf8(word));
+        login->loginButton->click();
+        // from the fifth failure in a row on, "Вход" waits longer each time before the next try
+        EXPECT_EQ(login->loginButton->isEnabled(), ++tried < 5) << tried;
+        EXPECT_EQ(login->waitTimer->isActive() ? login->waitTimer->interval() : 0, loginDelayMs(tried));
+        login->waitOver();
     }
     ASSERT_EQ(rec.shown.size(), std::size(words));
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Введены неверные данные."));

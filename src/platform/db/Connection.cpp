@@ -3,7 +3,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+#include <QSysInfo>
 #include <libpq-fe.h>
 
 namespace db {
@@ -36,6 +39,29 @@ QString connValue(const QString& v)
 }
 } // namespace
 
+QString workstationName()
+{
+    QString name;
+    for (const QChar ch : QSysInfo::machineHostName())
+        if (ch.isLetterOrNumber() || ch == u'.' || ch == u'-' || ch == u'_') name += ch;
+    return name.isEmpty() ? QStringLiteral("orbis-tabel") : name.left(60);
+}
+
+bool ConnectionSettings::loopback() const
+{
+    const QString host = server.trimmed();
+    if (host.isEmpty() || host.startsWith(u'/') || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
+    return host.startsWith(QStringLiteral("127.")) || host == u"::1" || host == u"[::1]";
+}
+
+QString ConnectionSettings::effectiveSslMode() const
+{
+    if (loopback()) return sslMode;
+    QString root = qEnvironmentVariable("PGSSLROOTCERT");
+    if (root.isEmpty()) root = QDir::homePath() + QStringLiteral("/.postgresql/root.crt");
+    return QFileInfo(root).isFile() ? QStringLiteral("verify-full") : QStringLiteral("require");
+}
+
 QString ConnectionSettings::libpqConnInfo() const
 {
     QStringList parts;
@@ -47,9 +73,9 @@ QString ConnectionSettings::libpqConnInfo() const
     add("dbname", database);
     add("user", user);
     add("password", password);
-    add("sslmode", sslMode);
-    parts << QStringLiteral("connect_timeout=5") << QStringLiteral("client_encoding=UTF8")
-          << QStringLiteral("application_name='orbis-tabel'");
+    add("sslmode", effectiveSslMode());
+    add("application_name", applicationName.isEmpty() ? workstationName() : applicationName);
+    parts << QStringLiteral("connect_timeout=5") << QStringLiteral("client_encoding=UTF8");
     return parts.join(u' ');
 }
 
@@ -63,8 +89,13 @@ void Connection::open()
     PGconn* c = PQconnectdb(s.libpqConnInfo().toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK) {
         const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        // The server answered, and refused this login: a wrong name or password (the server says
+        // the same for a name it does not know), no way in for it, or no right to this database.
+        const bool refused = msg.contains(QStringLiteral("authentication failed")) || msg.contains(QStringLiteral("no pg_hba.conf entry"))
+                             || msg.contains(QStringLiteral("CONNECT privilege")) || msg.contains(QStringLiteral("not permitted to log in"))
+                             || (PQconnectionNeedsPassword(c) && s.password.isEmpty());
         PQfinish(c);
-        throw DbError(msg.isEmpty() ? QStringLiteral("Нет подключения к серверу") : msg, QStringLiteral("08001"));
+        throw DbError(msg.isEmpty() ? QStringLiteral("Нет подключения к серверу") : msg, refused ? QStringLiteral("28P01") : QStringLiteral("08001"));
     }
     conn_ = c;
     txDepth_ = 0;
@@ -186,6 +217,16 @@ Result Connection::exec(const QByteArray& sql, int nParams, const unsigned int* 
                         : PQexecParams(conn_, sql.constData(), nParams, types, values, nullptr, nullptr, 0);
     throwIfFailed(conn_, res);
     return Result(res);
+}
+
+QString Connection::passwordSecret(const QString& user, const QString& password) const
+{
+    if (!conn_) return QString();
+    char* secret = PQencryptPasswordConn(conn_, password.toUtf8().constData(), user.toUtf8().constData(), "scram-sha-256");
+    if (!secret) return QString();
+    const QString out = QString::fromLatin1(secret);
+    PQfreemem(secret);
+    return out;
 }
 
 bool Connection::idle() const { return conn_ && PQtransactionStatus(conn_) == PQTRANS_IDLE; }

@@ -14,9 +14,23 @@ namespace db {
 // The keywords of the connection string that reach the server; the rest belonged to the old driver.
 struct ConnectionSettings {
     QString database, server, port = QStringLiteral("5432"), user, password, sslMode;
+    // The name the server's sessions and the trail of changes show for this connection: the
+    // workstation's host name (appName() until set).
+    QString applicationName;
     static ConnectionSettings fromOdbc(const QString& connectionString);
+    // The server is this machine: 127.0.0.1, ::1, localhost or a socket folder.
+    bool loopback() const;
+    // How the connection is encrypted. On the loopback as the string says; to any other server TLS
+    // is required, and the server's certificate is verified against the root certificate, host
+    // name included (verify-full), where one is configured (PGSSLROOTCERT, or
+    // ~/.postgresql/root.crt): pay data does not cross the plant's network in the clear.
+    QString effectiveSslMode() const;
     QString libpqConnInfo() const;
 };
+
+// The name this workstation gives its connections: its host name, letters, digits, '.', '-' and
+// '_' only.
+QString workstationName();
 
 class Connection {
 public:
@@ -29,7 +43,8 @@ public:
     const QString& connectionString() const { return connectionString_; }
 
     // Connects (gives up after 5 seconds without an answer); the session gets UTF-8 and the
-    // day-first date style. Throws DbError with the server's reason.
+    // day-first date style. Throws DbError with the server's reason; a refused login (a wrong name
+    // or password, or an account not let into this database) carries the SQLSTATE 28P01.
     void open();
     void close();
     bool connected() const { return conn_ != nullptr; }
@@ -50,6 +65,9 @@ public:
     int transactionDepth() const { return txDepth_; }
     // No transaction open on the server's side (none begun, or every one ended).
     bool idle() const;
+    // The password as the server keeps it (a SCRAM-SHA-256 secret computed here, so the password
+    // itself never travels in a statement); empty when it cannot be computed.
+    QString passwordSecret(const QString& user, const QString& password) const;
 
 private:
     void prepareSession();   // the session settings every statement relies on, after each connect

@@ -1,0 +1,777 @@
+-- Who may do what, decided by the database server: the roles, the owner of every object, the
+-- grants of each role, the functions that write what a save derives, the trail of every change to
+-- pay and the closed months. Included by schema.sql and by the upgrade that brings a database in
+-- use here (upgrades/005-access.sql); run by a superuser, as everything in it can be run again.
+--
+-- Roles are the cluster's, shared by every database on it; the grants, the CONNECT privilege that
+-- lets an account into this database, the trail and the closed months are the database's own.
+--
+--   orbis_owner       owns every object; cannot log in; the upgrades act as it
+--   orbis_admin       the administrator: reference data, timesheets, calendar, settings, accounts
+--   orbis_analyst     the planner: reads, and keeps the hourly works
+--   orbis_foreman     the foremen: add shift records, never change, delete or accept them
+--   orbis_warehouse   the warehouse: accepts shift records and changes nothing else of them
+--   orbis_gate        what a workstation does before anyone has logged in: reads the version gate's
+--                     row and raises the stored build stamp, nothing else; its password is the
+--                     program's own and opens nothing more
+--   orbis_word_*      single-word login: one login role per word, in its role's group; the words
+--                     are their first passwords (kept here as the server's SCRAM secrets, not as
+--                     text); they may connect only while the plant keeps single-word login
+-- A person is a login role in one of the four groups (Сервис → Пользователи); hourly works stay
+-- open to every role. Nothing is granted to PUBLIC.
+
+\set ON_ERROR_STOP on
+set client_min_messages = warning;
+
+-- ---------------------------------------------------------------------------------------------
+-- Roles
+-- ---------------------------------------------------------------------------------------------
+do $$
+declare
+    r record;
+    g text;
+begin
+    if not exists (select from pg_roles where rolname = 'orbis_owner') then
+        -- creates and alters the accounts through the functions below, and nothing else
+        create role orbis_owner nologin createrole;
+    end if;
+    foreach g in array array['orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse'] loop
+        if not exists (select from pg_roles where rolname = g) then
+            execute format('create role %I nologin', g);
+        end if;
+    end loop;
+    if not exists (select from pg_roles where rolname = 'orbis_gate') then
+        create role orbis_gate login password 'SCRAM-SHA-256$4096:ClROD1k9WG1M/hguLsR3aw==$9sS49bwBqdt0Yu/soClHeMd/dOAQK+as8gHuYGvPgJY=:MRhFxA3MiO2YvczwSC/0AuSWfhADR8w6yokUjDq8P98=';
+    end if;
+    for r in
+        select * from (values
+            ('orbis_word_admin1', 'orbis_admin', 'SCRAM-SHA-256$4096:tT+JqPuEDRKnFvcQ3sclhw==$NhZgV3scgl9kR97AOdadfF9Qpy5SpOrmTr2QdzmH5jI=:LSuJMok8SHmQP9ScWkZ50Ftftz8f3KgkU1mEnReW0Ek='),
+            ('orbis_word_admin2', 'orbis_admin', 'SCRAM-SHA-256$4096:brGh3R4IsFcYCwFVOG9tcw==$kgN9Xx3WIDcmW2MtdkYuAmiXS754nA9iubaOcUy8VDs=:c5hDx0aPEcOIPTGrPxxiPpEHqa23cD8mUJM1WEiaWxI='),
+            ('orbis_word_analyst', 'orbis_analyst', 'SCRAM-SHA-256$4096:sAdQCLni4t/qV9jPqENNgQ==$UxFeqjvbhOhh/z9GxBnad4Il0b/lVtbsa1e2PGBRlFk=:+GlanolJzvTTUivOez+ycZAWQBS7cznBwEKx81kaQuI='),
+            ('orbis_word_foreman', 'orbis_foreman', 'SCRAM-SHA-256$4096:F4pjn26yG/PpL7doMO6P+w==$6van78Pwplkwrau0IZluZFikoX6aSltodTPOY9vJY/Q=:UUsIGmQizwZeOlc27ewryrkIw87OS70E9StD6u0HSvQ='),
+            ('orbis_word_warehouse', 'orbis_warehouse', 'SCRAM-SHA-256$4096:HIir0TrOjX3U4tSDEEAx0Q==$f3OhjVECKlU+vZvwGab5bBc/qELbh7JhwR6ZMU8A3Bk=:ASyumUoWJF6oMyW+0d+cHZHE1qYA5X36QEBEbbri0r8=')
+        ) w(login, grp, secret)
+    loop
+        if not exists (select from pg_roles where rolname = r.login) then
+            execute format('create role %I login password %L in role %I', r.login, r.secret, r.grp);
+        end if;
+    end loop;
+end
+$$;
+
+-- ---------------------------------------------------------------------------------------------
+-- The trail of changes: one row per inserted, changed or deleted row of what makes up pay, written
+-- by the server; only the owner can change or delete it.
+-- ---------------------------------------------------------------------------------------------
+create table if not exists accounts_dep.trail (
+    id           bigserial primary key,
+    at           timestamptz not null default clock_timestamp(),
+    login        text not null default session_user,                   -- the account, or a word's role
+    workstation  text not null default current_setting('application_name'),
+    client       inet default inet_client_addr(),
+    table_name   text not null,
+    row_key      text not null,
+    action       char(1) not null check (action in ('I', 'U', 'D')),
+    before       jsonb,        -- the columns that changed (a deletion: the whole row), as they were
+    after        jsonb         -- the same columns as they became (an insertion: the whole row)
+);
+alter table accounts_dep.trail owner to orbis_owner;
+-- a period read page by page ("Журнал изменений"), and one row's history ("История записи")
+create index if not exists trail_at on accounts_dep.trail (at, id);
+create index if not exists trail_row on accounts_dep.trail (table_name, row_key, at);
+
+-- The row's key as the trail writes it: the trigger's arguments name its columns.
+create or replace function accounts_dep.trail_key(j jsonb, keys text[])
+returns text
+language sql immutable
+as $$ select array_to_string(array(select j ->> k from unnest(keys) k), '/') $$;
+
+-- Insertions and deletions, one statement at a time (a whole import in one insert into the trail).
+create or replace function accounts_dep.trail_statement()
+returns trigger
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+declare
+    tbl text := tg_table_schema || '.' || tg_table_name;
+begin
+    if tg_op = 'INSERT' then
+        insert into accounts_dep.trail (table_name, row_key, action, after)
+        select tbl, accounts_dep.trail_key(j, tg_argv), 'I', j
+          from (select to_jsonb(r) j from new_rows r) s;
+    else
+        insert into accounts_dep.trail (table_name, row_key, action, before)
+        select tbl, accounts_dep.trail_key(j, tg_argv), 'D', j
+          from (select to_jsonb(r) j from old_rows r) s;
+    end if;
+    return null;
+end
+$$;
+
+-- Changes, row by row: the columns that changed, before and after (a key changed too).
+create or replace function accounts_dep.trail_change()
+returns trigger
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+declare
+    o jsonb := to_jsonb(old);
+    n jsonb := to_jsonb(new);
+    b jsonb;
+    a jsonb;
+begin
+    select jsonb_object_agg(e.key, e.value) into b from jsonb_each(o) e where n -> e.key is distinct from e.value;
+    if b is null then
+        return null;   -- written as it was
+    end if;
+    select jsonb_object_agg(e.key, e.value) into a from jsonb_each(n) e where o -> e.key is distinct from e.value;
+    insert into accounts_dep.trail (table_name, row_key, action, before, after)
+    values (tg_table_schema || '.' || tg_table_name, accounts_dep.trail_key(o, tg_argv), 'U', b, a);
+    return null;
+end
+$$;
+
+-- trail_on(table, key columns): the three triggers of one table.
+create or replace function accounts_dep.trail_on(tbl regclass, keys text[])
+returns void
+language plpgsql
+as $$
+declare
+    args text := array_to_string(array(select quote_literal(k) from unnest(keys) k), ', ');
+begin
+    execute format('drop trigger if exists trail_insert on %s', tbl);
+    execute format('drop trigger if exists trail_update on %s', tbl);
+    execute format('drop trigger if exists trail_delete on %s', tbl);
+    execute format('create trigger trail_insert after insert on %s referencing new table as new_rows '
+                   'for each statement execute function accounts_dep.trail_statement(%s)', tbl, args);
+    execute format('create trigger trail_update after update on %s '
+                   'for each row execute function accounts_dep.trail_change(%s)', tbl, args);
+    execute format('create trigger trail_delete after delete on %s referencing old table as old_rows '
+                   'for each statement execute function accounts_dep.trail_statement(%s)', tbl, args);
+end
+$$;
+
+-- ---------------------------------------------------------------------------------------------
+-- Closed months: a paid month refuses, for every role, any add, change, delete or acceptance of
+-- shift records, hourly works and timesheet rows dated in it.
+-- ---------------------------------------------------------------------------------------------
+create table if not exists accounts_dep.closed_month (
+    year       integer not null,
+    month      integer not null check (month between 1 and 12),
+    closed_at  timestamptz not null default now(),
+    closed_by  text not null default session_user,
+    primary key (year, month)
+);
+alter table accounts_dep.closed_month owner to orbis_owner;
+
+create or replace function accounts_dep.month_name(m integer)
+returns text
+language sql immutable
+as $$ select (array['Январь', 'Февраль', 'Март', 'Апрель', 'Май', 'Июнь', 'Июль', 'Август', 'Сентябрь',
+                    'Октябрь', 'Ноябрь', 'Декабрь'])[m] $$;
+
+-- The message of a closed month: "Месяц Ноябрь 2026 закрыт для изменений."
+create or replace function accounts_dep.closed_month_message(y integer, m integer)
+returns text
+language sql immutable
+as $$ select format('Месяц %s %s закрыт для изменений.', accounts_dep.month_name(m), y) $$;
+
+-- The first closed month among the months given; null when none is closed.
+create or replace function accounts_dep.first_closed(months integer[])
+returns text
+language sql stable security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+    select accounts_dep.closed_month_message(c.year, c.month)
+      from accounts_dep.closed_month c
+     where c.year * 100 + c.month = any (months)
+     order by c.year, c.month
+     limit 1
+$$;
+
+-- The guard of one table, once a statement: its rows' months (the trigger's argument names how
+-- they are found: by a date column, or by the timesheet's year and month).
+create or replace function accounts_dep.refuse_closed_month()
+returns trigger
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+declare
+    months integer[] := '{}';
+    refusal text;
+begin
+    if not exists (select from accounts_dep.closed_month) then
+        return null;
+    end if;
+    if tg_argv[0] = 'month' then
+        if tg_op in ('INSERT', 'UPDATE') then
+            months := months || array(select distinct year * 100 + month from new_rows);
+        end if;
+        if tg_op in ('DELETE', 'UPDATE') then
+            months := months || array(select distinct year * 100 + month from old_rows);
+        end if;
+    else
+        if tg_op in ('INSERT', 'UPDATE') then
+            execute format('select array(select distinct (extract(year from %1$I) * 100 + extract(month from %1$I))::integer from new_rows)', tg_argv[0])
+               into months;
+        end if;
+        if tg_op in ('DELETE', 'UPDATE') then
+            execute format('select $1 || array(select distinct (extract(year from %1$I) * 100 + extract(month from %1$I))::integer from old_rows)', tg_argv[0])
+               into months using months;
+        end if;
+    end if;
+    refusal := accounts_dep.first_closed(months);
+    if refusal is not null then
+        raise exception using errcode = 'P0001', message = refusal;
+    end if;
+    return null;
+end
+$$;
+
+create or replace function accounts_dep.closed_months_on(tbl regclass, dated_by text)
+returns void
+language plpgsql
+as $$
+begin
+    execute format('drop trigger if exists closed_month_insert on %s', tbl);
+    execute format('drop trigger if exists closed_month_update on %s', tbl);
+    execute format('drop trigger if exists closed_month_delete on %s', tbl);
+    execute format('create trigger closed_month_insert after insert on %s referencing new table as new_rows '
+                   'for each statement execute function accounts_dep.refuse_closed_month(%L)', tbl, dated_by);
+    execute format('create trigger closed_month_update after update on %s referencing old table as old_rows new table as new_rows '
+                   'for each statement execute function accounts_dep.refuse_closed_month(%L)', tbl, dated_by);
+    execute format('create trigger closed_month_delete after delete on %s referencing old table as old_rows '
+                   'for each statement execute function accounts_dep.refuse_closed_month(%L)', tbl, dated_by);
+end
+$$;
+
+select accounts_dep.closed_months_on('accounts_dep.smena', 'data');
+select accounts_dep.closed_months_on('accounts_dep.fatigue', 'd_date');
+select accounts_dep.closed_months_on('accounts_dep.h_tabel', 'month');
+
+-- ---------------------------------------------------------------------------------------------
+-- Accounts: the people who may log in. The login role is the server's (its password a SCRAM
+-- secret the server keeps); this table adds the full name.
+-- ---------------------------------------------------------------------------------------------
+create table if not exists accounts_dep.account (
+    login      name primary key,
+    full_name  text not null default '',
+    created    timestamptz not null default now()
+);
+alter table accounts_dep.account owner to orbis_owner;
+
+-- The role of a login: 'admin', 'analyst', 'foreman', 'warehouse', or null for none of the program's.
+create or replace function accounts_dep.role_of(who name)
+returns text
+language sql stable
+set search_path = pg_catalog
+as $$
+    select substr(g.rolname, 7)
+      from pg_auth_members m
+      join pg_roles g on g.oid = m.roleid
+      join pg_roles r on r.oid = m.member
+     where r.rolname = who and g.rolname in ('orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse')
+     order by array_position(array['orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse'], g.rolname::text)
+     limit 1
+$$;
+
+-- The role of whoever is connected.
+create or replace function accounts_dep.my_role()
+returns text
+language sql stable security definer
+set search_path = pg_catalog, accounts_dep
+as $$ select accounts_dep.role_of(session_user) $$;
+
+-- One of the program's accounts (or a word's role), never another role of the cluster: the
+-- functions below touch nothing else.
+create or replace function accounts_dep.require_account(who name)
+returns void
+language plpgsql stable
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    if accounts_dep.role_of(who) is null
+       or exists (select from pg_roles where rolname = who and (rolsuper or rolcreaterole or rolreplication or rolbypassrls)) then
+        raise exception using errcode = '42501', message = format('«%s» — не пользователь программы.', who);
+    end if;
+end
+$$;
+
+create or replace function accounts_dep.require_admin()
+returns void
+language plpgsql stable
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    if coalesce(accounts_dep.role_of(session_user), '') <> 'admin'
+       and not (select rolsuper from pg_roles where rolname = session_user) then
+        raise exception using errcode = '42501', message = 'Это может делать только администратор.';
+    end if;
+end
+$$;
+
+-- What changed of an account, in the trail as a change of the table accounts_dep.account.
+create or replace function accounts_dep.trail_account(who name, b jsonb, a jsonb)
+returns void
+language sql
+set search_path = pg_catalog, accounts_dep
+as $$
+    insert into accounts_dep.trail (table_name, row_key, action, before, after)
+    values ('accounts_dep.account', who, case when b is null then 'I' else 'U' end, b, a)
+$$;
+
+-- The people of the program, as "Пользователи" lists them: word roles last.
+create or replace function accounts_dep.account_list()
+returns table (login name, full_name text, role text, enabled boolean, word boolean)
+language sql stable security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+    select r.rolname, coalesce(a.full_name, ''), accounts_dep.role_of(r.rolname),
+           r.rolcanlogin and has_database_privilege(r.oid, current_database(), 'CONNECT'),
+           r.rolname like 'orbis\_word\_%'
+      from pg_roles r
+      left join accounts_dep.account a on a.login = r.rolname
+     where accounts_dep.role_of(r.rolname) is not null and not r.rolsuper
+     order by r.rolname like 'orbis\_word\_%', r.rolname
+$$;
+
+create or replace function accounts_dep.require_secret(secret text)
+returns void
+language plpgsql immutable
+as $$
+begin
+    if secret is null or secret !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' then
+        raise exception using errcode = '22023', message = 'Пароль не передан в виде, который хранит сервер.';
+    end if;
+end
+$$;
+
+-- A new person: the login role in its role's group, its password (the SCRAM secret the program
+-- computed from what the administrator typed), allowed into this database.
+create or replace function accounts_dep.account_create(who name, full_name text, role text, secret text)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    perform accounts_dep.require_admin();
+    if who !~ '^[a-z][a-z0-9_.]{1,40}$' or who like 'orbis\_%' or who like 'pg\_%' then
+        raise exception using errcode = '22023',
+            message = 'Имя пользователя: латинские строчные буквы, цифры, «_» и «.», с буквы, от 2 до 41 знака.';
+    end if;
+    if role not in ('admin', 'analyst', 'foreman', 'warehouse') then
+        raise exception using errcode = '22023', message = format('Нет такой роли: %s.', role);
+    end if;
+    perform accounts_dep.require_secret(secret);
+    if exists (select from pg_roles where rolname = who) then
+        raise exception using errcode = '42710', message = format('Пользователь «%s» уже есть.', who);
+    end if;
+    execute format('create role %I login password %L in role %I', who, secret, 'orbis_' || role);
+    execute format('grant connect on database %I to %I', current_database(), who);
+    insert into accounts_dep.account (login, full_name) values (who, coalesce(full_name, ''))
+        on conflict (login) do update set full_name = excluded.full_name;
+    perform accounts_dep.trail_account(who, null, jsonb_build_object('full_name', full_name, 'role', role, 'enabled', true));
+end
+$$;
+
+create or replace function accounts_dep.account_set_role(who name, role text)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+declare
+    was text := accounts_dep.role_of(who);
+begin
+    perform accounts_dep.require_admin();
+    perform accounts_dep.require_account(who);
+    if role not in ('admin', 'analyst', 'foreman', 'warehouse') then
+        raise exception using errcode = '22023', message = format('Нет такой роли: %s.', role);
+    end if;
+    if who like 'orbis\_word\_%' then
+        raise exception using errcode = '42501', message = 'Роль слова для входа не меняется.';
+    end if;
+    if role = was then
+        return;
+    end if;
+    execute format('revoke %I from %I', 'orbis_' || was, who);
+    execute format('grant %I to %I', 'orbis_' || role, who);
+    perform accounts_dep.trail_account(who, jsonb_build_object('role', was), jsonb_build_object('role', role));
+end
+$$;
+
+create or replace function accounts_dep.account_set_password(who name, secret text)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    perform accounts_dep.require_admin();
+    perform accounts_dep.require_account(who);
+    perform accounts_dep.require_secret(secret);
+    execute format('alter role %I password %L', who, secret);
+    perform accounts_dep.trail_account(who, jsonb_build_object('password', 'прежний'), jsonb_build_object('password', 'новый'));
+end
+$$;
+
+create or replace function accounts_dep.account_set_name(who name, full_name text)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    perform accounts_dep.require_admin();
+    perform accounts_dep.require_account(who);
+    insert into accounts_dep.account as a (login, full_name) values (who, coalesce(full_name, ''))
+        on conflict (login) do update set full_name = excluded.full_name;
+end
+$$;
+
+-- Enabled: the account may connect to this database; disabled: it may not (the role stays, with
+-- its trail; other plants on the same server keep their own choice).
+create or replace function accounts_dep.account_enable(who name, enabled boolean)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+declare
+    was boolean;
+begin
+    perform accounts_dep.require_admin();
+    perform accounts_dep.require_account(who);
+    if who = session_user and not enabled then
+        raise exception using errcode = '42501', message = 'Свою учётную запись отключить нельзя.';
+    end if;
+    was := has_database_privilege(who, current_database(), 'CONNECT');
+    if was = enabled then
+        return;
+    end if;
+    if enabled then
+        execute format('alter role %I login', who);
+        execute format('grant connect on database %I to %I', current_database(), who);
+    else
+        execute format('revoke connect on database %I from %I', current_database(), who);
+    end if;
+    perform accounts_dep.trail_account(who, jsonb_build_object('enabled', was), jsonb_build_object('enabled', enabled));
+end
+$$;
+
+-- Single-word login: kept (the word roles may connect) or given up; the setting every workstation
+-- reads at its login window.
+create or replace function accounts_dep.set_single_word_login(keep boolean)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+declare
+    w name;
+begin
+    perform accounts_dep.require_admin();
+    -- the words given up, someone must still be able to come in as the administrator
+    if not keep and not exists (
+        select from pg_roles r
+         where accounts_dep.role_of(r.rolname) = 'admin' and r.rolname not like 'orbis\_word\_%' and r.rolcanlogin
+           and has_database_privilege(r.oid, current_database(), 'CONNECT')) then
+        raise exception using errcode = '55000',
+            message = 'Сначала заведите личного пользователя с ролью «Администратор»: без слов войти будет некому.';
+    end if;
+    insert into accounts_dep.settings (name, value) values ('single_word_login', case when keep then 'on' else 'off' end)
+        on conflict (name) do update set value = excluded.value;
+    for w in select rolname from pg_roles where rolname like 'orbis\_word\_%' loop
+        if keep then
+            execute format('grant connect on database %I to %I', current_database(), w);
+        else
+            execute format('revoke connect on database %I from %I', current_database(), w);
+        end if;
+    end loop;
+end
+$$;
+
+-- ---------------------------------------------------------------------------------------------
+-- The version gate before login, and what a save derives
+-- ---------------------------------------------------------------------------------------------
+
+-- What the gate reads: the stored build stamp, the decimal separator, the schema's version, and
+-- whether the plant keeps single-word login.
+create or replace function accounts_dep.gate_state()
+returns table (d integer, t integer, delim text, schema_version integer, single_word boolean)
+language sql stable security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+    select v.d, v.t, v.delim::text,
+           (select max(version) from accounts_dep.schema_version),
+           coalesce((select value <> 'off' from accounts_dep.settings where name = 'single_word_login'), true)
+      from (select 1) one
+      left join (select * from accounts_dep.ver limit 1) v on true
+$$;
+
+-- Raises the stored stamp to a newer build's, the one thing written before login. A stamp later
+-- than the server's clock (by a day's leeway) is refused: no build is from the future, and a stamp
+-- there would stop every workstation.
+create or replace function accounts_dep.raise_build_stamp(bd integer, bt integer)
+returns boolean
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+declare
+    v record;
+begin
+    if bd > to_char(now() + interval '1 day', 'YYYYMMDD')::integer or bt < 0 or bt >= 86400 then
+        raise exception using errcode = '22023', message = 'Метка сборки позже часов сервера: не записана.';
+    end if;
+    select ctid, d, t into v from accounts_dep.ver limit 1 for update;
+    if not found then
+        insert into accounts_dep.ver (d, t) values (bd, bt);
+        return true;
+    end if;
+    if coalesce(v.d, 0) < bd or (coalesce(v.d, 0) = bd and coalesce(v.t, 0) < bt) then
+        update accounts_dep.ver set d = bd, t = bt where ctid = v.ctid;
+        return true;
+    end if;
+    return false;
+end
+$$;
+
+-- The day cell of a shift row becomes the sum of the hours of the worker's records of that date
+-- and shift; a day without records is emptied. The row is made when missing and there are hours.
+create or replace function accounts_dep.rewrite_shift_cell(w integer, s integer, day date)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+declare
+    col text := 'd' || extract(day from day)::integer;
+    n bigint;
+begin
+    execute format('update accounts_dep.h_tabel set %I = (select sum(time) from accounts_dep.smena where w_id = $1 and smena = $2 and data = $3)'
+                   ' where w_id = $1 and smena = $2 and month = $4 and year = $5', col)
+        using w, s, day, extract(month from day)::integer, extract(year from day)::integer;
+    get diagnostics n = row_count;   -- an EXECUTE leaves FOUND as it was
+    if n > 0 then
+        return;
+    end if;
+    execute format('insert into accounts_dep.h_tabel (smena, w_id, month, year, %I)'
+                   ' select $2, $1, $4, $5, tim from (select sum(time) tim from accounts_dep.smena where w_id = $1 and smena = $2 and data = $3) h'
+                   ' where tim is not null', col)
+        using w, s, day, extract(month from day)::integer, extract(year from day)::integer;
+end
+$$;
+
+-- The day cell of an hourly-work row becomes the sum of the hours of the worker's works of that
+-- date, kind, day or night and group (0 when none are left).
+create or replace function accounts_dep.rewrite_work_cell(w numeric, kind numeric, night integer, grp numeric, day date)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+declare
+    col text := 'd' || extract(day from day)::integer;
+    n bigint;
+begin
+    execute format('update accounts_dep.h_tabel set %I = (select coalesce(sum(f.cnt), 0) from accounts_dep.fatigue f'
+                   ' where f.id_p = $1 and f.id_o = $2 and f.i_night = $3 and f.id_nom = $4 and f.d_date = $5)'
+                   ' where w_id = $1 and i_type = $2 and month = $6 and year = $7 and i_night = $3 and id_nom = $4', col)
+        using w, kind, night, grp, day, extract(month from day)::integer, extract(year from day)::integer;
+    get diagnostics n = row_count;   -- an EXECUTE leaves FOUND as it was
+    if n > 0 then
+        return;
+    end if;
+    execute format('insert into accounts_dep.h_tabel (i_type, w_id, month, year, %I, i_night, id_nom)'
+                   ' select $2, $1, $6, $7, tim, $3, $4 from (select coalesce(sum(f.cnt), 0) tim from accounts_dep.fatigue f'
+                   ' where f.id_p = $1 and f.id_o = $2 and f.i_night = $3 and f.id_nom = $4 and f.d_date = $5) h where tim > 0', col)
+        using w, kind, night, grp, day, extract(month from day)::integer, extract(year from day)::integer;
+end
+$$;
+
+-- A save holds the worker (the enterprise person of that id or of that number in its code), the
+-- operation or the group it names until its transaction ends; false when it is gone.
+create or replace function accounts_dep.hold_worker(w integer)
+returns boolean
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    perform 1 from cmn_contractor.person p
+     where p.id = w or (p.s_code ~ '^[0-9]{1,9}$' and p.s_code::integer = w)
+       for key share;
+    return found;
+end
+$$;
+
+create or replace function accounts_dep.hold_operation(o integer)
+returns boolean
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    perform 1 from accounts_dep.oper where id = o for key share;
+    return found;
+end
+$$;
+
+create or replace function accounts_dep.hold_group(g numeric)
+returns boolean
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    perform 1 from cmn_classifier.item where id = g for key share;
+    return found;
+end
+$$;
+
+-- One record's history, for "История записи" of any role: who entered it, who changed what, who
+-- accepted it or withdrew the acceptance, when.
+create or replace function accounts_dep.record_history(tbl text, key text)
+returns table (id bigint, at timestamptz, login text, workstation text, client inet, table_name text, row_key text, action char(1),
+               before jsonb, after jsonb)
+language sql stable security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+    select t.id, t.at, t.login, t.workstation, t.client, t.table_name, t.row_key, t.action, t.before, t.after
+      from accounts_dep.trail t
+     where t.table_name = tbl and t.row_key = key
+     order by t.at, t.id
+$$;
+
+-- ---------------------------------------------------------------------------------------------
+-- What is trailed, and the grants
+-- ---------------------------------------------------------------------------------------------
+select accounts_dep.trail_on('accounts_dep.smena', array['id']);
+select accounts_dep.trail_on('accounts_dep.fatigue', array['id']);
+select accounts_dep.trail_on('accounts_dep.norm', array['id']);
+select accounts_dep.trail_on('accounts_dep.oper', array['id']);
+select accounts_dep.trail_on('accounts_dep.vid_oper', array['id']);
+select accounts_dep.trail_on('accounts_dep.person', array['id']);
+select accounts_dep.trail_on('cmn_gds_and_srv.gds_and_srv', array['id']);
+select accounts_dep.trail_on('cmn_classifier.item', array['id']);
+select accounts_dep.trail_on('accounts_dep.calendar_year', array['year']);
+select accounts_dep.trail_on('accounts_dep.calendar_day', array['day']);
+select accounts_dep.trail_on('accounts_dep.settings', array['name']);
+select accounts_dep.trail_on('accounts_dep.ver', array['d', 't']);
+select accounts_dep.trail_on('accounts_dep.account', array['login']);
+select accounts_dep.trail_on('accounts_dep.closed_month', array['year', 'month']);
+
+insert into accounts_dep.settings (name, value) values ('single_word_login', 'on') on conflict (name) do nothing;
+
+do $$
+declare
+    groups text := 'orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse';
+    reading text := 'accounts_dep, cmn_contractor, cmn_classifier, cmn_gds_and_srv, hrms_staffpos, cmn_department, adm_role';
+    w name;
+begin
+    execute 'grant usage on schema ' || reading || ' to ' || groups;
+    execute 'grant usage on schema accounts_dep to orbis_gate';
+    -- every role reads the program's tables and the enterprise's, but the trail and the accounts
+    execute 'grant select on all tables in schema ' || reading || ' to ' || groups;
+    execute 'revoke select on accounts_dep.trail, accounts_dep.account from ' || groups;
+    grant select on accounts_dep.trail to orbis_admin, orbis_analyst;
+    grant select on accounts_dep.account to orbis_admin;
+    -- hourly works: every role, with their day cells and the month's average prices
+    execute 'grant insert, update, delete on accounts_dep.fatigue to ' || groups;
+    execute 'grant usage on sequence accounts_dep.fatigue_id_seq to ' || groups;
+    -- shift records: the foremen add, the warehouse accepts, the administrator keeps them
+    grant insert on accounts_dep.smena to orbis_foreman, orbis_admin;
+    grant usage on sequence accounts_dep.smena_id_seq to orbis_foreman, orbis_admin;
+    grant update, delete on accounts_dep.smena to orbis_admin;
+    grant update (ok) on accounts_dep.smena to orbis_warehouse;
+    -- the administrator keeps the reference data, the timesheets, the calendar and the settings,
+    -- and the legacy import replaces the program's tables
+    grant insert, update, delete on accounts_dep.person, accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm,
+        accounts_dep.h_tabel, accounts_dep.calendar_year, accounts_dep.calendar_day, accounts_dep.settings,
+        accounts_dep.izdel, accounts_dep.workers, accounts_dep.nomenkl, accounts_dep.closed_month,
+        cmn_classifier.item, cmn_gds_and_srv.gds_and_srv, cmn_contractor.person to orbis_admin;
+    grant usage, update on all sequences in schema accounts_dep, cmn_classifier, cmn_gds_and_srv, cmn_contractor to orbis_admin;
+    revoke usage, update on sequence accounts_dep.trail_id_seq from orbis_admin;
+    -- the functions each role's windows call
+    grant execute on function accounts_dep.gate_state(), accounts_dep.raise_build_stamp(integer, integer) to orbis_gate;
+    execute 'grant execute on function accounts_dep.gate_state(), accounts_dep.raise_build_stamp(integer, integer), accounts_dep.my_role(),'
+            ' accounts_dep.record_history(text, text), accounts_dep.rewrite_work_cell(numeric, numeric, integer, numeric, date),'
+            ' accounts_dep.hold_worker(integer), accounts_dep.hold_operation(integer), accounts_dep.hold_group(numeric),'
+            ' accounts_dep.month_name(integer), accounts_dep.closed_month_message(integer, integer), accounts_dep.first_closed(integer[]),'
+            ' public.next_free_id(regclass, regclass) to ' || groups;
+    grant execute on function accounts_dep.rewrite_shift_cell(integer, integer, date) to orbis_foreman, orbis_admin;
+    grant execute on function accounts_dep.account_list(), accounts_dep.account_create(name, text, text, text),
+        accounts_dep.account_set_role(name, text), accounts_dep.account_set_password(name, text),
+        accounts_dep.account_set_name(name, text), accounts_dep.account_enable(name, boolean),
+        accounts_dep.set_single_word_login(boolean), accounts_dep.group_by_name(text) to orbis_admin;
+end
+$$;
+
+-- The database itself: the owner's, and only the gate, the words (while kept) and the accounts of
+-- this plant may connect. Run again on a database copied from another (a copy does not carry
+-- these), by a superuser.
+create or replace function accounts_dep.secure_database()
+returns void
+language plpgsql
+set search_path = pg_catalog, accounts_dep
+as $$
+declare
+    w name;
+begin
+    execute format('alter database %I owner to orbis_owner', current_database());
+    execute format('revoke all on database %I from public', current_database());
+    execute format('grant connect on database %I to orbis_gate', current_database());
+    for w in select rolname from pg_roles where rolname like 'orbis\_word\_%' loop
+        if coalesce((select value <> 'off' from accounts_dep.settings where name = 'single_word_login'), true) then
+            execute format('grant connect on database %I to %I', current_database(), w);
+        end if;
+    end loop;
+    for w in select login from accounts_dep.account loop
+        if exists (select from pg_roles where rolname = w) then
+            execute format('grant connect on database %I to %I', current_database(), w);
+        end if;
+    end loop;
+end
+$$;
+
+-- ---------------------------------------------------------------------------------------------
+-- The owner of everything (the functions above run as it, never as whoever loaded this file);
+-- PUBLIC keeps nothing
+-- ---------------------------------------------------------------------------------------------
+do $$
+declare
+    r record;
+    sch text;
+    schemas text[] := array['accounts_dep', 'cmn_contractor', 'cmn_classifier', 'cmn_gds_and_srv', 'hrms_staffpos',
+                            'cmn_department', 'adm_role'];
+begin
+    foreach sch in array schemas loop
+        execute format('alter schema %I owner to orbis_owner', sch);
+        execute format('revoke all on schema %I from public', sch);
+    end loop;
+    -- tables and views first: a table takes its indexes and the sequences of its columns along
+    for r in
+        select c.oid::regclass as obj, c.relkind
+          from pg_class c join pg_namespace n on n.oid = c.relnamespace
+         where n.nspname = any (schemas) and c.relkind in ('r', 'p', 'v', 'm')
+    loop
+        execute format('alter %s %s owner to orbis_owner', case r.relkind when 'v' then 'view' when 'm' then 'materialized view' else 'table' end, r.obj);
+    end loop;
+    for r in
+        select c.oid::regclass as obj
+          from pg_class c join pg_namespace n on n.oid = c.relnamespace
+         where n.nspname = any (schemas) and c.relkind = 'S' and c.relowner <> 'orbis_owner'::regrole
+    loop
+        execute format('alter sequence %s owner to orbis_owner', r.obj);
+    end loop;
+    for r in
+        select p.oid::regprocedure as obj
+          from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+         where n.nspname = any (schemas || 'public'::text) and p.proowner <> 'orbis_owner'::regrole
+           and not exists (select from pg_depend d where d.objid = p.oid and d.deptype = 'e')
+    loop
+        execute format('alter function %s owner to orbis_owner', r.obj);
+        execute format('revoke all on function %s from public', r.obj);
+    end loop;
+    for r in
+        select t.oid::regtype as obj
+          from pg_type t join pg_namespace n on n.oid = t.typnamespace
+         where n.nspname = 'public' and t.typtype = 'd' and t.typname in ('t_id', 't_integer')
+    loop
+        execute format('alter domain %s owner to orbis_owner', r.obj);
+    end loop;
+end
+$$;
+alter default privileges for role orbis_owner revoke execute on functions from public;
+
+select accounts_dep.secure_database();

@@ -1,0 +1,96 @@
+#pragma once
+// Who is at the workstation, and who decides what they may do.
+//
+// The database server decides (db/access.sql): before anyone logs in the program connects as the
+// gate, a login that can read the version gate's row and raise the stored build stamp and nothing
+// else; a person then logs in with their own name and password, or, where the plant keeps
+// single-word login, with one word that is the password of its role's word login. Every statement
+// afterwards runs as that login, and the server refuses what its role may not do.
+//
+// The program decides only where the server cannot: connected as a role the program's roles do
+// not limit (the built-in legacy role of a database restored without its roles, or a role named in
+// the connection string, as the tests and tools do), the login word chooses the role in the
+// program, as it always did, and the work window says so.
+#include <QString>
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+namespace app {
+
+enum class Role { None, Administrator, Analyst, Foremen, Warehouse };
+
+enum class Enforcement {
+    Server,    // the gate, then the person's or the word's own login
+    Program,   // a role the server does not limit by the program's roles: the word chooses
+};
+
+// The role of the server's group name without its prefix: "admin", "analyst", "foreman",
+// "warehouse"; None for anything else.
+Role roleFromServerName(const QString& name);
+QString roleServerName(Role role);
+// "Администратор", "Экономист", "Мастер", "Кладовщик".
+QString roleCaption(Role role);
+
+// The role a login word chooses in the program alone (Enforcement::Program); the words are kept as
+// their digests, not as text. Trimmed, letter case as typed.
+Role localWordRole(const QString& word);
+
+// The connection string's own login, when it names one other than the built-in legacy role: the
+// program then connects as it directly.
+bool namesItsOwnLogin(const QString& connectionString);
+// The connection string with another login and password in place of its own.
+QString withLogin(const QString& connectionString, const QString& user, const QString& password);
+// The same as the gate.
+QString asGate(const QString& connectionString);
+
+// Who is at this workstation, for the life of the program.
+struct Session {
+    QString baseConnection;                       // the server and the database, as given
+    Enforcement enforcement = Enforcement::Server;
+    bool singleWord = true;                       // the plant keeps single-word login
+    QString login;                                // who logged in (a word login's name for a word)
+    Role role = Role::None;
+};
+
+// What the version gate reads before login.
+struct GateState {
+    int buildDate = 0, buildTime = 0;   // the newest build stamp stored; 0 when none
+    QString delimiter;                  // ver.delim
+    int schemaVersion = 0;
+    bool singleWord = true;             // the plant keeps single-word login
+};
+GateState readGateState(db::Connection& c);
+// Raises the stored stamp to this build's when it is newer; true when it was raised.
+bool raiseBuildStamp(db::Connection& c, int buildDate, int buildTime);
+
+// A login the server let in.
+struct SignedIn {
+    QString login;
+    Role role = Role::None;
+    QString connectionString;   // opens that login's connection
+};
+
+// Connects as the person with the password: nothing when the server refuses the pair (a wrong name
+// or password, an account not let into this database) or the login belongs to none of the
+// program's roles. Throws DbError when the server cannot be reached at all.
+std::optional<SignedIn> signInPerson(const QString& connectionString, const QString& user, const QString& password);
+// One word: tried as the password of every word login at once, so a right word costs one login
+// and a wrong one the server's own delay once; the login that lets it in.
+std::optional<SignedIn> signInWord(const QString& connectionString, const QString& word);
+
+// What the connected login may do, as the server answers it.
+Role connectedRole(db::Connection& c);
+// The login of the connection is one the program's roles do not limit (a superuser, the owner of
+// the data, the legacy role that owns its tables).
+bool rolesNotEnforced(db::Connection& c);
+
+// "Неверное имя пользователя или пароль."
+QString wrongLoginMessage();
+// How long the login window waits before it tries again after `failures` failed attempts in a row
+// at this workstation: not at all for the first four, 2 s after the fifth, doubling to 30 s.
+int loginDelayMs(int failures);
+
+} // namespace app

@@ -1,0 +1,67 @@
+#include "core/Accounts.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+#include <QVariantList>
+
+namespace app {
+
+namespace {
+
+QString secretFor(db::Connection& c, const QString& login, const QString& password)
+{
+    const QString secret = c.passwordSecret(login, password);
+    if (secret.isEmpty()) throw db::DbError(QStringLiteral("Пароль не удалось подготовить к записи."));
+    return secret;
+}
+
+} // namespace
+
+std::vector<Account> listAccounts(db::Connection& c)
+{
+    const db::Result r = c.exec(QStringLiteral("select login, full_name, role, enabled, word from accounts_dep.account_list()"), {});
+    std::vector<Account> out;
+    for (int i = 0; i < r.rows(); ++i)
+        out.push_back({r.text(i, 0), r.text(i, 1), roleFromServerName(r.text(i, 2)), r.boolean(i, 3), r.boolean(i, 4)});
+    return out;
+}
+
+void createAccount(db::Connection& c, const QString& login, const QString& fullName, Role role, const QString& password)
+{
+    c.execute(QStringLiteral("select accounts_dep.account_create($1, $2, $3, $4)"),
+              {login, fullName, roleServerName(role), secretFor(c, login, password)});
+}
+
+void setAccountRole(db::Connection& c, const QString& login, Role role)
+{
+    c.execute(QStringLiteral("select accounts_dep.account_set_role($1, $2)"), {login, roleServerName(role)});
+}
+
+void setAccountPassword(db::Connection& c, const QString& login, const QString& password)
+{
+    c.execute(QStringLiteral("select accounts_dep.account_set_password($1, $2)"), {login, secretFor(c, login, password)});
+}
+
+void setAccountName(db::Connection& c, const QString& login, const QString& fullName)
+{
+    c.execute(QStringLiteral("select accounts_dep.account_set_name($1, $2)"), {login, fullName});
+}
+
+void setAccountEnabled(db::Connection& c, const QString& login, bool enabled)
+{
+    c.execute(QStringLiteral("select accounts_dep.account_enable($1, $2)"), {login, enabled});
+}
+
+bool singleWordLogin(db::Connection& c)
+{
+    return c.exec(QStringLiteral("select coalesce((select value <> 'off' from accounts_dep.settings where name = 'single_word_login'), true)"), {})
+        .boolean(0, 0);
+}
+
+void setSingleWordLogin(db::Connection& c, bool keep)
+{
+    c.execute(QStringLiteral("select accounts_dep.set_single_word_login($1)"), {keep});
+}
+
+} // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+// The people who may log in ("Сервис → Пользователи"). An account is a PostgreSQL login role in its
+// role's group; the server keeps its password (a SCRAM secret computed here, so the password never
+// travels in a statement); the server's functions (db/access.sql) refuse anyone but the
+// administrator, and touch no role of the cluster but the program's own.
+#include "core/Access.h"
+
+#include <QString>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace app {
+
+struct Account {
+    QString login, fullName;
+    Role role = Role::None;
+    bool enabled = false;    // may connect to this database
+    bool word = false;       // a single-word login (its password is the word)
+};
+
+// Every account, people first, then the word logins; by login.
+std::vector<Account> listAccounts(db::Connection& c);
+
+void createAccount(db::Connection& c, const QString& login, const QString& fullName, Role role, const QString& password);
+void setAccountRole(db::Connection& c, const QString& login, Role role);
+void setAccountPassword(db::Connection& c, const QString& login, const QString& password);
+void setAccountName(db::Connection& c, const QString& login, const QString& fullName);
+void setAccountEnabled(db::Connection& c, const QString& login, bool enabled);
+
+// Whether the plant keeps single-word login (the word logins may connect); on for a new or upgraded
+// database.
+bool singleWordLogin(db::Connection& c);
+void setSingleWordLogin(db::Connection& c, bool keep);
+
+// The shortest password the users window accepts.
+constexpr int kMinPasswordLength = 6;
+
+} // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+// RecordHistoryWindow: "История записи" — a record's trail of changes: who entered it, who changed
+// what from what to what, who accepted it or withdrew the acceptance, and when. Opened from the
+// work window's records and from the journal of hourly works, for every role.
+#include "ui_RecordHistoryWindow.h"
+
+#include "platform/ui/Window.h"
+
+namespace app {
+
+class Desktop;
+
+class RecordHistoryWindow : public ui::Window, public Ui::RecordHistoryWindow {
+    Q_OBJECT
+public:
+    explicit RecordHistoryWindow(Desktop& desktop, QWidget* parent = nullptr);
+
+    // The history of the row `id` of the table ("accounts_dep.smena", "accounts_dep.fatigue"),
+    // with `what` naming the record above it; shown modally.
+    void openFor(const QString& table, qint64 id, const QString& what);
+    // The same, filled but not shown.
+    void fill(const QString& table, qint64 id, const QString& what);
+
+private:
+    Desktop& desktop;
+};
+
+} // namespace app

@@ -1,0 +1,269 @@
+// What the database server lets each role do, asked of the server directly: plain connections as
+// the roles' own logins (not through the program), each statement allowed or refused; the trail
+// the server writes of every change to pay; closed months refused to every role, the superuser
+// included.
+#include "core/Accounts.h"
+#include "core/ClosedMonths.h"
+#include "core/Trail.h"
+#include "platform/db/DbError.h"
+#include "support/Plant.h"
+#include "support/TestDb.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace app;
+
+namespace testing_support {
+namespace {
+
+class ServerRulesTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        const qint64 g = plant.group(QStringLiteral("Корпуса"));
+        item = plant.item(QStringLiteral("КС-12"), g);
+        op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
+        w = plant.worker(QStringLiteral("Иванов И.И."));
+        record = plant.record(QDate(2026, 11, 10), 1, w, op, 10, 0, 10, 8);
+        work = plant.work(QDate(2026, 11, 10), w, 7777, g, 4, 150);
+        exec(QStringLiteral("select accounts_dep.rewrite_shift_cell(%1, 1, '2026-11-10'), accounts_dep.rewrite_work_cell(%1, 7777, 0, %2, '2026-11-10')")
+                 .arg(w).arg(g));
+    }
+    // A connection as the login with its password.
+    std::unique_ptr<db::Connection> as(const QString& login, const QString& password)
+    {
+        auto c = std::make_unique<db::Connection>();
+        c->setConnectionString(connectionStringAs(database->name(), login, password));
+        c->open();
+        return c;
+    }
+    // Whether the server runs the statement for the login (in a transaction rolled back after, so
+    // the cases do not meet each other's writes).
+    bool allowed(db::Connection& c, const QString& sql)
+    {
+        c.execute(QStringLiteral("begin"));
+        bool ok = true;
+        try {
+            c.execute(sql);
+        } catch (const db::DbError& e) {
+            ok = false;
+            lastRefusal = e.message();
+        }
+        c.execute(QStringLiteral("rollback"));
+        return ok;
+    }
+    QString n(qint64 v) { return QString::number(v); }
+    // A login the test made goes, with this database (which holds its way in), before the cluster's
+    // next test run meets it.
+    void dropLogin(const QString& login)
+    {
+        conn.close();
+        database.reset();
+        db::Connection c;
+        c.setConnectionString(connectionString(QStringLiteral("postgres")));
+        c.open();
+        c.execute(QStringLiteral("drop role if exists %1").arg(login));
+    }
+
+    Plant plant{conn};
+    qint64 item = 0, op = 0, w = 0, record = 0, work = 0;
+    QString lastRefusal;
+};
+
+struct Login {
+    const char* name;
+    const char* password;
+};
+const Login kAdmin{"orbis_word_admin1", "57302614"}, kAnalyst{"orbis_word_analyst", "planer"}, kForeman{"orbis_word_foreman", "brigade"},
+    kWarehouse{"orbis_word_warehouse", "depot"}, kGate{"orbis_gate", "orbis-tabel-gate"};
+
+TEST_F(ServerRulesTest, EachRoleMayDoWhatItsWindowsDoAndNothingMore)
+{
+    const QString r = n(record), wk = n(work);
+    struct Case {
+        const char* what;
+        QString sql;
+        bool admin, analyst, foreman, warehouse, gate;
+    };
+    const QString insertRecord = QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, ok)"
+                                                " values ('2026-12-01', 1, %1, %2, %3, 5, 0, 10, 4, 'no')").arg(w).arg(item).arg(op);
+    const Case cases[] = {
+        {"read the records", QStringLiteral("select count(*) from accounts_dep.smena"), true, true, true, true, false},
+        {"read the workers", QStringLiteral("select count(*) from accounts_dep.person"), true, true, true, true, false},
+        {"add a record", insertRecord, true, false, true, false, false},
+        {"change a record's quantity", QStringLiteral("update accounts_dep.smena set kol_vo = 99 where id = ") + r, true, false, false, false, false},
+        {"change a record's price", QStringLiteral("update accounts_dep.smena set cena = 99 where id = ") + r, true, false, false, false, false},
+        {"accept a record", QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = ") + r, true, false, false, true, false},
+        {"delete a record", QStringLiteral("delete from accounts_dep.smena where id = ") + r, true, false, false, false, false},
+        {"write a record's day cell", QStringLiteral("select accounts_dep.rewrite_shift_cell(%1, 1, '2026-11-10')").arg(w), true, false, true, false, false},
+        {"write a timesheet row", QStringLiteral("update accounts_dep.h_tabel set d10 = 24"), true, false, false, false, false},
+        {"add an hourly work", QStringLiteral("insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, cnt, price) select id_p, id_o, id_nom, d_date, 1, price"
+                                              " from accounts_dep.fatigue where id = ") + wk, true, true, true, true, false},
+        {"change an hourly work", QStringLiteral("update accounts_dep.fatigue set cnt = 5 where id = ") + wk, true, true, true, true, false},
+        {"delete an hourly work", QStringLiteral("delete from accounts_dep.fatigue where id = ") + wk, true, true, true, true, false},
+        {"change a norm price", QStringLiteral("update accounts_dep.norm set price = 99"), true, false, false, false, false},
+        {"change an operation", QStringLiteral("update accounts_dep.oper set naimen = 1 where id = ") + n(op), true, false, false, false, false},
+        {"change a worker", QStringLiteral("update accounts_dep.person set fio = 'Х' where id = ") + n(w), true, false, false, false, false},
+        {"change a group", QStringLiteral("update cmn_classifier.item set b_excluded = 1"), true, false, false, false, false},
+        {"change the calendar", QStringLiteral("insert into accounts_dep.calendar_day(day, kind) values ('2026-12-14', 'O')"), true, false, false, false, false},
+        {"change the settings", QStringLiteral("insert into accounts_dep.settings(name, value) values ('okpo', '1')"), true, false, false, false, false},
+        {"raise the build stamp by hand", QStringLiteral("update accounts_dep.ver set d = 29991231"), false, false, false, false, false},
+        {"raise the build stamp through the gate", QStringLiteral("select accounts_dep.raise_build_stamp(20260101, 1)"), true, true, true, true, true},
+        {"read the gate", QStringLiteral("select * from accounts_dep.gate_state()"), true, true, true, true, true},
+        {"read the trail", QStringLiteral("select count(*) from accounts_dep.trail"), true, true, false, false, false},
+        {"change the trail", QStringLiteral("update accounts_dep.trail set login = 'x'"), false, false, false, false, false},
+        {"delete the trail", QStringLiteral("delete from accounts_dep.trail"), false, false, false, false, false},
+        {"empty a table", QStringLiteral("truncate accounts_dep.smena"), false, false, false, false, false},
+        {"close a month", QStringLiteral("insert into accounts_dep.closed_month(year, month) values (2026, 10)"), true, false, false, false, false},
+        {"list the accounts", QStringLiteral("select * from accounts_dep.account_list()"), true, false, false, false, false},
+    };
+    const std::pair<Login, bool Case::*> roles[] = {{kAdmin, &Case::admin}, {kAnalyst, &Case::analyst}, {kForeman, &Case::foreman},
+                                                    {kWarehouse, &Case::warehouse}, {kGate, &Case::gate}};
+    for (const auto& [login, column] : roles) {
+        auto c = as(QString::fromLatin1(login.name), QString::fromLatin1(login.password));
+        for (const Case& k : cases)
+            EXPECT_EQ(allowed(*c, k.sql), k.*column) << login.name << ": " << k.what << " — " << lastRefusal.toStdString();
+    }
+}
+
+TEST_F(ServerRulesTest, NoOneElseComesIn)
+{
+    // a wrong word, a login of the cluster that is none of the program's, and the public at large
+    for (const Login& l : {Login{"orbis_word_foreman", "Brigade"}, Login{"orbis_owner", ""}, Login{"nobody_here", "x"}}) {
+        try {
+            as(QString::fromLatin1(l.name), QString::fromLatin1(l.password));
+            ADD_FAILURE() << l.name << " came in";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.sqlState(), QStringLiteral("28P01")) << l.name << ": " << e.message().toStdString();
+        }
+    }
+    // a login of the cluster that is no account of this plant's cannot even connect
+    exec(QStringLiteral("do $$ begin if not exists (select from pg_roles where rolname = 'stranger_login') then"
+                        " create role stranger_login login password 'stranger1'; end if; end $$"));
+    EXPECT_THROW(as(QStringLiteral("stranger_login"), QStringLiteral("stranger1")), db::DbError);
+    exec(QStringLiteral("drop role stranger_login"));
+}
+
+TEST_F(ServerRulesTest, EveryChangeToPayLeavesOneRowOfWhoWhatBeforeAndAfter)
+{
+    auto foreman = as(QString::fromLatin1(kForeman.name), QString::fromLatin1(kForeman.password));
+    auto admin = as(QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password));
+    foreman->execute(QStringLiteral("set application_name = 'ws-17'"));
+    const qint64 id = foreman->exec(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, ok)"
+                                                   " values ('2026-12-02', 1, $1, $2, $3, 5, 0, 10, 4, 'no') returning id"),
+                                    {w, item, op})
+                          .integer(0, 0);
+    admin->execute(QStringLiteral("update accounts_dep.smena set kol_vo = 7, time = 4 where id = $1"), {id});   // time unchanged
+    admin->execute(QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = $1"), {id});
+    admin->execute(QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = $1"), {id});   // nothing changes: no row
+    admin->execute(QStringLiteral("update accounts_dep.norm set price = 11 where o_id = $1"), {op});
+    admin->execute(QStringLiteral("delete from accounts_dep.smena where id = $1"), {id});
+
+    const std::vector<TrailRow> h = recordHistory(*admin, QStringLiteral("accounts_dep.smena"), id);
+    ASSERT_EQ(h.size(), 4u);
+    EXPECT_EQ(h[0].login, QString::fromLatin1(kForeman.name));
+    EXPECT_EQ(h[0].workstation, QStringLiteral("ws-17"));
+    EXPECT_EQ(h[0].client, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(trailActionText(h[0]), QStringLiteral("добавлено"));
+    EXPECT_TRUE(trailChangesText(h[0]).contains(QStringLiteral("кол-во 5"))) << trailChangesText(h[0]).toStdString();
+    EXPECT_EQ(h[1].login, QString::fromLatin1(kAdmin.name));
+    EXPECT_EQ(trailChangesText(h[1]), QStringLiteral("кол-во: 5 → 7")) << "the columns that changed, no others";
+    EXPECT_EQ(trailActionText(h[2]), QStringLiteral("принято"));
+    EXPECT_EQ(trailActionText(h[3]), QStringLiteral("удалено"));
+    EXPECT_TRUE(h[0].at <= h[1].at && h[1].at <= h[2].at && h[2].at <= h[3].at);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.trail where table_name = 'accounts_dep.norm' and action = 'U'")), 1);
+    // the trail's own rows are the server's: nobody changes them, the superuser aside
+    EXPECT_THROW(admin->execute(QStringLiteral("delete from accounts_dep.trail")), db::DbError);
+}
+
+TEST_F(ServerRulesTest, AClosedMonthRefusesEveryRoleAndTheSuperuser)
+{
+    auto admin = as(QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password));
+    closeMonth(*admin, 2026, 11);
+    EXPECT_EQ(closedMonthRefusal(*admin, {QDate(2026, 12, 1), QDate(2026, 11, 30)}), closedMonthMessage(2026, 11));
+    EXPECT_FALSE(closedMonthRefusal(*admin, {QDate(2026, 12, 1)}).has_value());
+    const QString message = QStringLiteral("Месяц Ноябрь 2026 закрыт для изменений.");
+    EXPECT_EQ(closedMonthMessage(2026, 11), message);
+    struct Case {
+        const char* what;
+        QString sql;
+    };
+    const Case cases[] = {
+        {"add a record", QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, ok)"
+                                        " values ('2026-11-20', 1, %1, %2, %3, 5, 0, 10, 4, 'no')").arg(w).arg(item).arg(op)},
+        {"move a record into it", QStringLiteral("update accounts_dep.smena set data = '2026-11-11' where id = %1").arg(record)},
+        {"change a record", QStringLiteral("update accounts_dep.smena set kol_vo = 1 where id = %1").arg(record)},
+        {"accept a record", QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = %1").arg(record)},
+        {"delete a record", QStringLiteral("delete from accounts_dep.smena where id = %1").arg(record)},
+        {"change an hourly work", QStringLiteral("update accounts_dep.fatigue set cnt = 1 where id = %1").arg(work)},
+        {"rebuild the month's rows", QStringLiteral("delete from accounts_dep.h_tabel where month = 11 and year = 2026")},
+        {"write a day cell", QStringLiteral("select accounts_dep.rewrite_shift_cell(%1, 1, '2026-11-10')").arg(w)},
+    };
+    auto superuser = std::make_unique<db::Connection>();
+    superuser->setConnectionString(conn.connectionString());
+    superuser->open();
+    for (db::Connection* c : {admin.get(), superuser.get()})
+        for (const Case& k : cases) {
+            EXPECT_FALSE(allowed(*c, k.sql)) << k.what;
+            EXPECT_EQ(lastRefusal, message) << k.what;
+        }
+    // the month after is open; reopening is the administrator's and is in the trail
+    EXPECT_TRUE(allowed(*admin, QStringLiteral("update accounts_dep.smena set data = '2026-12-11' where id = %1 and false").arg(record)));
+    reopenMonth(*admin, 2026, 11);
+    EXPECT_TRUE(allowed(*admin, QStringLiteral("update accounts_dep.smena set kol_vo = 1 where id = %1").arg(record)));
+    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(action, '' order by id) from accounts_dep.trail where table_name = 'accounts_dep.closed_month'")),
+              QStringLiteral("ID"));
+}
+
+// Accounts: only the administrator makes them; the server's functions touch no other role of the
+// cluster, and keep no password in the clear.
+TEST_F(ServerRulesTest, AccountsAreTheAdministratorsAndTouchNoOtherRole)
+{
+    const QString login = QStringLiteral("t%1_petrov").arg(database->name().mid(1, 8));
+    auto admin = as(QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password));
+    auto foreman = as(QString::fromLatin1(kForeman.name), QString::fromLatin1(kForeman.password));
+    EXPECT_THROW(createAccount(*foreman, login, QStringLiteral("Петров П.П."), Role::Administrator, QStringLiteral("secret1")), db::DbError);
+    createAccount(*admin, login, QStringLiteral("Петров П.П."), Role::Foremen, QStringLiteral("secret1"));
+    auto petrov = as(login, QStringLiteral("secret1"));
+    EXPECT_EQ(scalarText(QStringLiteral("select accounts_dep.role_of('%1')").arg(login)), QStringLiteral("foreman"));
+    EXPECT_THROW(petrov->execute(QStringLiteral("update accounts_dep.norm set price = 1")), db::DbError);
+    // the server keeps a SCRAM secret, and the trail says the password changed, never what it is
+    EXPECT_TRUE(scalarText(QStringLiteral("select rolpassword from pg_authid where rolname = '%1'").arg(login)).startsWith(QStringLiteral("SCRAM-SHA-256$")));
+    setAccountPassword(*admin, login, QStringLiteral("secret2"));
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.trail where (coalesce(before::text, '') || coalesce(after::text, '')) like '%secret%'")), 0);
+    EXPECT_THROW(as(login, QStringLiteral("secret1")), db::DbError);
+    setAccountRole(*admin, login, Role::Warehouse);
+    EXPECT_EQ(scalarText(QStringLiteral("select accounts_dep.role_of('%1')").arg(login)), QStringLiteral("warehouse"));
+    setAccountEnabled(*admin, login, false);
+    EXPECT_THROW(as(login, QStringLiteral("secret2")), db::DbError);
+    setAccountEnabled(*admin, login, true);
+    as(login, QStringLiteral("secret2"));
+    // no role but the program's: not the superuser, not the owner, not the gate
+    for (const char* other : {"postgres", "orbis_owner", "orbis_gate"})
+        EXPECT_THROW(setAccountPassword(*admin, QString::fromLatin1(other), QStringLiteral("taken!")), db::DbError) << other;
+    petrov.reset();
+    dropLogin(login);
+}
+
+// Single-word login is the plant's choice: given up, the words open nothing at the server.
+TEST_F(ServerRulesTest, GivingUpSingleWordLoginLocksTheWordsOut)
+{
+    auto admin = as(QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password));
+    EXPECT_TRUE(singleWordLogin(*admin));
+    // not before someone can come in as the administrator without a word
+    EXPECT_THROW(setSingleWordLogin(*admin, false), db::DbError);
+    const QString login = QStringLiteral("t%1_chief").arg(database->name().mid(1, 8));
+    createAccount(*admin, login, QStringLiteral("Главный"), Role::Administrator, QStringLiteral("secret1"));
+    setSingleWordLogin(*admin, false);
+    EXPECT_FALSE(singleWordLogin(*admin));
+    EXPECT_THROW(as(QString::fromLatin1(kForeman.name), QString::fromLatin1(kForeman.password)), db::DbError);
+    setSingleWordLogin(*admin, true);
+    as(QString::fromLatin1(kForeman.name), QString::fromLatin1(kForeman.password));
+    admin.reset();
+    dropLogin(login);
+}
+
+} // namespace
+} // namespace testing_support
