@@ -1,6 +1,7 @@
 // Saving piece-work records through the shift record dialog's own path (record, duplicate check,
 // the month's lock and the worker's timesheet day in one transaction, then the shift list read
-// again), against the same statements sent bare through libpq, in one run on a generated plant.
+// again), against the same statements sent bare through libpq, in one run on a generated plant;
+// and the same dialog's save with the server's trail against it without, in the same run.
 //   bench_shift_save "<ODBC-style connection string>" [saves]
 #include "Median.h"
 #include "app/WorkWindow.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     db::Connection& c = dm.connection;
     // a month the plant has no records in, cleared of an earlier run's
     const QDate first(2031, 1, 1);
-    c.execute(QStringLiteral("delete from accounts_dep.smena where data >= '2031-01-01' and data < '2031-03-01'"));
+    c.execute(QStringLiteral("delete from accounts_dep.smena where data >= '2031-01-01' and data < '2031-04-01'"));
     c.execute(QStringLiteral("delete from accounts_dep.h_tabel where year = 2031"));
     const db::Result r = c.exec("select p.id from accounts_dep.person p order by p.id limit 1000");
     std::vector<qint64> workers;
@@ -59,28 +60,47 @@ int main(int argc, char** argv)
     ShiftRecordDialog* dialog = desktop.window<ShiftRecordDialog>();
     work->shown.shift = 1;
 
-    // ours: the dialog's "Запись"
-    std::vector<double> ours;
+    // ours: the dialog's "Запись", in January with the server's trail and closed-month triggers as
+    // they run for every save, and in blocks taking turns with them, in March with them off for
+    // this session (session_replication_role: the save as it was before the server kept a trail;
+    // a superuser's connection only, else that part is left out)
+    const bool canSwitch = [&] {
+        try {
+            c.execute(QStringLiteral("set session_replication_role = replica"));
+            c.execute(QStringLiteral("set session_replication_role = origin"));
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }();
+    std::vector<double> ours, untrailed;
     QElapsedTimer t;
-    for (int i = 0; i < saves; ++i) {
-        const QDate d = first.addDays(i % 28);
-        if (i % 28 == 0 || work->datePicker->date() != d) {
+    constexpr int block = 28;
+    for (int i = 0, done = 0, without = 0; done < saves || (canSwitch && without < saves);) {
+        const bool trailed = !canSwitch || ((i / block) % 2 == 0 && done < saves) || without >= saves;
+        const int n = trailed ? done : without;
+        const QDate d = (trailed ? first : first.addMonths(2)).addDays(n % block);
+        if (work->datePicker->date() != d) {
             work->datePicker->setDate(d);
             work->dateChosen();
         }
+        if (canSwitch) c.execute(trailed ? QStringLiteral("set session_replication_role = origin") : QStringLiteral("set session_replication_role = replica"));
         dialog->prepareNew(d);
-        dialog->workerId = workers[size_t(i) % workers.size()];
+        dialog->workerId = workers[size_t(n) % workers.size()];
         dialog->operationId = op;
         dialog->itemId = item;
         dialog->price = 12.34567;
         dialog->workerEdit->setText(QStringLiteral("рабочий"));
         dialog->operationEdit->setText(QStringLiteral("изделие; операция; Готовая продукция"));
-        dialog->quantityEdit->setText(QString::number(10 + i / int(workers.size())));
+        dialog->quantityEdit->setText(QString::number(10 + n / int(workers.size())));
         dialog->hoursEdit->setText(QStringLiteral("4"));
         t.start();
         dialog->save();
-        ours.push_back(t.nsecsElapsed() / 1e6);
+        (trailed ? ours : untrailed).push_back(t.nsecsElapsed() / 1e6);
+        ++(trailed ? done : without);
+        ++i;
     }
+    if (canSwitch) c.execute(QStringLiteral("set session_replication_role = origin"));
     const qint64 written = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= '2031-01-01' and data < '2031-02-01'"));
 
     // bare: the same statements through libpq, a month later
@@ -118,7 +138,11 @@ int main(int argc, char** argv)
     const double o = median(ours), b = median(bare);
     std::printf("saves: %d through the dialog (%lld written), %d bare\n", saves, written, saves);
     std::printf("per save, median: dialog %.2f ms, bare libpq %.2f ms, ratio %.2f\n", o, b, b > 0 ? o / b : 0);
-    c.execute(QStringLiteral("delete from accounts_dep.smena where data >= '2031-01-01' and data < '2031-03-01'"));
+    if (!untrailed.empty()) {
+        const double u = median(untrailed);
+        std::printf("trail: with %.2f ms, without %.2f ms, ratio %.2f\n", o, u, u > 0 ? o / u : 0);
+    }
+    c.execute(QStringLiteral("delete from accounts_dep.smena where data >= '2031-01-01' and data < '2031-04-01'"));
     c.execute(QStringLiteral("delete from accounts_dep.h_tabel where year = 2031"));
     return 0;
 }

@@ -79,6 +79,8 @@ alter table accounts_dep.trail owner to orbis_owner;
 -- a period read page by page ("Журнал изменений"), and one row's history ("История записи")
 create index if not exists trail_at on accounts_dep.trail (at, id);
 create index if not exists trail_row on accounts_dep.trail (table_name, row_key, at);
+-- the people who changed anything, read one index probe per person, not over every change
+create index if not exists trail_login on accounts_dep.trail (login);
 
 -- The row's key as the trail writes it: the trigger's arguments name its columns.
 create or replace function accounts_dep.trail_key(j jsonb, keys text[])

@@ -394,3 +394,7 @@ update accounts_dep.fatigue f
 \ir timesheets-from-records.sql
 
 analyze accounts_dep.smena, accounts_dep.h_tabel, accounts_dep.fatigue, accounts_dep.person, accounts_dep.oper, accounts_dep.norm, accounts_dep.vid_oper, cmn_contractor.person, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv;
+
+-- The demo plant stands for a plant's past, loaded, not entered: its load leaves no trail of
+-- changes, so the trail shows what is done with the program from here on.
+truncate accounts_dep.trail;

@@ -23,6 +23,9 @@ set datestyle = 'ISO, DMY';
 set synchronous_commit = off;
 set work_mem = '256MB';
 set maintenance_work_mem = '256MB';
+-- the plant's history is loaded as it stood, not entered now: the server's triggers of the trail
+-- and of closed months stay out of the load (the trail of the last months is written below)
+set session_replication_role = replica;
 
 do $$
 begin
@@ -400,8 +403,24 @@ update accounts_dep.fatigue f
 \ir ../db/timesheets-from-records.sql
 
 
+\echo 'Журнал изменений...'
+
+-- the trail of the last three months as the program leaves it: every record entered once by a
+-- foreman at a workstation of the shop, and every accepted one accepted once by the warehouse
+-- the next morning
+insert into accounts_dep.trail (at, login, workstation, client, table_name, row_key, action, after)
+select s.vvod, 'orbis_word_foreman', 'ЦЕХ-' || (s.w_id % 7 + 1), ('10.0.0.' || (s.w_id % 7 + 11))::inet,
+       'accounts_dep.smena', s.id::text, 'I', to_jsonb(s)
+  from accounts_dep.smena s
+ where s.data >= (date_trunc('month', current_date) - interval '2 months')::date;
+insert into accounts_dep.trail (at, login, workstation, client, table_name, row_key, action, before, after)
+select s.data + interval '1 day 8 hours' + (s.id % 3600) * interval '1 second', 'orbis_word_warehouse', 'СКЛАД-1',
+       '10.0.0.5'::inet, 'accounts_dep.smena', s.id::text, 'U', jsonb_build_object('ok', 'no'), jsonb_build_object('ok', s.ok)
+  from accounts_dep.smena s
+ where s.data >= (date_trunc('month', current_date) - interval '2 months')::date and s.ok <> 'no';
+
 \echo 'Статистика...'
-analyze accounts_dep.smena, accounts_dep.h_tabel, accounts_dep.fatigue, accounts_dep.person, accounts_dep.oper, accounts_dep.norm, accounts_dep.vid_oper, cmn_contractor.person, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv;
+analyze accounts_dep.trail, accounts_dep.smena, accounts_dep.h_tabel, accounts_dep.fatigue, accounts_dep.person, accounts_dep.oper, accounts_dep.norm, accounts_dep.vid_oper, cmn_contractor.person, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv;
 
 select (select count(*) from accounts_dep.person)  as "рабочих",
        (select count(*) from cmn_gds_and_srv.gds_and_srv) as "изделий",

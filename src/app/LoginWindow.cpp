@@ -106,6 +106,7 @@ Role LoginWindow::signIn(const QString& user, const QString& password)
     dm.connection.close();
     dm.connection.setConnectionString(in->connectionString);
     dm.connection.open();
+    s.atGate = false;
     dm.standbyConnection.close();
     dm.standbyConnection.setConnectionString(standbyConnectionString(in->connectionString));
     s.login = in->login;

@@ -162,6 +162,18 @@ void WorkWindow::openDatabase()
             if (session.enforcement == Enforcement::Server) session.singleWord = readGateState(dm->connection).singleWord;
             desktop.create<LoginWindow>()->show();
         }
+    } catch (const db::DbError& e) {
+        // the gate refused and so did the login of the first releases: a database not upgraded yet
+        const bool notUpgraded = e.sqlState() == u"28P01" && !namesItsOwnLogin(session.baseConnection);
+        ui::Dialogs::show(notUpgraded ? QStringLiteral("Подключение к БД отсутсвует!!!\n\nСервер не пускает программу: база данных ещё не "
+                                                       "обновлена для входа по именам и паролям. Обновите её от имени администратора "
+                                                       "сервера: scripts/upgrade-db -h СЕРВЕР -U postgres -d БАЗА.")
+                                      : QStringLiteral("Подключение к БД отсутсвует!!!"),
+                          QStringLiteral("Ошибка!"), ui::Icon::Stop);
+        versionTimer->stop();
+        desktop.terminate(1);
+        close();
+        return;
     } catch (const std::exception&) {
         ui::Dialogs::show(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"), ui::Icon::Stop);
         versionTimer->stop();
@@ -189,7 +201,15 @@ void WorkWindow::connectToServer(Session& session)
     dm->connection.setConnectionString(ownLogin ? session.baseConnection : asGate(session.baseConnection));
     try {
         dm->connection.open();
+        // the gate of another database of the server may come in to one not upgraded yet, and find
+        // nothing of its own there
+        if (!ownLogin && dm->connection.exec(QStringLiteral("select coalesce((select has_schema_privilege(oid, 'USAGE') from pg_namespace"
+                                                            " where nspname = 'accounts_dep'), false)"),
+                                             {})
+                             .text(0, 0) != u"t")
+            throw db::DbError(QStringLiteral("the gate has no way into this database"), QStringLiteral("28P01"));
         session.enforcement = ownLogin && rolesNotEnforced(dm->connection) ? Enforcement::Program : Enforcement::Server;
+        session.atGate = !ownLogin;
     } catch (const db::DbError& e) {
         if (ownLogin || e.sqlState() != u"28P01") throw;
         dm->connection.setConnectionString(session.baseConnection);

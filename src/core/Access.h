@@ -52,6 +52,7 @@ struct Session {
     Enforcement enforcement = Enforcement::Server;
     bool singleWord = true;                       // the plant keeps single-word login
     QString login;                                // who logged in (a word login's name for a word)
+    bool atGate = false;                          // connected as the gate: nothing but the version gate reads
     Role role = Role::None;
 };
 

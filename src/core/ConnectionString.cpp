@@ -7,7 +7,10 @@ namespace {
 QString assemble(const QString& database, const QString& server)
 {
     return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + database + QStringLiteral(";SERVER=") + server
-           + QStringLiteral(";PORT=5432;UID=sys;PWD=vexmolt;SSLmode=allow;")
+           // the login of the first releases, without their password: the program comes in through
+           // the gate, and only a database not yet upgraded is reached as sys, with the password the
+           // workstation's ~/.pgpass or PGPASSWORD gives, never one of the program's
+           + QStringLiteral(";PORT=5432;UID=sys;SSLmode=allow;")
            + QStringLiteral("ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;"
                             "Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;")
            + QStringLiteral("Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;"

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVariantList>
 
@@ -85,10 +86,21 @@ bool noise(const QString& column)
     return skipped.contains(column);
 }
 
-QString valueText(const QJsonValue& v)
+QString valueText(const QString& column, const QJsonValue& v)
 {
     if (v.isUndefined() || v.isNull()) return QStringLiteral("—");
-    if (v.isString()) return v.toString().trimmed();
+    if (v.isString()) {
+        const QString s = v.toString().trimmed();
+        // the acceptance mark as the work window reads it
+        if (column == u"ok") return s == u"ok" || s == u"да" ? QStringLiteral("да") : QStringLiteral("нет");
+        // dates and times as the program shows them, not as the server writes them in JSON
+        static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}"));
+        if (date.match(s).hasMatch()) return QDate::fromString(s, Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy"));
+        if (stamp.match(s).hasMatch())
+            return QDateTime::fromString(s.left(19), Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return s;
+    }
     if (v.isBool()) return v.toBool() ? QStringLiteral("да") : QStringLiteral("нет");
     if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
     return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
@@ -124,7 +136,14 @@ std::vector<TrailRow> trailPage(db::Connection& c, const TrailFilter& f, const Q
 
 QStringList trailLogins(db::Connection& c)
 {
-    const db::Result r = c.exec(QStringLiteral("select login from accounts_dep.trail group by login order by login"), {});
+    // one probe of the index per person, however long the trail
+    const db::Result r = c.exec(QStringLiteral("with recursive l(login) as ("
+                                               " (select login from accounts_dep.trail order by login limit 1)"
+                                               " union all"
+                                               " select (select t.login from accounts_dep.trail t where t.login > l.login order by t.login limit 1)"
+                                               " from l where l.login is not null)"
+                                               " select login from l where login is not null"),
+                                {});
     QStringList out;
     for (int i = 0; i < r.rows(); ++i) out << r.text(i, 0);
     return out;
@@ -181,12 +200,12 @@ QString trailChangesText(const TrailRow& row)
         const QJsonObject before = object(row.before), after = object(row.after);
         for (auto it = before.begin(); it != before.end(); ++it)
             if (!noise(it.key()))
-                parts << caption(it.key()) + QStringLiteral(": ") + valueText(it.value()) + QStringLiteral(" → ") + valueText(after.value(it.key()));
+                parts << caption(it.key()) + QStringLiteral(": ") + valueText(it.key(), it.value()) + QStringLiteral(" → ") + valueText(it.key(), after.value(it.key()));
         return parts.join(QStringLiteral("; "));
     }
     const QJsonObject whole = object(row.action == 'I' ? row.after : row.before);
     for (auto it = whole.begin(); it != whole.end(); ++it)
-        if (!noise(it.key()) && !it.value().isNull()) parts << caption(it.key()) + u' ' + valueText(it.value());
+        if (!noise(it.key()) && !it.value().isNull()) parts << caption(it.key()) + u' ' + valueText(it.key(), it.value());
     return parts.join(QStringLiteral(", "));
 }
 

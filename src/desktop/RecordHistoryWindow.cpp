@@ -23,6 +23,8 @@ RecordHistoryWindow::RecordHistoryWindow(Desktop& d, QWidget* parent) : ui::Wind
     historyTable->verticalHeader()->hide();
     historyTable->horizontalHeader()->setStretchLastSection(true);
     for (int c : {0, 1, 2, 3, 4}) historyTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // the rows as high as their wrapped changes at the width the changes are given
+    ui::on(historyTable->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { historyTable->resizeRowsToContents(); });
     ui::on(closeButton, &QPushButton::clicked, this, [this] { accept(); });
 }
 

@@ -68,12 +68,13 @@ class LegacySource;
 class LegacyImport {
 public:
     static constexpr const char* kDataSource = "Tabel";
-    static constexpr const char* kPassword = "quadplomb";
     static constexpr int kBatchRows = 5000;
 
-    // Copies into `target`, the program's own connection.
+    // Copies into `target`, the program's own connection. The legacy database's password is not
+    // the program's to know: without one, the data source's own definition gives it (the Password
+    // entry the plant's administrator writes where the data source "Tabel" is defined).
     explicit LegacyImport(db::Connection& target, QString dataSource = QString::fromLatin1(kDataSource),
-                          QString password = QString::fromLatin1(kPassword));
+                          QString password = QString());
     ~LegacyImport();
 
     // Told the progress text after every batch of rows of a table and after its last row (never

@@ -55,8 +55,9 @@ GroupsList::GroupsList(Desktop& d, QWidget* parent) : ui::Window(parent), deskto
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
     ui::on(searchEdit, &QLineEdit::textChanged, this, [this] { searchChanged(); });
 
-    // the list is open from its creation on
-    if (dm.connection.connected()) ui::runHandler([this] { groups.open(); });
+    // the list is open from its creation on (the gate a workstation starts on may not read it: then
+    // it opens when first shown)
+    if (dm.connection.connected() && !desktop.session().atGate) ui::runHandler([this] { groups.open(); });
 }
 
 void GroupsList::openMaintenance()

@@ -91,8 +91,6 @@ protected:
         work()->datePicker->setDate(day);
         work()->dateChosen();
     }
-    WorkWindow* work() { return desktop->window<WorkWindow>(); }
-    ShiftRecordDialog* dialog() { return desktop->window<ShiftRecordDialog>(); }
     QString cell(qint64 w, int shift, const QDate& d)
     {
         return scalarText(QStringLiteral("select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=%4 and year=%5")
@@ -101,33 +99,6 @@ protected:
     qint64 records(const QString& where = QStringLiteral("true"))
     {
         return scalarInt(QStringLiteral("select count(*) from accounts_dep.smena where ") + where);
-    }
-    // Inside the open dialog: the worker and the operation picked from their lists, then the numbers.
-    void fill(qint64 worker, qint64 operation, const QString& qty, const QString& hours, const QString& colour = QString())
-    {
-        inside([&](QDialog*) {
-            ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), worker));
-            QTest::mouseClick(desktop->window<WorkersList>()->changeButton, Qt::LeftButton);
-        });
-        QTest::mouseClick(dialog()->workerPickButton, Qt::LeftButton);
-        inside([&](QDialog*) {
-            desktop->window<OperationsList>()->searchEdit->setText(QStringLiteral("КС"));              // searched for, as a foreman would
-            ASSERT_TRUE(desktop->dm().operations.locate(QStringLiteral("id"), operation));
-            QTest::mouseClick(desktop->window<OperationsList>()->changeButton, Qt::LeftButton);
-        });
-        QTest::mouseClick(dialog()->operationPickButton, Qt::LeftButton);
-        dialog()->quantityEdit->setText(qty);
-        dialog()->hoursEdit->setText(hours);
-        if (!colour.isNull()) dialog()->colourEdit->setText(colour);
-    }
-    // Adds a record through "Добавить" of the work window.
-    void add(qint64 worker, qint64 operation, const QString& qty, const QString& hours, const QString& colour = QString())
-    {
-        inside([&](QDialog*) {
-            fill(worker, operation, qty, hours, colour);
-            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
-        });
-        QTest::mouseClick(work()->addButton, Qt::LeftButton);
     }
     bool onRecord(qint64 id) { return desktop->dm().shiftRecords(work()->shown.shift).locate(QStringLiteral("id"), id); }
 

@@ -5,6 +5,9 @@
 #include "app/WorkWindow.h"
 #include "core/DataModule.h"
 #include "platform/ui/DataGrid.h"
+#include "reference/OperationsList.h"
+#include "reference/WorkersList.h"
+#include "shifts/ShiftRecordDialog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Modal.h"
 #include "support/Plant.h"
@@ -34,6 +37,35 @@ protected:
         desktop->session().role = app::Role::Administrator;
     }
 
+    app::WorkWindow* work() { return desktop->window<app::WorkWindow>(); }
+    app::ShiftRecordDialog* dialog() { return desktop->window<app::ShiftRecordDialog>(); }
+    // Inside the open record dialog: the worker and the operation picked from their lists, then the numbers.
+    void fill(qint64 worker, qint64 operation, const QString& qty, const QString& hours, const QString& colour = QString())
+    {
+        inside([&](QDialog*) {
+            ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), worker));
+            QTest::mouseClick(desktop->window<app::WorkersList>()->changeButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog()->workerPickButton, Qt::LeftButton);
+        inside([&](QDialog*) {
+            desktop->window<app::OperationsList>()->searchEdit->setText(QStringLiteral("КС"));              // searched for, as a foreman would
+            ASSERT_TRUE(desktop->dm().operations.locate(QStringLiteral("id"), operation));
+            QTest::mouseClick(desktop->window<app::OperationsList>()->changeButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog()->operationPickButton, Qt::LeftButton);
+        dialog()->quantityEdit->setText(qty);
+        dialog()->hoursEdit->setText(hours);
+        if (!colour.isNull()) dialog()->colourEdit->setText(colour);
+    }
+    // Adds a record through "Добавить" of the work window.
+    void add(qint64 worker, qint64 operation, const QString& qty, const QString& hours, const QString& colour = QString())
+    {
+        inside([&](QDialog*) {
+            fill(worker, operation, qty, hours, colour);
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(work()->addButton, Qt::LeftButton);
+    }
     // The texts of one column as the grid shows them, top to bottom.
     static QStringList shown(ui::DataGrid* grid, const char* field)
     {

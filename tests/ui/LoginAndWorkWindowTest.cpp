@@ -320,6 +320,19 @@ TEST_F(WorkWindowTest, ConnectionFailureEndsTheProgram)
     EXPECT_FALSE(desktop->window<WorkWindow>()->isVisible());
 }
 
+// A database of the first releases, not upgraded yet, reached with the built-in connection, which
+// carries no password: the program says what to do instead of working as sys.
+TEST_F(WorkWindowTest, ADatabaseNotUpgradedIsToldToBeUpgraded)
+{
+    testing_support::ScratchDatabase old(QStringLiteral("orbis_release1"));
+    auto desktop = start(QStringLiteral("DATABASE=%1;SERVER=%2;PORT=%3;UID=sys").arg(old.name(), testing_support::clusterHost(), testing_support::clusterPort()));
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("scripts/upgrade-db -h СЕРВЕР -U postgres -d БАЗА"))) << rec.shown[0].text.toStdString();
+    EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка!"));
+    EXPECT_TRUE(desktop->terminated());
+    EXPECT_EQ(desktop->window<LoginWindow>(), nullptr);
+}
+
 TEST_F(WorkWindowTest, VersionGateAtLogin)
 {
     const BuildStamp build = currentBuildStamp();
