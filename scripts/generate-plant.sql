@@ -23,9 +23,6 @@ set datestyle = 'ISO, DMY';
 set synchronous_commit = off;
 set work_mem = '256MB';
 set maintenance_work_mem = '256MB';
--- the plant's history is loaded as it stood, not entered now: the server's triggers of the trail
--- and of closed months stay out of the load (the trail of the last months is written below)
-set session_replication_role = replica;
 
 do $$
 begin
@@ -238,6 +235,11 @@ select g.o_id,
 
 \echo 'Записи смен...'
 
+-- the plant's records are loaded as they stood, not entered now: the server's triggers of the
+-- trail and of closed months on the records, hourly works and timesheets stay out of the load
+-- (these tables have no other triggers; the reference data's mirror triggers above ran)
+set session_replication_role = replica;
+
 -- days of the months, the current one up to today; today counts as a
 -- working day whatever it is. Days off as the production calendar has them:
 -- a holiday on a weekday is worked like a Sunday, a Saturday made working
@@ -404,6 +406,9 @@ update accounts_dep.fatigue f
 
 
 \echo 'Журнал изменений...'
+set session_replication_role = origin;
+-- nor is the reference data's load a change anyone made
+truncate accounts_dep.trail;
 
 -- the trail of the last three months as the program leaves it: every record entered once by a
 -- foreman at a workstation of the shop, and every accepted one accepted once by the warehouse
