@@ -35,6 +35,10 @@ TEST_F(CalendarTest, HolidaysTransfersAndShortenedDays)
         {{2023, 11, 4}, true, false, "День народного единства"},        // a holiday on a Saturday
         {{2023, 11, 6}, true, false, "перенос с 4 ноября"},             // and its day off on Monday
         {{2007, 1, 8}, true, false, nullptr},                           // the first year shipped
+        {{2027, 11, 5}, true, false, "перенос с 2 января"},             // the decree of 2027
+        {{2027, 12, 31}, true, false, "перенос с 3 января"},
+        {{2027, 2, 20}, false, true, nullptr},                          // a Saturday made working, an hour shorter
+        {{2027, 2, 22}, true, false, "перенос с 20 февраля"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
@@ -44,14 +48,15 @@ TEST_F(CalendarTest, HolidaysTransfersAndShortenedDays)
             EXPECT_EQ(calendar.note(c.day), QString::fromUtf8(c.note));
         }
     }
-    for (int y = 2007; y <= 2026; ++y) EXPECT_TRUE(calendar.year(y).confirmed()) << y << " is shipped with its decree";
+    for (int y = 2007; y <= 2027; ++y) EXPECT_TRUE(calendar.year(y).confirmed()) << y << " is shipped with its decree";
+    EXPECT_EQ(calendar.year(2027).source, QStringLiteral("Постановление Правительства РФ от 17.09.2026 № 1187"));
     EXPECT_EQ(calendar.year(2026).source, QStringLiteral("Постановление Правительства РФ от 24.09.2025 № 1466"));
 }
 
 // A year no decree in the data covers: the Labour Code alone, and not confirmed.
 TEST(CalendarRule, AYearWithoutADecreeFollowsTheLabourCode)
 {
-    const CalendarYear y = laborCodeYear(2027);
+    const CalendarYear y = laborCodeYear(2028);
     EXPECT_FALSE(y.confirmed());
     QStringList days;
     for (const auto& [d, day] : y.days) days << d.toString(QStringLiteral("dd.MM")) + u' ' + QChar(char(day.kind)) + u' ' + day.note;
@@ -60,20 +65,20 @@ TEST(CalendarRule, AYearWithoutADecreeFollowsTheLabourCode)
                         "04.01 H Новогодние каникулы", "05.01 H Новогодние каникулы", "06.01 H Новогодние каникулы",
                         "07.01 H Рождество Христово", "08.01 H Новогодние каникулы",
                         "22.02 S предпраздничный день", "23.02 H День защитника Отечества",
-                        "08.03 H Международный женский день",            // a Monday: the day before is a Sunday
-                        "30.04 S предпраздничный день", "01.05 H Праздник Весны и Труда",
-                        "03.05 O перенос с 1 мая",                        // a Saturday's holiday moves to Monday
-                        "09.05 H День Победы", "10.05 O перенос с 9 мая",
-                        "11.06 S предпраздничный день", "12.06 H День России", "14.06 O перенос с 12 июня",
+                        "07.03 S предпраздничный день", "08.03 H Международный женский день",
+                        "01.05 H Праздник Весны и Труда",                // a Monday: the day before is a Sunday
+                        "08.05 S предпраздничный день", "09.05 H День Победы",
+                        "12.06 H День России",
                         "03.11 S предпраздничный день", "04.11 H День народного единства",
-                        "31.12 S предпраздничный день",
+                        "06.11 O перенос с 4 ноября",                     // a Saturday's holiday moves to Monday
                     }));
     // the January holidays on a weekend move only by a decree; before 2013 January had five days
     EXPECT_EQ(laborCodeHolidays(2012).size(), 12u);
     EXPECT_EQ(laborCodeHolidays(2013).size(), 14u);
     const Norm n = yearNorm(y);
-    EXPECT_EQ(n.calendarDays, 365);
-    EXPECT_EQ(n.workingDays + n.daysOff, 365);
+    EXPECT_EQ(n.calendarDays, 366) << "a leap year";
+    EXPECT_EQ(n.workingDays, 249);
+    EXPECT_EQ(n.daysOff, 117);
 }
 
 TEST_F(CalendarTest, AnEditIsSavedInOneTransactionAndSeenByAnotherWorkstation)
@@ -109,14 +114,14 @@ TEST_F(CalendarTest, AnEditIsSavedInOneTransactionAndSeenByAnotherWorkstation)
 
     // a year not in the data is saved as the administrator's own, still unconfirmed
     exec(QStringLiteral("drop trigger refuse on accounts_dep.calendar_year"));
-    CalendarYear next = here.year(2027);
-    next.days[QDate(2027, 1, 11)] = {DayKind::MovedDayOff, QStringLiteral("перенос с 2 января")};
+    CalendarYear next = here.year(2028);
+    next.days[QDate(2028, 1, 10)] = {DayKind::MovedDayOff, QStringLiteral("перенос с 1 января")};
     here.saveYear(next);
     other.forget();
-    EXPECT_TRUE(other.year(2027).stored);
-    EXPECT_FALSE(other.year(2027).confirmed());
-    EXPECT_TRUE(other.isDayOff(QDate(2027, 1, 11)));
-    EXPECT_TRUE(other.isDayOff(QDate(2027, 5, 3))) << "the Labour Code's days came with it";
+    EXPECT_TRUE(other.year(2028).stored);
+    EXPECT_FALSE(other.year(2028).confirmed());
+    EXPECT_TRUE(other.isDayOff(QDate(2028, 1, 10)));
+    EXPECT_TRUE(other.isDayOff(QDate(2028, 11, 6))) << "the Labour Code's days came with it";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "reference/ProductionCalendarWindow.h"
 #include "support/ProgramTest.h"
 
+
 using namespace app;
 
 namespace testing_support {
@@ -111,8 +112,9 @@ TEST_F(CalendarWindowTest, CancelAndAnotherYearDropOrKeepTheEditsAsTheUserSays)
         clickDay(saturday);                                                   // a Saturday made working
         window()->yearBox->setCurrentIndex(window()->yearBox->findText(QStringLiteral("2027")));
         emit window()->yearBox->activated(window()->yearBox->currentIndex());   // "Yes": saved first
-        EXPECT_TRUE(window()->sourceLabel->text().contains(QStringLiteral("год не подтверждён"))) << window()->sourceLabel->text().toStdString();
-        EXPECT_TRUE(window()->shownYear().isDayOff(QDate(2027, 5, 3))) << "the Labour Code's move of 1 May";
+        EXPECT_EQ(window()->sourceLabel->text(), QStringLiteral("2027: Постановление Правительства РФ от 17.09.2026 № 1187"));
+        EXPECT_TRUE(window()->shownYear().isDayOff(QDate(2027, 11, 5))) << "the decree's move of 2 January";
+        EXPECT_EQ(totalsRow(16).mid(0, 4), (QStringList{"365", "247", "118", "1972"}));
     });
     desktop->window<WorkWindow>()->calendarAction->trigger();
     EXPECT_EQ(rec.texts(), QStringLiteral("Записать изменения календаря за 2026 год?\nЗаписать изменения календаря за 2026 год?"));
