@@ -29,6 +29,8 @@
 #include "reference/ProductionCalendarWindow.h"
 #include "reports/PaySheetWindow.h"
 #include "timesheets/T13Window.h"
+#include "timesheets/AbsencesWindow.h"
+#include "timesheets/ShiftClockWindow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -106,6 +108,8 @@ WorkWindow::WorkWindow(Desktop& d, QWidget* parent) : ui::Window(parent), shown(
     ui::on(timesheetCheckAction, &QAction::triggered, this, [this] { openTimesheetCheck(); });
     ui::on(calendarAction, &QAction::triggered, this, [this] { openCalendar(); });
     ui::on(t13Action, &QAction::triggered, this, [this] { openT13(); });
+    ui::on(absencesAction, &QAction::triggered, this, [this] { openAbsences(); });
+    ui::on(shiftClockAction, &QAction::triggered, this, [this] { openShiftClock(); });
     ui::on(paySheetAction, &QAction::triggered, this, [this] { openPaySheet(); });
     importAction->setVisible(maintenance::importMenuShown());
     ui::on(hourlyWorksButton, &QPushButton::clicked, this, [this] { openHourlyWorks(); });
@@ -338,6 +342,10 @@ void WorkWindow::openTimesheetCheck() { desktop.window<TimesheetCheckWindow>()->
 void WorkWindow::openCalendar() { desktop.window<ProductionCalendarWindow>()->openFor(datePicker->date()); }
 
 void WorkWindow::openT13() { desktop.window<T13Window>()->openFor(datePicker->date()); }
+
+void WorkWindow::openAbsences() { desktop.window<AbsencesWindow>()->openFor(datePicker->date()); }
+
+void WorkWindow::openShiftClock() { desktop.window<ShiftClockWindow>()->openClock(); }
 
 void WorkWindow::openPaySheet() { desktop.window<PaySheetWindow>()->openFor(QDate::currentDate()); }
 

@@ -90,7 +90,7 @@ TEST_F(WorkWindowTest, WindowsAreCreatedOnceInTheStartUpOrder)
         "OperationKindCard", "OperationCard", "ShiftRecordDialog", "ReportsWindow", "ShiftTimesheetWindow", "ProductsDetailedReport",
         "PrintedTimesheet", "WorkersReport", "ProductsReport", "WorkersDetailedReport", "NormRowsWindow", "HourlyWorkDialog",
         "HourlyWorksJournal", "GroupsList", "EarningsTimesheetWindow", "GroupCard", "GroupTimesheetWindow", "TimesheetCheckWindow",
-        "ProductionCalendarWindow", "T13Window", "PaySheetWindow"};
+        "ProductionCalendarWindow", "T13Window", "PaySheetWindow", "AbsencesWindow", "AbsenceCard", "ShiftClockWindow"};
     QStringList made;
     for (const QString& name : desktop->creationOrder()) made << name.section(QStringLiteral("::"), -1);
     EXPECT_EQ(made, order);
