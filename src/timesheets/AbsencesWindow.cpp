@@ -37,7 +37,8 @@ AbsencesWindow::AbsencesWindow(Desktop& d, QWidget* parent) : ui::Window(parent)
     absencesTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     absencesTable->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
     absencesTable->setColumnWidth(1, 70);
-    for (int col = 2; col < 5; ++col) absencesTable->setColumnWidth(col, 100);
+    for (int col = 2; col < 4; ++col) absencesTable->setColumnWidth(col, 100);
+    absencesTable->setColumnWidth(4, 120);    // "Дней в месяце" whole
 
     ui::on(monthBox, &QComboBox::activated, this, [this] { monthChosen(); });
     ui::on(yearBox, &QComboBox::activated, this, [this] { monthChosen(); });
@@ -78,8 +79,9 @@ void AbsencesWindow::readMonth(qint64 current)
         if (a.id == current) chosen = r;
     }
     if (chosen >= 0) absencesTable->setCurrentCell(chosen, 0);
-    summaryLabel->setText(absences_.empty() ? QStringLiteral("Неявок за %1 %2 г. нет.").arg(monthBox->currentText()).arg(year())
-                                            : QStringLiteral("Неявок за %1 %2 г.: %3.").arg(monthBox->currentText()).arg(year()).arg(absences_.size()));
+    const QString monthName = monthBox->currentText().toLower();    // "за ноябрь 2026 г."
+    summaryLabel->setText(absences_.empty() ? QStringLiteral("Неявок за %1 %2 г. нет.").arg(monthName).arg(year())
+                                            : QStringLiteral("Неявок за %1 %2 г.: %3.").arg(monthName).arg(year()).arg(absences_.size()));
     changeButton->setEnabled(!absences_.empty());
     deleteButton->setEnabled(!absences_.empty());
 }

@@ -66,7 +66,7 @@ TEST_F(AbsencesTest, AddedChangedAndDeletedAndNeverOverADayWithHours)
     rec.answers = {ui::Answer::Yes};
     inside([&](QDialog*) {
         EXPECT_EQ(list()->month(), 11);
-        EXPECT_EQ(list()->summaryLabel->text(), QStringLiteral("Неявок за Ноябрь 2026 г. нет."));
+        EXPECT_EQ(list()->summaryLabel->text(), QStringLiteral("Неявок за ноябрь 2026 г. нет."));
         // an absence over the 3rd, which has hours: refused, the card stays open for a correction
         inside([&](QDialog*) {
             for (int i = 0; i < card()->kindBox->count(); ++i) codes << card()->kindBox->itemText(i);
