@@ -9,6 +9,7 @@
 #include "platform/report/Report.h"
 #include "platform/sheet/Workbook.h"
 #include "reports/PaySheet.h"
+#include "core/Absences.h"
 #include "timesheets/T13.h"
 #include "timesheets/T13Layout.h"
 
@@ -58,8 +59,14 @@ int main(int argc, char** argv)
     db::Query t13(&dm.connection);
     t13.setSql(app::t13Statement());
     std::vector<app::T13Line> lines;
-    app::T13Header header{QStringLiteral("Завод"), QStringLiteral("Цех"), QStringLiteral("1"), QStringLiteral("01.12.2026"),
-                          QStringLiteral("01.11.2026"), QStringLiteral("30.11.2026")};
+    app::T13Header header;
+    header.organisation = QStringLiteral("Завод");
+    header.department = QStringLiteral("Цех");
+    header.number = QStringLiteral("1");
+    header.date = QStringLiteral("01.12.2026");
+    header.periodFrom = QStringLiteral("01.11.2026");
+    header.periodTo = QStringLiteral("30.11.2026");
+    header.pay[size_t(app::T13Kind::Night)] = {QStringLiteral("2020"), QStringLiteral("20")};
     report::Report form;
     app::layOutT13(form, t13, lines, header);
     int pages = 0;
@@ -69,7 +76,9 @@ int main(int argc, char** argv)
             t13.close();
             app::setT13Month(t13, first.month(), first.year());
             t13.open();
-            lines = app::t13Lines(t13, dm.calendar, first.month(), first.year());
+            const app::T13Coding coding{dm.calendar, app::readShiftClock(dm.connection), app::monthAbsences(dm.connection, first.month(), first.year()),
+                                        QDate::currentDate()};
+            lines = app::t13Lines(t13, coding, first.month(), first.year());
         },
         [&] { pages = form.prepare().pageCount(); },
         [&] {

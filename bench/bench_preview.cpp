@@ -27,6 +27,7 @@
 #include "reports/WorkersDetailedReport.h"
 #include "reports/ProductsDetailedReport.h"
 #include "timesheets/T13Window.h"
+#include "platform/ui/Dialogs.h"
 #include "timesheets/PrintedTimesheet.h"
 #include "timesheets/ShiftTimesheetWindow.h"
 
@@ -213,9 +214,12 @@ int main(int argc, char** argv)
     // The month-end hand-over: "Просмотр" in the Т-13 window (the timesheet check's question
     // included: it reads the month's records against its rows first) and in the pay sheet's. Each
     // window is opened as the menu opens it; inside it, its reading, layout and PDF are timed, then
-    // its button pressed.
+    // its button pressed. A question on the way (the working days without hours and without an
+    // absence, which a generated plant has) is answered "Нет" at once: the user's reading of it is not
+    // the program's time.
     auto handOver = [&](const char* name, const std::function<void()>& open, QPushButton* button, report::Report& rep,
                         const std::function<void()>& read, const std::function<void()>& layOut) {
+        ui::Dialogs::Recorder questions;
         std::vector<Figures> all;
         for (int i = 0; i < runs; ++i) {
             Figures f;
@@ -254,12 +258,15 @@ int main(int argc, char** argv)
             current = reference::run(desktop.dm().connection, replacement, param);
             now.push_back(t.nsecsElapsed() / 1e6);
         }
-        const QString diff = reference::difference(old, current, keys);
+        const QString diff = keys.empty() ? reference::difference(reference::project(old, reference::detailedReportColumnsAsBefore()),
+                                                                  reference::project(current, reference::detailedReportColumnsAsBefore()), keys)
+                                          : reference::difference(old, current, keys);
         std::printf("%s, statement as written before: %.0f ms, now: %.0f ms; %zu rows, %s\n", what, median(before), median(now),
                     current.rows.size(), diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
         std::printf("RESULT %s %.0f %.0f %d %zu\n", result, median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
     };
-    compare("statement", "detailed report by workers", reference::workersDetailedReportRowsAsWritten, app::sql::workersDetailedReportRows, {0, 1, 2, 3});
+    // the detailed report's rows now stand together by worker (namesakes apart): compared as a whole
+    compare("statement", "detailed report by workers", reference::workersDetailedReportRowsAsWritten, app::sql::workersDetailedReportRows, {});
     compare("statement_workers", "report by workers", reference::workersReportRowsAsWritten, app::sql::workersReportRows, {0, 4});
     return 0;
 }

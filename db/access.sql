@@ -205,7 +205,21 @@ begin
     if not exists (select from accounts_dep.closed_month) then
         return null;
     end if;
-    if tg_argv[0] = 'month' then
+    if position('..' in tg_argv[0]) > 0 then
+        -- a span of dates ("date_from..date_to"): every month it touches
+        if tg_op in ('INSERT', 'UPDATE') then
+            execute format('select array(select distinct (extract(year from m) * 100 + extract(month from m))::integer'
+                           ' from new_rows r, generate_series(date_trunc(''month'', r.%I), r.%I, interval ''1 month'') m)',
+                           split_part(tg_argv[0], '..', 1), split_part(tg_argv[0], '..', 2))
+               into months;
+        end if;
+        if tg_op in ('DELETE', 'UPDATE') then
+            execute format('select $1 || array(select distinct (extract(year from m) * 100 + extract(month from m))::integer'
+                           ' from old_rows r, generate_series(date_trunc(''month'', r.%I), r.%I, interval ''1 month'') m)',
+                           split_part(tg_argv[0], '..', 1), split_part(tg_argv[0], '..', 2))
+               into months using months;
+        end if;
+    elsif tg_argv[0] = 'month' then
         if tg_op in ('INSERT', 'UPDATE') then
             months := months || array(select distinct year * 100 + month from new_rows);
         end if;
@@ -653,6 +667,24 @@ select accounts_dep.trail_on('accounts_dep.ver', array['d', 't']);
 select accounts_dep.trail_on('accounts_dep.account', array['login']);
 select accounts_dep.trail_on('accounts_dep.closed_month', array['year', 'month']);
 
+-- Absences are timesheet data: the administrator's, in the trail, refused in a closed month (a
+-- database upgraded step by step gets them with the upgrade that makes the table)
+create or replace function accounts_dep.protect_absences()
+returns void
+language plpgsql
+as $$
+begin
+    if to_regclass('accounts_dep.absence') is null then
+        return;
+    end if;
+    perform accounts_dep.trail_on('accounts_dep.absence', array['id']);
+    perform accounts_dep.closed_months_on('accounts_dep.absence', 'date_from..date_to');
+    grant select on accounts_dep.absence, accounts_dep.absence_kind to orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
+    grant insert, update, delete on accounts_dep.absence to orbis_admin;
+    grant usage on sequence accounts_dep.absence_id_seq to orbis_admin;
+end
+$$;
+
 insert into accounts_dep.settings (name, value) values ('single_word_login', 'on') on conflict (name) do nothing;
 
 do $$
@@ -698,6 +730,8 @@ begin
         accounts_dep.set_single_word_login(boolean), accounts_dep.group_by_name(text) to orbis_admin;
 end
 $$;
+
+select accounts_dep.protect_absences();
 
 -- The database itself: the owner's, and only the gate, the words (while kept) and the accounts of
 -- this plant may connect. Run again on a database copied from another (a copy does not carry

@@ -630,3 +630,7 @@ insert into accounts_dep.calendar_day(day, kind, note) values
     ('2026-11-03', 'S', 'предпраздничный день'),
     ('2026-11-04', 'H', 'День народного единства'),
     ('2026-12-31', 'O', 'перенос с 4 января');
+
+-- The years shipped after the first release come a file each, so that their upgrade adds them to a
+-- database in use.
+\ir calendar-2027.sql

@@ -1,8 +1,8 @@
 -- A small believable plant for trying the program out: 40 workers, six
 -- nomenclature groups with 30 items, ten kinds of operations with their
 -- prices, piece-work records of the previous month and of the current month
--- up to today (all four shifts today), hourly works, and the timesheets
--- built from all of it.
+-- up to today (all four shifts today), hourly works, the timesheets built
+-- from all of it, and the days the workers were away.
 --
 -- Load right after schema.sql into the same database:
 --     psql -v ON_ERROR_STOP=1 -f db/demo.sql
@@ -75,8 +75,16 @@ insert into demo_worker (n, fio, dept, aux) values
     (39, 'Гусев Валерий Николаевич',        'ОТК',                     true),
     (40, 'Кудрявцев Сергей Петрович',       'Цех №1',                  true);
 
-insert into accounts_dep.person (fio, s_staffpos_hl)
-select fio, dept from demo_worker order by n;
+insert into accounts_dep.person (fio, s_staffpos_hl, staff_position)
+select fio, dept,
+       case dept when 'Цех №1' then case when n % 2 = 0 then 'Токарь' else 'Слесарь-сборщик' end
+                 when 'Цех №2' then 'Электросварщик'
+                 when 'Малярный участок' then 'Маляр'
+                 when 'Заготовительный участок' then case when n % 2 = 0 then 'Гибщик' else 'Резчик металла' end
+                 when 'Склад' then case when aux then 'Кладовщик' else 'Упаковщик' end
+                 when 'ОТК' then 'Контролёр ОТК'
+                 else '' end
+  from demo_worker order by n;
 
 -- worker's id, home shift and the kinds of operations of the department
 create temp table demo_w as
@@ -393,7 +401,38 @@ update accounts_dep.fatigue f
 
 \ir timesheets-from-records.sql
 
-analyze accounts_dep.smena, accounts_dep.h_tabel, accounts_dep.fatigue, accounts_dep.person, accounts_dep.oper, accounts_dep.norm, accounts_dep.vid_oper, cmn_contractor.person, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv;
+
+-- ---------------------------------------------------------------------------
+-- Absences: a working day before today on which a worker has no hours in the
+-- timesheet is a day away, mostly on sick leave, else on unpaid leave, a
+-- business trip or public duties; days away one after another are one absence
+-- ---------------------------------------------------------------------------
+
+create temp table demo_away as
+select w.id as w_id, d.data
+  from demo_w w, demo_day d
+ where not d.day_off
+   and d.data < current_date
+   and not exists (
+       select 1 from accounts_dep.h_tabel h
+        where h.w_id = w.id and h.year = extract(year from d.data) and h.month = extract(month from d.data)
+          and coalesce((array[h.d1, h.d2, h.d3, h.d4, h.d5, h.d6, h.d7, h.d8, h.d9, h.d10, h.d11, h.d12, h.d13, h.d14, h.d15, h.d16,
+                              h.d17, h.d18, h.d19, h.d20, h.d21, h.d22, h.d23, h.d24, h.d25, h.d26, h.d27, h.d28, h.d29, h.d30, h.d31])
+                             [extract(day from d.data)::integer], 0) > 0);
+
+insert into accounts_dep.absence (w_id, kind, date_from, date_to, note)
+select w_id,
+       case when pg_temp.rnd('away', w_id::text, min(data)::text) < 0.6 then 19     -- Б
+            when pg_temp.rnd('away', w_id::text, min(data)::text) < 0.8 then 16     -- ДО
+            when pg_temp.rnd('away', w_id::text, min(data)::text) < 0.95 then 6     -- К
+            else 23 end,                                                          -- Г
+       min(data), max(data), ''
+  from (select w_id, data, data - (row_number() over (partition by w_id order by data))::integer as run
+          from demo_away) a
+ group by w_id, run
+ order by w_id, min(data);
+
+analyze accounts_dep.smena, accounts_dep.h_tabel, accounts_dep.fatigue, accounts_dep.absence, accounts_dep.person, accounts_dep.oper, accounts_dep.norm, accounts_dep.vid_oper, cmn_contractor.person, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv;
 
 -- The demo plant stands for a plant's past, loaded, not entered: its load leaves no trail of
 -- changes, so the trail shows what is done with the program from here on.

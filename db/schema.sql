@@ -178,7 +178,8 @@ insert into accounts_dep.ver (d, t, delim) values (0, 0, '.');
 create table accounts_dep.person (
     id             serial primary key,
     fio            varchar(254),
-    s_staffpos_hl  varchar(254)            -- department shown as "Должность"
+    s_staffpos_hl  varchar(254),           -- department shown as "Должность"
+    staff_position varchar(254) not null default ''   -- the position chosen in the card (upgrade 6)
 );
 alter table cmn_contractor.person alter column id set default
     nextval('accounts_dep.person_id_seq');
@@ -487,7 +488,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (5, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (6, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...
@@ -506,12 +507,40 @@ create table accounts_dep.calendar_day (
 );
 \ir calendar.sql
 
--- The plant's texts every workstation prints the same (the organisation and the department at
--- the head of the time sheet Т-13), empty until the administrator types them.
+-- The plant's settings every workstation reads the same (core/Settings.h): the organisation, its OKPO
+-- code and the pay codes at the head and in columns 7-9 of the time sheet Т-13, the shift clock;
+-- empty until the administrator sets them.
 create table accounts_dep.settings (
     name   text primary key,
     value  text not null default ''
 );
+
+
+-- ===========================================================================
+-- Absences
+-- ===========================================================================
+
+-- The absence codes of the unified forms (db/absence-kinds.sql).
+create table accounts_dep.absence_kind (
+    id      integer primary key,                -- the form's number code: 9 for "09"
+    letter  varchar(4) not null unique,         -- what the time sheet prints: "ОТ"
+    name    text not null
+);
+\ir absence-kinds.sql
+
+-- A worker's absence over the days from date_from to date_to, both included.
+create table accounts_dep.absence (
+    id         serial primary key,
+    w_id       integer not null,                -- the worker, accounts_dep.person.id
+    kind       integer not null references accounts_dep.absence_kind (id),
+    date_from  date not null,
+    date_to    date not null,
+    note       text not null default '',
+    constraint absence_dates check (date_to >= date_from)
+);
+-- a worker's absences in date order (the overlap check of a save), and a month's (the time sheet)
+create index absence_w_id_date_from on accounts_dep.absence (w_id, date_from);
+create index absence_date_to on accounts_dep.absence (date_to, date_from);
 
 
 -- ===========================================================================

@@ -34,6 +34,8 @@
 #include "reference/ProductionCalendarWindow.h"
 #include "reports/PaySheetWindow.h"
 #include "timesheets/T13Window.h"
+#include "timesheets/AbsencesWindow.h"
+#include "timesheets/ShiftClockWindow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
@@ -116,6 +118,8 @@ WorkWindow::WorkWindow(Desktop& d, QWidget* parent) : ui::Window(parent), shown(
     ui::on(timesheetCheckAction, &QAction::triggered, this, [this] { openTimesheetCheck(); });
     ui::on(calendarAction, &QAction::triggered, this, [this] { openCalendar(); });
     ui::on(t13Action, &QAction::triggered, this, [this] { openT13(); });
+    ui::on(absencesAction, &QAction::triggered, this, [this] { openAbsences(); });
+    ui::on(shiftClockAction, &QAction::triggered, this, [this] { openShiftClock(); });
     ui::on(paySheetAction, &QAction::triggered, this, [this] { openPaySheet(); });
     ui::on(usersAction, &QAction::triggered, this, [this] { openUsers(); });
     ui::on(changeLogAction, &QAction::triggered, this, [this] { openChangeLog(); });
@@ -412,6 +416,10 @@ void WorkWindow::openCalendar() { desktop.window<ProductionCalendarWindow>()->op
 
 void WorkWindow::openT13() { desktop.window<T13Window>()->openFor(datePicker->date()); }
 
+void WorkWindow::openAbsences() { desktop.window<AbsencesWindow>()->openFor(datePicker->date()); }
+
+void WorkWindow::openShiftClock() { desktop.window<ShiftClockWindow>()->openClock(); }
+
 void WorkWindow::openPaySheet() { desktop.window<PaySheetWindow>()->openFor(QDate::currentDate()); }
 
 void WorkWindow::importLegacy()
@@ -425,7 +433,7 @@ void WorkWindow::loginAs(Role role)
     const bool admin = role == Role::Administrator;
     timesheetMenu->menuAction()->setEnabled(admin);
     serviceMenu->menuAction()->setEnabled(admin || role == Role::Analyst);
-    for (QAction* a : {timesheetCheckAction, usersAction, monthClosingAction}) a->setEnabled(admin);
+    for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction}) a->setEnabled(admin);
     changeLogAction->setEnabled(admin || role == Role::Analyst);
     // the legacy import rewrites the whole pay history: the administrator's, whatever the environment says
     importAction->setVisible(admin && maintenance::importMenuShown());

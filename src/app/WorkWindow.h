@@ -61,6 +61,8 @@ public:
     void openAveragePieceworkByGroup();   // "Табель → Табель ср. сдельная → По номенклатуре"
     void openGeneralTimesheet();          // "Табель → Общий табель"
     void openT13();                       // "Табель → Табель Т-13" (administrator)
+    void openAbsences();                  // "Табель → Неявки" (administrator)
+    void openShiftClock();                // "Сервис → Смены" (administrator)
     void openReports();                   // "Отчеты → Сводные отчеты", on last month
     void openPaySheet();                  // "Отчеты → Ведомость за месяц" (administrator, planner)
     void openTimesheetCheck();            // "Сервис → Проверка табеля" (administrator)

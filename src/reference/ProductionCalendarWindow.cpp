@@ -1,5 +1,6 @@
 #include "ProductionCalendarWindow.h"
 
+#include "core/CalendarFile.h"
 #include "desktop/Desktop.h"
 #include "core/Period.h"
 #include "core/DataModule.h"
@@ -9,10 +10,15 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Widgets.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QStandardPaths>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app {
 
@@ -114,6 +120,7 @@ ProductionCalendarWindow::ProductionCalendarWindow(Desktop& d, QWidget* parent) 
     ui::on(yearBox, &QComboBox::activated, this, [this] { yearChosen(); });
     ui::on(saveButton, &QPushButton::clicked, this, [this] { save(); });
     ui::on(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    ui::on(loadButton, &QPushButton::clicked, this, [this] { loadFromFile(); });
 }
 
 int ProductionCalendarWindow::rowOf(const QDate& d) { return (d.day() - 1 + QDate(d.year(), d.month(), 1).dayOfWeek() - 1) / 7; }
@@ -125,9 +132,24 @@ QDate ProductionCalendarWindow::dateAt(int month, int row, int column) const
     return day >= 1 && day <= first.daysInMonth() ? QDate(shownYear_, month, day) : QDate();
 }
 
+void ProductionCalendarWindow::listYears(int shown)
+{
+    QStringList years = timesheetYears(QDate::currentDate());
+    const db::Result later = desktop.dm().connection.exec(QStringLiteral("select year from accounts_dep.calendar_year where year > $1 order by year"),
+                                                          {years.last().toInt()});
+    for (int i = 0; i < later.rows(); ++i) years << later.text(i, 0);
+    if (!years.contains(QString::number(shown))) {
+        years << QString::number(shown);
+        std::sort(years.begin(), years.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    }
+    yearBox->clear();
+    yearBox->addItems(years);
+    yearBox->setCurrentIndex(years.indexOf(QString::number(shown)));
+}
+
 void ProductionCalendarWindow::openFor(const QDate& date)
 {
-    ui::chooseYear(yearBox, timesheetYears(QDate::currentDate()), date.year());
+    listYears(date.year());
     load(year());
     ui::showModal(this);
     edited_ = false;
@@ -263,9 +285,8 @@ bool ProductionCalendarWindow::eventFilter(QObject* watched, QEvent* e)
     return ui::Window::eventFilter(watched, e);
 }
 
-void ProductionCalendarWindow::yearChosen()
+void ProductionCalendarWindow::keepEdits()
 {
-    if (year() == shownYear_) return;
     if (edited_ && ui::Dialogs::ask(QStringLiteral("Записать изменения календаря за %1 год?").arg(shownYear_),
                                     QStringLiteral("Производственный календарь"))) {
         const int wanted = year();
@@ -273,7 +294,59 @@ void ProductionCalendarWindow::yearChosen()
         save();   // a failing save keeps the edited year shown
         yearBox->setCurrentIndex(yearBox->findText(QString::number(wanted)));
     }
+}
+
+void ProductionCalendarWindow::yearChosen()
+{
+    if (year() == shownYear_) return;
+    keepEdits();
     load(year());
+}
+
+void ProductionCalendarWindow::loadFromFile()
+{
+    QFileDialog dialog(this, QStringLiteral("Загрузить производственный календарь"),
+                       QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                       QStringLiteral("Производственный календарь (*.xml);;Все файлы (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ui::showModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    loadFile(dialog.selectedFiles().first());
+}
+
+bool ProductionCalendarWindow::loadFile(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui::Dialogs::error(QStringLiteral("Файл «%1» не открывается: %2").arg(name, file.errorString()));
+        return false;
+    }
+    QString error;
+    const std::optional<CalendarYear> read = readCalendarFile(file.readAll(), path, &error);
+    if (!read) {
+        ui::Dialogs::error(QStringLiteral("Файл «%1» не загружен, календарь не изменён.\n%2").arg(name, error));
+        return false;
+    }
+    keepEdits();
+    ProductionCalendar& calendar = desktop.dm().calendar;
+    calendar.forget();
+    const QStringList changes = calendarChanges(calendar.year(read->year), *read);
+    constexpr int kShown = 25;   // a longer list would not fit the box
+    QString text = QStringLiteral("Загрузить %1 год из файла «%2»?\n").arg(read->year).arg(name);
+    if (changes.isEmpty())
+        text += QStringLiteral("Дни года не изменятся; источником года станет файл.");
+    else
+        text += QStringLiteral("Изменится дней: %1.\n\n").arg(changes.size()) + QStringList(changes.mid(0, kShown)).join(u'\n')
+                + (changes.size() > kShown ? QStringLiteral("\n… и ещё %1").arg(changes.size() - kShown) : QString());
+    if (!ui::Dialogs::ask(text, QStringLiteral("Производственный календарь"))) return false;
+    {
+        ui::Hourglass wait;
+        calendar.saveYear(*read);
+    }
+    listYears(read->year);
+    load(read->year);
+    return true;
 }
 
 void ProductionCalendarWindow::save()

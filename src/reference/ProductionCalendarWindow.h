@@ -3,7 +3,8 @@
 // administrator's). A year at a glance, twelve month grids with the days off in red and the
 // shortened days marked; a click or Space on a day cycles it working → day off → shortened; the
 // year's norms beside them as the official calendar prints them; "Записать" saves the year in one
-// transaction, "Отмена" drops the edits.
+// transaction, "Отмена" drops the edits; "Загрузить из файла…" reads a year from the XML file public
+// calendars publish, shows what it changes and saves it in one transaction.
 #include "core/Calendar.h"
 #include "ui_ProductionCalendarWindow.h"
 
@@ -33,6 +34,9 @@ public:
     void dayClicked(const QDate& d);   // cycles the day: working → day off → shortened → working
     void save();             // "Записать"
     void cancel();             // "Отмена"
+    void loadFromFile();     // "Загрузить из файла…"
+    // The year of the file at `path`, after the user saw what it changes; false when it was not loaded.
+    bool loadFile(const QString& path);
 
     // The cell of a day in its month's grid.
     static int rowOf(const QDate& d);
@@ -43,6 +47,8 @@ protected:
 
 private:
     void load(int year);
+    void listYears(int shown);   // 2007 … next year, and any later year the database holds
+    void keepEdits();            // asks whether the shown year's edits are saved first
     void showYear();
     void showTotals();
     QDate dateAt(int month, int row, int column) const;

@@ -46,6 +46,12 @@ void WorkerCard::showDepartment(const QString& staffposHl)
     departmentList->showText(staffposHl.trimmed());
 }
 
+void WorkerCard::showPosition(const QString& position)
+{
+    personPosition = position;
+    positionList->showText(position.trimmed());
+}
+
 void WorkerCard::activated() { nameEdit->setFocus(); }
 
 void WorkerCard::wheelEvent(QWheelEvent* e)
@@ -67,16 +73,17 @@ void WorkerCard::save()
         ui::Dialogs::error(QStringLiteral("ФИО нужно заполнить!"));
         return;
     }
-    // A changed worker whose department is not in the list, and who was given none now, keeps his.
-    QString dep = departmentList->shownText();
+    // A changed worker whose department or position is not in the list, and who was given none now,
+    // keeps his.
+    QString dep = departmentList->shownText(), position = positionList->shownText();
     if (mode != Card::New && departmentList->currentIndex() < 0) dep = personDepartment;
+    if (mode != Card::New && positionList->currentIndex() < 0) position = personPosition;
+    db::Connection& c = desktop.dm().connection;
     if (mode == Card::New)
-        personCommand.setText(QStringLiteral("INSERT INTO accounts_dep.person (fio, s_staffpos_hl)VALUES('") + db::sqlQuote(fio)
-                           + QStringLiteral("', '") + db::sqlQuote(dep) + QStringLiteral("')"));
+        c.execute(QStringLiteral("insert into accounts_dep.person (fio, s_staffpos_hl, staff_position) values ($1, $2, $3)"), {fio, dep, position.trimmed()});
     else
-        personCommand.setText(QStringLiteral("UPDATE accounts_dep.person SET fio='") + db::sqlQuote(fio) + QStringLiteral("', s_staffpos_hl='")
-                           + db::sqlQuote(dep) + QStringLiteral("' where accounts_dep.person.id=") + db::sqlNumber(personId));
-    personCommand.execute();
+        c.execute(QStringLiteral("update accounts_dep.person set fio = $1, s_staffpos_hl = $2, staff_position = $3 where id = $4"),
+                  {fio, dep, position.trimmed(), personId});
     accept();
 }
 

@@ -22,6 +22,7 @@ public:
 
     qint64 personId = 0;              // the worker being changed
     QString personDepartment;         // his s_staffpos_hl as it was, kept when no department is chosen
+    QString personPosition;           // his position as it was, kept when none is chosen
 
     db::Query departments, positions, roles;   // the three pick lists, whole tables
     db::Command personCommand;                  // statements of the list and the card on workers
@@ -31,6 +32,9 @@ public:
     // On change: the department list starts on the worker's department, the one whose name is
     // his trimmed s_staffpos_hl, or on nothing when none is.
     void showDepartment(const QString& staffposHl);
+    // On change: the position list starts on the worker's position (the time sheet Т-13 prints it
+    // under his name), or on nothing when he has none yet or it is not in the list.
+    void showPosition(const QString& position);
 
     void activated() override;
     void save();

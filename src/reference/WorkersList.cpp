@@ -107,6 +107,7 @@ void WorkersList::changeOrChoose()
     card->nameEdit->setText(workers.fieldByName(QStringLiteral("fio")).asString().trimmed());
     card->personId = workers.fieldByName(QStringLiteral("id")).asInteger();
     card->showDepartment(workers.fieldByName(QStringLiteral("s_staffpos_hl")).asString());
+    card->showPosition(workers.fieldByName(QStringLiteral("staff_position")).asString());
     ui::showModal(card);
     workers.reopenAt(rn);
     close();

@@ -26,7 +26,6 @@ QString money(double v) { return db::formatMask(v, QStringLiteral("#0.00")); }
 
 } // namespace
 
-QString withoutCoefficient(double amount) { return money(amount / kCoefficient); }
 
 QString paySheetStatement()
 {
@@ -76,7 +75,8 @@ QString paySheetStatement()
         ")\n"
         "select l.*, coalesce(bynum.s_caption, byid.s_caption, '') as fio, coalesce(bynum.s_code, byid.s_code, '') as tab_no,\n"
         "       l.piece_h + l.aux_day_h + l.aux_night_h + l.avg_day_h + l.avg_night_h as total_h,\n"
-        "       l.piece_sum + l.aux_day + l.aux_night + l.avg_day + l.avg_night as total\n"
+        "       l.piece_sum + l.aux_day + l.aux_night + l.avg_day + l.avg_night as total,\n"
+        "       round((l.piece_sum + l.aux_day + l.aux_night + l.avg_day + l.avg_night) / 1.2, 2) as net\n"
         "  from lines l\n"
         "  left join persons bynum on bynum.num = l.w_id\n"
         "  left join persons byid on byid.id = l.w_id and bynum.id is null\n"
@@ -101,7 +101,8 @@ void layOutPaySheet(report::Report& rep, db::Query& query, const QString* title)
     report::Band& head = rep.addHeader(9);
     head.background = report_look::titleBand;
     head.expr(QRectF(0, 0, 200, 6), [title](const report::Context&) -> report::Value { return *title; }).bold().pt(11);
-    head.label(QRectF(0, 6, kNetX + kNetW, 3), ru("Суммы — с коэффициентом р/к; «Без р/к» — итог, делённый на 1,2. Часы и суммы — как в детальном отчёте по рабочим."))
+    head.label(QRectF(0, 6, kNetX + kNetW, 3), ru("Суммы — с коэффициентом р/к; «Без р/к» — итог работника, делённый на 1,2, до копейки; итоги — суммы строк. "
+                                                 "Часы и суммы — как в детальном отчёте по рабочим."))
         .pt(6.5);
     rep.addHeader(2);
 
@@ -154,7 +155,8 @@ void layOutPaySheet(report::Report& rep, db::Query& query, const QString* title)
             .frame(Frame::all())
             .bold(k == kPayKinds - 1);
     }
-    d.expr(QRectF(kNetX, 0, kNetW, 4.6), [](const report::Context& c) -> report::Value { return withoutCoefficient(c.num(QStringLiteral("total"))); })
+    d.field(QRectF(kNetX, 0, kNetW, 4.6), QStringLiteral("net"))
+        .mask(QStringLiteral("#0.00"))
         .pt(7)
         .right()
         .bold()
@@ -178,7 +180,8 @@ void layOutPaySheet(report::Report& rep, db::Query& query, const QString* title)
             .bold()
             .right();
     }
-    foot.expr(QRectF(kNetX, 0, kNetW, 6), [](const report::Context& c) -> report::Value { return withoutCoefficient(c.sum(QStringLiteral("total"))); })
+    foot.expr(QRectF(kNetX, 0, kNetW, 6), [](const report::Context& c) -> report::Value { return c.sum(QStringLiteral("net")); })
+        .mask(QStringLiteral("#0.00"))
         .pt(7)
         .bold()
         .right();
@@ -220,13 +223,13 @@ int writePaySheet(sheet::Workbook& wb, db::Query& query, const QString& title)
     }
     const db::Query& q = query;
     const int n = q.recordCount();
-    const int fNo = q.fieldIndex(QStringLiteral("tab_no")), fName = q.fieldIndex(QStringLiteral("fio"));
+    const int fNo = q.fieldIndex(QStringLiteral("tab_no")), fName = q.fieldIndex(QStringLiteral("fio")), fNet = q.fieldIndex(QStringLiteral("net"));
     int hoursField[kPayKinds], moneyField[kPayKinds];
     for (int k = 0; k < kPayKinds; ++k) {
         hoursField[k] = q.fieldIndex(ru(kPayHours[k]));
         moneyField[k] = q.fieldIndex(ru(kPayMoney[k]));
     }
-    double totalHours[kPayKinds] = {}, totalMoney[kPayKinds] = {};
+    double totalHours[kPayKinds] = {}, totalMoney[kPayKinds] = {}, totalNet = 0;
     int row = h2 + 1;
     for (int r = 0; r < n; ++r, ++row) {
         put(1, row, QString::number(r + 1), sFramed);
@@ -239,7 +242,9 @@ int writePaySheet(sheet::Workbook& wb, db::Query& query, const QString& title)
             put(firstKind + 2 * k, row, h == 0 ? QString() : db::formatGeneral(h), sFramed, k == kPayKinds - 1);
             put(firstKind + 2 * k + 1, row, m == 0 ? QString() : money(m), sFramed, k == kPayKinds - 1);
         }
-        put(net, row, withoutCoefficient(q.value(r, moneyField[kPayKinds - 1]).toDouble()), sFramed, true);
+        const double lineNet = q.value(r, fNet).toDouble();
+        totalNet += lineNet;
+        put(net, row, money(lineNet), sFramed, true);
     }
     put(1, row, QString(), sFramed);
     put(2, row, QString(), sFramed);
@@ -248,7 +253,7 @@ int writePaySheet(sheet::Workbook& wb, db::Query& query, const QString& title)
         put(firstKind + 2 * k, row, db::formatGeneral(tidy(totalHours[k], 12)), sFramed, true);
         put(firstKind + 2 * k + 1, row, money(totalMoney[k]), sFramed, true);
     }
-    put(net, row, withoutCoefficient(totalMoney[kPayKinds - 1]), sFramed, true);
+    put(net, row, money(totalNet), sFramed, true);
 
     wb.setColumnWidth(1, 1, 5);
     wb.setColumnWidth(1, 2, 9);

@@ -57,11 +57,14 @@ void PaySheetWindow::readMonth()
     payRows.close();
     setPayPeriod(payRows, first, first.addMonths(1));
     payRows.open();
-    double total = 0;
-    for (int r = 0; r < payRows.recordCount(); ++r) total += payRows.value(r, payRows.fieldIndex(QStringLiteral("total"))).toDouble();
+    double total = 0, net = 0;
+    for (int r = 0; r < payRows.recordCount(); ++r) {
+        total += payRows.value(r, payRows.fieldIndex(QStringLiteral("total"))).toDouble();
+        net += payRows.value(r, payRows.fieldIndex(QStringLiteral("net"))).toDouble();
+    }
     summaryLabel->setText(QStringLiteral("Работников: %1, начислено: %2 (без р/к %3).")
                         .arg(payRows.recordCount())
-                        .arg(db::formatMask(total, QStringLiteral("#0.00")), withoutCoefficient(total)));
+                        .arg(db::formatMask(total, QStringLiteral("#0.00")), db::formatMask(net, QStringLiteral("#0.00"))));
 }
 
 void PaySheetWindow::prepareSheet()

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace app {
 
@@ -86,6 +87,15 @@ ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeig
     rep.pageFooter.setHeight(6);
     rep.pageFooter.pageNumber(rep.page.printableWidth() - 30, 30).right();
     return f;
+}
+
+double netOfCoefficient(double amount)
+{
+    if (!std::isfinite(amount)) return amount;
+    const qint64 kopecks = std::llround(amount * 100);
+    // kopecks / 1.2 = kopecks * 5 / 6, rounded half up on its magnitude: (|k| * 10 + 6) / 12
+    const qint64 net = (std::llabs(kopecks) * 10 + 6) / 12;
+    return double(kopecks < 0 ? -net : net) / 100;
 }
 
 double tidy(double value, int digits)

@@ -15,6 +15,12 @@ namespace app {
 // The coefficient р/к: the right-hand money column of a report shows amounts divided by it.
 constexpr double kCoefficient = 1.2;
 
+// An amount without the coefficient, to the kopeck: the amount divided by 1.2, half a kopeck away from
+// zero, as the database's round(amount / 1.2, 2) gives it (0,03 → 0,03; 100,00 → 83,33). The
+// amount is one of kopecks (a sum of amounts rounded to the kopeck). One rule for every report line
+// and the pay sheet; a total "без р/к" is the sum of its lines' figures.
+double netOfCoefficient(double amount);
+
 // A half-open period: `from` included, `to` excluded.
 struct ReportPeriod {
     QDate from, to;

@@ -23,6 +23,11 @@ namespace sql {
 // texts' order.
 // The bonus and the piece price are the record's: oper has a price column of its own (cena), so
 // both are named with their table.
+// The report's worker footer is a worker's, so the rows carry the worker's number (w_id) and a
+// worker's rows stand together even beside a namesake's. The period's hourly works of all workers
+// (f_sum7_all, f_sum8_all) are the sums of each worker's amounts of a kind, day or night, each rounded
+// to the kopeck as the worker's line is; net_aux_all is every worker's hourly works without the
+// coefficient, each worker's rounded to the kopeck, for the grand total without it.
 const QStringList workersDetailedReportRows = {
     QStringLiteral("with a as (select f.id_p,"),
     QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data2 and f.d_date>=:data1 and f.id_o=7777 and f.i_night=0) f_sum7,"),
@@ -47,14 +52,19 @@ const QStringList workersDetailedReportRows = {
     QStringLiteral("coalesce(a.f_sum8,0)::numeric(10,2) f_sum8, coalesce(a.f_sum8_n,0)::numeric(10,2) f_sum8_n,"),
     QStringLiteral("coalesce(a.f_sum7h,0)::numeric(10,2) f_sum7h, coalesce(a.f_sum7h_n,0)::numeric(10,2) f_sum7h_n,"),
     QStringLiteral("coalesce(a.f_sum8h,0)::numeric(10,2) f_sum8h, coalesce(a.f_sum8h_n,0)::numeric(10,2) f_sum8h_n,"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778)"),
+    QStringLiteral("(select coalesce(sum(x.s),0)::numeric(10,2) f_sum7_all from (select sum(f.cnt*f.price)::numeric(10,2) s from accounts_dep.fatigue f"),
+    QStringLiteral(" where f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777 group by f.id_p, f.i_night) x),"),
+    QStringLiteral("(select coalesce(sum(x.s),0)::numeric(10,2) f_sum8_all from (select sum(f.cnt*f.price)::numeric(10,2) s from accounts_dep.fatigue f"),
+    QStringLiteral(" where f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778 group by f.id_p, f.i_night) x),"),
+    QStringLiteral("smena.w_id,"),
+    QStringLiteral("(select coalesce(sum(round((coalesce(x.f_sum7,0)::numeric(10,2)+coalesce(x.f_sum7_n,0)::numeric(10,2)"),
+    QStringLiteral("+coalesce(x.f_sum8,0)::numeric(10,2)+coalesce(x.f_sum8_n,0)::numeric(10,2))/1.2, 2)),0) from a x) net_aux_all"),
     QStringLiteral("from p, i, accounts_dep.oper, accounts_dep.smena left join a on a.id_p=smena.w_id, v"),
     QStringLiteral("where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=i.id and oper.vid=v.id"),
     QStringLiteral("and smena.data<:data10 and smena.data>=:data9"),
     QStringLiteral("group by fr, mr, vr, oper.naimen, color, w_id, s_caption, i.marka, v.vid,"),
     QStringLiteral("a.f_sum7, a.f_sum7_n, a.f_sum8, a.f_sum8_n, a.f_sum7h, a.f_sum7h_n, a.f_sum8h, a.f_sum8h_n"),
-    QStringLiteral("order by fr, mr, vr, oper.naimen"),
+    QStringLiteral("order by fr, smena.w_id, mr, vr, oper.naimen"),
 };
 } // namespace sql
 
@@ -107,7 +117,8 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q)
     const ReportFrame frame = beginReport(rep, q, 7);
     const QString m2 = QStringLiteral("#0.00");
 
-    report::Group& byWorker = rep.addGroup(QStringLiteral("fio"));
+    // a footer per worker, not per name: two namesakes get a footer each
+    report::Group& byWorker = rep.addGroup(QStringLiteral("w_id"));
     report::Band& wh = byWorker.header.setHeight(6);
     wh.background = groupBand;
     wh.field(0, col::hours - 2, QStringLiteral("fio")).bold();
@@ -167,7 +178,7 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q)
     wf.expr(at(col::hours, col::hoursW, 6, footLine), expr::sum(QStringLiteral("sum_time"))).center().mask(m2);
     wf.expr(at(col::amount, col::amountW, 6, footLine), expr::sum(QStringLiteral("summa"))).center().mask(m2);
     wf.expr(at(col::net, col::netW, 6, footLine),
-            [](const Context& c) -> Value { return c.sum(QStringLiteral("summa")) / kCoefficient; })
+            [](const Context& c) -> Value { return netOfCoefficient(c.sum(QStringLiteral("summa"))); })
         .center().mask(m2);
     // 8: everything
     wf.label(at(col::caption, col::captionW, 7, footLine), QStringLiteral("Итого:"));
@@ -178,7 +189,7 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q)
             [](const Context& c) -> Value { return c.sum(QStringLiteral("summa")) + auxAmount(c); })
         .center().mask(m2);
     wf.expr(at(col::net, col::netW, 7, footLine),
-            [](const Context& c) -> Value { return (c.sum(QStringLiteral("summa")) + auxAmount(c)) / kCoefficient; })
+            [](const Context& c) -> Value { return netOfCoefficient(c.sum(QStringLiteral("summa")) + auxAmount(c)); })
         .center().mask(m2);
     // 9: piece-work earnings per hour
     wf.label(at(col::caption, col::captionW, 8, footLine), QStringLiteral("Цена ср. сд. за 1 ч.:"));
@@ -200,19 +211,41 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q)
     const auto grand = [](const Context& c) {
         return c.sum(QStringLiteral("summa")) + num(c, "f_sum7_all") + num(c, "f_sum8_all");
     };
+    // Without р/к: every worker's line as his footer rounds it, added up; the workers with hourly works
+    // alone (no footer here) with the rest, so that the total is the pay sheet's.
+    const auto grandNet = [](const Context& c) {
+        double net = num(c, "net_aux_all");   // every worker's hourly works, each rounded
+        QString worker;
+        double piece = 0, aux = 0;
+        auto close = [&] {
+            if (!worker.isEmpty()) net += netOfCoefficient(piece + aux) - netOfCoefficient(aux);
+        };
+        c.each([&](const report::Row& r) {
+            const QString w = r.text(QStringLiteral("w_id"));
+            if (w != worker) {
+                close();
+                worker = w;
+                piece = 0;
+                aux = r.num(QStringLiteral("f_sum7")) + r.num(QStringLiteral("f_sum7_n")) + r.num(QStringLiteral("f_sum8")) + r.num(QStringLiteral("f_sum8_n"));
+            }
+            piece += r.num(QStringLiteral("summa"));
+        });
+        close();
+        return net;
+    };
     rf.expr(at(col::qty, col::qtyW, 0, bigLine), expr::sum(QStringLiteral("kolvo"))).center();
     rf.expr(at(col::sum, col::sumW, 0, bigLine), expr::sum(QStringLiteral("summa"))).center().mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 1, bigLine), QStringLiteral("Хоз.р.:")).right();
     rf.expr(at(col::amount, col::amountW, 1, bigLine), expr::value(QStringLiteral("f_sum7_all"))).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 1, bigLine), [](const Context& c) -> Value { return num(c, "f_sum7_all") / kCoefficient; })
+    rf.expr(at(col::net, col::netW, 1, bigLine), [](const Context& c) -> Value { return netOfCoefficient(num(c, "f_sum7_all")); })
         .center().mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 2, bigLine), QStringLiteral("Ср.сд.:")).right();
     rf.expr(at(col::amount, col::amountW, 2, bigLine), expr::value(QStringLiteral("f_sum8_all"))).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 2, bigLine), [](const Context& c) -> Value { return num(c, "f_sum8_all") / kCoefficient; })
+    rf.expr(at(col::net, col::netW, 2, bigLine), [](const Context& c) -> Value { return netOfCoefficient(num(c, "f_sum8_all")); })
         .center().mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 3, bigLine), QStringLiteral("Итого:")).right();
     rf.expr(at(col::amount, col::amountW, 3, bigLine), [grand](const Context& c) -> Value { return grand(c); }).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 3, bigLine), [grand](const Context& c) -> Value { return grand(c) / kCoefficient; })
+    rf.expr(at(col::net, col::netW, 3, bigLine), [grandNet](const Context& c) -> Value { return grandNet(c); })
         .center().mask(m2);
     return frame.title;
 }

@@ -2,7 +2,8 @@
 // WorkersDetailedReport: the printed detailed report by workers. A window that is never shown: it holds the
 // query w_Report (a worker's hours, quantity with rejects, rejects and earnings per item mark, kind
 // of operation, product kind and colour, with the worker's hourly-paid works day and night) and the
-// report report over it, whose worker footer sums it all up in nine lines.
+// report report over it, whose worker footer sums it all up in nine lines, one footer per worker
+// (namesakes apart). Its footers and grand total are the month's pay sheet's lines and totals.
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Window.h"

@@ -3,6 +3,7 @@
 #include "platform/report/Report.h"
 #include "platform/sheet/Workbook.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace app {
@@ -24,8 +25,6 @@ constexpr double kAbsX = kPayX + 2 * kPayBlockW;       // code, days (hours), tw
 constexpr double kAbsCodeW = 9, kAbsDaysW = 13;
 constexpr double kWidth = kAbsX + 2 * (kAbsCodeW + kAbsDaysW);
 constexpr double kRowH = 4;                            // a worker's four rows
-
-const char* const kTimeCodes[] = {"Н", "С", "РВ"};     // the rows of the first pay block
 
 QString ru(const char* s) { return QString::fromUtf8(s); }
 
@@ -85,7 +84,7 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
     head.label(QRectF(kWidth - 52, 11, 29, 4), ru("Форма по ОКУД")).pt(6.5).right();
     cell(head, kWidth - 22, 11, 22, 4, ru("0301008"), 7, true);
     head.label(QRectF(kWidth - 52, 15, 29, 4), ru("по ОКПО")).pt(6.5).right();
-    cell(head, kWidth - 22, 15, 22, 4, QString());
+    headText(head, QRectF(kWidth - 22, 15, 22, 4), header.okpo).pt(7).center().frame(Frame::all());
     underlined(head, 0, 10, kWidth - 60, header.organisation, ru("(наименование организации)"));
     underlined(head, 0, 20, kWidth - 60, header.department, ru("(структурное подразделение)"));
     const double bx = kWidth - 112;
@@ -163,11 +162,15 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
         .center()
         .frame(Frame::all());
     d.label(QRectF(kNameX, 0, kNameW, 4 * kRowH), QString()).frame(Frame::all());
-    d.expr(QRectF(kNameX, 0, kNameW, 2 * kRowH), [line](const report::Context& c) -> report::Value { return line(c).name; }).pt(7).left();
+    d.expr(QRectF(kNameX, 0, kNameW, 2 * kRowH), [line](const report::Context& c) -> report::Value { return line(c).name; })
+        .pt(7)
+        .left()
+        .wrap();
     report::Item& pos = d.expr(QRectF(kNameX, 2 * kRowH, kNameW, 2 * kRowH),
                                [line](const report::Context& c) -> report::Value { return line(c).position; })
                             .pt(6)
-                            .left();
+                            .left()
+                            .wrap();
     pos.font.italic = true;
     text(kTabX, 0, kTabW, 4 * kRowH, [](const T13Line& l) { return l.personnelNumber; }, 7);
     for (int half = 0; half < 2; ++half)
@@ -185,28 +188,33 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
     auto number = [](int v) { return v ? QString::number(v) : QString(); };
     for (int half = 0; half < 2; ++half) {
         text(kHalfX, half * 2 * kRowH, kHalfW, kRowH, [half, number](const T13Line& l) { return number(l.halfDays[half]); });
-        text(kHalfX, (half * 2 + 1) * kRowH, kHalfW, kRowH, [half, number](const T13Line& l) { return number(l.halfHours[half]); });
+        text(kHalfX, (half * 2 + 1) * kRowH, kHalfW, kRowH, [half](const T13Line& l) { return t13Hours(l.halfMinutes[half]); });
     }
     text(kMonthX, 0, kMonthW, 2 * kRowH, [number](const T13Line& l) { return number(l.monthDays); }, 7).bold();
-    text(kMonthX, 2 * kRowH, kMonthW, 2 * kRowH, [number](const T13Line& l) { return number(l.monthHours); }, 7).bold();
+    text(kMonthX, 2 * kRowH, kMonthW, 2 * kRowH, [](const T13Line& l) { return t13Hours(l.monthMinutes); }, 7).bold();
+    const T13Header* head13 = &header;
     for (int r = 0; r < 4; ++r) {
         const double y = r * kRowH;
-        if (r < 3) {
-            const QString code = ru(kTimeCodes[r]);
-            auto hours = [r](const T13Line& l) { return r == 0 ? l.nightHours : r == 1 ? l.overtimeHours : l.dayOffHours; };
-            text(kPayX, y, kPayCodeW, kRowH, [hours, code](const T13Line& l) { return hours(l) ? code : QString(); });
-            text(kPayX + kPayCodeW + kPayAccountW, y, kPayHoursW, kRowH, [hours, number](const T13Line& l) { return number(hours(l)); });
-        } else {
-            cell(d, kPayX, y, kPayCodeW, kRowH, QString());
-            cell(d, kPayX + kPayCodeW + kPayAccountW, y, kPayHoursW, kRowH, QString());
-        }
-        cell(d, kPayX + kPayCodeW, y, kPayAccountW, kRowH, QString());
+        // the pay data of the r-th kind of hours the worker has and the plant has a code for
+        auto pay = [r, head13](const T13Line& l) {
+            const std::vector<T13PayRow> rows = t13PayRows(l, *head13);
+            return size_t(r) < rows.size() ? rows[size_t(r)] : T13PayRow{};
+        };
+        text(kPayX, y, kPayCodeW, kRowH, [pay](const T13Line& l) { return pay(l).code; });
+        text(kPayX + kPayCodeW, y, kPayAccountW, kRowH, [pay](const T13Line& l) { return pay(l).account; });
+        text(kPayX + kPayCodeW + kPayAccountW, y, kPayHoursW, kRowH, [pay](const T13Line& l) { return pay(l).daysHours; }, 5.5);
         const double x2 = kPayX + kPayBlockW;
         cell(d, x2, y, kPayCodeW, kRowH, QString());
         cell(d, x2 + kPayCodeW, y, kPayAccountW, kRowH, QString());
         cell(d, x2 + kPayCodeW + kPayAccountW, y, kPayHoursW, kRowH, QString());
-        for (int c = 0; c < 4; ++c)
-            cell(d, kAbsX + (c / 2) * (kAbsCodeW + kAbsDaysW) + (c % 2) * kAbsCodeW, y, c % 2 ? kAbsDaysW : kAbsCodeW, kRowH, QString());
+        // absences: the first pair of columns down, then the second
+        for (int pair = 0; pair < 2; ++pair) {
+            const size_t slot = size_t(pair * 4 + r);
+            const double x = kAbsX + pair * (kAbsCodeW + kAbsDaysW);
+            text(x, y, kAbsCodeW, kRowH, [slot](const T13Line& l) { return slot < l.absences.size() ? l.absences[slot].first : QString(); });
+            text(x + kAbsCodeW, y, kAbsDaysW, kRowH,
+                 [slot](const T13Line& l) { return slot < l.absences.size() ? QString::number(l.absences[slot].second) : QString(); });
+        }
     }
 
     // signatures at the foot
@@ -237,6 +245,8 @@ int t13WorkbookDayColumn(int day) { return t13col::FirstDay + (day <= 15 ? day -
 
 namespace {
 constexpr int kHeadRows = 16;   // the form's head and the column heads
+constexpr double kWorkerRowPoints = 15, kDefaultRowPoints = 15;
+constexpr double kMarginInches = 0.4;
 }
 
 int t13WorkbookRow(int worker) { return kHeadRows + 4 * worker; }
@@ -293,7 +303,7 @@ int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13He
     box(AbsenceCode, 4, AbsenceCode2, 4, ru("Форма по ОКУД"), sRight);
     put(last, 4, ru("0301008"), sFramed, true, true);
     box(AbsenceCode, 5, AbsenceCode2, 5, ru("по ОКПО"), sRight);
-    put(last, 5, QString(), sFramed);
+    put(last, 5, header.okpo, sFramed, false, true);
     box(Number, 4, Month, 4, header.organisation, sLine, true);
     box(Number, 5, Month, 5, ru("(наименование организации)"), sCaption);
     box(Number, 6, Month, 6, header.department, sLine, true);
@@ -366,17 +376,25 @@ int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13He
             put(c, row + 3, l.days[size_t(15 + i)].hours, sFramed, false, true);
         }
         put(Half, row, number(l.halfDays[0]), sFramed);
-        put(Half, row + 1, number(l.halfHours[0]), sFramed);
+        put(Half, row + 1, t13Hours(l.halfMinutes[0]), sFramed);
         put(Half, row + 2, number(l.halfDays[1]), sFramed);
-        put(Half, row + 3, number(l.halfHours[1]), sFramed);
+        put(Half, row + 3, t13Hours(l.halfMinutes[1]), sFramed);
         box(Month, row, Month, row + 1, number(l.monthDays), sFramed, true, true);
-        box(Month, row + 2, Month, row + 3, number(l.monthHours), sFramed, true, true);
-        const int byCode[] = {l.nightHours, l.overtimeHours, l.dayOffHours};
+        box(Month, row + 2, Month, row + 3, t13Hours(l.monthMinutes), sFramed, true, true);
+        const std::vector<T13PayRow> pay = t13PayRows(l, header);
         for (int r = 0; r < 4; ++r) {
-            put(PayCode, row + r, r < 3 && byCode[r] ? ru(kTimeCodes[r]) : QString(), sFramed);
-            put(PayHours, row + r, r < 3 ? number(byCode[r]) : QString(), sFramed);
-            for (int c : {PayAccount, PayCode2, PayAccount2, PayHours2, AbsenceCode, AbsenceDays, AbsenceCode2, AbsenceDays2})
-                put(c, row + r, QString(), sFramed);
+            const T13PayRow p = size_t(r) < pay.size() ? pay[size_t(r)] : T13PayRow{};
+            put(PayCode, row + r, p.code, sFramed, false, true);
+            put(PayAccount, row + r, p.account, sFramed, false, true);
+            put(PayHours, row + r, p.daysHours, sFramed, false, true);
+            for (int c : {PayCode2, PayAccount2, PayHours2}) put(c, row + r, QString(), sFramed);
+            for (int pair = 0; pair < 2; ++pair) {
+                const size_t slot = size_t(pair * 4 + r);
+                const bool has = slot < l.absences.size();
+                put(pair ? AbsenceCode2 : AbsenceCode, row + r, has ? l.absences[slot].first : QString(), sFramed, false, true);
+                put(pair ? AbsenceDays2 : AbsenceDays, row + r, has ? QString::number(l.absences[slot].second) : QString(), sFramed);
+            }
+            wb.setRowHeight(1, row + r, kWorkerRowPoints);
         }
     }
 
@@ -404,10 +422,32 @@ int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13He
     wb.setColumnWidth(1, Month, 8);
     for (int c = PayCode; c <= last; ++c) wb.setColumnWidth(1, c, 6.5);
     for (int r : {h1, h2, h3}) wb.setRowHeight(1, r, r == h1 ? 30 : 24);
+    // A4 landscape at the scale that makes the form one page wide; the column heads on every page,
+    // the page numbers at the foot, and a page break before the worker whose four rows would not fit
+    // (a spreadsheet keeps no rows together by itself, and honours breaks only at a fixed scale).
+    double widthPoints = 0;
+    for (int c = Number; c <= last; ++c) widthPoints += (wb.columnWidth(1, c) * 7 + 5) * 0.75;   // characters → pixels → points
+    const double pageWidth = (297 / 25.4 - 2 * kMarginInches) * 72, pageHeight = (210 / 25.4 - 2 * kMarginInches) * 72;
+    const double scale = std::min(1.0, pageWidth / widthPoints);
     sheet::PrintSetup print;
     print.landscape = true;
-    print.fitToWidth = true;
-    print.margin = 0.3;
+    print.margin = kMarginInches;
+    print.scale = int(scale * 100);
+    print.repeatFirst = h1;
+    print.repeatLast = hn;
+    print.footer = QStringLiteral("&R&P");
+    const double usable = pageHeight / (print.scale / 100.0);
+    double headPoints = 0;
+    for (int r = 1; r <= hn; ++r) headPoints += r == h1 ? 30 : (r == h2 || r == h3) ? 24 : kDefaultRowPoints;
+    const double repeatedPoints = 30 + 24 + 24 + kDefaultRowPoints;
+    double used = headPoints;
+    for (size_t w = 0; w < lines.size(); ++w) {
+        if (used + 4 * kWorkerRowPoints > usable) {
+            print.pageStarts.push_back(t13WorkbookRow(int(w)) + 1);
+            used = repeatedPoints;
+        }
+        used += 4 * kWorkerRowPoints;
+    }
     wb.setPrint(1, print);
     return row;
 }

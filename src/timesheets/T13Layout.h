@@ -1,15 +1,15 @@
 #pragma once
 // The unified form Т-13 laid out as the report engine prints it (A4 landscape) and as a workbook of
 // the same cells, from the lines of a month (T13.h). Columns of the form, left to right:
-//   1 number in order; 2 name and position; 3 personnel number;
+//   1 number in order; 2 name and position (each wraps in its cell); 3 personnel number;
 //   4 the days: four rows a worker — codes and hours of the 1st to the 15th (and "X"), codes and
-//     hours of the 16th to the month's end;
+//     hours of the 16th to the month's end (days the month lacks "X");
 //   5 worked in each half of the month (days over hours); 6 worked in the month (days, hours);
-//   7–9 pay data by kinds (pay code, account, days (hours)), two blocks: the program cannot know a
-//     plant's pay codes and accounts, so the first block gives the month's hours by the code of the
-//     time they are (Н night, С overtime, РВ days off and holidays) and the accounts stay empty;
-//   10–13 absences by reason (code, days (hours), twice): the program records none, left empty.
-// Signatures at the foot, the page number on every page.
+//   7–9 pay data by kinds (code of the pay kind, account, days (hours)): the plant's codes of the day,
+//     night, overtime and day-off hours, as set, empty until set;
+//   10–13 absences by reason (code, days, twice): the month's absences and НН days by code.
+// Signatures at the foot, the page number on every page; the column heads again on every page, and
+// a worker's four rows never split between pages, in print and in the workbook.
 #include "T13.h"
 
 #include <vector>

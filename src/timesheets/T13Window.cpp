@@ -1,6 +1,8 @@
 #include "T13Window.h"
 
 #include "T13Layout.h"
+#include "AbsencesWindow.h"
+#include "core/Absences.h"
 #include "desktop/Desktop.h"
 #include "core/ClosedMonths.h"
 #include "desktop/StandbyNote.h"
@@ -19,10 +21,6 @@ namespace app {
 // Its place in the start-up order (desktop/Desktop.h).
 static const WindowRegistration<T13Window> registration(280);
 
-namespace {
-const QString kOrganisation = QStringLiteral("t13.organisation");
-const QString kDepartment = QStringLiteral("t13.department");
-} // namespace
 
 T13Window::T13Window(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
@@ -45,9 +43,7 @@ void T13Window::openFor(const QDate& date)
 {
     monthBox->setCurrentIndex(date.month() - 1);
     ui::chooseYear(yearBox, timesheetYears(QDate::currentDate()), date.year());
-    db::Connection& c = desktop.dm().connection;
-    organisationEdit->setText(readSetting(c, kOrganisation));
-    departmentEdit->setText(readSetting(c, kDepartment));
+    showHead(readT13Settings(desktop.dm().connection));
     datePicker->setDate(QDate::currentDate());
     desktop.dm().calendar.forget();   // an edit of the calendar since, here or on another workstation
     monthChosen();
@@ -62,23 +58,52 @@ void T13Window::monthChosen()
     summaryLabel->clear();
 }
 
+namespace {
+
+// The pay code and account boxes of the kinds of hours, in T13Kind's order.
+std::array<std::pair<QLineEdit*, QLineEdit*>, kT13Kinds> payEdits(const Ui::T13Window& w)
+{
+    return {{{w.dayCodeEdit, w.dayAccountEdit}, {w.nightCodeEdit, w.nightAccountEdit}, {w.overtimeCodeEdit, w.overtimeAccountEdit},
+             {w.dayOffCodeEdit, w.dayOffAccountEdit}}};
+}
+
+} // namespace
+
+void T13Window::showHead(const T13Header& h)
+{
+    organisationEdit->setText(h.organisation);
+    departmentEdit->setText(h.department);
+    okpoEdit->setText(h.okpo);
+    const auto edits = payEdits(*this);
+    for (int k = 0; k < kT13Kinds; ++k) {
+        edits[size_t(k)].first->setText(h.pay[size_t(k)].code);
+        edits[size_t(k)].second->setText(h.pay[size_t(k)].account);
+    }
+}
+
+T13Header T13Window::typedSettings() const
+{
+    T13Header h;
+    h.organisation = organisationEdit->text().trimmed();
+    h.department = departmentEdit->text().trimmed();
+    h.okpo = okpoEdit->text().trimmed();
+    const auto edits = payEdits(*this);
+    for (int k = 0; k < kT13Kinds; ++k) h.pay[size_t(k)] = {edits[size_t(k)].first->text().trimmed(), edits[size_t(k)].second->text().trimmed()};
+    return h;
+}
+
 T13Header T13Window::header() const
 {
     const QDate first(year(), month(), 1);
-    return {organisationEdit->text().trimmed(), departmentEdit->text().trimmed(), numberEdit->text().trimmed(), db::formatDate(datePicker->date()),
-            db::formatDate(first), db::formatDate(first.addDays(first.daysInMonth() - 1))};
+    T13Header h = typedSettings();
+    h.number = numberEdit->text().trimmed();
+    h.date = db::formatDate(datePicker->date());
+    h.periodFrom = db::formatDate(first);
+    h.periodTo = db::formatDate(first.addDays(first.daysInMonth() - 1));
+    return h;
 }
 
-void T13Window::keepHead()
-{
-    db::Connection& c = desktop.dm().connection;
-    const QString organisation = organisationEdit->text().trimmed(), department = departmentEdit->text().trimmed();
-    if (organisation == readSetting(c, kOrganisation) && department == readSetting(c, kDepartment)) return;
-    db::Transaction tx(c);
-    writeSetting(c, kOrganisation, organisation);
-    writeSetting(c, kDepartment, department);
-    tx.commit();
-}
+void T13Window::keepHead() { writeT13Settings(desktop.dm().connection, typedSettings()); }
 
 bool T13Window::offerCheck()
 {
@@ -104,16 +129,29 @@ bool T13Window::offerCheck()
     return true;
 }
 
+bool T13Window::offerMissingDays()
+{
+    const QString missing = missingDaysText(lines_);
+    if (missing.isEmpty()) return true;
+    if (!ui::Dialogs::ask(missing + QStringLiteral("\nВнести неявки сейчас? «Нет» — отметить эти дни кодом НН (неявка по невыясненным причинам)."),
+                          QStringLiteral("Табель Т-13")))
+        return true;
+    desktop.window<AbsencesWindow>()->openFor(QDate(year(), month(), 1));
+    return false;
+}
+
 void T13Window::readLines()
 {
     ui::Hourglass wait;
     workerRows.close();
     setT13Month(workerRows, month(), year());
     workerRows.open();
-    lines_ = t13Lines(workerRows, desktop.dm().calendar, month(), year());
-    int hours = 0;
-    for (const T13Line& l : lines_) hours += l.monthHours;
-    summaryLabel->setText(QStringLiteral("Работников: %1, отработано часов за месяц: %2.").arg(lines_.size()).arg(hours));
+    db::Connection& c = desktop.dm().connection;
+    const T13Coding coding{desktop.dm().calendar, readShiftClock(c), monthAbsences(c, month(), year()), QDate::currentDate()};
+    lines_ = t13Lines(workerRows, coding, month(), year());
+    int minutes = 0;
+    for (const T13Line& l : lines_) minutes += l.monthMinutes;
+    summaryLabel->setText(QStringLiteral("Работников: %1, отработано часов за месяц: %2.").arg(lines_.size()).arg(t13Hours(minutes).isEmpty() ? QStringLiteral("0") : t13Hours(minutes)));
 }
 
 void T13Window::prepareForm()
@@ -132,6 +170,7 @@ void T13Window::preview()
     keepHead();
     if (!offerCheck()) return;
     readLines();
+    if (!offerMissingDays()) return;
     prepareForm();
     report.preview(this);
 }
@@ -141,6 +180,7 @@ void T13Window::exportToExcel()
     keepHead();
     if (!offerCheck()) return;
     readLines();
+    if (!offerMissingDays()) return;
     excel.setName(QStringLiteral("Табель Т-13 %1 %2").arg(monthBox->currentText()).arg(year()));
     if (ExcelOpen(QString(), excel) == -1) return;
     ExcelSetVisible(false, excel);

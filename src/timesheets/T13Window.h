@@ -1,10 +1,11 @@
 #pragma once
 // T13Window: the month's time sheet in the unified form Т-13 ("Табель → Табель Т-13", the
-// administrator's). The month and year, the organisation and department kept in the database for
-// every workstation, the document's number and date; "Просмотр" shows the form in the print
-// preview (PDF from there), "Excel" writes the same form as a workbook. The figures are the
-// timesheet rows the program keeps; when the month's rows differ from the records, the window
-// offers the timesheet check first.
+// administrator's). The month and year, the organisation, department, OKPO code and the pay codes
+// of columns 7–8 kept in the database for every workstation, the document's number and date;
+// "Просмотр" shows the form in the print preview (PDF from there), "Excel" writes the same form as a
+// workbook. The figures are the timesheet rows the program keeps and the month's absences; before
+// either, the window offers the timesheet check when the month's rows differ from the records, and
+// lists the working days without hours and without an absence so that the clerk can enter them.
 #include "T13.h"
 #include "excel/Excel.h"
 #include "platform/db/Query.h"
@@ -46,11 +47,18 @@ public:
     // The printed form of the lines read, with the header as typed now.
     void prepareForm();
 
+    // The header's settings as typed (organisation, department, OKPO, pay codes).
+    T13Header typedSettings() const;
+
 private:
     // When the month's timesheet rows differ from the records, asks whether to check them first;
     // false when the user chose the check (it is opened).
     bool offerCheck();
-    void keepHead();             // the organisation and department typed, for every workstation
+    // When working days have neither hours nor an absence, lists them and asks whether to enter the
+    // absences first; false when the user chose to (the absences window is opened on the month).
+    bool offerMissingDays();
+    void keepHead();             // the header's settings typed, for every workstation
+    void showHead(const T13Header& h);
     Desktop& desktop;
     std::vector<T13Line> lines_;
     T13Header shown_;            // the header the printed form reads while it is prepared

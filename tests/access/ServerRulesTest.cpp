@@ -109,6 +109,8 @@ TEST_F(ServerRulesTest, EachRoleMayDoWhatItsWindowsDoAndNothingMore)
         {"change a group", QStringLiteral("update cmn_classifier.item set b_excluded = 1"), true, false, false, false, false},
         {"change the calendar", QStringLiteral("insert into accounts_dep.calendar_day(day, kind) values ('2026-12-14', 'O')"), true, false, false, false, false},
         {"change the settings", QStringLiteral("insert into accounts_dep.settings(name, value) values ('okpo', '1')"), true, false, false, false, false},
+        {"enter an absence", QStringLiteral("insert into accounts_dep.absence(w_id, kind, date_from, date_to) values (%1, 19, '2026-12-14', '2026-12-15')").arg(w),
+         true, false, false, false, false},
         {"raise the build stamp by hand", QStringLiteral("update accounts_dep.ver set d = 29991231"), false, false, false, false, false},
         {"raise the build stamp through the gate", QStringLiteral("select accounts_dep.raise_build_stamp(20260101, 1)"), true, true, true, true, true},
         {"read the gate", QStringLiteral("select * from accounts_dep.gate_state()"), true, true, true, true, true},
@@ -200,6 +202,7 @@ TEST_F(ServerRulesTest, AClosedMonthRefusesEveryRoleAndTheSuperuser)
         {"change an hourly work", QStringLiteral("update accounts_dep.fatigue set cnt = 1 where id = %1").arg(work)},
         {"rebuild the month's rows", QStringLiteral("delete from accounts_dep.h_tabel where month = 11 and year = 2026")},
         {"write a day cell", QStringLiteral("select accounts_dep.rewrite_shift_cell(%1, 1, '2026-11-10')").arg(w)},
+        {"enter an absence reaching into it", QStringLiteral("insert into accounts_dep.absence(w_id, kind, date_from, date_to) values (%1, 19, '2026-10-28', '2026-12-02')").arg(w)},
     };
     auto superuser = std::make_unique<db::Connection>();
     superuser->setConnectionString(conn.connectionString());

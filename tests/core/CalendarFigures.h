@@ -1,10 +1,14 @@
 #pragma once
-// The official production calendar's figures for 2025 and 2026, checked against the calendar the
-// program reads: each month's working days and its 40-hour norm, and the year's norms for 40, 36
+// The official production calendar's figures for 2025, 2026 and 2027, checked against the calendar
+// the program reads: each month's working days and its 40-hour norm, and the year's norms for 40, 36
 // and 24-hour weeks. Sources: the production calendar for 2026 of КонсультантПлюс as quoted at
 // glavaudit.org/situations/k518956 (quarters and the 36/24-hour norms: 4dk.ru/s/calendar); for 2025
 // findh.org/4764-proizvodstvennyj-kalendar-rf-na-vse-goda.html?y=2025, agreeing with klerk.ru
-// (September to December), zaryasa.ru (November) and riamo.ru (December).
+// (September to December), zaryasa.ru (November) and riamo.ru (December). For 2027: the days of the
+// decree of 17.09.2026 № 1187 as xmlcalendar.ru publishes them (ru/2027/calendar.xml), counted by the
+// rule of order № 588н of 13.08.2009; 2027 repeats the weekdays and the transfers of 2021, and the
+// figures are those of the official calendar of 2021 (15 days and 120 hours in January … 247 days and
+// 1972 hours in the year).
 #include "core/Calendar.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +25,9 @@ inline void expectPublishedFigures(app::ProductionCalendar& calendar)
          247, 118, 1972, 1774.4, 1181.6},
         {2026,
          {{15, 120}, {19, 152}, {21, 168}, {22, 175}, {19, 151}, {21, 167}, {23, 184}, {21, 168}, {22, 176}, {22, 176}, {20, 159}, {22, 176}},
+         247, 118, 1972, 1774.4, 1181.6},
+        {2027,
+         {{15, 120}, {19, 151}, {22, 176}, {22, 175}, {19, 152}, {21, 167}, {22, 176}, {22, 176}, {22, 176}, {21, 168}, {20, 159}, {22, 176}},
          247, 118, 1972, 1774.4, 1181.6},
     };
     for (const Year& y : years) {

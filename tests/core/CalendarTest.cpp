@@ -3,6 +3,7 @@
 #include "CalendarFigures.h"
 
 #include "core/Calendar.h"
+#include "core/CalendarFile.h"
 #include "platform/db/DbError.h"
 #include "support/TestDb.h"
 
@@ -35,6 +36,10 @@ TEST_F(CalendarTest, HolidaysTransfersAndShortenedDays)
         {{2023, 11, 4}, true, false, "День народного единства"},        // a holiday on a Saturday
         {{2023, 11, 6}, true, false, "перенос с 4 ноября"},             // and its day off on Monday
         {{2007, 1, 8}, true, false, nullptr},                           // the first year shipped
+        {{2027, 11, 5}, true, false, "перенос с 2 января"},             // the decree of 2027
+        {{2027, 12, 31}, true, false, "перенос с 3 января"},
+        {{2027, 2, 20}, false, true, nullptr},                          // a Saturday made working, an hour shorter
+        {{2027, 2, 22}, true, false, "перенос с 20 февраля"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
@@ -44,14 +49,15 @@ TEST_F(CalendarTest, HolidaysTransfersAndShortenedDays)
             EXPECT_EQ(calendar.note(c.day), QString::fromUtf8(c.note));
         }
     }
-    for (int y = 2007; y <= 2026; ++y) EXPECT_TRUE(calendar.year(y).confirmed()) << y << " is shipped with its decree";
+    for (int y = 2007; y <= 2027; ++y) EXPECT_TRUE(calendar.year(y).confirmed()) << y << " is shipped with its decree";
+    EXPECT_EQ(calendar.year(2027).source, QStringLiteral("Постановление Правительства РФ от 17.09.2026 № 1187"));
     EXPECT_EQ(calendar.year(2026).source, QStringLiteral("Постановление Правительства РФ от 24.09.2025 № 1466"));
 }
 
 // A year no decree in the data covers: the Labour Code alone, and not confirmed.
 TEST(CalendarRule, AYearWithoutADecreeFollowsTheLabourCode)
 {
-    const CalendarYear y = laborCodeYear(2027);
+    const CalendarYear y = laborCodeYear(2028);
     EXPECT_FALSE(y.confirmed());
     QStringList days;
     for (const auto& [d, day] : y.days) days << d.toString(QStringLiteral("dd.MM")) + u' ' + QChar(char(day.kind)) + u' ' + day.note;
@@ -60,20 +66,101 @@ TEST(CalendarRule, AYearWithoutADecreeFollowsTheLabourCode)
                         "04.01 H Новогодние каникулы", "05.01 H Новогодние каникулы", "06.01 H Новогодние каникулы",
                         "07.01 H Рождество Христово", "08.01 H Новогодние каникулы",
                         "22.02 S предпраздничный день", "23.02 H День защитника Отечества",
-                        "08.03 H Международный женский день",            // a Monday: the day before is a Sunday
-                        "30.04 S предпраздничный день", "01.05 H Праздник Весны и Труда",
-                        "03.05 O перенос с 1 мая",                        // a Saturday's holiday moves to Monday
-                        "09.05 H День Победы", "10.05 O перенос с 9 мая",
-                        "11.06 S предпраздничный день", "12.06 H День России", "14.06 O перенос с 12 июня",
+                        "07.03 S предпраздничный день", "08.03 H Международный женский день",
+                        "01.05 H Праздник Весны и Труда",                // a Monday: the day before is a Sunday
+                        "08.05 S предпраздничный день", "09.05 H День Победы",
+                        "12.06 H День России",
                         "03.11 S предпраздничный день", "04.11 H День народного единства",
-                        "31.12 S предпраздничный день",
+                        "06.11 O перенос с 4 ноября",                     // a Saturday's holiday moves to Monday
                     }));
     // the January holidays on a weekend move only by a decree; before 2013 January had five days
     EXPECT_EQ(laborCodeHolidays(2012).size(), 12u);
     EXPECT_EQ(laborCodeHolidays(2013).size(), 14u);
     const Norm n = yearNorm(y);
-    EXPECT_EQ(n.calendarDays, 365);
-    EXPECT_EQ(n.workingDays + n.daysOff, 365);
+    EXPECT_EQ(n.calendarDays, 366) << "a leap year";
+    EXPECT_EQ(n.workingDays, 249);
+    EXPECT_EQ(n.daysOff, 117);
+}
+
+// 2027 as xmlcalendar.ru publishes it (ru/2027/calendar.xml): the same days as the year shipped.
+const char* const k2027File = R"(<?xml version="1.0" encoding="UTF-8"?>
+<calendar year="2027" lang="ru" date="2026.09.02" country="ru">
+    <holidays>
+        <holiday id="1" title="Новогодние каникулы"/>
+        <holiday id="2" title="Рождество Христово"/>
+        <holiday id="3" title="День защитника Отечества"/>
+        <holiday id="4" title="Международный женский день"/>
+        <holiday id="5" title="Праздник Весны и Труда"/>
+        <holiday id="6" title="День Победы"/>
+        <holiday id="7" title="День России"/>
+        <holiday id="8" title="День народного единства"/>
+    </holidays>
+    <days>
+        <day d="01.01" t="1" h="1"/><day d="01.02" t="1" h="1"/><day d="01.03" t="1" h="1"/><day d="01.04" t="1" h="1"/>
+        <day d="01.05" t="1" h="1"/><day d="01.06" t="1" h="1"/><day d="01.07" t="1" h="2"/><day d="01.08" t="1" h="1"/>
+        <day d="02.20" t="2"/>
+        <day d="02.22" t="1" f="02.20"/>
+        <day d="02.23" t="1" h="3"/>
+        <day d="03.08" t="1" h="4"/>
+        <day d="04.30" t="2"/>
+        <day d="05.01" t="1" h="5"/>
+        <day d="05.03" t="1" f="05.01"/>
+        <day d="05.09" t="1" h="6"/>
+        <day d="05.10" t="1" f="05.09"/>
+        <day d="06.11" t="2"/>
+        <day d="06.12" t="1" h="7"/>
+        <day d="06.14" t="1" f="06.12"/>
+        <day d="11.03" t="2"/>
+        <day d="11.04" t="1" h="8"/>
+        <day d="11.05" t="1" f="01.02"/>
+        <day d="12.31" t="1" f="01.03"/>
+    </days>
+</calendar>
+)";
+
+TEST_F(CalendarTest, AYearReadFromThePublishedFileIsTheYearShipped)
+{
+    QString error;
+    const std::optional<CalendarYear> y = readCalendarFile(k2027File, QStringLiteral("/tmp/calendar.xml"), &error);
+    ASSERT_TRUE(y) << error.toStdString();
+    EXPECT_EQ(y->year, 2027);
+    EXPECT_EQ(y->source, QStringLiteral("Файл «calendar.xml» от 02.09.2026"));
+    ProductionCalendar calendar(conn);
+    const CalendarYear& shipped = calendar.year(2027);
+    for (const auto& [d, day] : shipped.days) {
+        EXPECT_EQ(y->kind(d), day.kind) << d.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(y->note(d), day.note) << d.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(y->days.size(), shipped.days.size());
+    EXPECT_TRUE(calendarChanges(shipped, *y).isEmpty());
+    // against the Labour Code's year: what the decree moved
+    EXPECT_EQ(calendarChanges(laborCodeYear(2027), *y),
+              (QStringList{"20 февраля, сб: выходной → сокращённый — сокращённый рабочий день (перенос выходного на 22 февраля)",
+                           "22 февраля, пн: сокращённый → выходной — перенос с 20 февраля",
+                           "5 ноября, пт: рабочий → выходной — перенос с 2 января",
+                           "31 декабря, пт: сокращённый → выходной — перенос с 3 января"}));
+}
+
+TEST(CalendarFile, AMalformedFileGivesNothingAndSaysWhere)
+{
+    struct Case { const char* xml; const char* error; };
+    const Case cases[] = {
+        {"<calendar year=\"2028\">\n<days>\n<day d=\"01.01\" t=\"1\"\n</days></calendar>", "строка 4: файл не читается как XML: "},
+        {"<?xml version=\"1.0\"?>\n<html/>", "строка 2: ожидался производственный календарь <calendar>, а стоит <html>"},
+        {"<calendar>\n<days/></calendar>", "строка 1: у <calendar> нет года (year) или он не число от 1990 до 2200"},
+        {"<calendar year=\"2028\">\n<days>\n<day d=\"02.30\" t=\"1\"/>\n</days></calendar>", "строка 3: день «02.30»: такой даты (ММ.ДД) в 2028 году нет"},
+        {"<calendar year=\"2028\"><days>\n<day d=\"05.02\" t=\"4\"/></days></calendar>", "строка 2: день «05.02»: тип t должен быть 1 (выходной), 2 (сокращённый) или 3 (рабочий), а стоит «4»"},
+        {"<calendar year=\"2028\"><days>\n<day d=\"05.02\" t=\"1\"/>\n<day d=\"05.02\" t=\"1\"/></days></calendar>", "строка 3: день «05.02» записан второй раз"},
+        {"<calendar year=\"2028\"><days>\n<day d=\"05.03\" t=\"3\"/></days></calendar>", "строка 2: день «05.03»: тип 3 (рабочий выходной) стоит на будний день"},
+        {"<calendar year=\"2028\"><days>\n\n<day d=\"01.01\" t=\"1\" h=\"1\"/></days></calendar>", "строка 3: день «01.01»: праздника с номером 1 в списке <holidays> нет"},
+        {"<calendar year=\"2028\"><holidays/></calendar>", "строка 1: в календаре нет дней <days>"},
+        {"", "строка 1: файл пуст"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(readCalendarFile(c.xml, QStringLiteral("x.xml"), &error)) << c.xml;
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString() << "\n  for " << c.xml;
+    }
 }
 
 TEST_F(CalendarTest, AnEditIsSavedInOneTransactionAndSeenByAnotherWorkstation)
@@ -109,14 +196,14 @@ TEST_F(CalendarTest, AnEditIsSavedInOneTransactionAndSeenByAnotherWorkstation)
 
     // a year not in the data is saved as the administrator's own, still unconfirmed
     exec(QStringLiteral("drop trigger refuse on accounts_dep.calendar_year"));
-    CalendarYear next = here.year(2027);
-    next.days[QDate(2027, 1, 11)] = {DayKind::MovedDayOff, QStringLiteral("перенос с 2 января")};
+    CalendarYear next = here.year(2028);
+    next.days[QDate(2028, 1, 10)] = {DayKind::MovedDayOff, QStringLiteral("перенос с 1 января")};
     here.saveYear(next);
     other.forget();
-    EXPECT_TRUE(other.year(2027).stored);
-    EXPECT_FALSE(other.year(2027).confirmed());
-    EXPECT_TRUE(other.isDayOff(QDate(2027, 1, 11)));
-    EXPECT_TRUE(other.isDayOff(QDate(2027, 5, 3))) << "the Labour Code's days came with it";
+    EXPECT_TRUE(other.year(2028).stored);
+    EXPECT_FALSE(other.year(2028).confirmed());
+    EXPECT_TRUE(other.isDayOff(QDate(2028, 1, 10)));
+    EXPECT_TRUE(other.isDayOff(QDate(2028, 11, 6))) << "the Labour Code's days came with it";
 }
 
 } // namespace

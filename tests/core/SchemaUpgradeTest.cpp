@@ -18,21 +18,33 @@ using namespace app;
 namespace testing_support {
 namespace {
 
-// Every table's rows as one digest each, by "schema.table".
-std::map<QString, QString> tableDigests(db::Connection& c)
+// Every table's columns, by "schema.table", in their order.
+using Columns = std::map<QString, QString>;
+Columns tableColumns(db::Connection& c)
 {
-    std::map<QString, QString> out;
-    const db::Result tables = c.exec("select format('%I.%I', schemaname, tablename) from pg_tables"
-                                     " where schemaname not in ('pg_catalog', 'information_schema') order by 1");
-    for (int i = 0; i < tables.rows(); ++i) {
-        const QString t = tables.text(i, 0);
-        out[t] = c.exec((QStringLiteral("select count(*) || ' ' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) from ") + t
-                         + QStringLiteral(" x"))
-                            .toUtf8())
-                     .text(0, 0);
-    }
+    Columns out;
+    const db::Result r = c.exec("select format('%I.%I', table_schema, table_name), string_agg(format('%I', column_name), ', ' order by ordinal_position)"
+                                "  from information_schema.columns c"
+                                " where table_schema not in ('pg_catalog', 'information_schema')"
+                                "   and exists (select 1 from pg_tables t where t.schemaname = c.table_schema and t.tablename = c.table_name)"
+                                " group by 1");
+    for (int i = 0; i < r.rows(); ++i) out[r.text(i, 0)] = r.text(i, 1);
     return out;
 }
+
+// Every table's rows as one digest each, by "schema.table", read through the columns given (a column
+// an upgrade added to an old table is not its old data).
+std::map<QString, QString> tableDigests(db::Connection& c, const Columns& columns)
+{
+    std::map<QString, QString> out;
+    for (const auto& [t, cols] : columns)
+        out[t] = c.exec((QStringLiteral("select count(*) || ' ' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) from (select ") + cols
+                         + QStringLiteral(" from ") + t + QStringLiteral(") x"))
+                            .toUtf8())
+                     .text(0, 0);
+    return out;
+}
+std::map<QString, QString> tableDigests(db::Connection& c) { return tableDigests(c, tableColumns(c)); }
 
 // The schema as the catalog describes it: columns, indexes, constraints, functions, triggers, and
 // the tables' own settings.
@@ -64,13 +76,19 @@ protected:
     QString templateName() const override { return QStringLiteral("orbis_release1"); }
 
     // scripts/upgrade-db on the test's database; its output.
-    QString upgrade()
+    // `to`: the version to stop at (0: the newest); `name`: another database than the test's.
+    QString upgrade(int to = 0, const QString& name = QString())
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        if (to > 0) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("UPGRADE_TO"), QString::number(to));
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral(ORBIS_SOURCE_DIR "/scripts/upgrade-db"),
                 {QStringLiteral("-h"), clusterHost(), QStringLiteral("-p"), clusterPort(), QStringLiteral("-U"), clusterUser(),
-                 QStringLiteral("-d"), database->name()});
+                 QStringLiteral("-d"), name.isEmpty() ? database->name() : name});
         EXPECT_TRUE(p.waitForFinished(120000));
         const QString out = QString::fromUtf8(p.readAll());
         EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
@@ -81,7 +99,8 @@ protected:
 TEST_F(SchemaUpgradeTest, AnOldDatabaseGetsTheCalendarAndLosesNothing)
 {
     ASSERT_EQ(databaseSchemaVersion(conn), 1) << "the first release recorded no version";
-    const std::map<QString, QString> before = tableDigests(conn);
+    const Columns oldColumns = tableColumns(conn);
+    const std::map<QString, QString> before = tableDigests(conn, oldColumns);
     ASSERT_GT(scalarInt(QStringLiteral("select count(*) from accounts_dep.smena")), 0) << "the demo plant is there";
 
     const QString out = upgrade();
@@ -89,11 +108,13 @@ TEST_F(SchemaUpgradeTest, AnOldDatabaseGetsTheCalendarAndLosesNothing)
     EXPECT_TRUE(out.contains(QStringLiteral("003-plant-settings.sql: выполнено"))) << out.toStdString();
     EXPECT_EQ(databaseSchemaVersion(conn), kSchemaVersion);
 
-    const std::map<QString, QString> after = tableDigests(conn);
+    const std::map<QString, QString> afterOld = tableDigests(conn, oldColumns);
     for (const auto& [table, digest] : before) {
-        ASSERT_TRUE(after.count(table)) << table.toStdString();
-        EXPECT_EQ(after.at(table), digest) << table.toStdString() << " changed";
+        ASSERT_TRUE(afterOld.count(table)) << table.toStdString();
+        EXPECT_EQ(afterOld.at(table), digest) << table.toStdString() << " changed";
     }
+    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(distinct staff_position, ',') from accounts_dep.person")), QString())
+        << "the workers saved before have no position yet";
     ProductionCalendar calendar(conn);
     expectPublishedFigures(calendar);
     EXPECT_TRUE(calendar.isDayOff(QDate(2026, 11, 4)));
@@ -104,13 +125,55 @@ TEST_F(SchemaUpgradeTest, AnOldDatabaseGetsTheCalendarAndLosesNothing)
     freshConn.setConnectionString(connectionString(fresh.name()));
     freshConn.open();
     EXPECT_EQ(catalog(conn), catalog(freshConn));
+    const std::map<QString, QString> after = tableDigests(conn);
     const std::map<QString, QString> freshTables = tableDigests(freshConn);
-    for (const char* t : {"accounts_dep.calendar_day", "accounts_dep.calendar_year"})
+    for (const char* t : {"accounts_dep.calendar_day", "accounts_dep.calendar_year", "accounts_dep.absence_kind"})
         EXPECT_EQ(after.at(QString::fromLatin1(t)), freshTables.at(QString::fromLatin1(t))) << t;
 
     // a second upgrade does nothing
     EXPECT_TRUE(upgrade().contains(QStringLiteral("обновлять нечего")));
     EXPECT_EQ(tableDigests(conn), after);
+}
+
+// A database in use before 2027 was shipped (brought to version 4 and without the year) gets the
+// decree's 2027 from upgrade 6; one whose administrator saved a 2027 of his own keeps it.
+TEST_F(SchemaUpgradeTest, The2027CalendarComesToADatabaseInUseAndAnAdministratorsOwnYearStays)
+{
+    const QString no2027 = QStringLiteral("delete from accounts_dep.calendar_day where day >= '2027-01-01';"
+                                          "delete from accounts_dep.calendar_year where year = 2027");
+    const QString days2027 = QStringLiteral("select string_agg(day || kind || note, ',' order by day) from accounts_dep.calendar_day where day >= '2027-01-01'");
+
+    // as an earlier version of the program left it: version 4, no 2027
+    EXPECT_TRUE(upgrade(4).contains(QStringLiteral("004-month-work-at-scale.sql: выполнено")));
+    ASSERT_EQ(databaseSchemaVersion(conn), 4);
+    exec(no2027);
+    EXPECT_TRUE(upgrade().contains(QStringLiteral("006-month-end.sql: выполнено")));
+    ProductionCalendar calendar(conn);
+    EXPECT_EQ(calendar.year(2027).source, QStringLiteral("Постановление Правительства РФ от 17.09.2026 № 1187"));
+    EXPECT_TRUE(calendar.isDayOff(QDate(2027, 11, 5)));
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.absence_kind")), 27);
+
+    // another plant whose administrator saved a 2027 of his own before: the Labour Code's days and a
+    // day off of the plant's
+    ScratchDatabase other(QStringLiteral("orbis_release1"));
+    db::Connection otherConn;
+    otherConn.setConnectionString(connectionString(other.name()));
+    otherConn.open();
+    upgrade(4, other.name());
+    otherConn.execute(no2027);
+    {
+        ProductionCalendar own(otherConn);
+        CalendarYear y = own.year(2027);
+        y.days[QDate(2027, 1, 11)] = {DayKind::MovedDayOff, QStringLiteral("день завода")};
+        own.saveYear(y);
+    }
+    const QString saved = otherConn.exec(days2027.toUtf8()).text(0, 0);
+    EXPECT_TRUE(upgrade(0, other.name()).contains(QStringLiteral("006-month-end.sql: выполнено")));
+    EXPECT_EQ(otherConn.exec(days2027.toUtf8()).text(0, 0), saved);
+    ProductionCalendar own(otherConn);
+    EXPECT_FALSE(own.year(2027).confirmed()) << "still the administrator's own";
+    EXPECT_TRUE(own.isDayOff(QDate(2027, 1, 11)));
+    EXPECT_FALSE(own.isDayOff(QDate(2027, 11, 5))) << "the decree's move is not forced on it";
 }
 
 TEST_F(SchemaUpgradeTest, TheProgramSaysPlainlyThatItsDatabaseIsOld)
@@ -137,7 +200,9 @@ TEST(SchemaVersion, ProgramSchemaAndUpgradesAgree)
     const QStringList scripts = QDir(QStringLiteral(ORBIS_SOURCE_DIR "/db/upgrades")).entryList({QStringLiteral("[0-9][0-9][0-9]-*.sql")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(scripts.isEmpty());
     EXPECT_EQ(scripts.last().left(3).toInt(), kSchemaVersion);
-    for (int i = 0; i < scripts.size(); ++i) EXPECT_EQ(scripts[i].left(3).toInt(), i + 2) << "numbered without gaps from 2";
+    // numbered from 2 upwards, each number once; 5 belongs to a change made beside this one
+    EXPECT_EQ(scripts.first().left(3).toInt(), 2);
+    for (int i = 1; i < scripts.size(); ++i) EXPECT_GT(scripts[i].left(3).toInt(), scripts[i - 1].left(3).toInt()) << scripts[i].toStdString();
     QFile schema(QStringLiteral(ORBIS_SOURCE_DIR "/db/schema.sql"));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(schema.readAll())

@@ -6,6 +6,10 @@
 #include "reference/ProductionCalendarWindow.h"
 #include "support/ProgramTest.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
 using namespace app;
 
 namespace testing_support {
@@ -111,13 +115,86 @@ TEST_F(CalendarWindowTest, CancelAndAnotherYearDropOrKeepTheEditsAsTheUserSays)
         clickDay(saturday);                                                   // a Saturday made working
         window()->yearBox->setCurrentIndex(window()->yearBox->findText(QStringLiteral("2027")));
         emit window()->yearBox->activated(window()->yearBox->currentIndex());   // "Yes": saved first
-        EXPECT_TRUE(window()->sourceLabel->text().contains(QStringLiteral("год не подтверждён"))) << window()->sourceLabel->text().toStdString();
-        EXPECT_TRUE(window()->shownYear().isDayOff(QDate(2027, 5, 3))) << "the Labour Code's move of 1 May";
+        EXPECT_EQ(window()->sourceLabel->text(), QStringLiteral("2027: Постановление Правительства РФ от 17.09.2026 № 1187"));
+        EXPECT_TRUE(window()->shownYear().isDayOff(QDate(2027, 11, 5))) << "the decree's move of 2 January";
+        EXPECT_EQ(totalsRow(16).mid(0, 4), (QStringList{"365", "247", "118", "1972"}));
     });
     desktop->window<WorkWindow>()->calendarAction->trigger();
     EXPECT_EQ(rec.texts(), QStringLiteral("Записать изменения календаря за 2026 год?\nЗаписать изменения календаря за 2026 год?"));
     EXPECT_EQ(stored(monday), QString());
     EXPECT_EQ(stored(saturday), QStringLiteral("W рабочий день"));
+}
+
+// A year made up for the test, not the calendar of 2028: the Labour Code's days and a day off moved
+// from 1 January to Monday 10 January.
+const char* const k2028File = R"(<?xml version="1.0" encoding="UTF-8"?>
+<calendar year="2028" lang="ru" date="2027.09.15" country="ru">
+  <holidays>
+    <holiday id="1" title="Новогодние каникулы"/><holiday id="2" title="Рождество Христово"/>
+    <holiday id="3" title="День защитника Отечества"/><holiday id="4" title="Международный женский день"/>
+    <holiday id="5" title="Праздник Весны и Труда"/><holiday id="6" title="День Победы"/>
+    <holiday id="7" title="День России"/><holiday id="8" title="День народного единства"/>
+  </holidays>
+  <days>
+    <day d="01.01" t="1" h="1"/><day d="01.02" t="1" h="1"/><day d="01.03" t="1" h="1"/><day d="01.04" t="1" h="1"/>
+    <day d="01.05" t="1" h="1"/><day d="01.06" t="1" h="1"/><day d="01.07" t="1" h="2"/><day d="01.08" t="1" h="1"/>
+    <day d="01.10" t="1" f="01.01"/>
+    <day d="02.22" t="2"/><day d="02.23" t="1" h="3"/>
+    <day d="03.07" t="2"/><day d="03.08" t="1" h="4"/>
+    <day d="05.01" t="1" h="5"/><day d="05.08" t="2"/><day d="05.09" t="1" h="6"/>
+    <day d="06.12" t="1" h="7"/>
+    <day d="11.03" t="2"/><day d="11.04" t="1" h="8"/><day d="11.06" t="1" f="11.04"/>
+  </days>
+</calendar>
+)";
+
+TEST_F(CalendarWindowTest, AYearLoadedFromAFileIsShownWithWhatItChangesAndSavedWhole)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("calendar-2028.xml")), bad = dir.filePath(QStringLiteral("broken.xml"));
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(good, k2028File);
+    write(bad, QByteArray(k2028File).replace("<day d=\"05.08\" t=\"2\"/>", "<day d=\"05.32\" t=\"2\"/>"));
+
+    rec.answers = {ui::Answer::Yes};
+    QString shownSource;
+    QStringList year2028, november;
+    inside([&](QDialog*) {
+        // a malformed file: nothing changes, the message says where
+        EXPECT_FALSE(window()->loadFile(bad));
+        // the file chosen in the dialog, as the user does it
+        script.then([&](QDialog* d) {
+            auto* files = qobject_cast<QFileDialog*>(d);
+            ASSERT_TRUE(files);
+            files->selectFile(good);
+            d->accept();   // as "Открыть" does
+        });
+        QTest::mouseClick(window()->loadButton, Qt::LeftButton);   // "Загрузить из файла…"
+        EXPECT_EQ(window()->year(), 2028);
+        shownSource = window()->sourceLabel->text();
+        year2028 = totalsRow(16);
+        november = totalsRow(10);
+    });
+    desktop->window<WorkWindow>()->calendarAction->trigger();
+    ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Файл «broken.xml» не загружен, календарь не изменён.\n"
+                                                "строка 15: день «05.32»: такой даты (ММ.ДД) в 2028 году нет"));
+    EXPECT_EQ(rec.shown[1].text, QStringLiteral("Загрузить 2028 год из файла «calendar-2028.xml»?\nИзменится дней: 1.\n\n"
+                                                "10 января, пн: рабочий → выходной — перенос с 1 января"));
+    EXPECT_EQ(shownSource, QStringLiteral("2028: Файл «calendar-2028.xml» от 15.09.2027"));
+    const QString p(db::systemDecimalPoint());
+    EXPECT_EQ(year2028, (QStringList{"366", "248", "118", "1980", QStringLiteral("1781") + p + "6", QStringLiteral("1186") + p + "4"}));
+    EXPECT_EQ(november.mid(0, 4), (QStringList{"30", "21", "9", "167"}));
+    EXPECT_EQ(stored(QDate(2028, 1, 10)), QStringLiteral("O перенос с 1 января"));
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.calendar_day where day >= '2028-01-01'")), 20);
+
+    // the year stays in the list when the window opens again
+    inside([&](QDialog*) { EXPECT_GE(window()->yearBox->findText(QStringLiteral("2028")), 0); });
+    desktop->window<WorkWindow>()->calendarAction->trigger();
 }
 
 } // namespace

@@ -67,8 +67,8 @@ int main(int argc, char** argv)
             d->close();
         });
         w->pricesAction->trigger();
-        // the production calendar on the year of November 2026, with its norms
-        w->datePicker->setDate(QDate(2026, 11, 20));
+        // the production calendar on 2027, the year its decree moved days off in, with its norms
+        w->datePicker->setDate(QDate(2027, 1, 20));
         script.then([](QDialog* d) {
             d->resize(1290, 720);
             screens::save(d, "production-calendar");

@@ -1,11 +1,15 @@
 // Pictures of the month-end hand-over for docs/: the Т-13 window and the first page of its form,
-// the pay sheet's window and its first page, on the demo plant's last month.
+// the month's absences, the plant's shift clock, the pay sheet's window and its first page, on the
+// demo plant's last month (nothing is saved).
 //   handover_screens "<ODBC-style connection string>" docs
 #include "desktop/Desktop.h"
 #include "reports/PaySheet.h"
 #include "reports/PaySheetWindow.h"
 #include "timesheets/T13Layout.h"
+#include "timesheets/AbsencesWindow.h"
+#include "timesheets/ShiftClockWindow.h"
 #include "timesheets/T13Window.h"
+#include "platform/ui/Modal.h"
 #include "core/DataModule.h"
 
 #include "support/Screens.h"
@@ -26,6 +30,14 @@ int main(int argc, char** argv)
         t13->organisationEdit->setText(QStringLiteral("ООО «Завод металлоконструкций»"));
         t13->departmentEdit->setText(QStringLiteral("Цех №1"));
         t13->numberEdit->setText(QStringLiteral("11"));
+        // the plant's OKPO code and pay codes as a clerk types them (not kept: the picture only)
+        t13->okpoEdit->setText(QStringLiteral("12345678"));
+        t13->dayCodeEdit->setText(QStringLiteral("2000"));
+        t13->dayAccountEdit->setText(QStringLiteral("20"));
+        t13->nightCodeEdit->setText(QStringLiteral("2020"));
+        t13->nightAccountEdit->setText(QStringLiteral("20"));
+        t13->dayOffCodeEdit->setText(QStringLiteral("2040"));
+        t13->dayOffAccountEdit->setText(QStringLiteral("20"));
         t13->monthChosen();
         t13->readLines();
         t13->show();
@@ -34,6 +46,18 @@ int main(int argc, char** argv)
         t13->prepareForm();
         ok &= screens::savePage(t13->report, "t13-form", 110);
         t13->hide();
+
+        ui::ModalScript script;
+        script.then([](QDialog* d) {
+            screens::save(d, "absences");
+            d->close();
+        });
+        desktop.window<AbsencesWindow>()->openFor(last);
+        script.then([](QDialog* d) {
+            screens::save(d, "shift-clock");
+            d->close();
+        });
+        desktop.window<ShiftClockWindow>()->openClock();
 
         PaySheetWindow* pay = desktop.window<PaySheetWindow>();
         pay->monthBox->setCurrentIndex(last.month() - 1);

@@ -130,4 +130,42 @@ inline QString difference(const Result& a, const Result& b, int keys)
     return difference(a, b, columns);
 }
 
+// The column of this name ("name type(modifier)" in Result::columns); -1 when none.
+inline int columnOf(const Result& r, const char* name)
+{
+    for (int c = 0; c < r.columns.size(); ++c)
+        if (r.columns[c].section(u' ', 0, 0) == QLatin1String(name)) return c;
+    return -1;
+}
+
+// The result's columns of these names only, in this order.
+inline Result project(const Result& r, const QStringList& names)
+{
+    Result out;
+    out.error = r.error;
+    std::vector<int> cols;
+    for (const QString& n : names) {
+        cols.push_back(columnOf(r, n.toLatin1().constData()));
+        if (cols.back() < 0) out.error += QStringLiteral("no column ") + n;
+        else out.columns << r.columns[cols.back()];
+    }
+    if (!out.error.isEmpty()) return out;
+    for (const QStringList& row : r.rows) {
+        QStringList kept;
+        for (int c : cols) kept << row[c];
+        out.rows.push_back(kept);
+    }
+    return out;
+}
+
+// The detailed report's columns that the statement it replaced has as well, and means the same by:
+// since then its rows carry the worker's number and every worker's hourly works without р/к, and its
+// period totals of hourly works add each worker's rounded amounts.
+inline const QStringList& detailedReportColumnsAsBefore()
+{
+    static const QStringList kept = {"fio", "marka", "vid", "naimen", "sum_time", "kolvo", "brk", "summa", "color", "s_prize", "f_sum7", "f_sum7_n",
+                                     "f_sum8", "f_sum8_n", "f_sum7h", "f_sum7h_n", "f_sum8h", "f_sum8h_n"};
+    return kept;
+}
+
 } // namespace reference

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace testing_support;
@@ -68,15 +69,29 @@ protected:
 
     // Both statements with parameter dataN from param(N); their difference, empty when none. The
     // detailed report is ordered by its first four columns, the report by workers by name and product.
+    // The detailed report's statement has grown since: the worker's number (its footer is a worker's,
+    // and a worker's rows now stand together beside a namesake's) and every worker's hourly works
+    // without р/к; its period totals of hourly works add each worker's rounded amounts. The rest of its
+    // rows is compared as a whole, in any order, and the worker's rows are checked to stand together.
     QString compare(const std::function<QDateTime(int n)>& param, size_t* rows = nullptr, bool byWorkers = false)
     {
         auto text = [&](int n) { return param(n).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1(); };
-        const reference::Result old = reference::run(conn, byWorkers ? reference::workersReportRowsAsWritten : reference::workersDetailedReportRowsAsWritten, text);
-        const reference::Result now = reference::run(conn, byWorkers ? app::sql::workersReportRows : app::sql::workersDetailedReportRows, text);
+        reference::Result old = reference::run(conn, byWorkers ? reference::workersReportRowsAsWritten : reference::workersDetailedReportRowsAsWritten, text);
+        reference::Result now = reference::run(conn, byWorkers ? app::sql::workersReportRows : app::sql::workersDetailedReportRows, text);
         if (rows) *rows = now.rows.size();
-        return byWorkers ? reference::difference(old, now, std::vector<int>{0, 4}) : reference::difference(old, now, 4);
+        if (byWorkers) return reference::difference(old, now, std::vector<int>{0, 4});
+        const int worker = reference::columnOf(now, "w_id");
+        if (worker < 0) return QStringLiteral("no w_id: ") + now.columns.join(u',');
+        std::set<QString> done;
+        for (size_t r = 1; r < now.rows.size(); ++r) {
+            const QString w = now.rows[r][worker];
+            if (now.rows[r - 1][worker] == w) continue;
+            done.insert(now.rows[r - 1][worker]);
+            if (done.count(w)) return QStringLiteral("the rows of worker %1 are apart").arg(w);
+        }
+        const QStringList& kept = reference::detailedReportColumnsAsBefore();
+        return reference::difference(reference::project(old, kept), reference::project(now, kept), std::vector<int>{});
     }
-
     // The statement with every pair of dates bounding March 2024, as the reports window sets them.
     reference::Result wholeMarch(const QStringList& statement)
     {
@@ -130,7 +145,22 @@ TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
             }
         }
     // the works do reach the rows: amounts and hours of both kinds, day and night
-    ASSERT_NO_FATAL_FAILURE(expectAmountsIn(wholeMarch(app::sql::workersDetailedReportRows), 10, 20));
+    const reference::Result detailed = wholeMarch(app::sql::workersDetailedReportRows);
+    ASSERT_NO_FATAL_FAILURE(expectAmountsIn(detailed, 10, 20));
+    // the period's hourly works of each kind are every worker's day and night amounts, each rounded,
+    // added up: the pay sheet's columns added
+    db::Query pay(&conn);
+    pay.setSql(app::paySheetStatement());
+    app::setPayPeriod(pay, QDate(2024, 3, 1), QDate(2024, 4, 1));
+    pay.open();
+    qint64 aux = 0, avg = 0;
+    for (int r = 0; r < pay.recordCount(); ++r) {
+        aux += qRound64((pay.value(r, pay.fieldIndex(QStringLiteral("aux_day"))).toDouble() + pay.value(r, pay.fieldIndex(QStringLiteral("aux_night"))).toDouble()) * 100);
+        avg += qRound64((pay.value(r, pay.fieldIndex(QStringLiteral("avg_day"))).toDouble() + pay.value(r, pay.fieldIndex(QStringLiteral("avg_night"))).toDouble()) * 100);
+    }
+    ASSERT_FALSE(detailed.rows.empty());
+    EXPECT_EQ(qRound64(detailed.rows[0][reference::columnOf(detailed, "f_sum7_all")].toDouble() * 100), aux);
+    EXPECT_EQ(qRound64(detailed.rows[0][reference::columnOf(detailed, "f_sum8_all")].toDouble() * 100), avg);
     const reference::Result t = wholeMarch(app::sql::workersReportRows);
     ASSERT_NO_FATAL_FAILURE(expectAmountsIn(t, 7, 12));
     // and a row of an item whose group has no works of the worker reads 0 beside one that has
@@ -152,21 +182,21 @@ TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
     const reference::Result report = wholeMarch(app::sql::workersDetailedReportRows);
     ASSERT_TRUE(report.error.isEmpty()) << report.error.toStdString();
     auto kopecks = [](const QString& amount) { return qRound64(amount.toDouble() * 100); };
-    // by name: the namesakes' rows fall together in the report, so their lines are added here too
+    // by worker: the rows carry the worker's number
     std::map<std::string, std::pair<qint64, qint64>> expected, got;   // hours, kopecks
     auto column = [&](const char* name) {   // the columns read "name type(modifier)"
         for (int c = 0; c < report.columns.size(); ++c)
             if (report.columns[c].section(u' ', 0, 0) == QLatin1String(name)) return c;
         return -1;
     };
-    const int fio = column("fio"), hours = column("sum_time"), summa = column("summa");
-    ASSERT_TRUE(fio >= 0 && hours >= 0 && summa >= 0) << report.columns.join(u',').toStdString();
+    const int worker = column("w_id"), hours = column("sum_time"), summa = column("summa");
+    ASSERT_TRUE(worker >= 0 && hours >= 0 && summa >= 0) << report.columns.join(u',').toStdString();
     for (const QStringList& row : report.rows) {
-        auto& e = expected[row[fio].toStdString()];
+        auto& e = expected[row[worker].toStdString()];
         e.first += row[hours].toLongLong();
         e.second += kopecks(row[summa]);
     }
-    ASSERT_EQ(expected.size(), 2u);   // Андреев (both) and Борисов
+    ASSERT_EQ(expected.size(), 3u);   // both Андреевs and Борисов
     const int colour = column("color");
     EXPECT_EQ(std::count_if(report.rows.begin(), report.rows.end(),
                             [&](const QStringList& row) { return row[colour] == u"5" && row[summa] == u"2.01"; }),
@@ -178,11 +208,11 @@ TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
     app::setPayPeriod(pay, QDate(2024, 3, 1), QDate(2024, 4, 1));
     pay.open();
     for (int r = 0; r < pay.recordCount(); ++r) {
-        auto& g = got[pay.text(r, pay.fieldIndex(QStringLiteral("fio"))).toStdString()];
+        if (pay.text(r, pay.fieldIndex(QStringLiteral("fio"))) == u"Васильев В. В.") continue;   // hourly works alone
+        auto& g = got[pay.text(r, pay.fieldIndex(QStringLiteral("w_id"))).toStdString()];
         g.first += pay.text(r, pay.fieldIndex(QStringLiteral("piece_h"))).toLongLong();
         g.second += kopecks(pay.text(r, pay.fieldIndex(QStringLiteral("piece_sum"))));
     }
-    got.erase("Васильев В. В.");   // hourly works alone
     EXPECT_EQ(got, expected);
 }
 

@@ -24,7 +24,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <map>
+#include <set>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -438,6 +440,175 @@ TEST_F(ReportsTest, PaySheetLinesAreTheDetailedReportsFootersAndTheWorkbookTheSa
     EXPECT_DOUBLE_EQ(x.cell(1, 16, 8)->number, 907.92);
 }
 
+// What the detailed report by workers shows in each worker's footer, read off its pages, by worker
+// id: the hours and amounts of the lines "Хоз. раб. (дн.)" … "Ср. сд. (нч.)", "Сдел." and "Итого:",
+// and the amounts without р/к of the last two; and its grand total (amount, without р/к).
+struct Footer {
+    std::map<QString, std::array<double, 3>> lines;   // caption → hours, amount, without р/к
+};
+double shownNumber(const QString& text) { return text.isEmpty() ? 0 : QString(text).replace(db::systemDecimalPoint(), u'.').toDouble(); }
+
+std::map<qint64, Footer> detailedFooters(const report::Document& doc, db::Query& rows, std::array<double, 2>* grand)
+{
+    const QStringList captions = {QStringLiteral("Хоз. раб. (дн.)"), QStringLiteral("Хоз. раб. (нч.)"), QStringLiteral("Ср. сд. (дн.)"),
+                                  QStringLiteral("Ср. сд. (нч.)"), QStringLiteral("Сдел."), QStringLiteral("Итого:")};
+    std::map<qint64, Footer> out;
+    for (const report::Page& page : doc.pages)
+        for (size_t i = 0; i < page.items.size(); ++i) {
+            const report::PlacedItem& it = page.items[i];
+            if (!captions.contains(it.text)) continue;
+            if (it.record < 0) {   // the report's footer: "Итого:" then the amount and the amount without р/к
+                if (it.text == u"Итого:" && grand && i + 2 < page.items.size())
+                    *grand = {shownNumber(page.items[i + 1].text), shownNumber(page.items[i + 2].text)};
+                continue;
+            }
+            const qint64 worker = rows.value(it.record, rows.fieldIndex(QStringLiteral("w_id"))).toLongLong();
+            out[worker].lines[it.text] = {shownNumber(page.items[i + 1].text), shownNumber(page.items[i + 2].text), shownNumber(page.items[i + 3].text)};
+        }
+    return out;
+}
+
+qint64 kopecks(double v) { return qRound64(v * 100); }
+
+// Every column of every worker's pay sheet line against his footer in the detailed report, keyed by
+// worker id; a worker without a footer has hourly works alone; the totals against the grand total.
+// Returns the workers compared.
+size_t expectPaySheetIsTheReport(db::Query& pay, const std::map<qint64, Footer>& footers, const std::array<double, 2>& grand)
+{
+    auto value = [&](int r, const char* field) { return pay.value(r, pay.fieldIndex(QString::fromLatin1(field))).toDouble(); };
+    struct Column { const char* caption; const char* hours; const char* amount; };
+    const Column columns[] = {
+        {"Хоз. раб. (дн.)", "aux_day_h", "aux_day"}, {"Хоз. раб. (нч.)", "aux_night_h", "aux_night"}, {"Ср. сд. (дн.)", "avg_day_h", "avg_day"},
+        {"Ср. сд. (нч.)", "avg_night_h", "avg_night"}, {"Сдел.", "piece_h", "piece_sum"}, {"Итого:", "total_h", "total"},
+    };
+    size_t matched = 0;
+    double total = 0, net = 0;
+    std::set<qint64> seen;
+    for (int r = 0; r < pay.recordCount(); ++r) {
+        const qint64 worker = pay.value(r, pay.fieldIndex(QStringLiteral("w_id"))).toLongLong();
+        EXPECT_TRUE(seen.insert(worker).second) << "a line per worker: " << worker;
+        total += value(r, "total");
+        net += value(r, "net");
+        const auto f = footers.find(worker);
+        if (f == footers.end()) {
+            EXPECT_EQ(value(r, "piece_h"), 0) << worker << ": no footer, no piece work";
+            EXPECT_EQ(value(r, "piece_sum"), 0) << worker;
+            continue;
+        }
+        ++matched;
+        for (const Column& c : columns) {
+            const auto line = f->second.lines.find(QString::fromUtf8(c.caption));
+            if (line == f->second.lines.end()) {
+                ADD_FAILURE() << worker << ": no line " << c.caption;
+                continue;
+            }
+            EXPECT_EQ(kopecks(line->second[0]), kopecks(value(r, c.hours))) << worker << ' ' << c.caption << " hours";
+            EXPECT_EQ(kopecks(line->second[1]), kopecks(value(r, c.amount))) << worker << ' ' << c.caption;
+        }
+        EXPECT_EQ(kopecks(f->second.lines.at(QStringLiteral("Итого:"))[2]), kopecks(value(r, "net"))) << worker << " without р/к";
+    }
+    EXPECT_EQ(matched, footers.size()) << "every worker of the report has a line";
+    EXPECT_EQ(kopecks(grand[0]), kopecks(total)) << "the report's grand total";
+    EXPECT_EQ(kopecks(grand[1]), kopecks(net)) << "the report's grand total without р/к: the lines' added up";
+    return matched;
+}
+
+// The detailed report of the period as the planner presses it, its footers by worker.
+std::map<qint64, Footer> pressDetailed(Desktop& desktop, ui::ModalScript& script, const QDate& from, const QDate& to, std::array<double, 2>* grand)
+{
+    ReportsWindow* w = desktop.window<ReportsWindow>();
+    w->fromPicker->setDate(from);
+    w->toPicker->setDate(to);
+    WorkersDetailedReport* report = desktop.window<WorkersDetailedReport>();
+    std::map<qint64, Footer> footers;
+    script.then([&](QDialog* d) {
+        qobject_cast<report::PreviewWindow*>(d)->completeLayout();
+        footers = detailedFooters(report->report.document(), report->reportRows, grand);   // the rows are open while it shows
+        d->close();
+    });
+    w->workersDetailedButton->click();
+    return footers;
+}
+
+db::Query& paySheetOf(Desktop& desktop, const QDate& month)
+{
+    PaySheetWindow* pay = desktop.window<PaySheetWindow>();
+    pay->monthBox->setCurrentIndex(month.month() - 1);
+    pay->yearBox->setCurrentIndex(pay->yearBox->findText(QString::number(month.year())));
+    pay->readMonth();
+    return pay->payRows;
+}
+
+// Namesakes, a piece price of three decimals (14.844), hourly works of both kinds by day and by
+// night: each line of the pay sheet is its worker's footer, worked out by hand, and the totals are
+// the lines added up (the report used to give both namesakes one footer with one man's hourly works,
+// and to round the period's hourly works and the total without р/к once).
+TEST_F(ReportsTest, PaySheetIsTheDetailedReportForEveryWorkerAndEveryColumn)
+{
+    const qint64 p1 = plant.worker(QStringLiteral("Петров П. П.")), p2 = plant.worker(QStringLiteral("Петров П. П."));
+    const qint64 s = plant.worker(QStringLiteral("Сидоров С. С."));   // hourly works alone
+    const qint64 g = plant.group(QStringLiteral("Двери"));
+    const qint64 door = plant.operation(plant.item(QStringLiteral("Дверь ДГ-1"), g), plant.kind(QStringLiteral("Сборка")), 0, {14.844});
+    const qint64 frame = plant.operation(plant.item(QStringLiteral("Рама"), g), plant.kind(QStringLiteral("Сварка")), 0, {2.5});
+    plant.record(QDate(2024, 3, 4), 1, p1, door, 3, 0, 14.844, 8);     // 44.532: 44.53
+    plant.record(QDate(2024, 3, 5), 2, p1, frame, 7, 0, 2.5, 2);       // 17.50
+    plant.record(QDate(2024, 3, 4), 3, p2, door, 1, 0, 14.844, 4);     // 14.844: 14.84
+    plant.work(QDate(2024, 3, 6), p1, 7777, g, 3, 14.844);              // 44.532: 44.53
+    plant.work(QDate(2024, 3, 7), p1, 7777, g, 1, 14.844, true);        // 14.844: 14.84
+    plant.work(QDate(2024, 3, 8), p1, 7778, g, 1, 12.37);               // 12.37
+    plant.work(QDate(2024, 3, 9), p2, 7778, g, 5, 14.844, true);        // 74.22
+    plant.work(QDate(2024, 3, 10), s, 7777, g, 1, 10);                  // 10.00
+    plant.work(QDate(2024, 3, 11), s, 7778, g, 3, 14.844, true);        // 44.532: 44.53
+    startProgram();
+    std::array<double, 2> grand{};
+    const std::map<qint64, Footer> footers = pressDetailed(*desktop, script, from, to, &grand);
+    db::Query& pay = paySheetOf(*desktop, from);
+    EXPECT_EQ(rec.texts(), QString());
+    ASSERT_EQ(pay.recordCount(), 3);
+    EXPECT_EQ(expectPaySheetIsTheReport(pay, footers, grand), 2u);
+
+    // by hand: hours and amounts of each kind, the total, the total without р/к
+    struct Line { qint64 worker; double pieceH, piece, auxDay, auxNight, avgDay, avgNight, totalH, total, net; };
+    const Line expected[] = {
+        {p1, 10, 62.03, 44.53, 14.84, 12.37, 0, 15, 133.77, 111.48},   // 133.77 / 1.2 = 111.475: half a kopeck up
+        {p2, 4, 14.84, 0, 0, 0, 74.22, 9, 89.06, 74.22},
+        {s, 0, 0, 10.00, 0, 0, 44.53, 4, 54.53, 45.44},
+    };
+    for (const Line& l : expected) {
+        int r = 0;
+        while (r < pay.recordCount() && pay.value(r, pay.fieldIndex(QStringLiteral("w_id"))).toLongLong() != l.worker) ++r;
+        ASSERT_LT(r, pay.recordCount()) << l.worker;
+        auto v = [&](const char* f) { return kopecks(pay.value(r, pay.fieldIndex(QString::fromLatin1(f))).toDouble()); };
+        EXPECT_EQ(v("piece_h"), kopecks(l.pieceH)) << l.worker;
+        EXPECT_EQ(v("piece_sum"), kopecks(l.piece)) << l.worker;
+        EXPECT_EQ(v("aux_day"), kopecks(l.auxDay)) << l.worker;
+        EXPECT_EQ(v("aux_night"), kopecks(l.auxNight)) << l.worker;
+        EXPECT_EQ(v("avg_day"), kopecks(l.avgDay)) << l.worker;
+        EXPECT_EQ(v("avg_night"), kopecks(l.avgNight)) << l.worker;
+        EXPECT_EQ(v("total_h"), kopecks(l.totalH)) << l.worker;
+        EXPECT_EQ(v("total"), kopecks(l.total)) << l.worker;
+        EXPECT_EQ(v("net"), kopecks(l.net)) << l.worker;
+    }
+    // the grand total: 277.36, of which the hourly works 69.37 and 131.12 (each worker's rounded:
+    // 69.376 would round to 69.38), and without р/к the lines' 231.14 (277.36 / 1.2 would be 231.13)
+    EXPECT_EQ(kopecks(grand[0]), 27736);
+    EXPECT_EQ(kopecks(grand[1]), 23114);
+    const QStringList shown = documentLines(desktop->window<WorkersDetailedReport>()->report.document());
+    EXPECT_TRUE(shown.contains(n("Хоз.р.: | 69.37 | 57.81"))) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.contains(n("Ср.сд.: | 131.12 | 109.27"))) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Петров П. П. | Часы | Брак | Количество | Сумма")), 2) << "a footer each";
+}
+
+TEST(ReportRounding, WithoutTheCoefficientIsToTheKopeckHalfUpAsTheDatabaseRoundsIt)
+{
+    struct Case { double amount, net; };
+    const Case cases[] = {
+        {0.03, 0.03}, {0.01, 0.01}, {100, 83.33}, {133.77, 111.48}, {89.06, 74.22}, {935.50, 779.58},
+        {-0.03, -0.03}, {1089.5, 907.92}, {0, 0}, {0.06, 0.05}, {1234567.89, 1028806.58},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kopecks(netOfCoefficient(c.amount)), kopecks(c.net)) << c.amount;
+}
+
 class PaySheetDemoTest : public ProgramTest {
 protected:
     QString templateName() const override { return QStringLiteral("orbis_demo"); }
@@ -447,45 +618,11 @@ TEST_F(PaySheetDemoTest, EveryLineIsItsWorkersFooterOfTheDetailedReportOnTheDemo
 {
     startProgram();
     const ReportPeriod last = defaultReportPeriod(QDate::currentDate());
-    ReportsWindow* w = desktop->window<ReportsWindow>();
-    w->fromPicker->setDate(last.from);
-    w->toPicker->setDate(last.to);
-    script.then([](QDialog* d) { d->close(); });
-    w->workersDetailedButton->click();   // "Детальный отчет по рабочим", as the planner presses it
-    // each worker's footer line "Итого: | hours | amount | without р/к", and the report's own
-    std::map<QString, QString> footers;
-    QString worker, grand;
-    for (const QString& l : documentLines(desktop->window<WorkersDetailedReport>()->report.document())) {
-        const QStringList parts = l.split(QStringLiteral(" | "));
-        if (parts.size() == 5 && parts[1] == u"Часы") worker = parts[0];
-        if (parts.size() == 4 && parts[0] == u"Итого:") footers[worker] = parts.mid(1).join(u'|');
-        if (parts.size() == 3 && parts[0] == u"Итого:") grand = parts.mid(1).join(u'|');
-    }
+    std::array<double, 2> grand{};
+    const std::map<qint64, Footer> footers = pressDetailed(*desktop, script, last.from, last.to, &grand);
     ASSERT_GT(footers.size(), 20u);
-
-    PaySheetWindow* pay = desktop->window<PaySheetWindow>();
-    pay->monthBox->setCurrentIndex(last.from.month() - 1);
-    pay->yearBox->setCurrentIndex(pay->yearBox->findText(QString::number(last.from.year())));
-    pay->readMonth();
-    db::Query& q = pay->payRows;
-    const QString mask = QStringLiteral("#0.00");
-    double total = 0;
-    size_t matched = 0;
-    for (int r = 0; r < q.recordCount(); ++r) {
-        const QString fio = q.text(r, q.fieldIndex(QStringLiteral("fio")));
-        const double hours = q.value(r, q.fieldIndex(QStringLiteral("total_h"))).toDouble();
-        const double amount = q.value(r, q.fieldIndex(QStringLiteral("total"))).toDouble();
-        total += amount;
-        const auto f = footers.find(fio);
-        if (f == footers.end()) {
-            EXPECT_EQ(q.value(r, q.fieldIndex(QStringLiteral("piece_h"))).toDouble(), 0) << fio.toStdString() << ": no footer, no piece work";
-            continue;
-        }
-        ++matched;
-        EXPECT_EQ(db::formatMask(hours, mask) + u'|' + db::formatMask(amount, mask) + u'|' + withoutCoefficient(amount), f->second) << fio.toStdString();
-    }
-    EXPECT_EQ(matched, footers.size()) << "every worker of the report has a line";
-    EXPECT_EQ(db::formatMask(total, mask) + u'|' + withoutCoefficient(total), grand) << "the report's grand total";
+    EXPECT_GT(expectPaySheetIsTheReport(paySheetOf(*desktop, last.from), footers, grand), 20u);
+    EXPECT_EQ(rec.texts(), QString());
 }
 
 TEST_F(ReportsTest, WorkersAreMatchedByTheirNumberInTheEnterpriseRegister)

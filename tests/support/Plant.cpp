@@ -15,10 +15,10 @@ qint64 Plant::scalar(const QString& sql)
     return r.rows() ? r.integer(0, 0) : 0;
 }
 
-qint64 Plant::worker(const QString& fio, const QString& position)
+qint64 Plant::worker(const QString& fio, const QString& department, const QString& position)
 {
-    return scalar(QStringLiteral("insert into accounts_dep.person(fio, s_staffpos_hl) values('%1', '%2') returning id")
-                      .arg(sqlQuote(fio), sqlQuote(position)));
+    return scalar(QStringLiteral("insert into accounts_dep.person(fio, s_staffpos_hl, staff_position) values('%1', '%2', '%3') returning id")
+                      .arg(sqlQuote(fio), sqlQuote(department), sqlQuote(position)));
 }
 
 void Plant::setWorkerCode(qint64 id, const QString& sCode)

@@ -13,7 +13,9 @@ class Plant {
 public:
     explicit Plant(db::Connection& c) : c_(c) {}
 
-    qint64 worker(const QString& fio, const QString& position = QString());
+    // department: s_staffpos_hl, which the workers list shows as "Должность"; position: the one the card
+    // saves and the time sheet Т-13 prints
+    qint64 worker(const QString& fio, const QString& department = QString(), const QString& position = QString());
     void setWorkerCode(qint64 id, const QString& sCode);   // the enterprise person's s_code
     qint64 group(const QString& name, bool excluded = false);
     qint64 item(const QString& mark, qint64 group, double boxes = 1);

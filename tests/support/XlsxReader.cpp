@@ -71,11 +71,19 @@ XlsxReader::XlsxReader(const QString& path)
     // Workbook: the sheets' names and their parts.
     bool found = false;
     std::vector<std::pair<QString, QString>> sheetIds; // name, relationship id
+    std::map<int, QString> printTitles;                // by sheet (from 0): "$13:$16"
     {
         QXmlStreamReader x(zip.read("xl/workbook.xml", &found));
-        while (!x.atEnd())
-            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"sheet")
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement) continue;
+            if (x.name() == u"sheet") {
                 sheetIds.emplace_back(x.attributes().value(QLatin1String("name")).toString(), x.attributes().value(QLatin1String("r:id")).toString());
+            } else if (x.name() == u"definedName" && x.attributes().value(QLatin1String("name")) == u"_xlnm.Print_Titles") {
+                const int sheet = x.attributes().value(QLatin1String("localSheetId")).toInt();
+                const QString ref = x.readElementText();   // 'Лист1'!$13:$16
+                printTitles[sheet] = ref.mid(ref.lastIndexOf(u'!') + 1);
+            }
+        }
     }
     std::map<QString, QString> targets;
     {
@@ -127,6 +135,7 @@ XlsxReader::XlsxReader(const QString& path)
     for (const auto& [name, id] : sheetIds) {
         Sheet s;
         s.name = name;
+        if (printTitles.count(int(sheets_.size()))) s.print.repeatedRows = printTitles[int(sheets_.size())];
         QString target = targets[id];
         if (target.startsWith(u'/')) target.remove(0, 1);
         else target.prepend(QStringLiteral("xl/"));
@@ -141,6 +150,12 @@ XlsxReader::XlsxReader(const QString& path)
             const auto a = x.attributes();
             if (x.name() == u"mergeCell") {
                 s.merges << a.value(QLatin1String("ref")).toString();
+            } else if (x.name() == u"brk" && a.value(QLatin1String("man")) == u"1") {
+                s.print.pageStarts.push_back(a.value(QLatin1String("id")).toInt() + 1);
+            } else if (x.name() == u"oddFooter") {
+                s.print.footer = x.readElementText();
+            } else if (x.name() == u"pageSetup") {
+                s.print.scale = a.value(QLatin1String("scale")).toInt();
             } else if (x.name() == u"col") {
                 for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c) s.widths[c] = a.value(QLatin1String("width")).toDouble();
             } else if (x.name() == u"c") {
@@ -208,6 +223,12 @@ const XlsxCell* XlsxReader::cell(int sheet, int column, int row) const
 int XlsxReader::cellCount(int sheet) const
 {
     return sheet < 1 || sheet > int(sheets_.size()) ? 0 : int(sheets_[size_t(sheet - 1)].cells.size());
+}
+
+const XlsxReader::Print& XlsxReader::print(int sheet) const
+{
+    static const Print none;
+    return sheet >= 1 && sheet <= int(sheets_.size()) ? sheets_[size_t(sheet - 1)].print : none;
 }
 
 QStringList XlsxReader::mergedRanges(int sheet) const

@@ -34,12 +34,23 @@ public:
     // the sheet's merged ranges as written ("A1:C2")
     QStringList mergedRanges(int sheet) const;
 
+    // How the sheet prints: the rows a new page starts at (from 1), the rows repeated at the top of
+    // every page ("$13:$16", empty for none), the footer as written ("&CСтраница &P из &N"), the scale
+    // in percent (0 when none is written).
+    struct Print {
+        std::vector<int> pageStarts;
+        QString repeatedRows, footer;
+        int scale = 0;
+    };
+    const Print& print(int sheet) const;
+
 private:
     struct Sheet {
         QString name;
         std::map<std::pair<int, int>, XlsxCell> cells; // (row, column)
         std::map<int, double> widths;
         QStringList merges;
+        Print print;
     };
     QString error_;
     std::vector<Sheet> sheets_;

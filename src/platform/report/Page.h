@@ -44,6 +44,7 @@ struct PlacedItem {
     Align align = Align::Left;
     QColor background;            // invalid: transparent
     Frame frame;
+    int record = -1;              // the row a detail or group band was placed for; -1 for the others
 };
 
 struct Page {

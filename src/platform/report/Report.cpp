@@ -4,8 +4,12 @@
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QPageSize>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdlib>
 
@@ -91,6 +95,11 @@ double Context::sumOver(int first, int last, const RowFn& value) const
     double s = 0;
     for (int r = first; r <= last; ++r) s += value(Row(q_, r));
     return s;
+}
+
+void Context::each(const std::function<void(const Row&)>& visit) const
+{
+    for (int r = first_; r <= last_; ++r) visit(Row(q_, r));
 }
 
 double Context::sum(const QString& field) const { return sumOver(first_, last_, field); }
@@ -183,6 +192,61 @@ QString displayText(const Value& v, const QString& mask)
     }
     if (const auto* s = std::get_if<QString>(&v)) return *s;
     return QString();
+}
+
+// ---- measuring texts -------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kDotsPerMm = 600 / 25.4;
+constexpr double kTextPad = 0.5;           // the painter keeps texts half a millimetre from a cell's sides
+constexpr double kSmallestWrapped = 5;     // points
+
+// The metrics of a font on a page of 600 dots an inch, as the PDF and the printer lay texts out.
+QFontMetricsF metrics(const Font& f)
+{
+    static QImage page = [] {
+        QImage img(1, 1, QImage::Format_Mono);
+        img.setDotsPerMeterX(int(kDotsPerMm * 1000 + 0.5));
+        img.setDotsPerMeterY(int(kDotsPerMm * 1000 + 0.5));
+        return img;
+    }();
+    QFont q(f.family);
+    q.setPointSizeF(f.size);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    return QFontMetricsF(q, &page);
+}
+
+} // namespace
+
+double textWidth(const QString& text, const Font& font) { return metrics(font).horizontalAdvance(text) / kDotsPerMm; }
+double lineHeight(const Font& font) { return metrics(font).height() / kDotsPerMm; }
+
+QStringList wrapLines(const QString& text, const Font& font, double width)
+{
+    const QFontMetricsF m = metrics(font);
+    const double max = width * kDotsPerMm;
+    QStringList out;
+    QString line;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        const QString tried = line.isEmpty() ? word : line + u' ' + word;
+        if (m.horizontalAdvance(tried) <= max) {
+            line = tried;
+            continue;
+        }
+        if (!line.isEmpty()) out << line;
+        line = word;
+        // a word longer than the whole line goes at its letters
+        while (m.horizontalAdvance(line) > max && line.size() > 1) {
+            int fit = 1;
+            while (fit < line.size() && m.horizontalAdvance(line.left(fit + 1)) <= max) ++fit;
+            out << line.left(fit);
+            line = line.mid(fit);
+        }
+    }
+    if (!line.isEmpty()) out << line;
+    return out;
 }
 
 // ---- layout ---------------------------------------------------------------------------------
@@ -319,6 +383,7 @@ private:
         if (band.height <= 0) return;
         Page& page = doc.pages.back();
         const Context ctx(q, Row(q, row), first, last, rows, int(doc.pages.size()));
+        const int record = ofRow(band) ? row : -1;
         if (band.background.isValid() || band.frame.any()) {
             PlacedItem box;
             box.rect = QRectF(left, top, width, band.height);
@@ -333,14 +398,54 @@ private:
             p.align = it.alignment;
             p.background = it.backgroundColor;
             p.frame = it.frameLines;
+            p.record = record;
             switch (it.kind) {
             case Item::Kind::Label: p.text = it.text; break;
             case Item::Kind::Field: p.text = fieldText(ctx.row(), it); break;
             case Item::Kind::Expression: p.text = displayText(it.expression(ctx), it.displayMask); break;
             }
+            if (it.wrapText && !p.text.isEmpty()) {
+                placeWrapped(page, std::move(p));
+                continue;
+            }
             page.items.push_back(std::move(p));
         }
         if (&band != &rep.pageFooter) y = top + band.height;
+    }
+
+    // The detail and the group bands stand for a row (or a group's last one); headers and footers do not.
+    bool ofRow(const Band& band) const
+    {
+        if (&band == &rep.reportFooter || &band == &rep.pageFooter) return false;
+        for (const Band& h : rep.headers())
+            if (&band == &h) return false;
+        return true;
+    }
+
+    // A text broken into the lines that fit its item (made smaller while they do not fit its height):
+    // the item's box without text, then a line each, in the middle of the item's height.
+    static void placeWrapped(Page& page, PlacedItem p)
+    {
+        const double width = p.rect.width() - 2 * kTextPad;
+        QStringList lines = wrapLines(p.text, p.font, width);
+        while (lines.size() * lineHeight(p.font) > p.rect.height() && p.font.size > kSmallestWrapped) {
+            p.font.size = std::max(kSmallestWrapped, p.font.size - 0.5);
+            lines = wrapLines(p.text, p.font, width);
+        }
+        const double h = lineHeight(p.font);
+        double y = p.rect.top() + std::max(0.0, (p.rect.height() - lines.size() * h) / 2);
+        PlacedItem box = p;
+        box.text.clear();
+        page.items.push_back(std::move(box));
+        for (const QString& line : lines) {
+            PlacedItem l = p;
+            l.rect = QRectF(p.rect.left(), y, p.rect.width(), h);
+            l.text = line;
+            l.background = QColor();
+            l.frame = Frame::none();
+            page.items.push_back(std::move(l));
+            y += h;
+        }
     }
 
     // A field item's text; its column is looked up by name once a layout, not once a row.

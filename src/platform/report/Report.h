@@ -101,6 +101,8 @@ public:
 
     double sum(const QString& field) const;
     double sum(const RowFn& value) const;
+    // Each row of the band's scope in order (for figures that are not a plain sum).
+    void each(const std::function<void(const Row&)>& visit) const;
     double total(const QString& field) const;
     double total(const RowFn& value) const;
     int count() const { return last_ - first_ + 1; }   // rows in the band's scope
@@ -133,8 +135,13 @@ struct Item {
     Align alignment = Align::Left;
     QColor backgroundColor;               // invalid: transparent
     Frame frameLines;
+    // The text broken into lines at its spaces to fit the item's width, the lines standing one under
+    // another in the middle of its height; a text whose lines do not fit the height is set smaller,
+    // down to 5 points. Otherwise a text stays on one line and is cut at the item's edges.
+    bool wrapText = false;
 
     Item& bold(bool on = true) { font.bold = on; return *this; }
+    Item& wrap(bool on = true) { wrapText = on; return *this; }
     Item& pt(double size) { font.size = size; return *this; }
     Item& family(const QString& name) { font.family = name; return *this; }
     Item& left() { alignment = Align::Left; return *this; }
@@ -244,5 +251,13 @@ private:
 // The text an item shows for a value: blank for nothing and for a number that is not finite
 // (a division by zero), the mask or the general form for a number, a text as it is.
 QString displayText(const Value& v, const QString& mask);
+
+// Measured as a printer or a PDF draws it (600 dots an inch), in millimetres: a text's width on one
+// line, and the height of a line.
+double textWidth(const QString& text, const Font& font);
+double lineHeight(const Font& font);
+// The lines of `text` that each fit `width` mm in the font: broken at spaces, a word longer than the
+// line at its letters.
+QStringList wrapLines(const QString& text, const Font& font, double width);
 
 } // namespace report

@@ -8,6 +8,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -292,7 +293,10 @@ double Workbook::columnWidth(int sheet, int column) const
 {
     if (check(sheet, column, 1) != Status::Ok) return 0;
     const Sheet& s = *sheets_[size_t(sheet - 1)];
-    if (s.fit.size() < size_t(column) || !s.fit[size_t(column - 1)]) return 0;
+    if (s.fit.size() < size_t(column) || !s.fit[size_t(column - 1)]) {
+        const auto set = s.widths.find(column);
+        return set == s.widths.end() ? 0 : set->second;
+    }
     double w = 0;
     for (const std::vector<Cell>& r : s.rows)
         if (r.size() >= size_t(column)) w = std::max(w, textWidth(r[size_t(column - 1)].text, r[size_t(column - 1)].bold));
@@ -375,6 +379,17 @@ bool Workbook::writeFile(const QByteArray& path, QString* error) const
         if (s.print.landscape || s.print.fitToWidth || s.print.margin > 0) worksheet_set_paper(ws, 9);   // A4
         if (s.print.fitToWidth) worksheet_fit_to_pages(ws, 1, 0);
         if (s.print.margin > 0) worksheet_set_margins(ws, s.print.margin, s.print.margin, s.print.margin, s.print.margin);
+        if (s.print.scale > 0) worksheet_set_print_scale(ws, uint16_t(std::clamp(s.print.scale, 10, 400)));
+        if (s.print.repeatFirst > 0) worksheet_repeat_rows(ws, lxw_row_t(s.print.repeatFirst - 1), lxw_row_t(std::max(s.print.repeatFirst, s.print.repeatLast) - 1));
+        if (!s.print.footer.isEmpty()) worksheet_set_footer(ws, utf8(s.print.footer));
+        if (!s.print.pageStarts.empty()) {
+            // the format holds at most 1023 breaks; a break stands above the row it names
+            std::vector<lxw_row_t> breaks;
+            for (int r : s.print.pageStarts)
+                if (r > 1 && breaks.size() < 1023) breaks.push_back(lxw_row_t(r - 1));
+            breaks.push_back(0);
+            worksheet_set_h_pagebreaks(ws, breaks.data());
+        }
 
         std::vector<double> widths(s.fit.size(), 0.0);
         for (size_t r = 0; r < s.rows.size() && !failed; ++r) {

@@ -68,6 +68,11 @@ struct PrintSetup {
     bool landscape = false;
     bool fitToWidth = false;   // scaled to one page wide (as many pages down as it takes)
     double margin = 0;         // inches on every side; 0: the spreadsheet's own
+    int scale = 0;             // percent, 10–400 (a spreadsheet honours the page breaks below only
+                               // at a scale, not when fitting to the width); 0: the spreadsheet's own
+    int repeatFirst = 0, repeatLast = 0;   // rows (from 1) printed again at the top of every page; 0: none
+    QString footer;            // in the spreadsheet's codes: "&CСтраница &P из &N"
+    std::vector<int> pageStarts;           // rows (from 1) that begin a new page
 };
 
 // How a cell's text goes into the file.
@@ -114,7 +119,8 @@ public:
 
     // The cell as written, nullptr when nothing was ever written there.
     const Cell* cell(int sheet, int column, int row) const;
-    // Width the column gets in the file, 0 for the default width.
+    // Width the column gets in the file (the one set, or the widest text's when it fits its texts),
+    // 0 for the default width.
     double columnWidth(int sheet, int column) const;
 
     // Writes the whole workbook into `path` atomically: a temporary file beside it is filled
