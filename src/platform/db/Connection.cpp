@@ -49,17 +49,18 @@ QString ConnectionSettings::libpqConnInfo() const
     add("password", password);
     add("sslmode", sslMode);
     parts << QStringLiteral("connect_timeout=5") << QStringLiteral("client_encoding=UTF8")
-          << QStringLiteral("application_name='orbis-tabel'");
+          << QStringLiteral("application_name=") + connValue(applicationName);
     return parts.join(u' ');
 }
 
 Connection::Connection() = default;
 Connection::~Connection() { close(); }
 
-void Connection::open()
+void Connection::open() { open(ConnectionSettings::fromOdbc(connectionString_)); }
+
+void Connection::open(const ConnectionSettings& s)
 {
     close();
-    const ConnectionSettings s = ConnectionSettings::fromOdbc(connectionString_);
     PGconn* c = PQconnectdb(s.libpqConnInfo().toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK) {
         const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();

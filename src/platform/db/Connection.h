@@ -14,6 +14,7 @@ namespace db {
 // The keywords of the connection string that reach the server; the rest belonged to the old driver.
 struct ConnectionSettings {
     QString database, server, port = QStringLiteral("5432"), user, password, sslMode;
+    QString applicationName = QStringLiteral("orbis-tabel");   // what the server's views show for the session
     static ConnectionSettings fromOdbc(const QString& connectionString);
     QString libpqConnInfo() const;
 };
@@ -31,6 +32,9 @@ public:
     // Connects (gives up after 5 seconds without an answer); the session gets UTF-8 and the
     // day-first date style. Throws DbError with the server's reason.
     void open();
+    // The same from settings given piece by piece (a person's name and password as typed, which
+    // the connection string's ";" and "=" could not carry).
+    void open(const ConnectionSettings& settings);
     void close();
     bool connected() const { return conn_ != nullptr; }
 
