@@ -47,6 +47,10 @@ bool WebDriver::start()
     }
     const quint16 port = freePort();
     base_ = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    // the browser speaks Russian, as the plant's tablets do (dates and months in the boxes)
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ru"));
+    driver_.setProcessEnvironment(env);
     driver_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     driver_.setStandardOutputFile(QProcess::nullDevice());
     driver_.start(chromedriver, {QStringLiteral("--port=%1").arg(port)});
@@ -69,13 +73,14 @@ bool WebDriver::start()
     profile_ = profile.path();
     QJsonArray args;
     for (const char* a : {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                          "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage", "--window-size=1280,900", "--lang=ru-RU"})
+                          "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage", "--window-size=1280,900", "--lang=ru"})
         args.append(QString::fromLatin1(a));
     args.append(QStringLiteral("--user-data-dir=") + profile_);
     const QJsonObject caps{{QStringLiteral("alwaysMatch"),
                             QJsonObject{{QStringLiteral("browserName"), QStringLiteral("chrome")},
                                         {QStringLiteral("goog:chromeOptions"),
-                                         QJsonObject{{QStringLiteral("binary"), chromium}, {QStringLiteral("args"), args}}}}}};
+                                         QJsonObject{{QStringLiteral("binary"), chromium}, {QStringLiteral("args"), args},
+                                                     {QStringLiteral("prefs"), QJsonObject{{QStringLiteral("intl.accept_languages"), QStringLiteral("ru-RU,ru")}}}}}}}};
     const QJsonValue v = call("POST", QStringLiteral("/session"), QJsonObject{{QStringLiteral("capabilities"), caps}});
     session_ = v.toObject().value(QStringLiteral("sessionId")).toString();
     if (session_.isEmpty()) {
