@@ -54,6 +54,27 @@ std::optional<double> lowestNormPrice(db::Connection& c, qint64 operation)
     return r.number(0, 0);
 }
 
+RecordChoice readChoice(db::Connection& c, qint64 worker, qint64 operation, qint64 record)
+{
+    const db::Result r = c.exec(QStringLiteral(
+        "select (select btrim(fio) from accounts_dep.person where id = $1),\n"
+        "       (select btrim(izdel.marka) || '; ' || btrim(vid_oper.vid) || '; '\n"
+        "               || case when oper.naimen = 0 then 'Готовая продукция' else 'Заготовки' end\n"
+        "          from accounts_dep.oper join accounts_dep.izdel on izdel.id = oper.i_id join accounts_dep.vid_oper on vid_oper.id = oper.vid\n"
+        "         where oper.id = $2),\n"
+        "       (select i_id from accounts_dep.oper where id = $2),\n"
+        "       (select min(price) from accounts_dep.norm where o_id = $2),\n"
+        "       (select cena from accounts_dep.smena where id = $3 and o_id = $2)"),
+        {worker, operation, record});
+    RecordChoice out;
+    out.workerName = r.text(0, 0);
+    out.operationText = r.text(0, 1);
+    out.item = r.integer(0, 2);
+    if (!r.isNull(0, 3)) out.lowestPrice = r.number(0, 3);
+    if (!r.isNull(0, 4)) out.recordPrice = r.number(0, 4);
+    return out;
+}
+
 QString priceStatementText(double price) { return db::sqlNumber(db::roundHalfEven(price, 4)); }
 
 QString priceDisplayText(double price) { return db::formatGeneral(db::roundHalfEven(price, 4)); }

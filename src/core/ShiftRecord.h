@@ -107,4 +107,15 @@ std::optional<EntryProblem> checkEntry(const ShiftRecordTyped& typed, ShiftRecor
 // has no norm rows (or is gone).
 std::optional<double> lowestNormPrice(db::Connection& c, qint64 operation);
 
+// What the pickers hand the record dialog, read in one statement for a front that has no pickers:
+// the worker's name and the operation's text as the dialog shows them (empty when not there), the
+// operation's item and lowest norm price, and for a copy or change of a record (`record` > 0) that
+// record's own price while its operation is the one given.
+struct RecordChoice {
+    QString workerName, operationText;   // "КС-12; Сборка; Готовая продукция"
+    qint64 item = 0;
+    std::optional<double> lowestPrice, recordPrice;
+};
+RecordChoice readChoice(db::Connection& c, qint64 worker, qint64 operation, qint64 record = 0);
+
 } // namespace app

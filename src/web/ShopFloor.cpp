@@ -154,25 +154,21 @@ QJsonObject findOperations(db::Connection& c, const QString& text, int limit)
 
 Price priceOf(db::Connection& c, app::ProductionCalendar& calendar, qint64 operation, const QDate& date, int shift, qint64 copyOf)
 {
+    return priceOf(app::readChoice(c, 0, operation, copyOf), calendar, date, shift);
+}
+
+Price priceOf(const app::RecordChoice& choice, app::ProductionCalendar& calendar, const QDate& date, int shift)
+{
     Price p;
-    const db::Result r = c.exec(QStringLiteral(
-        "select btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen, oper.i_id\n"
-        "  from accounts_dep.oper join accounts_dep.izdel on izdel.id = oper.i_id join accounts_dep.vid_oper on vid_oper.id = oper.vid\n"
-        " where oper.id = $1"),
-        {operation});
-    if (r.rows() != 1) return p;
+    if (choice.operationText.isEmpty()) return p;
     p.found = true;
-    p.description = r.text(0, 0) + QStringLiteral("; ") + r.text(0, 1) + QStringLiteral("; ") + kindName(r.integer(0, 2));
-    p.item = r.integer(0, 3);
+    p.description = choice.operationText;
+    p.item = choice.item;
     p.paint = app::isPaintOperation(p.description);
-    p.base = app::lowestNormPrice(c, operation).value_or(0);
+    p.base = choice.lowestPrice.value_or(0);
     p.dayOff = date.isValid() && calendar.isDayOff(date);
-    p.price = app::scaledPiecePrice(p.base, p.dayOff, shift);
-    if (copyOf > 0) {
-        // the desktop's copy and change keep the record's own price while its operation stays
-        const db::Result s = c.exec(QStringLiteral("select cena from accounts_dep.smena where id = $1 and o_id = $2"), {copyOf, operation});
-        if (s.rows() == 1) p.price = s.number(0, 0);
-    }
+    // the desktop's copy and change keep the record's own price while its operation stays
+    p.price = choice.recordPrice ? *choice.recordPrice : app::scaledPiecePrice(p.base, p.dayOff, shift);
     return p;
 }
 
@@ -214,17 +210,13 @@ QJsonObject saveRecord(db::Connection& c, app::ProductionCalendar& calendar, con
     try {
         if (!form.date.isValid()) return problem(QStringLiteral("Укажите дату."), QStringLiteral("date"));
         if (form.shift < 1 || form.shift > 4) return problem(QStringLiteral("Укажите смену."), QStringLiteral("shift"));
-        QString workerName;
-        if (form.worker > 0) {
-            const db::Result w = c.exec(QStringLiteral("select btrim(fio) from accounts_dep.person where id = $1"), {form.worker});
-            if (w.rows() == 1) workerName = w.text(0, 0);
-        }
-        const Price p = form.operation > 0 ? priceOf(c, calendar, form.operation, form.date, form.shift, form.copyOf > 0 ? form.copyOf : form.id)
-                                           : Price();
+        // the worker's name and the operation's text, item and price, as the pickers hand them to the dialog
+        const app::RecordChoice choice = app::readChoice(c, form.worker, form.operation, form.copyOf > 0 ? form.copyOf : form.id);
+        const Price p = priceOf(choice, calendar, form.date, form.shift);
         app::ShiftRecordEntry entry;
         // the desktop dialog's own check and messages
         if (const std::optional<app::EntryProblem> bad =
-                app::checkEntry({workerName, p.description, form.quantity, form.rejects, form.hours, form.colour}, entry))
+                app::checkEntry({choice.workerName, p.description, form.quantity, form.rejects, form.hours, form.colour}, entry))
             return problem(bad->message, fieldName(bad->field));
         entry.id = form.id;
         entry.worker = form.worker;

@@ -11,6 +11,7 @@ class Connection;
 }
 namespace app {
 class ProductionCalendar;
+struct RecordChoice;
 }
 
 namespace web {
@@ -49,6 +50,7 @@ struct Price {
     qint64 item = 0;
 };
 Price priceOf(db::Connection& c, app::ProductionCalendar& calendar, qint64 operation, const QDate& date, int shift, qint64 copyOf = 0);
+Price priceOf(const app::RecordChoice& choice, app::ProductionCalendar& calendar, const QDate& date, int shift);
 QJsonObject priceJson(const Price& p);
 
 // What a page sends to save a record: the ids picked and the boxes' texts.

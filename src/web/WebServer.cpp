@@ -339,6 +339,7 @@ bool readSettings(const QStringList& arguments, ServerSettings& out, QString& me
         else if (a == u"--certificate") values.insert(QStringLiteral("WEB_CERTIFICATE"), next());
         else if (a == u"--key") values.insert(QStringLiteral("WEB_KEY"), next());
         else if (a == u"--port") values.insert(QStringLiteral("PORT"), next());
+        else if (a == u"--threads") values.insert(QStringLiteral("WEB_THREADS"), next());
         else if (a == u"--conf") next();
         else if (a.startsWith(u"--")) {
             message = QStringLiteral("Неизвестный параметр %1").arg(a);
@@ -370,6 +371,7 @@ bool readSettings(const QStringList& arguments, ServerSettings& out, QString& me
         return false;
     }
     out.port = quint16(port);
+    if (values.contains(QStringLiteral("WEB_THREADS"))) out.threads = std::clamp(values.value(QStringLiteral("WEB_THREADS")).toInt(), 1, 256);
     out.certificate = values.value(QStringLiteral("WEB_CERTIFICATE"));
     out.key = values.value(QStringLiteral("WEB_KEY"));
     if (out.certificate.isEmpty() != out.key.isEmpty()) {

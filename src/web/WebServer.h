@@ -23,7 +23,7 @@ struct ServerSettings {
     QHostAddress address = QHostAddress::LocalHost;
     quint16 port = 8080;               // 0: any free port
     QString certificate, key;          // PEM files: TLS when both are given
-    int threads = 64;                  // requests served at once
+    int threads = 16;                  // requests served at once (each on its own person's connection)
 };
 
 class WebServer : public QObject {

@@ -11,12 +11,6 @@
 
 namespace testing_support {
 
-// What the access work will grant the foremen, given here until its roles land in this branch:
-// the group roles of the program (a worker's is the schema's own), and for the foremen reading the
-// reference data and the records, adding records and writing the timesheet day their save
-// derives. Nothing to PUBLIC.
-void grantsUntilRolesLand(db::Connection& c);
-
 // The server's JSON API asked directly, as a script would, with the cookie and token of a login.
 class ApiClient {
 public:
