@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
-#include <QHttpServerResponse>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QJsonDocument>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -16,9 +18,17 @@
 
 namespace web {
 
+// An answer as it goes to the socket. Qt's own answer types are not used for the answers that come
+// back from the pool: its HTTP server (6.4) writes those to the request's socket even when the
+// client has gone meanwhile, and the server falls over; here the socket is asked first.
+struct Answer {
+    int status = 200;
+    QByteArray type, body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+};
+
 namespace {
 
-using Status = QHttpServerResponse::StatusCode;
 constexpr const char* kCookie = "orbis_session";
 
 // What a handler needs of a request, copied on the server's thread before the work goes to the pool.
@@ -48,29 +58,12 @@ Call callOf(const QHttpServerRequest& r)
     return c;
 }
 
-// The headers every answer carries: nothing kept by caches or proxies, nothing framed or sniffed,
-// scripts and styles from this server alone.
-void secure(QHttpServerResponse& r, bool tls)
+Answer json(const QJsonObject& o, int status = 200)
 {
-    r.setHeader("Cache-Control", "no-store");
-    r.setHeader("X-Content-Type-Options", "nosniff");
-    r.setHeader("X-Frame-Options", "DENY");
-    r.setHeader("Referrer-Policy", "no-referrer");
-    r.setHeader("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'; form-action 'self'; base-uri 'none'");
-    if (tls) r.setHeader("Strict-Transport-Security", "max-age=31536000");
+    return {status, "application/json; charset=utf-8", QJsonDocument(o).toJson(QJsonDocument::Compact), {}};
 }
 
-QHttpServerResponse json(const QJsonObject& o, bool tls, Status status = Status::Ok)
-{
-    QHttpServerResponse r("application/json; charset=utf-8", QJsonDocument(o).toJson(QJsonDocument::Compact), status);
-    secure(r, tls);
-    return r;
-}
-
-QHttpServerResponse message(const QString& text, bool tls, Status status)
-{
-    return json(QJsonObject{{QStringLiteral("error"), text}}, tls, status);
-}
+Answer message(const QString& text, int status) { return json(QJsonObject{{QStringLiteral("error"), text}}, status); }
 
 QByteArray sessionCookie(const QByteArray& id, bool tls, bool end = false)
 {
@@ -80,12 +73,39 @@ QByteArray sessionCookie(const QByteArray& id, bool tls, bool end = false)
     return c;
 }
 
-QHttpServerResponse redirect(const QByteArray& to, bool tls)
+Answer redirect(const QByteArray& to) { return {302, "text/plain; charset=utf-8", {}, {{"Location", to}}}; }
+
+QByteArray reason(int status)
 {
-    QHttpServerResponse r(Status::Found);
-    r.setHeader("Location", to);
-    secure(r, tls);
-    return r;
+    switch (status) {
+    case 200: return "OK";
+    case 302: return "Found";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 503: return "Service Unavailable";
+    default: return "Error";
+    }
+}
+
+// Writes the answer with the headers every answer carries: nothing kept by caches or proxies,
+// nothing framed or sniffed, scripts and styles from this server alone.
+void send(QTcpSocket* socket, const Answer& a, bool tls)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason(a.status) + "\r\n";
+    auto header = [&](const QByteArray& k, const QByteArray& v) { out += k + ": " + v + "\r\n"; };
+    header("Content-Type", a.type);
+    header("Content-Length", QByteArray::number(a.body.size()));
+    header("Cache-Control", "no-store");
+    header("X-Content-Type-Options", "nosniff");
+    header("X-Frame-Options", "DENY");
+    header("Referrer-Policy", "no-referrer");
+    header("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'; form-action 'self'; base-uri 'none'");
+    if (tls) header("Strict-Transport-Security", "max-age=31536000");
+    for (const auto& [k, v] : a.headers) header(k, v);
+    socket->write(out + "\r\n" + a.body);
 }
 
 QString pageOf(const Person& p) { return p.role == Role::Worker ? QStringLiteral("/month") : QStringLiteral("/shift"); }
@@ -155,50 +175,71 @@ QString WebServer::address() const
     return QStringLiteral("%1://%2:%3/").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"), host).arg(port_);
 }
 
+void WebServer::answer(QHttpServerResponder& responder, std::function<Answer()> work, bool now)
+{
+    // The responder is not kept: it holds the request's socket as a bare pointer. The socket is
+    // watched instead, and the answer written only while it is still there.
+    QPointer<QTcpSocket> socket(responder.socket());
+    const bool tls = tls_;
+    if (now) {
+        send(socket, work(), tls);
+        return;
+    }
+    QtConcurrent::run(&pool_, std::move(work)).then(this, [socket, tls](const Answer& a) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) send(socket, a, tls);
+    });
+}
+
 void WebServer::addRoutes()
 {
     QHttpServer& h = *http_;
-    const bool& tls = tls_;
+    const auto Get = QHttpServerRequest::Method::Get;
+    const auto Post = QHttpServerRequest::Method::Post;
 
     // The pages: one per task, each a plain HTML file with its style and small script.
-    auto page = [this, &tls](const QString& file, bool needsSession) {
-        return [this, &tls, file, needsSession](const QHttpServerRequest& r) {
+    auto page = [this](const QString& file, bool needsSession) {
+        return [this, file, needsSession](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
             const Call c = callOf(r);
-            const std::shared_ptr<Session> s = c.sessionId.isEmpty() ? nullptr : sessions_.find(c.sessionId);
-            if (needsSession && !s) return redirect("/login", tls);
-            if (file.isEmpty()) return redirect(s ? pageOf(s->person).toUtf8() : QByteArray("/login"), tls);
-            QFile f(QStringLiteral(":/web/") + file);
-            f.open(QIODevice::ReadOnly);
-            QHttpServerResponse resp("text/html; charset=utf-8", f.readAll());
-            secure(resp, tls);
-            return resp;
+            answer(responder, [this, c, file, needsSession] {
+                const std::shared_ptr<Session> s = c.sessionId.isEmpty() ? nullptr : sessions_.find(c.sessionId);
+                if (needsSession && !s) return redirect("/login");
+                if (file.isEmpty()) return redirect(s ? pageOf(s->person).toUtf8() : QByteArray("/login"));
+                QFile f(QStringLiteral(":/web/") + file);
+                f.open(QIODevice::ReadOnly);
+                return Answer{200, "text/html; charset=utf-8", f.readAll(), {}};
+            }, true);
         };
     };
-    h.route(QStringLiteral("/"), QHttpServerRequest::Method::Get, page(QString(), false));
-    h.route(QStringLiteral("/login"), QHttpServerRequest::Method::Get, page(QStringLiteral("login.html"), false));
-    h.route(QStringLiteral("/shift"), QHttpServerRequest::Method::Get, page(QStringLiteral("shift.html"), true));
-    h.route(QStringLiteral("/month"), QHttpServerRequest::Method::Get, page(QStringLiteral("month.html"), true));
-    h.route(QStringLiteral("/static/<arg>"), QHttpServerRequest::Method::Get, [&tls](const QString& name, const QHttpServerRequest&) {
-        static const QHash<QString, QByteArray> types = {{QStringLiteral("css"), "text/css; charset=utf-8"},
-                                                         {QStringLiteral("js"), "text/javascript; charset=utf-8"},
-                                                         {QStringLiteral("svg"), "image/svg+xml"}};
-        QFile f(QStringLiteral(":/web/") + name);
-        const QByteArray type = types.value(name.section(u'.', -1));
-        if (name.contains(u'/') || type.isEmpty() || !f.open(QIODevice::ReadOnly)) return message(QStringLiteral("Нет такой страницы."), tls, Status::NotFound);
-        QHttpServerResponse resp(type, f.readAll());
-        secure(resp, tls);
-        return resp;
+    h.route(QStringLiteral("/"), Get, page(QString(), false));
+    h.route(QStringLiteral("/login"), Get, page(QStringLiteral("login.html"), false));
+    h.route(QStringLiteral("/shift"), Get, page(QStringLiteral("shift.html"), true));
+    h.route(QStringLiteral("/month"), Get, page(QStringLiteral("month.html"), true));
+    h.route(QStringLiteral("/static/<arg>"), Get, [this](const QString& name, const QHttpServerRequest&, QHttpServerResponder&& responder) {
+        answer(responder, [name] {
+            static const QHash<QString, QByteArray> types = {{QStringLiteral("css"), "text/css; charset=utf-8"},
+                                                             {QStringLiteral("js"), "text/javascript; charset=utf-8"},
+                                                             {QStringLiteral("svg"), "image/svg+xml"}};
+            QFile f(QStringLiteral(":/web/") + name);
+            const QByteArray type = types.value(name.section(u'.', -1));
+            if (name.contains(u'/') || type.isEmpty() || !f.open(QIODevice::ReadOnly)) return message(QStringLiteral("Нет такой страницы."), 404);
+            return Answer{200, type, f.readAll(), {}};
+        }, true);
     });
 
     // Logging in: the person's own connection, opened with the name and password typed.
-    h.route(QStringLiteral("/api/login"), QHttpServerRequest::Method::Post, [this, &tls](const QHttpServerRequest& r) {
+    h.route(QStringLiteral("/api/login"), Post, [this](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
         const Call c = callOf(r);
         const std::chrono::milliseconds wait = throttle_.waitBeforeTry(c.place);
-        if (wait.count() > 0)
-            return QtFuture::makeReadyFuture(json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Слишком много неудачных попыток входа. Повторите через %1 с.").arg(seconds(wait))},
-                                                              {QStringLiteral("wait"), seconds(wait).toInt()}},
-                                                  tls, Status::TooManyRequests));
-        return QtConcurrent::run(&pool_, [this, c, &tls] {
+        if (wait.count() > 0) {
+            // not even tried before the wait is over
+            answer(responder, [wait] {
+                return json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Слишком много неудачных попыток входа. Повторите через %1 с.").arg(seconds(wait))},
+                                        {QStringLiteral("wait"), seconds(wait).toInt()}},
+                            429);
+            }, true);
+            return;
+        }
+        answer(responder, [this, c] {
             const QJsonObject body = QJsonDocument::fromJson(c.body).object();
             const QString login = body.value(QStringLiteral("login")).toString().trimmed();
             const QString password = body.value(QStringLiteral("password")).toString();
@@ -206,7 +247,7 @@ void WebServer::addRoutes()
                 const std::chrono::milliseconds w = throttle_.failed(c.place);
                 QJsonObject o{{QStringLiteral("error"), QStringLiteral("Неверное имя пользователя или пароль.")}};
                 if (w.count() > 0) o.insert(QStringLiteral("wait"), seconds(w).toInt());
-                return json(o, tls, Status::Unauthorized);
+                return json(o, 401);
             };
             if (login.isEmpty() || password.isEmpty()) return refuse();
             auto s = std::make_unique<Session>();
@@ -218,73 +259,72 @@ void WebServer::addRoutes()
                 s->connection.open(cs);
             } catch (const db::DbError& e) {
                 if (wrongPair(e.message())) return refuse();
-                return message(QStringLiteral("Сервер базы данных недоступен, войти нельзя. Повторите позже.\n(") + e.message().simplified() + u')', tls,
-                               Status::ServiceUnavailable);
+                return message(QStringLiteral("Сервер базы данных недоступен, войти нельзя. Повторите позже.\n(") + e.message().simplified() + u')', 503);
             }
             try {
                 const int version = app::databaseSchemaVersion(s->connection);
-                if (version < app::kSchemaVersion) return message(app::schemaTooOldMessage(version), tls, Status::ServiceUnavailable);
+                if (version < app::kSchemaVersion) return message(app::schemaTooOldMessage(version), 503);
                 s->person = whoIsLoggedIn(s->connection);
             } catch (const db::DbError& e) {
-                return message(refusalText(e.message(), e.sqlState()), tls, Status::Forbidden);
+                return message(refusalText(e.message(), e.sqlState()), 403);
             }
             const Person& p = s->person;
             if (p.privileged)
                 return message(QStringLiteral("Под этой учётной записью в браузере не входят: сервер не ограничивает её своими правилами. "
-                                              "Войдите под своей личной учётной записью."), tls, Status::Forbidden);
-            if (p.role == Role::None)
-                return message(QStringLiteral("У этой учётной записи нет роли в программе. Обратитесь к администратору."), tls, Status::Forbidden);
+                                              "Войдите под своей личной учётной записью."), 403);
+            if (p.role == Role::None) return message(QStringLiteral("У этой учётной записи нет роли в программе. Обратитесь к администратору."), 403);
             if (p.role == Role::Worker && p.worker <= 0)
-                return message(QStringLiteral("Учётная запись не привязана к работнику: обратитесь к администратору."), tls, Status::Forbidden);
+                return message(QStringLiteral("Учётная запись не привязана к работнику: обратитесь к администратору."), 403);
             throttle_.succeeded(c.place);
             const std::shared_ptr<Session> session = sessions_.add(std::move(s));
-            QHttpServerResponse resp = json(QJsonObject{{QStringLiteral("login"), p.login}, {QStringLiteral("role"), roleName(p.role)},
-                                                        {QStringLiteral("page"), pageOf(p)}, {QStringLiteral("token"), QString::fromLatin1(session->token)}},
-                                            tls);
-            resp.setHeader("Set-Cookie", sessionCookie(session->id, tls));
-            return resp;
-        });
+            Answer a = json(QJsonObject{{QStringLiteral("login"), p.login}, {QStringLiteral("role"), roleName(p.role)},
+                                        {QStringLiteral("page"), pageOf(p)}, {QStringLiteral("token"), QString::fromLatin1(session->token)}});
+            a.headers.append({"Set-Cookie", sessionCookie(session->id, tls_)});
+            return a;
+        }, false);
+    });
+
+    h.route(QStringLiteral("/api/logout"), Post, [this](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
+        const Call c = callOf(r);
+        answer(responder, [this, c] {
+            const std::shared_ptr<Session> s = c.sessionId.isEmpty() ? nullptr : sessions_.find(c.sessionId);
+            if (s && c.token != s->token) return message(QStringLiteral("Запрос отклонён: обновите страницу и повторите."), 403);
+            if (s) sessions_.remove(s->id);
+            Answer a = json(QJsonObject{{QStringLiteral("page"), QStringLiteral("/login")}});
+            a.headers.append({"Set-Cookie", sessionCookie({}, tls_, true)});
+            return a;
+        }, true);
     });
 
     // A request of a logged-in person: found by the cookie, a write only with the page's token and
     // from this server's own pages; the work runs on the pool, one request at a time per person.
     using Work = std::function<QJsonObject(Session&, const Call&)>;
-    auto api = [this, &tls](QHttpServerRequest::Method method, const QString& path, Work work) {
-        http_->route(path, method, [this, &tls, work](const QHttpServerRequest& r) {
+    auto api = [this](QHttpServerRequest::Method method, const QString& path, Work work) {
+        http_->route(path, method, [this, work](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
             const Call c = callOf(r);
             const std::shared_ptr<Session> s = c.sessionId.isEmpty() ? nullptr : sessions_.find(c.sessionId);
-            if (!s)
-                return QtFuture::makeReadyFuture(json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Сеанс закончился: войдите снова.")},
-                                                                  {QStringLiteral("login"), true}},
-                                                      tls, Status::Unauthorized));
-            if (c.method != QHttpServerRequest::Method::Get) {
-                const bool sameOrigin = c.origin.isEmpty() || c.origin.endsWith("//" + c.host);
-                if (c.token != s->token || !sameOrigin)
-                    return QtFuture::makeReadyFuture(message(QStringLiteral("Запрос отклонён: обновите страницу и повторите."), tls, Status::Forbidden));
+            if (!s) {
+                answer(responder, [] {
+                    return json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Сеанс закончился: войдите снова.")}, {QStringLiteral("login"), true}}, 401);
+                }, true);
+                return;
             }
-            return QtConcurrent::run(&pool_, [s, c, work, &tls] {
+            if (c.method != QHttpServerRequest::Method::Get && (c.token != s->token || !(c.origin.isEmpty() || c.origin.endsWith("//" + c.host)))) {
+                answer(responder, [] { return message(QStringLiteral("Запрос отклонён: обновите страницу и повторите."), 403); }, true);
+                return;
+            }
+            answer(responder, [s, c, work] {
                 std::lock_guard<std::mutex> one(s->busy);
                 try {
                     const QJsonObject o = work(*s, c);
-                    return json(o, tls, o.contains(QStringLiteral("error")) ? Status::UnprocessableEntity : Status::Ok);
+                    return json(o, o.contains(QStringLiteral("error")) ? 422 : 200);
                 } catch (const db::DbError& e) {
-                    return message(refusalText(e.message(), e.sqlState()), tls, Status::UnprocessableEntity);
+                    return message(refusalText(e.message(), e.sqlState()), 422);
                 }
-            });
+            }, false);
         });
     };
-    const auto Get = QHttpServerRequest::Method::Get;
-    const auto Post = QHttpServerRequest::Method::Post;
 
-    h.route(QStringLiteral("/api/logout"), Post, [this, &tls](const QHttpServerRequest& r) {
-        const Call c = callOf(r);
-        const std::shared_ptr<Session> s = c.sessionId.isEmpty() ? nullptr : sessions_.find(c.sessionId);
-        if (s && c.token != s->token) return message(QStringLiteral("Запрос отклонён: обновите страницу и повторите."), tls, Status::Forbidden);
-        if (s) sessions_.remove(s->id);
-        QHttpServerResponse resp = json(QJsonObject{{QStringLiteral("page"), QStringLiteral("/login")}}, tls);
-        resp.setHeader("Set-Cookie", sessionCookie({}, tls, true));
-        return resp;
-    });
     api(Get, QStringLiteral("/api/session"), [](Session& s, const Call&) {
         return QJsonObject{{QStringLiteral("login"), s.person.login}, {QStringLiteral("role"), roleName(s.person.role)},
                            {QStringLiteral("token"), QString::fromLatin1(s.token)}, {QStringLiteral("today"), QDate::currentDate().toString(Qt::ISODate)},

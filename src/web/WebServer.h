@@ -12,11 +12,15 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class QHttpServer;
+class QHttpServerResponder;
 
 namespace web {
+
+struct Answer;
 
 struct ServerSettings {
     db::ConnectionSettings database;   // server, port, database name; each person gives name and password
@@ -44,6 +48,9 @@ public:
 
 private:
     void addRoutes();
+    // Answers the request: `work` at once on the server's thread, or on the pool; the answer is
+    // written only while the client is still connected.
+    void answer(QHttpServerResponder& responder, std::function<Answer()> work, bool now);
     ServerSettings settings_;
     std::unique_ptr<QHttpServer> http_;
     Sessions sessions_;

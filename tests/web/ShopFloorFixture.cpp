@@ -45,6 +45,8 @@ QJsonObject ApiClient::send(const QByteArray& method, const QString& path, const
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     if (withToken) req.setRawHeader("X-Orbis-Token", token.toLatin1());
     QNetworkReply* r = method == "GET" ? net_.get(req) : net_.post(req, QJsonDocument(body).toJson());
+    // the tests' own certificate, made for the run
+    QObject::connect(r, &QNetworkReply::sslErrors, r, [r] { r->ignoreSslErrors(); });
     QEventLoop loop;
     QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -90,22 +92,24 @@ void ShopFloorTest::SetUp()
 
 void ShopFloorTest::TearDown()
 {
-    if (server_.state() != QProcess::NotRunning) {
-        server_.terminate();
-        if (!server_.waitForFinished(5000)) server_.kill();
+    for (const auto& server : servers_) {
+        server->terminate();
+        if (!server->waitForFinished(5000)) server->kill();
     }
+    servers_.clear();
     // the server's sessions are gone with it; the database can go
     ProgramTest::TearDown();
 }
 
 QString ShopFloorTest::startServer(const QStringList& extra)
 {
-    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server_.start(QStringLiteral(ORBIS_WEB_PROGRAM), QStringList{database->name(), clusterHost(), QStringLiteral("--port"), clusterPort(),
+    QProcess& server = *servers_.emplace_back(std::make_unique<QProcess>());
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(ORBIS_WEB_PROGRAM), QStringList{database->name(), clusterHost(), QStringLiteral("--port"), clusterPort(),
                                                                  QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--conf"),
                                                                  QStringLiteral("/dev/null")} + extra);
     QString line;
-    while (!line.contains(QStringLiteral("http")) && server_.waitForReadyRead(10000)) line += QString::fromUtf8(server_.readAll());
+    while (!line.contains(QStringLiteral("http")) && server.waitForReadyRead(10000)) line += QString::fromUtf8(server.readAll());
     const qsizetype at = line.indexOf(QStringLiteral("http"));
     EXPECT_GE(at, 0) << "the server printed no address: " << line.toStdString();
     return at < 0 ? QString() : line.mid(at).section(u'/', 0, 2);

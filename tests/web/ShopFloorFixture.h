@@ -42,14 +42,14 @@ protected:
     QString password(const QString& login) const { return passwords_.value(login); }
     // The login page, filled in and sent; waits for the page it leads to.
     void logIn(const QString& login);
-    // Starts the server on the test's database; its address ("http://127.0.0.1:PORT").
+    // Starts a server on the test's database (SetUp starts one); its address ("http://127.0.0.1:PORT").
     QString startServer(const QStringList& extra = {});
 
     QString base;
     static WebDriver* browser;
 
 private:
-    QProcess server_;
+    std::vector<std::unique_ptr<QProcess>> servers_;
     QHash<QString, QString> passwords_;
     static QTemporaryDir* cluster_;
     static QByteArray sharedPort_;

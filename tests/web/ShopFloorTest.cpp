@@ -14,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include "platform/db/DbError.h"
 
 using namespace app;
@@ -260,6 +261,51 @@ TEST_F(ShopFloorBrowserTest, LoginsSlowDownAfterFailuresAndSessionsAreGuarded)
     EXPECT_EQ(status, 200);
     EXPECT_TRUE(api.get(QStringLiteral("/api/session"), &status).value(QStringLiteral("login")).toBool());
     EXPECT_EQ(status, 401);
+}
+
+TEST_F(ShopFloorBrowserTest, TabletsThatDropOffBeforeTheirAnswerLeaveTheServerServing)
+{
+    // a tablet losing its network in the middle of a login or a save: the answer has nowhere to go
+    const QString foreman = account(QStringLiteral("orbis_foreman"));
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("login"), foreman}, {QStringLiteral("password"), password(foreman)}}).toJson();
+    const QUrl url(base);
+    for (int i = 0; i < 20; ++i) {
+        QTcpSocket s;
+        s.connectToHost(url.host(), quint16(url.port()));
+        ASSERT_TRUE(s.waitForConnected(5000));
+        s.write("POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s.waitForBytesWritten(1000);
+        s.abort();
+    }
+    QTest::qWait(500);
+    ApiClient api(base);
+    EXPECT_EQ(api.logIn(foreman, password(foreman)).value(QStringLiteral("role")).toString(), QStringLiteral("orbis_foreman"));
+}
+
+TEST_F(ShopFloorBrowserTest, UnderTlsTheCookieIsSecureAndAMissingCertificateStopsTheServer)
+{
+    QTemporaryDir dir;
+    const QString crt = dir.filePath(QStringLiteral("web.crt")), key = dir.filePath(QStringLiteral("web.key"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                              QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                              QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), crt});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0) << "openssl made no certificate";
+    const QString tls = startServer({QStringLiteral("--certificate"), crt, QStringLiteral("--key"), key});
+    ASSERT_TRUE(tls.startsWith(QStringLiteral("https://"))) << tls.toStdString();
+    const QString foreman = account(QStringLiteral("orbis_foreman"));
+    ApiClient api(tls);
+    ASSERT_FALSE(api.logIn(foreman, password(foreman)).value(QStringLiteral("token")).toString().isEmpty());
+    EXPECT_TRUE(api.setCookies().last().endsWith("; Secure")) << api.setCookies().last().constData();
+    // a certificate that is not there: no plain HTTP instead, a message
+    QProcess missing;
+    missing.setProcessChannelMode(QProcess::MergedChannels);
+    missing.start(QStringLiteral(ORBIS_WEB_PROGRAM), {QStringLiteral("--conf"), QStringLiteral("/dev/null"), QStringLiteral("--listen"),
+                                                     QStringLiteral("127.0.0.1:0"), QStringLiteral("--certificate"), dir.filePath(QStringLiteral("none.crt")),
+                                                     QStringLiteral("--key"), key});
+    ASSERT_TRUE(missing.waitForFinished(10000));
+    EXPECT_NE(missing.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(missing.readAll()).contains(QStringLiteral("Не удалось прочитать сертификат")));
 }
 
 TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
