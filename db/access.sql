@@ -276,7 +276,8 @@ create table if not exists accounts_dep.account (
 );
 alter table accounts_dep.account owner to orbis_owner;
 
--- The role of a login: 'admin', 'analyst', 'foreman', 'warehouse', or null for none of the program's.
+-- The role of a login: 'admin', 'analyst', 'foreman', 'warehouse', 'worker' (the shop floor's page
+-- of his own month), or null for none of the program's.
 create or replace function accounts_dep.role_of(who name)
 returns text
 language sql stable
@@ -286,8 +287,8 @@ as $$
       from pg_auth_members m
       join pg_roles g on g.oid = m.roleid
       join pg_roles r on r.oid = m.member
-     where r.rolname = who and g.rolname in ('orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse')
-     order by array_position(array['orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse'], g.rolname::text)
+     where r.rolname = who and g.rolname in ('orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse', 'orbis_worker')
+     order by array_position(array['orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse', 'orbis_worker'], g.rolname::text)
      limit 1
 $$;
 
@@ -375,7 +376,7 @@ begin
         raise exception using errcode = '22023',
             message = 'Имя пользователя: латинские строчные буквы, цифры, «_» и «.», с буквы, от 2 до 41 знака.';
     end if;
-    if role not in ('admin', 'analyst', 'foreman', 'warehouse') then
+    if role not in ('admin', 'analyst', 'foreman', 'warehouse', 'worker') then
         raise exception using errcode = '22023', message = format('Нет такой роли: %s.', role);
     end if;
     perform accounts_dep.require_secret(secret);
@@ -400,7 +401,7 @@ declare
 begin
     perform accounts_dep.require_admin();
     perform accounts_dep.require_account(who);
-    if role not in ('admin', 'analyst', 'foreman', 'warehouse') then
+    if role not in ('admin', 'analyst', 'foreman', 'warehouse', 'worker') then
         raise exception using errcode = '22023', message = format('Нет такой роли: %s.', role);
     end if;
     if who like 'orbis\_word\_%' then
@@ -412,6 +413,50 @@ begin
     execute format('revoke %I from %I', 'orbis_' || was, who);
     execute format('grant %I to %I', 'orbis_' || role, who);
     perform accounts_dep.trail_account(who, jsonb_build_object('role', was), jsonb_build_object('role', role));
+end
+$$;
+
+-- A worker's account is bound to one worker of the list, whose month his page shows (none: null).
+create or replace function accounts_dep.account_bind_worker(who name, worker integer)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    perform accounts_dep.require_admin();
+    perform accounts_dep.require_account(who);
+    if worker is null then
+        delete from accounts_dep.worker_account where login = who;
+    else
+        if not exists (select from accounts_dep.person where id = worker) then
+            raise exception using errcode = '23503', message = 'Такого работника нет в списке.';
+        end if;
+        insert into accounts_dep.worker_account (login, worker_id) values (who, worker)
+            on conflict (login) do update set worker_id = excluded.worker_id;
+    end if;
+end
+$$;
+
+-- The workers' accounts' bindings: the administrator's to read (he binds them through the
+-- function above), in the trail (a database upgraded step by step gets it with the upgrade that
+-- makes the table)
+create or replace function accounts_dep.protect_worker_accounts()
+returns void
+language plpgsql
+as $$
+begin
+    if to_regclass('accounts_dep.worker_account') is null then
+        return;
+    end if;
+    perform accounts_dep.trail_on('accounts_dep.worker_account', array['login']);
+    -- who is which worker is the administrator's alone (a database made whole gave every group
+    -- reading of every table above)
+    revoke select on accounts_dep.worker_account from orbis_analyst, orbis_foreman, orbis_warehouse;
+    grant select on accounts_dep.worker_account to orbis_admin;
+    grant execute on function accounts_dep.my_worker() to orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
+    -- his page reads the schema's version at login, as the desktop does, through the gate's
+    -- function; the desktop asks his role to tell him his account is the page's
+    grant execute on function accounts_dep.gate_state(), accounts_dep.my_role() to orbis_worker;
 end
 $$;
 
@@ -727,11 +772,13 @@ begin
     grant execute on function accounts_dep.account_list(), accounts_dep.account_create(name, text, text, text),
         accounts_dep.account_set_role(name, text), accounts_dep.account_set_password(name, text),
         accounts_dep.account_set_name(name, text), accounts_dep.account_enable(name, boolean),
-        accounts_dep.set_single_word_login(boolean), accounts_dep.group_by_name(text) to orbis_admin;
+        accounts_dep.set_single_word_login(boolean), accounts_dep.group_by_name(text),
+        accounts_dep.account_bind_worker(name, integer) to orbis_admin;
 end
 $$;
 
 select accounts_dep.protect_absences();
+select accounts_dep.protect_worker_accounts();
 
 -- The database itself: the owner's, and only the gate, the words (while kept) and the accounts of
 -- this plant may connect. Run again on a database copied from another (a copy does not carry

@@ -14,7 +14,8 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils xdotool imagemagick poppler-utils
   fonts-dejavu-core fonts-liberation
   unixodbc libqt6sql6-odbc libqt6sql6-sqlite libsqliteodbc odbc-mdbtools
-  libqt6svg6 qt6-translations-l10n dpkg-dev openssl
+  libqt6svg6 qt6-translations-l10n dpkg-dev
+  qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver chromium-l10n openssl
 )
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }

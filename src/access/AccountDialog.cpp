@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
+#include "reference/Pickers.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +14,9 @@ namespace app {
 static const WindowRegistration<AccountDialog> registration(315);   // its place in the start-up order
 
 namespace {
-const Role kRoles[] = {Role::Administrator, Role::Analyst, Role::Foremen, Role::Warehouse};
+// the last, a worker's account, is for the shop floor's page of his own month
+const Role kRoles[] = {Role::Administrator, Role::Analyst, Role::Foremen, Role::Warehouse, Role::Worker};
+constexpr int kRoleCount = int(std::size(kRoles));
 }
 
 AccountDialog::AccountDialog(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
@@ -22,6 +25,13 @@ AccountDialog::AccountDialog(Desktop& d, QWidget* parent) : ui::Window(parent), 
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     for (Role r : kRoles) roleBox->addItem(roleCaption(r));
     ui::on(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    ui::on(roleBox, &QComboBox::currentIndexChanged, this, [this] { showWorkerRow(); });
+    ui::on(workerPickButton, &QPushButton::clicked, this, [this] {
+        pickWorker(desktop, [this](const QString& name, qint64 id) {
+            workerEdit->setText(name);
+            workerId_ = id;
+        });
+    });
     ui::on(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
 }
 
@@ -34,7 +44,10 @@ void AccountDialog::prepare(Purpose purpose, const Account& account)
     loginEdit->setReadOnly(!fresh);
     fullNameEdit->setText(account.fullName);
     fullNameEdit->setReadOnly(!fresh);
-    roleBox->setCurrentIndex(std::max(0, int(std::find(std::begin(kRoles), std::end(kRoles), account.role) - std::begin(kRoles)) % 4));
+    roleBox->setCurrentIndex(std::max(0, int(std::find(std::begin(kRoles), std::end(kRoles), account.role) - std::begin(kRoles)) % kRoleCount));
+    workerId_ = account.workerId;
+    workerEdit->setText(account.workerName);
+    showWorkerRow();
     roleBox->setEnabled(purpose != Purpose::NewPassword);
     for (QWidget* w : {static_cast<QWidget*>(passwordLabel), static_cast<QWidget*>(passwordEdit), static_cast<QWidget*>(repeatLabel),
                        static_cast<QWidget*>(repeatEdit)})
@@ -53,13 +66,29 @@ bool AccountDialog::openFor(Purpose purpose, const Account& account)
     return ui::showModal(this) == QDialog::Accepted;
 }
 
-Role AccountDialog::chosenRole() const { return kRoles[std::clamp(roleBox->currentIndex(), 0, 3)]; }
+Role AccountDialog::chosenRole() const { return kRoles[std::clamp(roleBox->currentIndex(), 0, kRoleCount - 1)]; }
+
+void AccountDialog::showWorkerRow()
+{
+    const bool worker = chosenRole() == Role::Worker && purpose_ != Purpose::NewPassword;
+    workerLabel->setVisible(worker);
+    workerEdit->setVisible(worker);
+    workerPickButton->setVisible(worker);
+    adjustSize();
+}
 
 void AccountDialog::save()
 {
     db::Connection& c = desktop.dm().connection;
+    // a worker's account shows one worker's month: which one is part of the role
+    if (purpose_ != Purpose::NewPassword && chosenRole() == Role::Worker && workerId_ <= 0) {
+        ui::Dialogs::error(QStringLiteral("Выберите работника, чей месяц увидит этот пользователь."));
+        workerPickButton->setFocus();
+        return;
+    }
     if (purpose_ == Purpose::NewRole) {
         setAccountRole(c, login_, chosenRole());
+        bindWorker(c, login_, chosenRole() == Role::Worker ? workerId_ : 0);
         accept();
         return;
     }
@@ -87,8 +116,12 @@ void AccountDialog::save()
         repeatEdit->setFocus();
         return;
     }
-    if (purpose_ == Purpose::NewAccount) createAccount(c, login, fullNameEdit->text().trimmed(), chosenRole(), passwordEdit->text());
-    else setAccountPassword(c, login_, passwordEdit->text());
+    if (purpose_ == Purpose::NewAccount) {
+        createAccount(c, login, fullNameEdit->text().trimmed(), chosenRole(), passwordEdit->text());
+        if (chosenRole() == Role::Worker) bindWorker(c, login, workerId_);
+    } else {
+        setAccountPassword(c, login_, passwordEdit->text());
+    }
     passwordEdit->clear();
     repeatEdit->clear();
     accept();

@@ -27,9 +27,11 @@ public:
 
 private:
     Role chosenRole() const;
+    void showWorkerRow();   // the worker's row, for a worker's account only
     Desktop& desktop;
     Purpose purpose_ = Purpose::NewAccount;
     QString login_;
+    qint64 workerId_ = 0;
 };
 
 } // namespace app

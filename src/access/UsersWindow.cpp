@@ -50,7 +50,8 @@ void UsersWindow::refresh()
     for (int r = 0; r < int(accounts_.size()); ++r) {
         const Account& a = accounts_[size_t(r)];
         const QString name = a.word ? QStringLiteral("слово для входа роли «%1»").arg(roleCaption(a.role)) : a.fullName;
-        const QStringList cells = {a.login, name, roleCaption(a.role), a.enabled ? QStringLiteral("разрешён") : QStringLiteral("отключён")};
+        const QStringList cells = {a.login, name, a.role == Role::Worker && !a.workerName.isEmpty() ? QStringLiteral("%1: %2").arg(roleCaption(a.role), a.workerName) : roleCaption(a.role),
+                                   a.enabled ? QStringLiteral("разрешён") : QStringLiteral("отключён")};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
             if (!a.enabled) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));

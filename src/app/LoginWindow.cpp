@@ -101,6 +101,11 @@ Role LoginWindow::signIn(const QString& user, const QString& password)
         refused(wrongLoginMessage());
         return Role::None;
     }
+    if (in->role == Role::Worker) {
+        // right name and password, but his is the shop floor's page of his own month
+        refused(QStringLiteral("Учётная запись рабочего открывает его месяц на странице цеха в браузере, а не эту программу."));
+        return Role::None;
+    }
     // from now on every statement runs as the person (or the word's login)
     DataModule& dm = desktop.dm();
     dm.connection.close();

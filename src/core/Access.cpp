@@ -40,6 +40,7 @@ Role roleFromServerName(const QString& name)
     if (name == u"analyst") return Role::Analyst;
     if (name == u"foreman") return Role::Foremen;
     if (name == u"warehouse") return Role::Warehouse;
+    if (name == u"worker") return Role::Worker;
     return Role::None;
 }
 
@@ -50,6 +51,7 @@ QString roleServerName(Role role)
     case Role::Analyst: return QStringLiteral("analyst");
     case Role::Foremen: return QStringLiteral("foreman");
     case Role::Warehouse: return QStringLiteral("warehouse");
+    case Role::Worker: return QStringLiteral("worker");
     case Role::None: break;
     }
     return QString();
@@ -62,6 +64,7 @@ QString roleCaption(Role role)
     case Role::Analyst: return QStringLiteral("Экономист");
     case Role::Foremen: return QStringLiteral("Мастер");
     case Role::Warehouse: return QStringLiteral("Кладовщик");
+    case Role::Worker: return QStringLiteral("Рабочий");
     case Role::None: break;
     }
     return QString();

@@ -20,7 +20,8 @@ class Connection;
 
 namespace app {
 
-enum class Role { None, Administrator, Analyst, Foremen, Warehouse };
+// Worker: an account of the shop floor's page of a worker's own month; not a role of this program.
+enum class Role { None, Administrator, Analyst, Foremen, Warehouse, Worker };
 
 enum class Enforcement {
     Server,    // the gate, then the person's or the word's own login
@@ -28,10 +29,10 @@ enum class Enforcement {
 };
 
 // The role of the server's group name without its prefix: "admin", "analyst", "foreman",
-// "warehouse"; None for anything else.
+// "warehouse", "worker"; None for anything else.
 Role roleFromServerName(const QString& name);
 QString roleServerName(Role role);
-// "Администратор", "Экономист", "Мастер", "Кладовщик".
+// "Администратор", "Экономист", "Мастер", "Кладовщик", "Рабочий".
 QString roleCaption(Role role);
 
 // The role a login word chooses in the program alone (Enforcement::Program); the words are kept as

@@ -23,8 +23,23 @@ std::vector<Account> listAccounts(db::Connection& c)
     const db::Result r = c.exec(QStringLiteral("select login, full_name, role, enabled, word from accounts_dep.account_list()"), {});
     std::vector<Account> out;
     for (int i = 0; i < r.rows(); ++i)
-        out.push_back({r.text(i, 0), r.text(i, 1), roleFromServerName(r.text(i, 2)), r.boolean(i, 3), r.boolean(i, 4)});
+        out.push_back({r.text(i, 0), r.text(i, 1), roleFromServerName(r.text(i, 2)), r.boolean(i, 3), r.boolean(i, 4), 0, QString()});
+    // the workers' accounts' workers
+    const db::Result b = c.exec(QStringLiteral("select w.login::text, w.worker_id, coalesce(p.fio, '') from accounts_dep.worker_account w"
+                                               " left join accounts_dep.person p on p.id = w.worker_id"),
+                                {});
+    for (int i = 0; i < b.rows(); ++i)
+        for (Account& a : out)
+            if (a.login == b.text(i, 0)) {
+                a.workerId = b.integer(i, 1);
+                a.workerName = b.text(i, 2).trimmed();
+            }
     return out;
+}
+
+void bindWorker(db::Connection& c, const QString& login, qint64 workerId)
+{
+    c.execute(QStringLiteral("select accounts_dep.account_bind_worker($1, $2)"), {login, workerId > 0 ? QVariant(workerId) : QVariant()});
 }
 
 void createAccount(db::Connection& c, const QString& login, const QString& fullName, Role role, const QString& password)

@@ -19,6 +19,8 @@ struct Account {
     Role role = Role::None;
     bool enabled = false;    // may connect to this database
     bool word = false;       // a single-word login (its password is the word)
+    qint64 workerId = 0;     // a worker's account: the worker whose month the shop floor's page shows
+    QString workerName;
 };
 
 // Every account, people first, then the word logins; by login.
@@ -29,6 +31,8 @@ void setAccountRole(db::Connection& c, const QString& login, Role role);
 void setAccountPassword(db::Connection& c, const QString& login, const QString& password);
 void setAccountName(db::Connection& c, const QString& login, const QString& fullName);
 void setAccountEnabled(db::Connection& c, const QString& login, bool enabled);
+// Binds a worker's account to a worker of the list; 0 unbinds it.
+void bindWorker(db::Connection& c, const QString& login, qint64 workerId);
 
 // Whether the plant keeps single-word login (the word logins may connect); on for a new or upgraded
 // database.

@@ -7,9 +7,73 @@
 #include "platform/db/SqlText.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace app {
+
+const QString kAllFieldsMessage = QStringLiteral("Все поля должны быть заполнены!");
+const QString kDuplicateMessage = QStringLiteral("Позиция с такими параметрами уже заведена!");
+const QString kWholeNumbersMessage = QStringLiteral("Количество, брак, время и цвет — целые числа, не длиннее 9 цифр!");
+const QString kRecordGoneMessage = QStringLiteral("Этой позиции уже нет: её удалили на другом рабочем месте.");
+
+std::optional<EntryProblem> checkEntry(const ShiftRecordTyped& typed, ShiftRecordEntry& entry)
+{
+    const QString quantity = typed.quantity.trimmed(), rejects = typed.rejects.trimmed(), hours = typed.hours.trimmed();
+    const QString colour = typed.colour.trimmed();
+    const bool paint = isPaintOperation(typed.operation.trimmed());
+    const std::pair<EntryField, bool> filled[] = {
+        {EntryField::Worker, !typed.worker.trimmed().isEmpty()}, {EntryField::Operation, !typed.operation.trimmed().isEmpty()},
+        {EntryField::Quantity, !quantity.isEmpty()},            {EntryField::Rejects, !rejects.isEmpty()},
+        {EntryField::Colour, !paint || !colour.isEmpty()},      {EntryField::Hours, !hours.isEmpty()},
+    };
+    for (const auto& [field, ok] : filled)
+        if (!ok) return EntryProblem{field, kAllFieldsMessage};
+    // The boxes take digits only as typed; whatever stands there is read as a number all the same,
+    // so no typed text goes into a statement as it stands.
+    const std::optional<QString> Q = db::sqlTypedNumber(quantity, kMaxDigits), R = db::sqlTypedNumber(rejects, kMaxDigits),
+                                 H = db::sqlTypedNumber(hours, kMaxDigits);
+    if (!Q) return EntryProblem{EntryField::Quantity, kWholeNumbersMessage};
+    if (!R) return EntryProblem{EntryField::Rejects, kWholeNumbersMessage};
+    if (!H) return EntryProblem{EntryField::Hours, kWholeNumbersMessage};
+    bool colourRead = true;   // a stored record may carry any whole colour, so a sign passes here
+    const qint64 c = colour.isEmpty() ? 0 : colour.toLongLong(&colourRead);
+    if (!colourRead || c < std::numeric_limits<qint32>::min() || c > std::numeric_limits<qint32>::max())
+        return EntryProblem{EntryField::Colour, kWholeNumbersMessage};
+    entry.quantity = Q->toLongLong();
+    entry.rejects = R->toLongLong();
+    entry.hours = H->toLongLong();
+    entry.colour = c;
+    return std::nullopt;
+}
+
+std::optional<double> lowestNormPrice(db::Connection& c, qint64 operation)
+{
+    const db::Result r = c.exec(QStringLiteral("select min(price) from accounts_dep.norm where o_id = $1"), {operation});
+    if (r.rows() != 1 || r.isNull(0, 0)) return std::nullopt;
+    return r.number(0, 0);
+}
+
+RecordChoice readChoice(db::Connection& c, qint64 worker, qint64 operation, qint64 record)
+{
+    const db::Result r = c.exec(QStringLiteral(
+        "select (select btrim(fio) from accounts_dep.person where id = $1),\n"
+        "       (select btrim(izdel.marka) || '; ' || btrim(vid_oper.vid) || '; '\n"
+        "               || case when oper.naimen = 0 then 'Готовая продукция' else 'Заготовки' end\n"
+        "          from accounts_dep.oper join accounts_dep.izdel on izdel.id = oper.i_id join accounts_dep.vid_oper on vid_oper.id = oper.vid\n"
+        "         where oper.id = $2),\n"
+        "       (select i_id from accounts_dep.oper where id = $2),\n"
+        "       (select min(price) from accounts_dep.norm where o_id = $2),\n"
+        "       (select cena from accounts_dep.smena where id = $3 and o_id = $2)"),
+        {worker, operation, record});
+    RecordChoice out;
+    out.workerName = r.text(0, 0);
+    out.operationText = r.text(0, 1);
+    out.item = r.integer(0, 2);
+    if (!r.isNull(0, 3)) out.lowestPrice = r.number(0, 3);
+    if (!r.isNull(0, 4)) out.recordPrice = r.number(0, 4);
+    return out;
+}
 
 QString priceStatementText(double price) { return db::sqlNumber(db::roundHalfEven(price, 4)); }
 

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -73,5 +74,48 @@ SaveOutcome saveShiftRecord(db::Connection& c, const ShiftRecordEntry& r, const 
 // Quantity, rejects, hours and colour go into integer columns: a number longer than this is
 // refused before anything is written.
 constexpr int kMaxDigits = 9;
+
+// The messages of an entry, the same in the desktop's dialog and on the shop-floor page.
+extern const QString kAllFieldsMessage;     // "Все поля должны быть заполнены!"
+extern const QString kDuplicateMessage;     // "Позиция с такими параметрами уже заведена!"
+extern const QString kWholeNumbersMessage;  // quantity, rejects, hours or colour not a whole number
+extern const QString kRecordGoneMessage;    // a change of a record another workstation deleted
+
+// A record as typed, before it is checked: the worker and the operation as they are shown once
+// picked (empty until then), the number boxes' texts as they stand.
+struct ShiftRecordTyped {
+    QString worker, operation;
+    QString quantity, rejects, hours, colour;
+};
+
+// The box an entry check complains about.
+enum class EntryField { Worker, Operation, Quantity, Rejects, Colour, Hours };
+
+struct EntryProblem {
+    EntryField field;
+    QString message;
+};
+
+// The entry check of a record, in the dialog's order, on trimmed texts: the worker, the operation,
+// the quantity and the rejects must be there, the colour too for a paint operation, then the
+// hours ("Все поля должны быть заполнены!", naming the first empty box); then each number must be
+// a whole number of at most kMaxDigits digits (the colour any whole number a stored record may
+// carry). On success fills the entry's quantity, rejects, hours and colour and answers nothing.
+std::optional<EntryProblem> checkEntry(const ShiftRecordTyped& typed, ShiftRecordEntry& entry);
+
+// The lowest norm price of an operation, as the operations list shows it; none when the operation
+// has no norm rows (or is gone).
+std::optional<double> lowestNormPrice(db::Connection& c, qint64 operation);
+
+// What the pickers hand the record dialog, read in one statement for a front that has no pickers:
+// the worker's name and the operation's text as the dialog shows them (empty when not there), the
+// operation's item and lowest norm price, and for a copy or change of a record (`record` > 0) that
+// record's own price while its operation is the one given.
+struct RecordChoice {
+    QString workerName, operationText;   // "КС-12; Сборка; Готовая продукция"
+    qint64 item = 0;
+    std::optional<double> lowestPrice, recordPrice;
+};
+RecordChoice readChoice(db::Connection& c, qint64 worker, qint64 operation, qint64 record = 0);
 
 } // namespace app

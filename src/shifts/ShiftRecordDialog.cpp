@@ -15,18 +15,11 @@
 
 #include <QFocusEvent>
 #include <QMouseEvent>
-#include <climits>
 
 namespace app {
 
 // Its place in the start-up order (desktop/Desktop.h).
 static const WindowRegistration<ShiftRecordDialog> registration(110);
-
-namespace {
-const QString kAllFields = QStringLiteral("Все поля должны быть заполнены!");
-const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
-const QString kWholeNumbers = QStringLiteral("Количество, брак, время и цвет — целые числа, не длиннее 9 цифр!");
-} // namespace
 
 ShiftRecordDialog::ShiftRecordDialog(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
@@ -161,33 +154,19 @@ void ShiftRecordDialog::quantityLeft()
 void ShiftRecordDialog::save()
 {
     DataModule& dm = desktop.dm();
-    const QString quantity = quantityEdit->text().trimmed(), rejects = rejectsEdit->text().trimmed(), hours = hoursEdit->text().trimmed();
-    const QString colour = colourEdit->text().trimmed();
-    const bool paint = isPaintOperation(operationEdit->text().trimmed());
-    if (workerEdit->text().trimmed().isEmpty() || operationEdit->text().trimmed().isEmpty() || quantity.isEmpty() || rejects.isEmpty()
-        || (paint && colour.isEmpty()) || hours.isEmpty()) {
-        ui::Dialogs::error(kAllFields);
-        return;
-    }
-    // The boxes take digits only as typed; whatever stands there is read as a number all the same,
-    // so no text of a box goes into the statement as it stands.
-    const std::optional<QString> Q = db::sqlTypedNumber(quantity, 9), R = db::sqlTypedNumber(rejects, 9), H = db::sqlTypedNumber(hours, 9);
-    bool colourRead = true;   // a stored record may carry any whole colour, so a sign passes here
-    const qint64 c = colour.isEmpty() ? 0 : colour.toLongLong(&colourRead);
-    if (!Q || !R || !H || !colourRead || c < INT_MIN || c > INT_MAX) {
-        ui::Dialogs::error(kWholeNumbers);
-        return;
-    }
+    // the check the shop-floor page makes too (core/ShiftRecord.h)
     ShiftRecordEntry entry;
+    if (const std::optional<EntryProblem> problem = checkEntry({workerEdit->text(), operationEdit->text(), quantityEdit->text(),
+                                                                 rejectsEdit->text(), hoursEdit->text(), colourEdit->text()},
+                                                                entry)) {
+        ui::Dialogs::error(problem->message);
+        return;
+    }
     entry.id = mode == Card::Change ? recordId_ : 0;
     entry.worker = workerId;
     entry.item = itemId;
     entry.operation = operationId;
     entry.price = price;
-    entry.quantity = Q->toLongLong();
-    entry.rejects = R->toLongLong();
-    entry.hours = H->toLongLong();
-    entry.colour = c;
     entry.date = datePicker->date();
     entry.shift = desktop.workState().shift;
     db::Query& list = dm.shiftRecords(entry.shift);
@@ -203,11 +182,11 @@ void ShiftRecordDialog::save()
     const SaveOutcome outcome = saveShiftRecord(dm.connection, entry, &left_);
     // messages only once the lock is given back: an unanswered box must not hold up other workstations
     if (outcome == SaveOutcome::Duplicate) {
-        ui::Dialogs::error(kDuplicate);
+        ui::Dialogs::error(kDuplicateMessage);
         return;
     }
     if (outcome == SaveOutcome::Gone) {
-        ui::Dialogs::error(QStringLiteral("Этой позиции уже нет: её удалили на другом рабочем месте."));
+        ui::Dialogs::error(kRecordGoneMessage);
         list.reopenAt(list.recNo());
         reject();
         return;

@@ -42,6 +42,7 @@ protected:
         c.setConnectionString(connectionString(QStringLiteral("postgres")));
         c.open();
         c.execute(QStringLiteral("drop role if exists petrov"));
+        c.execute(QStringLiteral("drop role if exists sidorov"));
     }
     // The program started as a workstation starts it (the gate), logged in through the login
     // window; `inside` runs while the work window is shown, which is closed afterwards.
@@ -176,6 +177,56 @@ TEST_F(NewForemanTest, PetrovEntersTheAdministratorChangesAndAcceptsTheHistorySh
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].text, closedMonthMessage(today.year(), today.month()));
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.smena")), 1);
+}
+
+// A worker's account for the shop floor's page of his own month: bound to his worker in
+// "Пользователи"; the desktop does not let it in.
+TEST_F(NewForemanTest, AWorkersAccountIsBoundToHisWorkerAndKeptOutOfTheDesktop)
+{
+    signIn(QString(), QStringLiteral("57302614"), [&] {
+        inside([&](QDialog*) {
+            inside([&](QDialog*) {
+                auto* d = desktop->window<AccountDialog>();
+                d->loginEdit->setText(QStringLiteral("sidorov"));
+                d->fullNameEdit->setText(QStringLiteral("Сидоров Семён Семёнович"));
+                d->roleBox->setCurrentText(roleCaption(Role::Worker));
+                EXPECT_TRUE(d->workerPickButton->isVisible());
+                d->passwordEdit->setText(QStringLiteral("Смена-2026"));
+                d->repeatEdit->setText(QStringLiteral("Смена-2026"));
+                QTest::mouseClick(d->saveButton, Qt::LeftButton);   // no worker chosen yet
+                EXPECT_TRUE(d->isVisible());
+                inside([&](QDialog*) {
+                    ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), sidorov));
+                    QTest::mouseClick(desktop->window<WorkersList>()->changeButton, Qt::LeftButton);
+                });
+                QTest::mouseClick(d->workerPickButton, Qt::LeftButton);
+                EXPECT_EQ(d->workerEdit->text(), QStringLiteral("Сидоров С.С."));
+                QTest::mouseClick(d->saveButton, Qt::LeftButton);
+                EXPECT_FALSE(d->isVisible()) << rec.texts().toStdString();
+            });
+            QTest::mouseClick(desktop->window<UsersWindow>()->addButton, Qt::LeftButton);
+            ASSERT_NE(desktop->window<UsersWindow>()->current(), nullptr);
+            EXPECT_EQ(desktop->window<UsersWindow>()->current()->workerId, sidorov);
+            EXPECT_EQ(desktop->window<UsersWindow>()->accountsTable->item(desktop->window<UsersWindow>()->accountsTable->currentRow(), 2)->text(),
+                      QStringLiteral("Рабочий: Сидоров С.С."));
+        });
+        work()->usersAction->trigger();
+    });
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Выберите работника, чей месяц увидит этот пользователь."));
+    rec.shown.clear();
+    EXPECT_EQ(scalarInt(QStringLiteral("select worker_id from accounts_dep.worker_account where login = 'sidorov'")), sidorov);
+
+    desktop.reset();
+    desktop = std::make_unique<Desktop>(connectionStringWithoutLogin(database->name()), [](int) {});
+    LoginWindow* login = desktop->window<LoginWindow>();
+    const size_t windowsShown = script.shown.size();
+    login->userEdit->setText(QStringLiteral("sidorov"));
+    login->passwordEdit->setText(QStringLiteral("Смена-2026"));
+    QTest::mouseClick(login->loginButton, Qt::LeftButton);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Учётная запись рабочего открывает его месяц на странице цеха в браузере, а не эту программу."));
+    EXPECT_EQ(script.shown.size(), windowsShown) << "no work window";
 }
 
 } // namespace

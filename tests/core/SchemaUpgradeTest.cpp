@@ -67,6 +67,14 @@ select string_agg(x, E'\n' order by x) from (
   union all
   select format('options %s %s', oid::regclass, reloptions) from pg_class
    where reloptions is not null and relnamespace::regnamespace::text not in ('pg_catalog', 'information_schema')
+  union all
+  select format('row rules %s %s %s', oid::regclass, relrowsecurity, array(select unnest(relacl)::text order by 1)) from pg_class
+   where relkind in ('r', 'v') and relnamespace::regnamespace::text not in ('pg_catalog', 'information_schema')
+  union all
+  select format('policy %s.%s %s %s %s', schemaname, tablename, policyname, cmd, qual) from pg_policies
+  union all
+  select format('function rights %s %s %s', p.oid::regprocedure, p.prosecdef, p.proacl) from pg_proc p
+   where pronamespace::regnamespace::text not in ('pg_catalog', 'information_schema')
 ) s)");
     return r.text(0, 0);
 }
@@ -106,6 +114,7 @@ TEST_F(SchemaUpgradeTest, AnOldDatabaseGetsTheCalendarAndLosesNothing)
     const QString out = upgrade();
     EXPECT_TRUE(out.contains(QStringLiteral("002-production-calendar.sql: выполнено"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("003-plant-settings.sql: выполнено"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("007-shop-floor.sql: выполнено"))) << out.toStdString();
     EXPECT_EQ(databaseSchemaVersion(conn), kSchemaVersion);
 
     const std::map<QString, QString> afterOld = tableDigests(conn, oldColumns);
@@ -124,7 +133,16 @@ TEST_F(SchemaUpgradeTest, AnOldDatabaseGetsTheCalendarAndLosesNothing)
     db::Connection freshConn;
     freshConn.setConnectionString(connectionString(fresh.name()));
     freshConn.open();
-    EXPECT_EQ(catalog(conn), catalog(freshConn));
+    {   // the lines that differ, each side's own
+        const QStringList upgraded = catalog(conn).split(u'\n'), fresh = catalog(freshConn).split(u'\n');
+        QStringList onlyUpgraded, onlyFresh;
+        for (const QString& l : upgraded)
+            if (!fresh.contains(l)) onlyUpgraded << l;
+        for (const QString& l : fresh)
+            if (!upgraded.contains(l)) onlyFresh << l;
+        EXPECT_TRUE(onlyUpgraded.isEmpty() && onlyFresh.isEmpty())
+            << "upgraded only:\n" << onlyUpgraded.join(u'\n').toStdString() << "\nschema.sql only:\n" << onlyFresh.join(u'\n').toStdString();
+    }
     const std::map<QString, QString> after = tableDigests(conn);
     const std::map<QString, QString> freshTables = tableDigests(freshConn);
     for (const char* t : {"accounts_dep.calendar_day", "accounts_dep.calendar_year", "accounts_dep.absence_kind"})
@@ -200,9 +218,8 @@ TEST(SchemaVersion, ProgramSchemaAndUpgradesAgree)
     const QStringList scripts = QDir(QStringLiteral(ORBIS_SOURCE_DIR "/db/upgrades")).entryList({QStringLiteral("[0-9][0-9][0-9]-*.sql")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(scripts.isEmpty());
     EXPECT_EQ(scripts.last().left(3).toInt(), kSchemaVersion);
-    // numbered from 2 upwards, each number once; 5 belongs to a change made beside this one
-    EXPECT_EQ(scripts.first().left(3).toInt(), 2);
-    for (int i = 1; i < scripts.size(); ++i) EXPECT_GT(scripts[i].left(3).toInt(), scripts[i - 1].left(3).toInt()) << scripts[i].toStdString();
+    // numbered from 2 upwards without gaps
+    for (int i = 0; i < scripts.size(); ++i) EXPECT_EQ(scripts[i].left(3).toInt(), i + 2) << scripts[i].toStdString();
     QFile schema(QStringLiteral(ORBIS_SOURCE_DIR "/db/schema.sql"));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(schema.readAll())

@@ -82,10 +82,11 @@ QString ConnectionSettings::libpqConnInfo() const
 Connection::Connection() = default;
 Connection::~Connection() { close(); }
 
-void Connection::open()
+void Connection::open() { open(ConnectionSettings::fromOdbc(connectionString_)); }
+
+void Connection::open(const ConnectionSettings& s)
 {
     close();
-    const ConnectionSettings s = ConnectionSettings::fromOdbc(connectionString_);
     PGconn* c = PQconnectdb(s.libpqConnInfo().toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK) {
         const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();

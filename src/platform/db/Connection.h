@@ -46,6 +46,9 @@ public:
     // day-first date style. Throws DbError with the server's reason; a refused login (a wrong name
     // or password, or an account not let into this database) carries the SQLSTATE 28P01.
     void open();
+    // The same from settings given piece by piece (a person's name and password as typed, which
+    // the connection string's ";" and "=" could not carry).
+    void open(const ConnectionSettings& settings);
     void close();
     bool connected() const { return conn_ != nullptr; }
 

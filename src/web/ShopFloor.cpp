@@ -1,0 +1,302 @@
+#include "web/ShopFloor.h"
+
+#include "core/Calendar.h"
+#include "core/DataModule.h"
+#include "core/ShiftRecord.h"
+#include "core/WorkState.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+
+#include <QJsonArray>
+
+namespace web {
+
+namespace {
+
+const char* const kGroups[] = {"orbis_admin", "orbis_analyst", "orbis_foreman", "orbis_warehouse", "orbis_worker"};
+
+QString kindName(qint64 naimen) { return naimen == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки"); }
+
+QJsonObject problem(const QString& message, const QString& field = QString())
+{
+    QJsonObject o{{QStringLiteral("error"), message}};
+    if (!field.isEmpty()) o.insert(QStringLiteral("field"), field);
+    return o;
+}
+
+QString fieldName(app::EntryField f)
+{
+    switch (f) {
+    case app::EntryField::Worker: return QStringLiteral("worker");
+    case app::EntryField::Operation: return QStringLiteral("operation");
+    case app::EntryField::Quantity: return QStringLiteral("quantity");
+    case app::EntryField::Rejects: return QStringLiteral("rejects");
+    case app::EntryField::Colour: return QStringLiteral("colour");
+    case app::EntryField::Hours: return QStringLiteral("hours");
+    }
+    return QString();
+}
+
+// A price as the desktop writes it: 4 decimals, a point.
+QString priceText(double v) { return app::priceStatementText(v); }
+
+} // namespace
+
+QString roleName(Role r)
+{
+    switch (r) {
+    case Role::Administrator: return QStringLiteral("orbis_admin");
+    case Role::Analyst: return QStringLiteral("orbis_analyst");
+    case Role::Foreman: return QStringLiteral("orbis_foreman");
+    case Role::Warehouse: return QStringLiteral("orbis_warehouse");
+    case Role::Worker: return QStringLiteral("orbis_worker");
+    case Role::None: break;
+    }
+    return QString();
+}
+
+Person whoIsLoggedIn(db::Connection& c)
+{
+    // The group roles of another version of the schema may be missing: only those there are asked
+    // (by their ids, so a name that is not there is never looked up).
+    const db::Result r = c.exec(QStringLiteral(
+        "select current_user::text, r.rolsuper or r.rolbypassrls or pg_has_role(current_user, t.relowner, 'USAGE'),\n"
+        "       array_to_string(array(select g.rolname from pg_roles g where g.rolname = any($1::text[])\n"
+        "                              and pg_has_role(current_user, g.oid, 'MEMBER') order by g.rolname), ',')\n"
+        "  from pg_roles r, pg_class t where r.rolname = current_user and t.oid = 'accounts_dep.smena'::regclass"),
+        {QStringLiteral("{orbis_admin,orbis_analyst,orbis_foreman,orbis_warehouse,orbis_worker}")});
+    Person p;
+    if (r.rows() != 1) return p;
+    p.login = r.text(0, 0);
+    p.privileged = r.boolean(0, 1);
+    const QStringList groups = r.text(0, 2).split(u',', Qt::SkipEmptyParts);
+    const Role roles[] = {Role::Administrator, Role::Analyst, Role::Foreman, Role::Warehouse, Role::Worker};
+    for (int i = 0; i < 5 && p.role == Role::None; ++i)
+        if (groups.contains(QString::fromLatin1(kGroups[i]))) p.role = roles[i];
+    if (p.role == Role::Worker) {
+        const db::Result w = c.exec(QStringLiteral("select accounts_dep.my_worker()"), {});
+        p.worker = w.rows() == 1 ? w.integer(0, 0) : 0;
+    }
+    return p;
+}
+
+QJsonObject shiftRecords(db::Connection& c, const QDate& date, int shift)
+{
+    if (!date.isValid() || shift < 1 || shift > 4) return problem(QStringLiteral("Неверная дата или смена."));
+    // the work window's own statement, as it lists a shift
+    db::Query q(&c);
+    q.setSqlLines(shift == 1 ? app::sql::firstShiftRecords : app::sql::otherShiftRecords(shift));
+    q.paramByName(QStringLiteral("data")).setType(db::ParamType::DateTime);
+    q.paramByName(QStringLiteral("data")).setValue(QDateTime(date, QTime(0, 0)));
+    q.paramByName(QStringLiteral("ok")).setType(db::ParamType::Text);
+    q.paramByName(QStringLiteral("ok")).setValue(QStringLiteral("ta"));
+    q.open();
+    QJsonArray rows;
+    for (q.first(); !q.eof(); q.next()) {
+        auto f = [&](const char* name) { return q.fieldByName(QString::fromLatin1(name)); };
+        const QString ok = f("ok").asString().trimmed();
+        rows.append(QJsonObject{
+            {QStringLiteral("id"), f("id").asInteger()},
+            {QStringLiteral("worker"), f("w_id").asInteger()},
+            {QStringLiteral("workerName"), f("fio").asString().trimmed()},
+            {QStringLiteral("operation"), f("o_id").asInteger()},
+            {QStringLiteral("item"), f("marka").asString().trimmed()},
+            {QStringLiteral("kind"), f("vid").asString().trimmed()},
+            {QStringLiteral("product"), f("nmn").asString().trimmed()},
+            {QStringLiteral("quantity"), f("kol_vo").asInteger()},
+            {QStringLiteral("rejects"), f("brak").asInteger()},
+            {QStringLiteral("hours"), f("time").asInteger()},
+            {QStringLiteral("colour"), f("color").asInteger()},
+            {QStringLiteral("price"), priceText(f("cena").asFloat())},
+            {QStringLiteral("sum"), f("summa").asString()},
+            {QStringLiteral("accepted"), ok == u"ok" || ok == u"да"},
+        });
+    }
+    return QJsonObject{{QStringLiteral("records"), rows}, {QStringLiteral("date"), date.toString(Qt::ISODate)}, {QStringLiteral("shift"), shift}};
+}
+
+QJsonObject findWorkers(db::Connection& c, const QString& text, int limit)
+{
+    const db::Result r = c.exec(QStringLiteral(
+        "select p.id, btrim(p.fio), coalesce(btrim(cp.s_code), '')\n"
+        "  from accounts_dep.person p left join cmn_contractor.person cp on cp.id = p.id\n"
+        " where strpos(lower(p.fio), lower($1)) > 0 or btrim(cp.s_code) = $1\n"
+        " order by btrim(cp.s_code) = $1 desc, p.fio, p.id limit $2"),
+        {text.trimmed(), limit});
+    QJsonArray rows;
+    for (int i = 0; i < r.rows(); ++i)
+        rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("name"), r.text(i, 1)}, {QStringLiteral("number"), r.text(i, 2)}});
+    return QJsonObject{{QStringLiteral("workers"), rows}};
+}
+
+QJsonObject findOperations(db::Connection& c, const QString& text, int limit)
+{
+    // every word typed somewhere in the item's mark or the kind of operation
+    const db::Result r = c.exec(QStringLiteral(
+        "select oper.id, btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen, min(norm.price)\n"
+        "  from accounts_dep.oper join accounts_dep.izdel on izdel.id = oper.i_id\n"
+        "  join accounts_dep.vid_oper on vid_oper.id = oper.vid join accounts_dep.norm on norm.o_id = oper.id\n"
+        " where coalesce((select bool_and(strpos(lower(btrim(izdel.marka) || ' ' || btrim(vid_oper.vid)), w) > 0)\n"
+        "                   from unnest(string_to_array(lower($1), ' ')) w where w <> ''), true)\n"
+        " group by oper.id, izdel.marka, vid_oper.vid, oper.naimen\n"
+        " order by btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen limit $2"),
+        {text.simplified(), limit});
+    QJsonArray rows;
+    for (int i = 0; i < r.rows(); ++i) {
+        const QString description = r.text(i, 1) + QStringLiteral("; ") + r.text(i, 2) + QStringLiteral("; ") + kindName(r.integer(i, 3));
+        rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("description"), description},
+                                {QStringLiteral("base"), priceText(r.number(i, 4))}, {QStringLiteral("paint"), app::isPaintOperation(description)}});
+    }
+    return QJsonObject{{QStringLiteral("operations"), rows}};
+}
+
+Price priceOf(db::Connection& c, app::ProductionCalendar& calendar, qint64 operation, const QDate& date, int shift, qint64 copyOf)
+{
+    return priceOf(app::readChoice(c, 0, operation, copyOf), calendar, date, shift);
+}
+
+Price priceOf(const app::RecordChoice& choice, app::ProductionCalendar& calendar, const QDate& date, int shift)
+{
+    Price p;
+    if (choice.operationText.isEmpty()) return p;
+    p.found = true;
+    p.description = choice.operationText;
+    p.item = choice.item;
+    p.paint = app::isPaintOperation(p.description);
+    p.base = choice.lowestPrice.value_or(0);
+    p.dayOff = date.isValid() && calendar.isDayOff(date);
+    // the desktop's copy and change keep the record's own price while its operation stays
+    p.price = choice.recordPrice ? *choice.recordPrice : app::scaledPiecePrice(p.base, p.dayOff, shift);
+    return p;
+}
+
+QJsonObject priceJson(const Price& p)
+{
+    if (!p.found) return problem(QStringLiteral("Этой операции нет. Выберите операцию заново."), QStringLiteral("operation"));
+    return QJsonObject{{QStringLiteral("base"), priceText(p.base)}, {QStringLiteral("price"), priceText(p.price)},
+                       {QStringLiteral("dayOff"), p.dayOff}, {QStringLiteral("paint"), p.paint},
+                       {QStringLiteral("description"), p.description}};
+}
+
+RecordForm recordForm(const QJsonObject& b)
+{
+    // numbers may come as JSON numbers or as the boxes' texts
+    auto text = [&](const char* k) {
+        const QJsonValue v = b.value(QString::fromLatin1(k));
+        return v.isDouble() ? QString::number(v.toDouble(), 'f', 0) : v.toString();
+    };
+    auto id = [&](const char* k) {
+        const QJsonValue v = b.value(QString::fromLatin1(k));
+        return v.isDouble() ? qint64(v.toDouble()) : v.toString().toLongLong();
+    };
+    RecordForm f;
+    f.id = id("id");
+    f.copyOf = id("copyOf");
+    f.worker = id("worker");
+    f.operation = id("operation");
+    f.quantity = text("quantity");
+    f.rejects = text("rejects");
+    f.hours = text("hours");
+    f.colour = text("colour");
+    f.date = QDate::fromString(b.value(QStringLiteral("date")).toString(), Qt::ISODate);
+    f.shift = int(id("shift"));
+    return f;
+}
+
+QJsonObject saveRecord(db::Connection& c, app::ProductionCalendar& calendar, const RecordForm& form, const QDate& today)
+{
+    try {
+        if (!form.date.isValid()) return problem(QStringLiteral("Укажите дату."), QStringLiteral("date"));
+        if (form.shift < 1 || form.shift > 4) return problem(QStringLiteral("Укажите смену."), QStringLiteral("shift"));
+        // the worker's name and the operation's text, item and price, as the pickers hand them to the dialog
+        const app::RecordChoice choice = app::readChoice(c, form.worker, form.operation, form.copyOf > 0 ? form.copyOf : form.id);
+        const Price p = priceOf(choice, calendar, form.date, form.shift);
+        app::ShiftRecordEntry entry;
+        // the desktop dialog's own check and messages
+        if (const std::optional<app::EntryProblem> bad =
+                app::checkEntry({choice.workerName, p.description, form.quantity, form.rejects, form.hours, form.colour}, entry))
+            return problem(bad->message, fieldName(bad->field));
+        entry.id = form.id;
+        entry.worker = form.worker;
+        entry.item = p.item;
+        entry.operation = form.operation;
+        entry.price = p.price;
+        entry.date = form.date;
+        entry.shift = form.shift;
+        switch (app::saveShiftRecord(c, entry, nullptr, today)) {
+        case app::SaveOutcome::Duplicate: return problem(app::kDuplicateMessage);
+        case app::SaveOutcome::Gone: return problem(app::kRecordGoneMessage);
+        case app::SaveOutcome::Saved: break;
+        }
+        return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("price"), priceText(p.price)}};
+    } catch (const db::DbError& e) {
+        return problem(refusalText(e.message(), e.sqlState()));
+    }
+}
+
+QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month)
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid()) return problem(QStringLiteral("Неверный месяц."));
+    if (worker <= 0) {
+        const db::Result w = c.exec(QStringLiteral("select accounts_dep.my_worker()"), {});
+        worker = w.rows() == 1 ? w.integer(0, 0) : 0;
+        if (worker <= 0) return problem(QStringLiteral("Учётная запись не привязана к работнику: обратитесь к администратору."));
+    }
+    const QVariantList params{worker, first, first.addMonths(1)};
+    // records and hourly works of the month by day, and the month so far (the row without a day);
+    // the rows the server lets this person read, whoever is asked for
+    const db::Result days = c.exec(QStringLiteral(
+        "with d as (\n"
+        "  select s.data as day, s.time::bigint as hours, s.kol_vo::bigint as pieces, s.brak::bigint as rejects,\n"
+        "         round((s.kol_vo - s.brak) * s.cena::numeric, 2) as earned, btrim(s.ok) not in ('ok', 'да') as open, 1 as records\n"
+        "    from accounts_dep.smena s where s.w_id = $1 and s.data >= $2 and s.data < $3\n"
+        "  union all\n"
+        "  select f.d_date, f.cnt, 0, 0, round(f.cnt * f.price, 2), false, 0\n"
+        "    from accounts_dep.fatigue f where f.id_p = $1 and f.d_date >= $2 and f.d_date < $3\n"
+        ")\n"
+        "select to_char(day, 'YYYY-MM-DD'), coalesce(sum(hours), 0), coalesce(sum(pieces), 0), coalesce(sum(rejects), 0),\n"
+        "       coalesce(sum(earned), 0.00), count(*) filter (where open), sum(records)\n"
+        "  from d group by grouping sets ((day), ()) order by day nulls last"),
+        params);
+    const db::Result records = c.exec(QStringLiteral(
+        "select to_char(s.data, 'YYYY-MM-DD'), s.smena, btrim(izdel.marka), btrim(vid_oper.vid), s.kol_vo, s.brak, s.time, s.cena,\n"
+        "       round((s.kol_vo - s.brak) * s.cena::numeric, 2), btrim(s.ok) in ('ok', 'да')\n"
+        "  from accounts_dep.smena s join accounts_dep.oper on oper.id = s.o_id join accounts_dep.izdel on izdel.id = s.i_id\n"
+        "  join accounts_dep.vid_oper on vid_oper.id = oper.vid\n"
+        " where s.w_id = $1 and s.data >= $2 and s.data < $3 order by s.data, s.smena, s.id"),
+        params);
+    QJsonArray dayRows, recordRows;
+    QJsonObject total{{QStringLiteral("hours"), 0}, {QStringLiteral("pieces"), 0}, {QStringLiteral("rejects"), 0},
+                      {QStringLiteral("earned"), QStringLiteral("0.00")}, {QStringLiteral("open"), 0}};
+    for (int i = 0; i < days.rows(); ++i) {
+        QJsonObject o{{QStringLiteral("hours"), days.integer(i, 1)}, {QStringLiteral("pieces"), days.integer(i, 2)},
+                      {QStringLiteral("rejects"), days.integer(i, 3)}, {QStringLiteral("earned"), days.text(i, 4)},
+                      {QStringLiteral("open"), days.integer(i, 5)}, {QStringLiteral("records"), days.integer(i, 6)}};
+        if (days.isNull(i, 0)) {
+            total = o;
+        } else {
+            o.insert(QStringLiteral("date"), days.text(i, 0));
+            dayRows.append(o);
+        }
+    }
+    for (int i = 0; i < records.rows(); ++i)
+        recordRows.append(QJsonObject{{QStringLiteral("date"), records.text(i, 0)}, {QStringLiteral("shift"), records.integer(i, 1)},
+                                      {QStringLiteral("item"), records.text(i, 2)}, {QStringLiteral("kind"), records.text(i, 3)},
+                                      {QStringLiteral("quantity"), records.integer(i, 4)}, {QStringLiteral("rejects"), records.integer(i, 5)},
+                                      {QStringLiteral("hours"), records.integer(i, 6)}, {QStringLiteral("price"), priceText(records.number(i, 7))},
+                                      {QStringLiteral("sum"), records.text(i, 8)}, {QStringLiteral("accepted"), records.boolean(i, 9)}});
+    return QJsonObject{{QStringLiteral("worker"), worker}, {QStringLiteral("month"), first.toString(QStringLiteral("yyyy-MM"))},
+                       {QStringLiteral("days"), dayRows}, {QStringLiteral("records"), recordRows}, {QStringLiteral("total"), total}};
+}
+
+QString refusalText(const QString& message, const QString& sqlState)
+{
+    if (sqlState == u"42501")
+        return QStringLiteral("Нет прав на это действие: сервер базы данных не разрешает его вашей роли.\n(") + message + u')';
+    return message;
+}
+
+} // namespace web

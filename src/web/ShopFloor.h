@@ -1,0 +1,79 @@
+#pragma once
+// What the shop-floor pages ask of the database, each over the connection of the person asking,
+// so the server's grants and row rules decide what is shown and written, never the page. Every
+// answer is the JSON a page reads; a refusal carries the desktop's Russian message.
+#include <QDate>
+#include <QJsonObject>
+#include <QString>
+
+namespace db {
+class Connection;
+}
+namespace app {
+class ProductionCalendar;
+struct RecordChoice;
+}
+
+namespace web {
+
+// The roles a person may have: the group role he is a member of.
+enum class Role { None, Administrator, Analyst, Foreman, Warehouse, Worker };
+QString roleName(Role r);   // "orbis_foreman", ...
+
+// Who is logged in on the connection.
+struct Person {
+    QString login;
+    Role role = Role::None;
+    bool privileged = false;   // a superuser, a role past the row rules, or the tables' owner
+    qint64 worker = 0;         // a worker's account: the worker it is bound to
+    QString workerName;
+};
+Person whoIsLoggedIn(db::Connection& c);
+
+// The records of a date and shift as the work window lists them.
+QJsonObject shiftRecords(db::Connection& c, const QDate& date, int shift);
+
+// Workers whose name holds the text or whose personnel number is it; at most `limit`.
+QJsonObject findWorkers(db::Connection& c, const QString& text, int limit = 20);
+// Operations (with norm rows, as the picker lists them) whose item and kind hold every word typed.
+QJsonObject findOperations(db::Connection& c, const QString& text, int limit = 20);
+
+// The price a new record of the operation gets on that date in that shift, as the desktop
+// computes it: the lowest norm price, times 2 on a day off of the production calendar, times 1.2
+// in shift 3 or 1.5 in overtime. A copy keeps the price of the record copied while its operation
+// stays (copyOf, 0 for none).
+struct Price {
+    bool found = false;   // the operation is there
+    double base = 0, price = 0;
+    bool dayOff = false, paint = false;
+    QString description;  // "КС-12; Сборка; Готовая продукция"
+    qint64 item = 0;
+};
+Price priceOf(db::Connection& c, app::ProductionCalendar& calendar, qint64 operation, const QDate& date, int shift, qint64 copyOf = 0);
+Price priceOf(const app::RecordChoice& choice, app::ProductionCalendar& calendar, const QDate& date, int shift);
+QJsonObject priceJson(const Price& p);
+
+// What a page sends to save a record: the ids picked and the boxes' texts.
+struct RecordForm {
+    qint64 id = 0;          // a change of that record (the server decides whether the role may)
+    qint64 copyOf = 0;      // "Копия" of that record
+    qint64 worker = 0, operation = 0;
+    QString quantity, rejects, hours, colour;
+    QDate date;
+    int shift = 1;
+};
+RecordForm recordForm(const QJsonObject& body);
+
+// Checks and saves the record through the desktop's path (core/ShiftRecord.h). The answer holds
+// "saved" and the record's fields, or "error" with the message and "field" naming the box.
+QJsonObject saveRecord(db::Connection& c, app::ProductionCalendar& calendar, const RecordForm& form, const QDate& today);
+
+// A worker's month: per day the hours, pieces, rejects and earnings, whether all is accepted, and
+// the month so far. `worker` 0 asks for the account's own worker.
+QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month);
+
+// A refusal of the database in the users' words: no right, a closed month, the server away, or
+// the server's own message.
+QString refusalText(const QString& message, const QString& sqlState);
+
+} // namespace web

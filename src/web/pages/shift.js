@@ -1,0 +1,209 @@
+// The foreman's page: the records of a date and shift as the work window lists them, "Добавить"
+// and "Копия" of a record. The worker and the operation are found as one types; the price is the
+// server's (the desktop's computation), and "Записать" saves through the desktop's own path.
+'use strict';
+const $ = (id) => document.getElementById(id);
+const form = $('entry');
+let entry = { worker: 0, operation: 0, copyOf: 0, price: '0', paint: false };
+let mayAdd = false;
+
+function shiftName(n) { return n === 4 ? 'переработка' : `${n} смена`; }
+
+// "12.3457" × 7, exactly, in the general format with a decimal comma
+function times(quantity, price) {
+  const q = /^\d{1,9}$/.test(quantity) ? BigInt(quantity) : 0n;
+  const [whole, frac = ''] = String(price).split('.');
+  const scaled = BigInt(whole + frac.padEnd(4, '0').slice(0, 4)) * q;
+  const s = scaled.toString().padStart(5, '0');
+  const fraction = s.slice(-4).replace(/0+$/, '');
+  return s.slice(0, -4) + (fraction ? ',' + fraction : '');
+}
+
+async function loadRecords() {
+  const answer = await orbis.call('GET', `/api/records?date=${$('date').value}&shift=${$('shift').value}`);
+  const list = $('records');
+  list.replaceChildren();
+  if (answer.error) { $('list-said').textContent = answer.error; return; }
+  $('list-said').textContent = answer.records.length ? `Позиций: ${answer.records.length}` : '';
+  if (!answer.records.length) list.append(orbis.element('p', { className: 'empty', textContent: 'В этой смене записей нет.' }));
+  for (const r of answer.records) {
+    const colour = r.colour ? (r.colour === 1 ? ' (грунт)' : ` · цвет ${r.colour}`) : '';
+    const card = orbis.element('article', { className: r.accepted ? 'card ok' : 'card' }, [
+      orbis.element('div', { className: 'top' }, [
+        orbis.element('span', { className: 'name', textContent: r.workerName }),
+        orbis.element('span', { className: r.accepted ? 'badge ok' : 'badge', textContent: r.accepted ? 'принято' : 'не принято' }),
+      ]),
+      orbis.element('div', { className: 'what', textContent: `${r.item} · ${r.kind} · ${r.product}${colour}` }),
+      orbis.element('div', { className: 'figures' }, [
+        figure('Кол-во', r.quantity), figure('Брак', r.rejects), figure('Время', r.hours),
+        figure('Цена', orbis.number(r.price)), figure('Сумма', orbis.money(r.sum)),
+      ]),
+    ]);
+    if (mayAdd) {
+      const copy = orbis.element('button', { type: 'button', textContent: 'Копия', className: 'copy' });
+      copy.setAttribute('aria-label', `Копия: ${r.workerName}, ${r.item}, ${r.kind}`);
+      copy.addEventListener('click', () => openEntry(r));
+      card.append(orbis.element('div', { className: 'actions' }, [copy]));
+    }
+    list.append(card);
+  }
+}
+
+function figure(label, value) {
+  return orbis.element('span', {}, [`${label} `, orbis.element('b', { textContent: String(value) })]);
+}
+
+function clearErrors() {
+  for (const f of ['worker', 'operation', 'quantity', 'rejects', 'hours', 'colour']) { $(`${f}-error`).textContent = ''; $(f).classList.remove('bad'); }
+  $('entry-error').textContent = '';
+}
+
+function showPrice() {
+  $('price').value = orbis.number(entry.price);
+  $('sum').value = times($('quantity').value.trim(), entry.price);
+}
+
+async function priceFor(operation) {
+  const p = await orbis.call('GET', `/api/price?operation=${operation}&date=${$('date').value}&shift=${$('shift').value}&copyOf=${entry.copyOf}`);
+  if (p.error) { $('operation-error').textContent = p.error; return; }
+  entry.price = p.price;
+  entry.paint = p.paint;
+  $('base').value = orbis.number(p.base);
+  $('colour').disabled = !p.paint;
+  if (!p.paint) $('colour').value = '';
+  $('entry-where').replaceChildren(`Дата ${orbis.date($('date').value)}, ${shiftName(Number($('shift').value))}`,
+    ...(p.dayOff ? [' · ', orbis.element('span', { className: 'dayoff', textContent: 'выходной: цена ×2' })] : []));
+  showPrice();
+}
+
+// "Добавить" (no record) or "Копия" of a record
+function openEntry(record) {
+  clearErrors();
+  entry = { worker: 0, operation: 0, copyOf: record ? record.id : 0, price: '0', paint: false };
+  $('entry-title').textContent = record ? 'Копия позиции' : 'Новая позиция';
+  $('worker').value = record ? record.workerName : '';
+  $('operation').value = record ? `${record.item}; ${record.kind}; ${record.product}` : '';
+  $('quantity').value = record ? record.quantity : '';
+  $('rejects').value = record ? record.rejects : '0';
+  $('hours').value = record ? record.hours : '0';
+  $('colour').value = record && record.colour ? record.colour : '';
+  $('colour').disabled = true;
+  $('base').value = ''; $('price').value = ''; $('sum').value = '';
+  $('entry-where').textContent = `Дата ${orbis.date($('date').value)}, ${shiftName(Number($('shift').value))}`;
+  form.hidden = false;
+  $('add').hidden = true;
+  if (record) {
+    entry.worker = record.worker;
+    entry.operation = record.operation;
+    priceFor(record.operation);
+  }
+  $('worker').focus();
+  form.scrollIntoView({ block: 'start' });
+}
+
+function closeEntry() {
+  form.hidden = true;
+  $('add').hidden = !mayAdd;
+  for (const list of ['worker-choices', 'operation-choices']) $(list).replaceChildren();
+}
+
+// A search box with its list of choices: typing asks the server, arrows and Enter or a touch pick.
+function searchBox(input, list, url, rowsKey, describe, pick) {
+  let timer = 0, asked = 0, current = -1;
+  const close = () => { list.replaceChildren(); input.setAttribute('aria-expanded', 'false'); current = -1; };
+  const mark = (i) => {
+    const items = [...list.children];
+    current = Math.max(0, Math.min(i, items.length - 1));
+    items.forEach((li, k) => li.setAttribute('aria-selected', String(k === current)));
+    if (items[current]) items[current].scrollIntoView({ block: 'nearest' });
+  };
+  input.addEventListener('input', () => {
+    pick(null);   // typed over: the choice must be made again
+    clearTimeout(timer);
+    timer = setTimeout(async () => {
+      const mine = ++asked;
+      const answer = await orbis.call('GET', url(input.value));
+      if (mine !== asked || document.activeElement !== input) return;
+      list.replaceChildren();
+      for (const row of answer[rowsKey] || []) {
+        const li = orbis.element('li', { role: 'option' }, describe(row));
+        li.addEventListener('mousedown', (e) => e.preventDefault());
+        li.addEventListener('click', () => { pick(row); close(); });
+        list.append(li);
+      }
+      input.setAttribute('aria-expanded', String(list.children.length > 0));
+      if (list.children.length) mark(0);
+    }, 150);
+  });
+  input.addEventListener('keydown', (e) => {
+    const open = list.children.length > 0;
+    if (e.key === 'ArrowDown' && open) { mark(current + 1); e.preventDefault(); }
+    else if (e.key === 'ArrowUp' && open) { mark(current - 1); e.preventDefault(); }
+    else if (e.key === 'Enter' && open && current >= 0) { list.children[current].click(); e.preventDefault(); }
+    else if (e.key === 'Escape' && open) { close(); e.stopPropagation(); e.preventDefault(); }
+  });
+  input.addEventListener('blur', () => setTimeout(close, 150));
+}
+
+searchBox($('worker'), $('worker-choices'),
+  (q) => `/api/workers?q=${encodeURIComponent(q)}`, 'workers',
+  (w) => [w.name, ...(w.number ? [' ', orbis.element('small', { textContent: `№ ${w.number}` })] : [])],
+  (w) => {
+    entry.worker = w ? w.id : 0;
+    if (!w) return;
+    $('worker').value = w.name;
+    $('worker-error').textContent = '';
+    $('operation').focus();
+  });
+searchBox($('operation'), $('operation-choices'),
+  (q) => `/api/operations?q=${encodeURIComponent(q)}`, 'operations',
+  (o) => [o.description, ' ', orbis.element('small', { textContent: `${orbis.number(o.base)}` })],
+  async (o) => {
+    entry.operation = o ? o.id : 0;
+    if (!o) { $('base').value = ''; $('price').value = ''; $('sum').value = ''; return; }
+    $('operation').value = o.description;
+    $('operation-error').textContent = '';
+    await priceFor(o.id);
+    $('quantity').focus();
+    $('quantity').select();
+  });
+
+$('quantity').addEventListener('input', showPrice);
+for (const id of ['quantity', 'rejects', 'hours', 'colour'])
+  $(id).addEventListener('input', () => { $(id).value = $(id).value.replace(/[^0-9]/g, ''); });
+
+form.addEventListener('submit', async (e) => {
+  e.preventDefault();
+  clearErrors();
+  $('save').disabled = true;
+  const answer = await orbis.call('POST', '/api/records', {
+    worker: entry.worker, operation: entry.operation, copyOf: entry.copyOf,
+    quantity: $('quantity').value, rejects: $('rejects').value, hours: $('hours').value, colour: $('colour').value,
+    date: $('date').value, shift: Number($('shift').value),
+  });
+  $('save').disabled = false;
+  if (answer.error) {
+    const field = answer.field && $(`${answer.field}-error`) ? answer.field : '';
+    (field ? $(`${field}-error`) : $('entry-error')).textContent = answer.error;
+    if (field) { $(field).classList.add('bad'); $(field).focus(); }
+    return;
+  }
+  closeEntry();
+  await loadRecords();
+  $('list-said').textContent = `Записано. ${$('list-said').textContent}`;
+});
+$('cancel').addEventListener('click', closeEntry);
+form.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeEntry(); });
+$('add').addEventListener('click', () => openEntry(null));
+$('date').addEventListener('change', () => { closeEntry(); loadRecords(); });
+$('shift').addEventListener('change', () => { closeEntry(); loadRecords(); });
+
+(async () => {
+  const s = await orbis.session();
+  if (!s) return;
+  if (s.role === 'orbis_worker') { location.href = '/month'; return; }
+  mayAdd = s.mayAdd;
+  $('add').hidden = !mayAdd;
+  $('date').value = s.today;
+  await loadRecords();
+})();

@@ -1,0 +1,396 @@
+// The shop floor in a real browser: a foreman logs in, adds a record and sees it in the list, and
+// the database holds what the desktop's dialog writes for the same entry; the desktop's refusals
+// beside their boxes; a change refused by the server; a worker's own month and nothing of
+// another's, also when the server is asked directly; the login's slowing down, the session's
+// cookie and token; the pages on a phone and a tablet.
+#include "web/ShopFloorFixture.h"
+
+#include "core/Calendar.h"
+#include "core/LoginThrottle.h"
+#include "core/ShiftRecord.h"
+#include "shifts/ShiftRecordDialog.h"
+#include "web/Sessions.h"
+#include "web/WebServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include "platform/db/DbError.h"
+
+using namespace app;
+
+namespace testing_support {
+namespace {
+
+const QDate kHoliday(2026, 11, 4);   // a day off by the production calendar
+
+// Everything a save writes of a record and its worker's shift row, as text.
+QString written(db::Connection& c, qint64 worker, int shift, const QDate& d)
+{
+    const db::Result r = c.exec(QStringLiteral(
+        "select coalesce(string_agg(concat_ws(' ', w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok, vvod, prize, id_doc,\n"
+        "       id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use), '; ' order by id), '')\n"
+        "  from accounts_dep.smena where w_id = $1 and smena = $2 and data = $3"),
+        {worker, shift, d});
+    const db::Result h = c.exec(QStringLiteral("select coalesce(string_agg(to_jsonb(h)::text, '; '), '') from (select w_id, month, year, smena, i_type, i_night, id_nom,"
+                                               " d1, d2, d3, d4, d5, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24,"
+                                               " d25, d26, d27, d28, d29, d30, d31, d6, d7, d8, d9 from accounts_dep.h_tabel"
+                                               " where w_id = $1 and smena = $2 and month = $3 and year = $4) h"),
+                                {worker, shift, d.month(), d.year()});
+    return r.text(0, 0) + QStringLiteral(" | ") + h.text(0, 0);
+}
+
+class ShopFloorBrowserTest : public ShopFloorTest {
+protected:
+    void SetUp() override
+    {
+        ShopFloorTest::SetUp();
+        const qint64 group = plant.group(QStringLiteral("Корпуса"));
+        item = plant.item(QStringLiteral("КС-12"), group);
+        op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {12.5, 10.37});
+        paintOp = plant.operation(item, plant.kind(QStringLiteral("Покраска")), 0, {4});
+        worker = plant.worker(QStringLiteral("Тестов Пётр Ильич"));
+        other = plant.worker(QStringLiteral("Чужов Антон Павлович"));
+    }
+    // The shift page on a date and shift, the list loaded.
+    void showShift(const QDate& d, int shift)
+    {
+        browser->script(QStringLiteral("const d = document.getElementById('date'); d.value = arguments[0]; d.dispatchEvent(new Event('change'));"
+                                       "const s = document.getElementById('shift'); s.value = arguments[1]; s.dispatchEvent(new Event('change'));"),
+                        {d.toString(Qt::ISODate), QString::number(shift)});
+        EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('records').children.length > 0")));
+    }
+    // A choice of a search box picked as a person does: typed, then the first suggestion touched.
+    void pick(const QString& box, const QString& typed)
+    {
+        browser->type(u'#' + box, typed);
+        browser->click(QStringLiteral("#%1-choices li").arg(box));
+    }
+    qint64 item = 0, op = 0, paintOp = 0, worker = 0, other = 0;
+};
+
+TEST_F(ShopFloorBrowserTest, AForemanAddsARecordAndTheDatabaseHoldsWhatTheDesktopWritesForIt)
+{
+    logIn(account(QStringLiteral("orbis_foreman")));
+    EXPECT_TRUE(browser->url().endsWith(QStringLiteral("/shift")));
+    showShift(kHoliday, 3);
+    EXPECT_EQ(browser->text(QStringLiteral("#records .empty")), QStringLiteral("В этой смене записей нет."));
+
+    browser->click(QStringLiteral("#add"));
+    pick(QStringLiteral("worker"), QStringLiteral("тестов"));
+    EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('worker').value")).toString(), QStringLiteral("Тестов Пётр Ильич"));
+    pick(QStringLiteral("operation"), QStringLiteral("кс-12 сбор"));
+    // the lowest norm price, doubled on the holiday, by 1.2 in shift 3: shown before the save
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('price').value === '24,888'")))
+        << browser->script(QStringLiteral("return document.getElementById('price').value")).toString().toStdString();
+    EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('base').value")).toString(), QStringLiteral("10,37"));
+    EXPECT_TRUE(browser->script(QStringLiteral("return document.getElementById('colour').disabled")).toBool()) << "no colour for an assembly";
+    browser->clear(QStringLiteral("#quantity"));
+    browser->type(QStringLiteral("#quantity"), QStringLiteral("7"));
+    browser->clear(QStringLiteral("#hours"));
+    browser->type(QStringLiteral("#hours"), QStringLiteral("3"));
+    EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('sum').value")).toString(), QStringLiteral("174,216"));
+    browser->click(QStringLiteral("#save"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelector('#records .card') !== null && document.getElementById('entry').hidden")))
+        << browser->text(QStringLiteral("#entry-error")).toStdString();
+    const QString card = browser->text(QStringLiteral("#records .card"));
+    for (const char* shown : {"Тестов Пётр Ильич", "не принято", "КС-12 · Сборка · Готовая продукция", "Кол-во 7", "Время 3", "Цена 24,888", "Сумма 174,22"})
+        EXPECT_TRUE(card.contains(QString::fromUtf8(shown))) << shown << " in " << card.toStdString();
+
+    // the same entry saved by the desktop's dialog, with the price its operations picker hands it
+    const QString web = written(conn, worker, 3, kHoliday);
+    ASSERT_TRUE(web.contains(QStringLiteral("24.888 7 0 2026-11-04 3 0 3 no"))) << web.toStdString();
+    const qint64 id = plant.scalar(QStringLiteral("select id from accounts_dep.smena where w_id = %1").arg(worker));
+    ASSERT_TRUE(deleteRecord(conn, id, ShiftCell{worker, 3, kHoliday}));
+    startProgram();
+    desktop->workState() = WorkState{kHoliday, 3, desktop->dm().calendar.isDayOff(kHoliday)};
+    auto* dialog = desktop->window<ShiftRecordDialog>();
+    dialog->prepareNew(kHoliday);
+    dialog->workerId = worker;
+    dialog->operationId = op;
+    dialog->itemId = item;
+    dialog->price = scaledPiecePrice(*lowestNormPrice(conn, op), desktop->workState().dayOff, 3);
+    dialog->workerEdit->setText(QStringLiteral("Тестов Пётр Ильич"));
+    dialog->operationEdit->setText(QStringLiteral("КС-12; Сборка; Готовая продукция"));
+    dialog->quantityEdit->setText(QStringLiteral("7"));
+    dialog->hoursEdit->setText(QStringLiteral("3"));
+    ui::runHandler([dialog] { dialog->save(); });
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
+    EXPECT_EQ(written(conn, worker, 3, kHoliday), web);
+}
+
+TEST_F(ShopFloorBrowserTest, RefusalsAreTheDesktopsMessagesBesideTheirBoxes)
+{
+    logIn(account(QStringLiteral("orbis_foreman")));
+    plant.record(kHoliday, 2, worker, op, 5, 0, 20.74, 4);
+    showShift(kHoliday, 2);
+    // "Копия" of the record, saved unchanged: the desktop's duplicate
+    browser->click(QStringLiteral("#records .copy"));
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('price').value === '20,74'"))) << "a copy keeps its record's price";
+    browser->click(QStringLiteral("#save"));
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry-error').textContent !== ''")));
+    EXPECT_EQ(browser->text(QStringLiteral("#entry-error")), kDuplicateMessage);
+    // an empty box: the desktop's message beside it
+    browser->clear(QStringLiteral("#quantity"));
+    browser->click(QStringLiteral("#save"));
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('quantity-error').textContent !== ''")));
+    EXPECT_EQ(browser->text(QStringLiteral("#quantity-error")), kAllFieldsMessage);
+    EXPECT_TRUE(browser->script(QStringLiteral("return document.activeElement.id")).toString() == QStringLiteral("quantity"));
+    // a paint operation asks for the colour
+    browser->clear(QStringLiteral("#operation"));
+    pick(QStringLiteral("operation"), QStringLiteral("покраска"));
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return !document.getElementById('colour').disabled")));
+    browser->type(QStringLiteral("#quantity"), QStringLiteral("4"));
+    browser->click(QStringLiteral("#save"));
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('colour-error').textContent !== ''")));
+    EXPECT_EQ(browser->text(QStringLiteral("#colour-error")), kAllFieldsMessage);
+    EXPECT_EQ(plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where w_id = %1").arg(worker)), 1) << "nothing written";
+}
+
+TEST_F(ShopFloorBrowserTest, AForemanChangesNothingWhateverHeSends)
+{
+    const QString foreman = account(QStringLiteral("orbis_foreman"));
+    const qint64 id = plant.record(kHoliday, 1, worker, op, 5, 0, 20.74, 4);
+    const QString before = written(conn, worker, 1, kHoliday);
+    ApiClient api(base);
+    ASSERT_EQ(api.logIn(foreman, password(foreman)).value(QStringLiteral("role")).toString(), QStringLiteral("orbis_foreman"));
+    int status = 0;
+    const QJsonObject a = api.post(QStringLiteral("/api/records"),
+                                   {{QStringLiteral("id"), id}, {QStringLiteral("worker"), worker}, {QStringLiteral("operation"), op},
+                                    {QStringLiteral("quantity"), QStringLiteral("500")}, {QStringLiteral("rejects"), QStringLiteral("0")},
+                                    {QStringLiteral("hours"), QStringLiteral("4")}, {QStringLiteral("date"), kHoliday.toString(Qt::ISODate)},
+                                    {QStringLiteral("shift"), 1}},
+                                   &status);
+    EXPECT_EQ(status, 422);
+    EXPECT_TRUE(a.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("Нет прав на это действие"))) << a.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_EQ(written(conn, worker, 1, kHoliday), before);
+    // a write without the page's token is not even tried
+    const QJsonObject noToken = api.post(QStringLiteral("/api/records"), {{QStringLiteral("worker"), worker}}, &status, false);
+    EXPECT_EQ(status, 403);
+    EXPECT_EQ(written(conn, worker, 1, kHoliday), before);
+}
+
+TEST_F(ShopFloorBrowserTest, AWorkerSeesHisOwnMonthAndNothingOfAnothers)
+{
+    plant.record(QDate(2026, 10, 5), 1, worker, op, 10, 1, 12.5, 8);
+    plant.record(QDate(2026, 10, 5), 4, worker, op, 3, 0, 18.75, 2);
+    plant.record(QDate(2026, 10, 6), 2, worker, op, 7, 0, 12.345, 8);
+    plant.record(QDate(2026, 10, 5), 1, other, op, 99, 0, 12.5, 8);
+    exec(QStringLiteral("update accounts_dep.smena set ok = 'ok' where data = '2026-10-05'"));
+    const QString login = account(QStringLiteral("orbis_worker"), worker);
+    logIn(login);
+    EXPECT_TRUE(browser->url().endsWith(QStringLiteral("/month")));
+    browser->script(QStringLiteral("const m = document.getElementById('month'); m.value = '2026-10'; m.dispatchEvent(new Event('change'));"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#days .card').length === 2")));
+    // 9 × 12.5 + 3 × 18.75 = 168.75 on the 5th; 7 × 12.345 = 86.415 -> 86.42 on the 6th
+    const QString fifth = browser->text(QStringLiteral("#days .card:nth-child(1)")), sixth = browser->text(QStringLiteral("#days .card:nth-child(2)"));
+    for (const char* s : {"05.10.2026, пн", "принято", "Часы 10", "Штук 13", "Заработано 168,75 ₽"}) EXPECT_TRUE(fifth.contains(QString::fromUtf8(s))) << s << " in " << fifth.toStdString();
+    for (const char* s : {"06.10.2026, вт", "не принято", "Часы 8", "Заработано 86,42 ₽"}) EXPECT_TRUE(sixth.contains(QString::fromUtf8(s))) << s << " in " << sixth.toStdString();
+    const QString total = browser->text(QStringLiteral("#total"));
+    for (const char* s : {"Часы 18", "Штук 20", "Брак 1", "Заработано 255,17 ₽", "Не принято позиций 1"})
+        EXPECT_TRUE(total.contains(QString::fromUtf8(s))) << s << " in " << total.toStdString();
+
+    // asking the server directly for another worker's month, or for a shift's list: nothing of his
+    ApiClient api(base);
+    api.logIn(login, password(login));
+    const QJsonObject theirs = api.get(QStringLiteral("/api/month?month=2026-10&worker=%1").arg(other));
+    EXPECT_TRUE(theirs.value(QStringLiteral("days")).toArray().isEmpty()) << QJsonDocument(theirs).toJson().toStdString();
+    EXPECT_EQ(theirs.value(QStringLiteral("total")).toObject().value(QStringLiteral("earned")).toString(), QStringLiteral("0.00"));
+    int status = 0;
+    EXPECT_TRUE(api.get(QStringLiteral("/api/records?date=2026-10-05&shift=1"), &status).contains(QStringLiteral("error")));
+    EXPECT_EQ(status, 422);
+    EXPECT_EQ(api.post(QStringLiteral("/api/records"), {{QStringLiteral("worker"), worker}, {QStringLiteral("operation"), op}, {QStringLiteral("quantity"), 1},
+                                                        {QStringLiteral("rejects"), 0}, {QStringLiteral("hours"), 1}, {QStringLiteral("shift"), 1},
+                                                        {QStringLiteral("date"), QStringLiteral("2026-10-07")}}, &status)
+                  .value(QStringLiteral("error")).toString().left(9),
+              QStringLiteral("Нет прав "));
+    // and the database itself, asked as the worker with a plain connection
+    db::Connection asWorker;
+    db::ConnectionSettings s = db::ConnectionSettings::fromOdbc(conn.connectionString());
+    s.user = login;
+    s.password = password(login);
+    asWorker.open(s);
+    EXPECT_EQ(asWorker.exec(QStringLiteral("select count(*), count(*) filter (where w_id = $1) from accounts_dep.smena"), {worker}).text(0, 0), QStringLiteral("3"));
+    EXPECT_EQ(asWorker.exec(QStringLiteral("select count(*) from accounts_dep.smena where w_id = $1"), {other}).integer(0, 0), 0);
+    EXPECT_THROW(asWorker.exec(QStringLiteral("update accounts_dep.smena set kol_vo = 1 where w_id = $1"), {worker}), db::DbError);
+    EXPECT_THROW(asWorker.exec(QStringLiteral("select * from accounts_dep.h_tabel"), {}), db::DbError);
+    EXPECT_THROW(asWorker.exec(QStringLiteral("select * from accounts_dep.worker_account"), {}), db::DbError);
+}
+
+TEST_F(ShopFloorBrowserTest, LoginsSlowDownAfterFailuresAndSessionsAreGuarded)
+{
+    const QString foreman = account(QStringLiteral("orbis_foreman"));
+    // a wrong pair in the page
+    browser->go(base + QStringLiteral("/login"));
+    browser->type(QStringLiteral("#login"), foreman);
+    browser->type(QStringLiteral("#password"), QStringLiteral("не тот"));
+    browser->click(QStringLiteral("#enter"));
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('login-error').textContent !== ''")));
+    EXPECT_EQ(browser->text(QStringLiteral("#login-error")), QStringLiteral("Неверное имя пользователя или пароль."));
+    // then four more from the same place: the fifth failure makes it wait 4 s, and a try meanwhile is not even made
+    ApiClient api(base);
+    int status = 0;
+    QJsonObject a;
+    for (int i = 2; i <= 5; ++i) {
+        QTest::qWait(int(loginWait(i - 1).count()) + 50);
+        a = api.post(QStringLiteral("/api/login"), {{QStringLiteral("login"), foreman}, {QStringLiteral("password"), QStringLiteral("x")}}, &status, false);
+        EXPECT_EQ(status, 401) << i;
+    }
+    EXPECT_EQ(a.value(QStringLiteral("wait")).toInt(), 4);
+    a = api.post(QStringLiteral("/api/login"), {{QStringLiteral("login"), foreman}, {QStringLiteral("password"), password(foreman)}}, &status, false);
+    EXPECT_EQ(status, 429);
+    EXPECT_TRUE(a.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("Слишком много неудачных попыток входа")));
+
+    // the superuser is refused: the web never works past the server's rules
+    QTest::qWait(4100);
+    a = api.logIn(clusterUser(), QStringLiteral("any"));
+    EXPECT_TRUE(a.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("Под этой учётной записью в браузере не входят")))
+        << a.value(QStringLiteral("error")).toString().toStdString();
+
+    // the right pair: a session cookie the page's scripts cannot read, sent to this site alone
+    a = api.logIn(foreman, password(foreman));
+    ASSERT_FALSE(api.token.isEmpty()) << a.value(QStringLiteral("error")).toString().toStdString();
+    const QByteArray cookie = api.setCookies().last();
+    EXPECT_TRUE(cookie.startsWith("orbis_session=")) << cookie.constData();
+    EXPECT_TRUE(cookie.contains("; HttpOnly") && cookie.contains("; SameSite=Strict")) << cookie.constData();
+    EXPECT_FALSE(cookie.contains("Secure")) << "plain HTTP on the loopback";
+    api.get(QStringLiteral("/api/session"), &status);
+    EXPECT_EQ(status, 200);
+    // logout ends it
+    api.post(QStringLiteral("/api/logout"), {}, &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(api.get(QStringLiteral("/api/session"), &status).value(QStringLiteral("login")).toBool());
+    EXPECT_EQ(status, 401);
+}
+
+TEST_F(ShopFloorBrowserTest, TabletsThatDropOffBeforeTheirAnswerLeaveTheServerServing)
+{
+    // a tablet losing its network in the middle of a login or a save: the answer has nowhere to go
+    const QString foreman = account(QStringLiteral("orbis_foreman"));
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("login"), foreman}, {QStringLiteral("password"), password(foreman)}}).toJson();
+    const QUrl url(base);
+    for (int i = 0; i < 20; ++i) {
+        QTcpSocket s;
+        s.connectToHost(url.host(), quint16(url.port()));
+        ASSERT_TRUE(s.waitForConnected(5000));
+        s.write("POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s.waitForBytesWritten(1000);
+        s.abort();
+    }
+    QTest::qWait(500);
+    ApiClient api(base);
+    EXPECT_EQ(api.logIn(foreman, password(foreman)).value(QStringLiteral("role")).toString(), QStringLiteral("orbis_foreman"));
+}
+
+TEST_F(ShopFloorBrowserTest, UnderTlsTheCookieIsSecureAndAMissingCertificateStopsTheServer)
+{
+    QTemporaryDir dir;
+    const QString crt = dir.filePath(QStringLiteral("web.crt")), key = dir.filePath(QStringLiteral("web.key"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                              QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                              QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), crt});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0) << "openssl made no certificate";
+    const QString tls = startServer({QStringLiteral("--certificate"), crt, QStringLiteral("--key"), key});
+    ASSERT_TRUE(tls.startsWith(QStringLiteral("https://"))) << tls.toStdString();
+    const QString foreman = account(QStringLiteral("orbis_foreman"));
+    ApiClient api(tls);
+    ASSERT_FALSE(api.logIn(foreman, password(foreman)).value(QStringLiteral("token")).toString().isEmpty());
+    EXPECT_TRUE(api.setCookies().last().endsWith("; Secure")) << api.setCookies().last().constData();
+    // a certificate that is not there: no plain HTTP instead, a message
+    QProcess missing;
+    missing.setProcessChannelMode(QProcess::MergedChannels);
+    missing.start(QStringLiteral(ORBIS_WEB_PROGRAM), {QStringLiteral("--conf"), QStringLiteral("/dev/null"), QStringLiteral("--listen"),
+                                                     QStringLiteral("127.0.0.1:0"), QStringLiteral("--certificate"), dir.filePath(QStringLiteral("none.crt")),
+                                                     QStringLiteral("--key"), key});
+    ASSERT_TRUE(missing.waitForFinished(10000));
+    EXPECT_NE(missing.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(missing.readAll()).contains(QStringLiteral("Не удалось прочитать сертификат")));
+}
+
+TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
+{
+    plant.record(kHoliday, 1, worker, op, 5, 0, 20.74, 4);
+    plant.record(kHoliday, 1, other, paintOp, 12345, 2, 8, 4, "no", 3020);
+    logIn(account(QStringLiteral("orbis_foreman")));
+    // nothing wider than the screen, every control a finger's size, the numeric keyboard for numbers
+    const QString check = QStringLiteral(
+        "const small = [...document.querySelectorAll('button, input, select, .choices li')]"
+        "  .filter(e => e.offsetParent !== null && e.getBoundingClientRect().height < 44).map(e => e.id || e.textContent);"
+        "return JSON.stringify({ wide: document.documentElement.scrollWidth - window.innerWidth, small });");
+    for (const auto& [w, h, mobile] : {std::tuple{360, 740, true}, std::tuple{800, 1280, true}}) {
+        browser->emulate(w, h, mobile);
+        browser->go(base + QStringLiteral("/shift"));
+        showShift(kHoliday, 1);
+        browser->click(QStringLiteral("#add"));
+        browser->type(QStringLiteral("#worker"), QStringLiteral("о"));
+        EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#worker-choices li').length > 0")));
+        EXPECT_EQ(browser->script(check).toString(), QStringLiteral("{\"wide\":0,\"small\":[]}")) << w << " px";
+    }
+    for (const char* box : {"quantity", "rejects", "hours", "colour"})
+        EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById(arguments[0]).inputMode"), {QString::fromLatin1(box)}).toString(), QStringLiteral("numeric"));
+    browser->deleteCookies();
+    logIn(account(QStringLiteral("orbis_worker"), other));
+    browser->emulate(360, 740, true);
+    browser->go(base + QStringLiteral("/month"));
+    browser->script(QStringLiteral("const m = document.getElementById('month'); m.value = '2026-11'; m.dispatchEvent(new Event('change'));"));
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#days .card').length === 1")));
+    EXPECT_EQ(browser->script(check).toString(), QStringLiteral("{\"wide\":0,\"small\":[]}"));
+    browser->emulate(1280, 900, false);
+}
+
+// Without a browser: the session's idle end, the login's waits, the server's settings.
+TEST(ShopFloorServer, SessionsEndAfterThirtyIdleMinutes)
+{
+    web::Sessions sessions;
+    auto s = std::make_unique<web::Session>();
+    const QByteArray id = sessions.add(std::move(s))->id;
+    EXPECT_EQ(id.size(), 64);
+    const auto now = web::Sessions::Clock::now();
+    EXPECT_TRUE(sessions.find(id, now + std::chrono::minutes(29)));
+    EXPECT_TRUE(sessions.find(id, now + std::chrono::minutes(58))) << "used 29 minutes before";
+    EXPECT_FALSE(sessions.find(id, now + std::chrono::minutes(89)));
+    EXPECT_EQ(sessions.count(), 0);
+}
+
+TEST(ShopFloorServer, FailedLoginsWaitLongerEachTime)
+{
+    const int expected[] = {0, 500, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
+    for (int n = 1; n <= 10; ++n) EXPECT_EQ(loginWait(n).count(), expected[n - 1]) << n;
+    LoginThrottle t;
+    const auto now = LoginThrottle::Clock::now();
+    for (int n = 1; n <= 5; ++n) t.failed(QStringLiteral("10.0.0.7"), now);
+    EXPECT_EQ(t.waitBeforeTry(QStringLiteral("10.0.0.7"), now + std::chrono::seconds(1)).count(), 3000);
+    EXPECT_EQ(t.waitBeforeTry(QStringLiteral("10.0.0.8"), now).count(), 0) << "another tablet";
+    t.succeeded(QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(t.waitBeforeTry(QStringLiteral("10.0.0.7"), now).count(), 0);
+}
+
+TEST(ShopFloorServer, SettingsFromTheCommandLineAndThePlantsFile)
+{
+    QTemporaryDir dir;
+    QFile conf(dir.filePath(QStringLiteral("orbis-tabel.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("DATABASE=plant2\nSERVER=10.0.0.5\nWEB_LISTEN=0.0.0.0:8443\nWEB_CERTIFICATE=/etc/orbis-tabel/web.crt\nWEB_KEY=/etc/orbis-tabel/web.key\n");
+    conf.close();
+    web::ServerSettings s;
+    QString message;
+    ASSERT_TRUE(web::readSettings({QStringLiteral("orbis-tabel-web"), QStringLiteral("--conf"), conf.fileName()}, s, message)) << message.toStdString();
+    EXPECT_EQ(s.database.database, QStringLiteral("plant2"));
+    EXPECT_EQ(s.database.server, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(s.database.sslMode, QStringLiteral("require")) << "pay data crosses the network encrypted";
+    EXPECT_EQ(s.port, 8443);
+    EXPECT_EQ(s.certificate, QStringLiteral("/etc/orbis-tabel/web.crt"));
+    ASSERT_TRUE(web::readSettings({QStringLiteral("orbis-tabel-web"), QStringLiteral("orbis_erp"), QStringLiteral("127.0.0.1"), QStringLiteral("--conf"),
+                                   QStringLiteral("/dev/null")},
+                                  s, message));
+    EXPECT_EQ(s.database.sslMode, QString());
+    EXPECT_EQ(s.address, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(s.port, 8080);
+    for (const char* bad : {"plant;host=evil", "a=b", "it's"})
+        EXPECT_FALSE(web::readSettings({QStringLiteral("orbis-tabel-web"), QString::fromUtf8(bad), QStringLiteral("--conf"), QStringLiteral("/dev/null")}, s, message)) << bad;
+    EXPECT_FALSE(web::readSettings({QStringLiteral("orbis-tabel-web"), QStringLiteral("--listen"), QStringLiteral("8080"), QStringLiteral("--conf"), QStringLiteral("/dev/null")}, s, message));
+}
+
+} // namespace
+} // namespace testing_support
