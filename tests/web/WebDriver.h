@@ -29,7 +29,7 @@ public:
     void emulate(int width, int height, bool mobile);
 
     // The first element the CSS selector finds, waited for up to `ms`; empty when none came.
-    QString find(const QString& css, int ms = 5000);
+    QString find(const QString& css, int ms = 15000);   // generous: a loaded machine runs the suite two tests at a time
     void click(const QString& css);
     void type(const QString& css, const QString& text);   // key by key, as a person types
     void clear(const QString& css);
@@ -37,7 +37,7 @@ public:
     // Runs the script in the page (its `arguments` are args); answers its return value.
     QJsonValue script(const QString& js, const QJsonArray& args = {});
     // Waits until the script returns true; false after `ms`.
-    bool waitFor(const QString& js, int ms = 5000, const QJsonArray& args = {});
+    bool waitFor(const QString& js, int ms = 15000, const QJsonArray& args = {});
     // The page as a PNG.
     QByteArray screenshot();
     void deleteCookies();
