@@ -21,29 +21,34 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        dropPetrov();   // left by a run that ended half-way
         const qint64 item = plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса")));
         assembly = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
         sidorov = plant.worker(QStringLiteral("Сидоров С.С."));
     }
-    // A login is the cluster's: it goes, with this database (which holds its way in), before the
-    // cluster's next test meets it.
+    // A login is the cluster's: the test names the ones it makes (each test its own, for the tests
+    // run side by side), and they go, with this database (which holds their way in), before the
+    // cluster's next test meets them.
     void TearDown() override
     {
         desktop.reset();
         conn.close();
         database.reset();
-        dropPetrov();
+        dropLogins();
         ProgramTest::TearDown();
     }
-    void dropPetrov()
+    void makes(const QString& login)
+    {
+        logins_ << login;
+        dropLogins();   // left by a run that ended half-way
+    }
+    void dropLogins()
     {
         db::Connection c;
         c.setConnectionString(connectionString(QStringLiteral("postgres")));
         c.open();
-        c.execute(QStringLiteral("drop role if exists petrov"));
-        c.execute(QStringLiteral("drop role if exists sidorov"));
+        for (const QString& login : logins_) c.execute(QStringLiteral("drop role if exists %1").arg(login));
     }
+    QStringList logins_;
     // The program started as a workstation starts it (the gate), logged in through the login
     // window; `inside` runs while the work window is shown, which is closed afterwards.
     void signIn(const QString& user, const QString& password, const std::function<void()>& inWorkWindow)
@@ -75,6 +80,7 @@ protected:
 
 TEST_F(NewForemanTest, PetrovEntersTheAdministratorChangesAndAcceptsTheHistoryShowsItAndAClosedMonthRefuses)
 {
+    makes(QStringLiteral("petrov"));
     // the administrator, by the role word of single-word login, adds petrov as a foreman
     signIn(QString(), QStringLiteral("57302614"), [&] {
         inside([&](QDialog*) {
@@ -183,6 +189,7 @@ TEST_F(NewForemanTest, PetrovEntersTheAdministratorChangesAndAcceptsTheHistorySh
 // "Пользователи"; the desktop does not let it in.
 TEST_F(NewForemanTest, AWorkersAccountIsBoundToHisWorkerAndKeptOutOfTheDesktop)
 {
+    makes(QStringLiteral("sidorov"));
     signIn(QString(), QStringLiteral("57302614"), [&] {
         inside([&](QDialog*) {
             inside([&](QDialog*) {
