@@ -81,7 +81,7 @@ ChangeLogWindow::ChangeLogWindow(Desktop& d, QWidget* parent) : ui::Window(paren
     changesView->setModel(&model_);
     changesView->verticalHeader()->hide();
     changesView->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {130, 140, 90, 80, 150, 70, 110};
+    const int widths[] = {150, 150, 100, 80, 160, 80, 110};
     for (int c = 0; c < int(std::size(widths)); ++c) changesView->setColumnWidth(c, widths[c]);
     tableBox->addItem(QStringLiteral("Всё"), QString());
     for (const QString& t : trailTables()) tableBox->addItem(trailTableCaption(t), t);

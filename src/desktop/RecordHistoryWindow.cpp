@@ -7,6 +7,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QHeaderView>
+#include <QTimer>
 #include <QLocale>
 
 namespace app {
@@ -51,6 +52,12 @@ void RecordHistoryWindow::openFor(const QString& table, qint64 id, const QString
 {
     fill(table, id, what);
     ui::showModal(this);
+}
+
+void RecordHistoryWindow::showEvent(QShowEvent* e)
+{
+    ui::Window::showEvent(e);
+    QTimer::singleShot(0, this, [this] { historyTable->resizeRowsToContents(); });
 }
 
 } // namespace app

@@ -21,6 +21,10 @@ public:
     // The same, filled but not shown.
     void fill(const QString& table, qint64 id, const QString& what);
 
+protected:
+    // the rows as high as their wrapped changes, once the columns have their widths on screen
+    void showEvent(QShowEvent* e) override;
+
 private:
     Desktop& desktop;
 };
