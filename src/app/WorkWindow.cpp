@@ -2,6 +2,7 @@
 
 #include "platform/ui/Widgets.h"
 #include "desktop/Desktop.h"
+#include "desktop/Refusals.h"
 #include "LoginWindow.h"
 #include "core/ClosedMonths.h"
 #include "core/DataModule.h"
@@ -321,10 +322,7 @@ void WorkWindow::deleteCurrentRecord()
 {
     db::Query& list = dm->shiftRecords(shown.shift);
     if (!list.isActive() || list.isEmpty() || list.fieldByName(QStringLiteral("id")).isNull()) return;
-    if (const std::optional<QString> closed = closedMonthRefusal(dm->connection, {list.fieldByName(QStringLiteral("data")).asDateTime().date()})) {
-        ui::Dialogs::error(*closed);
-        return;
-    }
+    if (refusedInClosedMonth(dm->connection, {list.fieldByName(QStringLiteral("data")).asDateTime().date()})) return;
     if (!ui::Dialogs::ask(QStringLiteral("Удалить позицию из списка?"))) {
         list.reopen();
         return;
@@ -343,10 +341,7 @@ void WorkWindow::toggleAcceptance()
     if (desktop.session().role == Role::Foremen) return;   // the foremen may not accept records
     currentRecords = &dm->shiftRecords(shown.shift);
     if (!currentRecords->isActive() || currentRecords->isEmpty()) return;
-    if (const std::optional<QString> closed = closedMonthRefusal(dm->connection, {currentRecords->fieldByName(QStringLiteral("data")).asDateTime().date()})) {
-        ui::Dialogs::error(*closed);
-        return;
-    }
+    if (refusedInClosedMonth(dm->connection, {currentRecords->fieldByName(QStringLiteral("data")).asDateTime().date()})) return;
     const QString ok = currentRecords->fieldByName(QStringLiteral("ok")).asString().trimmed();
     acceptance.paramByName(QStringLiteral("ok")).setAsString(ok == u"да" || ok == u"ok" ? QStringLiteral("no") : QStringLiteral("ok"));
     acceptance.paramByName(QStringLiteral("id")).setAsInteger(currentRecords->fieldByName(QStringLiteral("id")).asInteger());

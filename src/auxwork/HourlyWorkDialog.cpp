@@ -3,6 +3,7 @@
 #include "core/HourlyWork.h"
 #include "HourlyWorksJournal.h"
 #include "desktop/Desktop.h"
+#include "desktop/Refusals.h"
 #include "core/ClosedMonths.h"
 #include "desktop/Modes.h"
 #include "core/DataModule.h"
@@ -147,10 +148,7 @@ void HourlyWorkDialog::save()
     const bool rowShown = list.isActive() && list.recordCount() > 0;
     if (change) w.id = rowShown ? list.fieldByName(QStringLiteral("id")).asInteger() : 0;
     // a paid month is closed: said before anything is sent (the server refuses it all the same)
-    if (const std::optional<QString> closed = closedMonthRefusal(desktop.dm().connection, {w.date})) {
-        ui::Dialogs::error(*closed);
-        return;
-    }
+    if (refusedInClosedMonth(desktop.dm().connection, {w.date})) return;
 
     const int rn = list.recNo();
     const bool saved = (!change || w.id != 0) && saveWork(desktop.dm().connection, w);

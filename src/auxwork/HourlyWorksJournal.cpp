@@ -4,6 +4,7 @@
 #include "core/HourlyWork.h"
 #include "HourlyWorkDialog.h"
 #include "desktop/Desktop.h"
+#include "desktop/Refusals.h"
 #include "core/ClosedMonths.h"
 #include "desktop/RecordHistoryWindow.h"
 #include "core/DataModule.h"
@@ -137,9 +138,7 @@ void HourlyWorksJournal::dayOffToggled()
 
 bool HourlyWorksJournal::refusedAsClosed()
 {
-    const std::optional<QString> closed = closedMonthRefusal(desktop.dm().connection, {datePicker->date()});
-    if (closed) ui::Dialogs::error(*closed);
-    return closed.has_value();
+    return refusedInClosedMonth(desktop.dm().connection, {datePicker->date()});
 }
 
 void HourlyWorksJournal::addWork()

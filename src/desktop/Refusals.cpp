@@ -1,5 +1,6 @@
 #include "desktop/Refusals.h"
 
+#include "core/ClosedMonths.h"
 #include "core/DataModule.h"
 #include "core/Guards.h"
 #include "platform/ui/Dialogs.h"
@@ -7,6 +8,13 @@
 #include <QStringList>
 
 namespace app {
+
+bool refusedInClosedMonth(db::Connection& c, std::initializer_list<QDate> dates)
+{
+    const std::optional<QString> closed = closedMonthRefusal(c, dates);
+    if (closed) ui::Dialogs::error(*closed);
+    return closed.has_value();
+}
 
 bool refusedWhileUsed(const QString& refusal, std::initializer_list<Use> uses)
 {

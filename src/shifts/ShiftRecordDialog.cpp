@@ -3,6 +3,7 @@
 #include "core/ShiftRecord.h"
 #include "core/WorkState.h"
 #include "desktop/Desktop.h"
+#include "desktop/Refusals.h"
 #include "core/ClosedMonths.h"
 #include "desktop/Modes.h"
 #include "core/DataModule.h"
@@ -171,10 +172,7 @@ void ShiftRecordDialog::save()
     entry.shift = desktop.workState().shift;
     db::Query& list = dm.shiftRecords(entry.shift);
     // a paid month is closed: said before anything is sent (the server refuses it all the same)
-    if (const std::optional<QString> closed = closedMonthRefusal(dm.connection, {entry.date, entry.id > 0 ? left_.date : QDate()})) {
-        ui::Dialogs::error(*closed);
-        return;
-    }
+    if (refusedInClosedMonth(dm.connection, {entry.date, entry.id > 0 ? left_.date : QDate()})) return;
 
     // The record and its timesheet day (and, for a moved record, the day it left) are written
     // together or not at all, under the lock of the worker's month, so two workstations can

@@ -4,6 +4,7 @@
 #include "MonthChoice.h"
 #include "core/HourlyWorkRows.h"
 #include "desktop/Desktop.h"
+#include "desktop/Refusals.h"
 #include "core/ClosedMonths.h"
 #include "platform/ui/Dialogs.h"
 #include "desktop/StandbyNote.h"
@@ -252,10 +253,7 @@ void EarningsTimesheetWindow::refresh()
 void EarningsTimesheetWindow::rebuild()
 {
     if (!shownRows) return;
-    if (const std::optional<QString> closed = closedMonthRefusal(desktop.dm().connection, {QDate(year(), month(), 1)})) {
-        ui::Dialogs::error(*closed);
-        return;
-    }
+    if (refusedInClosedMonth(desktop.dm().connection, {QDate(year(), month(), 1)})) return;
     ui::Hourglass wait;
     rebuildWorkRows(desktop.dm().connection, month(), year());
     shownRows->reopenAt(shownRows->recNo());

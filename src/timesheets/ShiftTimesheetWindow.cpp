@@ -4,6 +4,7 @@
 #include "core/ShiftRows.h"
 #include "PrintedTimesheet.h"
 #include "desktop/Desktop.h"
+#include "desktop/Refusals.h"
 #include "core/ClosedMonths.h"
 #include "platform/ui/Dialogs.h"
 #include "desktop/StandbyNote.h"
@@ -168,10 +169,7 @@ void ShiftTimesheetWindow::refresh()
 
 void ShiftTimesheetWindow::rebuild()
 {
-    if (const std::optional<QString> closed = closedMonthRefusal(dm.connection, {QDate(year(), month(), 1)})) {
-        ui::Dialogs::error(*closed);
-        return;
-    }
+    if (refusedInClosedMonth(dm.connection, {QDate(year(), month(), 1)})) return;
     ui::Hourglass wait;
     for (int shift = 1; shift <= 3; ++shift) grid(shift)->query()->close();
     // two steps: the month's old rows gone, the new ones written

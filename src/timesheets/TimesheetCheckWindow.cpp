@@ -1,6 +1,7 @@
 #include "timesheets/TimesheetCheckWindow.h"
 
 #include "desktop/Desktop.h"
+#include "desktop/Refusals.h"
 #include "core/ClosedMonths.h"
 #include "core/DataModule.h"
 #include "platform/ui/Dialogs.h"
@@ -85,10 +86,7 @@ void TimesheetCheckWindow::check()
 void TimesheetCheckWindow::repair()
 {
     if (found_.empty()) return;
-    if (const std::optional<QString> closed = closedMonthRefusal(desktop.dm().connection, {QDate(year(), month(), 1)})) {
-        ui::Dialogs::error(*closed);
-        return;
-    }
+    if (refusedInClosedMonth(desktop.dm().connection, {QDate(year(), month(), 1)})) return;
 
     if (!ui::Dialogs::ask(QStringLiteral("Переписать по записям ячеек табеля: %1?").arg(found_.size()), QStringLiteral("Исправление")))
         return;
