@@ -128,19 +128,23 @@ int main(int argc, char** argv)
 
     // The server, as a tablet reaches it.
     const db::ConnectionSettings cs = db::ConnectionSettings::fromOdbc(odbc);
+    // (started anew for each phase: a phase's sessions, each on a database connection of its own,
+    // end with it, so the next phase's connections find room)
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList serverArgs{cs.database, cs.server, QStringLiteral("--port"), cs.port, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                            QStringLiteral("--conf"), QStringLiteral("/dev/null")};
     if (qEnvironmentVariableIsSet("WEB_THREADS")) serverArgs << QStringLiteral("--threads") << qEnvironmentVariable("WEB_THREADS");
-    server.start(QStringLiteral(ORBIS_WEB_PROGRAM), serverArgs);
-    QString line;
-    while (!line.contains(QStringLiteral("http")) && server.waitForReadyRead(10000)) line += QString::fromUtf8(server.readAll());
-    const quint16 port = quint16(QUrl(line.mid(line.indexOf(QStringLiteral("http"))).section(u' ', 0, 0)).port(0));
-    if (port == 0) {
-        std::fprintf(stderr, "the server did not start: %s\n", line.toUtf8().constData());
-        return 1;
-    }
+    auto startServer = [&]() -> quint16 {
+        server.start(QStringLiteral(ORBIS_WEB_PROGRAM), serverArgs);
+        QString line;
+        while (!line.contains(QStringLiteral("http")) && server.waitForReadyRead(10000)) line += QString::fromUtf8(server.readAll());
+        const quint16 port = quint16(QUrl(line.mid(line.indexOf(QStringLiteral("http"))).section(u' ', 0, 0)).port(0));
+        if (port == 0) std::fprintf(stderr, "the server did not start: %s\n", line.toUtf8().constData());
+        return port;
+    };
+    quint16 port = startServer();
+    if (port == 0) return 1;
 
     // Through the server: log in, wait for all, then save back to back.
     std::vector<std::vector<double>> times{size_t(tablets)};
@@ -182,6 +186,8 @@ int main(int argc, char** argv)
             });
         for (auto& th : threads) th.join();
     }
+    server.terminate();
+    server.waitForFinished(5000);
 
     // What the database holds: each save once, every day cell equal to its records.
     auto check = [&](const char* what, int expected) {
@@ -243,6 +249,8 @@ int main(int argc, char** argv)
 
     // At a plant's pace: shift 3 of the same month, each tablet's saves at exponentially spread
     // moments, `rate` a second in all.
+    port = startServer();
+    if (port == 0) return 1;
     const int pacedShift = 3;
     std::vector<std::vector<double>> pacedTimes{size_t(tablets)};
     std::atomic<int> pacedSaved{0}, pacedRefused{0};

@@ -691,13 +691,14 @@ $$;
 
 -- One record's history, for "История записи" of any role: who entered it, who changed what, who
 -- accepted it or withdrew the acceptance, when.
-create or replace function accounts_dep.record_history(tbl text, key text)
+drop function if exists accounts_dep.record_history(text, text);
+create function accounts_dep.record_history(tbl text, key text)
 returns table (id bigint, at timestamptz, login text, workstation text, client inet, table_name text, row_key text, action char(1),
-               before jsonb, after jsonb)
+               before jsonb, after jsonb, note text)
 language sql stable security definer
 set search_path = pg_catalog, accounts_dep
 as $$
-    select t.id, t.at, t.login, t.workstation, t.client, t.table_name, t.row_key, t.action, t.before, t.after
+    select t.id, t.at, t.login, t.workstation, t.client, t.table_name, t.row_key, t.action, t.before, t.after, t.note
       from accounts_dep.trail t
      where t.table_name = tbl and t.row_key = key
      order by t.at, t.id

@@ -3,7 +3,6 @@
 #include "core/HourlyKinds.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 
 #include <QStringList>
@@ -21,35 +20,6 @@ qint64 rows(db::Connection& c, const QString& sql)
     return c.exec(sql.toUtf8()).rows();
 }
 } // namespace
-
-// The holds take their row's key-share lock through the server's functions (db/access.sql): a role
-// that may save a record need not be one that may change the worker, the operation or the group.
-namespace {
-bool held(db::Connection& c, const char* function, qint64 id)
-{
-    return c.exec(QStringLiteral("select accounts_dep.%1($1)").arg(QLatin1String(function)), {id}).boolean(0, 0);
-}
-} // namespace
-
-void holdWorker(db::Connection& c, qint64 worker)
-{
-    // The enterprise person, found the way the lists find a record's worker; a worker's deletion
-    // takes this row with it.
-    if (!held(c, "hold_worker", worker))
-        throw db::DbError(QStringLiteral("Этого работника уже нет: его удалили на другом рабочем месте. Выберите работника заново."));
-}
-
-void holdOperation(db::Connection& c, qint64 operation)
-{
-    if (!held(c, "hold_operation", operation))
-        throw db::DbError(QStringLiteral("Этой операции уже нет: её удалили на другом рабочем месте. Выберите операцию заново."));
-}
-
-void holdGroup(db::Connection& c, qint64 group)
-{
-    if (!held(c, "hold_group", group))
-        throw db::DbError(QStringLiteral("Этой номенклатурной группы уже нет: её удалили на другом рабочем месте. Выберите группу заново."));
-}
 
 void lockGroupForDeletion(db::Connection& c, qint64 group)
 {

@@ -25,18 +25,10 @@ qint64 recordsOfItem(db::Connection& c, qint64 item);
 qint64 operationsOfItem(db::Connection& c, qint64 item);
 
 // Several workstations: a record or work may be saved for a worker, an operation or a group another
-// workstation is deleting at that moment, or deleted since the dialog picked it. Both sides lock
-// the row in their transaction: a save holds it against deletion (and finds it gone when a
-// deletion came first), a deletion locks it before counting what uses it, so the count sees every
-// record and work saved meanwhile.
-
-// Inside a saving transaction: holds the worker a record or work names (the enterprise person of
-// that id or of that number in its code, as the lists find it) until the transaction ends. Throws,
-// with a message saying so, when another workstation has deleted the worker.
-void holdWorker(db::Connection& c, qint64 worker);
-// The same for the operation a record names, and for the nomenclature group of an hourly work.
-void holdOperation(db::Connection& c, qint64 operation);
-void holdGroup(db::Connection& c, qint64 group);
+// workstation is deleting at that moment. Both sides lock the row in their transaction: the
+// server's save holds it against deletion (accounts_dep.hold_worker and the like, and finds it gone
+// when a deletion came first), a deletion locks it before counting what uses it, so the count sees
+// every record and work saved meanwhile.
 
 // Inside a deleting transaction, before counting what uses the row: waits for the saves under
 // way that name it and keeps new ones out until the transaction ends.

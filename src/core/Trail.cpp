@@ -15,7 +15,7 @@ namespace {
 
 const char* const kColumns =
     "t.id, (extract(epoch from t.at) * 1000)::bigint, t.at::text, t.login, t.workstation, coalesce(host(t.client), ''), t.table_name,"
-    " t.row_key, t.action, t.before::text, t.after::text";
+    " t.row_key, t.action, t.before::text, t.after::text, coalesce(t.note, '')";
 
 std::vector<TrailRow> rows(const db::Result& r)
 {
@@ -34,6 +34,7 @@ std::vector<TrailRow> rows(const db::Result& r)
         row.action = r.raw(i, 8) ? r.raw(i, 8)[0] : 'U';
         row.before = r.bytes(i, 9);
         row.after = r.bytes(i, 10);
+        row.note = r.text(i, 11);
         out.push_back(std::move(row));
     }
     return out;
@@ -193,6 +194,14 @@ QString trailActionText(const TrailRow& row)
     return QStringLiteral("изменено");
 }
 
+namespace {
+// What the server noted of a change, after it: "…; цена 20 (день отмечен выходным вручную)".
+QString withNote(const QString& changes, const QString& note)
+{
+    return note.isEmpty() ? changes : changes + QStringLiteral(" (") + note + u')';
+}
+} // namespace
+
 QString trailChangesText(const TrailRow& row)
 {
     QStringList parts;
@@ -201,12 +210,12 @@ QString trailChangesText(const TrailRow& row)
         for (auto it = before.begin(); it != before.end(); ++it)
             if (!noise(it.key()))
                 parts << caption(it.key()) + QStringLiteral(": ") + valueText(it.key(), it.value()) + QStringLiteral(" → ") + valueText(it.key(), after.value(it.key()));
-        return parts.join(QStringLiteral("; "));
+        return withNote(parts.join(QStringLiteral("; ")), row.note);
     }
     const QJsonObject whole = object(row.action == 'I' ? row.after : row.before);
     for (auto it = whole.begin(); it != whole.end(); ++it)
         if (!noise(it.key()) && !it.value().isNull()) parts << caption(it.key()) + u' ' + valueText(it.key(), it.value());
-    return parts.join(QStringLiteral(", "));
+    return withNote(parts.join(QStringLiteral(", ")), row.note);
 }
 
 } // namespace app

@@ -23,6 +23,7 @@ struct TrailRow {
     QString key;                  // the row's key: "1234"; "2026/11" for a closed month
     char action = 'U';            // 'I', 'U', 'D'
     QByteArray before, after;     // JSON objects of the columns (as the server wrote them)
+    QString note;                 // what the server noted of its own: "день отмечен выходным вручную"
 };
 
 // One record's history, oldest first: who entered it, who changed what, who accepted it.
@@ -51,7 +52,7 @@ QStringList trailTables();
 // отметка о приёме".
 QString trailActionText(const TrailRow& row);
 // The columns that changed, "кол-во: 10 → 12; часы: 4 → 5"; for an insertion or a deletion the
-// row's values, "работник 3, кол-во 10, …".
+// row's values, "работник 3, кол-во 10, …"; the server's note after them, in brackets.
 QString trailChangesText(const TrailRow& row);
 
 } // namespace app

@@ -211,6 +211,10 @@ TEST_F(ServerRulesTest, EveryChangeToPayLeavesOneRowOfWhoWhatBeforeAndAfter)
     EXPECT_DOUBLE_EQ(marked.price, 22) << "the norm's 11, doubled";
     EXPECT_EQ(scalarText(QStringLiteral("select note from accounts_dep.trail where table_name = 'accounts_dep.smena' and row_key = '%1'").arg(marked.id)),
               QStringLiteral("день отмечен выходным вручную"));
+    const std::vector<TrailRow> markedHistory = recordHistory(*admin, QStringLiteral("accounts_dep.smena"), marked.id);
+    ASSERT_EQ(markedHistory.size(), 1u);
+    EXPECT_TRUE(trailChangesText(markedHistory[0]).endsWith(QStringLiteral("(день отмечен выходным вручную)")))
+        << trailChangesText(markedHistory[0]).toStdString();
     // the trail's own rows are the server's: nobody changes them, the superuser aside
     EXPECT_THROW(admin->execute(QStringLiteral("delete from accounts_dep.trail")), db::DbError);
 }
