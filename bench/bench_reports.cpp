@@ -28,6 +28,7 @@ QDate from, to;
 struct Month {
     app::DataModule dm;
     db::Query wReport{&dm.connection};
+    db::Query workers{&dm.connection};
     report::Report rep;
     Month()
     {
@@ -41,8 +42,11 @@ struct Month {
             dm.lookup.close();
         }
         wReport.setSqlLines(app::sql::workersDetailedReportRows);
+        workers.setSqlLines(app::sql::workersDetailedReportWorkers);
         app::setPeriodParams(wReport, from, to);
-        app::layOutDetailedReportByWorkers(rep, wReport)->text =
+        app::setPeriodParams(workers, from, to);
+        workers.open();
+        app::layOutDetailedReportByWorkers(rep, wReport, workers)->text =
             app::reportTitle(QStringLiteral("   Детальный отчет по рабочим за период с "), from, to);
     }
 };

@@ -13,6 +13,8 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
+#include <optional>
+
 namespace app {
 
 // Its place in the start-up order (desktop/Desktop.h).
@@ -73,17 +75,26 @@ void ReportsWindow::open(const QDate& from, const QDate& to)
     ui::showModal(this);
 }
 
-void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix)
+void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix,
+                               db::Query* beside)
 {
     const QDate from = fromPicker->date(), to = toPicker->date();
     query.close();
     ClosesQuery closes(query);
+    std::optional<ClosesQuery> closesBeside;
+    if (beside) {
+        beside->close();
+        closesBeside.emplace(*beside);
+        setPeriodParams(*beside, from, to);
+    }
     setPeriodParams(query, from, to);
     setProductKindFilter(query, productKindGroup->itemIndex());
     const QString text = reportTitle(prefix, from, to);
     {
         ui::Hourglass busy;
-        query.open();
+        if (beside) beside->open();
+        // the rows as they come: the preview lays out its first page from the first of them
+        query.openStreaming();
         title->text = text;
         rep.title = text.trimmed();   // the preview window is titled after what it shows
     }
@@ -106,7 +117,7 @@ void ReportsWindow::showProductsReport()
 void ReportsWindow::showWorkersDetailedReport()
 {
     WorkersDetailedReport* f = desktop.window<WorkersDetailedReport>();
-    showReport(f->reportRows, f->report, f->title, QStringLiteral("   Детальный отчет по рабочим за период с "));
+    showReport(f->reportRows, f->report, f->title, QStringLiteral("   Детальный отчет по рабочим за период с "), &f->workerFigures);
 }
 
 void ReportsWindow::showProductsDetailedReport()

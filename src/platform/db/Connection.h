@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 struct pg_conn;
@@ -64,6 +65,11 @@ public:
     long long execute(const QString& sql);
     long long execute(const QString& sql, const QVariantList& params);
 
+    // A query whose rows are still arriving on this connection (Query::openStreaming) leaves here
+    // how to take the rest of them: every other statement, and closing, does that first.
+    void setStreamFinisher(std::function<void()> finish) { finishStream_ = std::move(finish); }
+    void finishStream();
+
     pg_conn* raw() const { return conn_; }
     int transactionDepth() const { return txDepth_; }
     // No transaction open on the server's side (none begun, or every one ended).
@@ -76,6 +82,7 @@ private:
     void prepareSession();   // the session settings every statement relies on, after each connect
     friend class Transaction;
     pg_conn* conn_ = nullptr;
+    std::function<void()> finishStream_;
     QString connectionString_;
     int txDepth_ = 0;
 };
