@@ -55,6 +55,34 @@ inline const QStringList workersDetailedReportRowsAsWritten = {
     QStringLiteral("order by fio, marka, vid_oper.vid, oper.naimen"),
 };
 
+// The statements of the report by products, the detailed report by products and the reports
+// window's export as first written, grouping and sorting by the names themselves.
+inline const QStringList productsReportRowsAsWritten = {
+    QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,"),
+    QStringLiteral("izdel.nom, oper.naimen, color,  round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass"),
+    QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
+    QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 "),
+    QStringLiteral("group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"),
+};
+
+inline const QStringList productsDetailedReportRowsAsWritten = {
+    QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom,"),
+    QStringLiteral("sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, "),
+    QStringLiteral("sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass "),
+    QStringLiteral("from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where smena.o_id=oper.id and smena.i_id=izdel.id "),
+    QStringLiteral("and smena.o_id=oper.id and oper.vid=vid_oper.id and smena.data<:data2 and "),
+    QStringLiteral("smena.data>=:data1 group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa "),
+    QStringLiteral("order by izdel.nom,marka, vid_oper.vid, oper.naimen"),
+};
+
+inline const QStringList exportRowsAsWritten = {
+    QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,"),
+    QStringLiteral("izdel.nom, oper.naimen, color,izdel.massa*sum(smena.kol_vo-smena.brak) as mass "),
+    QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
+    QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 "),
+    QStringLiteral("group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"),
+};
+
 // The detailed report's statement as it stood before its rows and its workers' hourly works were
 // read apart: its rows carry the worker's number and his hourly works, the same on each of his rows.
 inline const QStringList workersDetailedReportRowsBefore = {
@@ -245,6 +273,17 @@ inline Result withWorkerFigures(const Result& rows, const Result& workers)
         }
     }
     return out;
+}
+
+// A column of floating amounts to `digits` decimals: the server adds a group's doubles in whatever order
+// its plan reads them, so their last binary digits differ from run to run of one statement; the
+// reports print them to three.
+inline Result rounded(Result r, const char* column, int digits)
+{
+    const int c = columnOf(r, column);
+    if (c < 0) return r;
+    for (QStringList& row : r.rows) row[c] = QString::number(row[c].toDouble(), 'f', digits);
+    return r;
 }
 
 // The column "vid" as text without its trailing blanks, whatever its type.

@@ -5,6 +5,9 @@
 // pairs bound different periods. On the same plant, the pay sheet's piece part against the detailed
 // report's rows.
 #include "reports/PaySheet.h"
+#include "reports/ProductsDetailedReport.h"
+#include "reports/ProductsReport.h"
+#include "reports/ReportsWindow.h"
 #include "reports/WorkersReport.h"
 #include "reports/WorkersDetailedReport.h"
 #include "support/Plant.h"
@@ -193,6 +196,40 @@ TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
     const bool zeroAndNot = std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] == u"0.00"; })
                             && std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] != u"0.00"; });
     EXPECT_TRUE(zeroAndNot);
+}
+
+// The statements of the reports by products and of the export, which add the records up by ids before
+// they group and sort by names, give the rows of the statements as first written, in their order (rows
+// of one product in any order), for the same periods.
+TEST_F(ReportStatementsTest, TheProductStatementsGiveTheRowsAsWritten)
+{
+    const QDateTime march(QDate(2024, 3, 1), QTime(0, 0)), april(QDate(2024, 4, 1), QTime(0, 0));
+    const std::pair<QDateTime, QDateTime> periods[] = {
+        {march, april}, {march.addDays(-2), march.addDays(8)}, {march.addDays(3), march.addDays(4)}, {april, march}, {march.addYears(-1), april.addYears(-1)},
+    };
+    struct Statement {
+        const char* what;
+        const QStringList& asWritten;
+        const QStringList& now;
+        std::vector<const char*> keys;
+    };
+    const Statement statements[] = {
+        {"by products", reference::productsReportRowsAsWritten, app::sql::productsReportRows, {"nom"}},
+        {"detailed by products", reference::productsDetailedReportRowsAsWritten, app::sql::productsDetailedReportRows, {"nom", "marka", "vid", "naimen"}},
+        {"export", reference::exportRowsAsWritten, app::sql::exportRows, {"nom"}},
+    };
+    for (const Statement& st : statements)
+        for (const auto& [from, to] : periods) {
+            auto param = [&](int n) { return (n % 2 ? from : to).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1(); };
+            const reference::Result old = reference::rounded(reference::run(conn, st.asWritten, param), "summa", 6);
+            const reference::Result now = reference::rounded(reference::run(conn, st.now, param), "summa", 6);
+            std::vector<int> keys;
+            for (const char* k : st.keys) keys.push_back(reference::columnOf(old, k));
+            EXPECT_EQ(reference::difference(old, now, keys), QString()) << st.what << " " << from.toString().toStdString();
+            if (from == march && to == april) {
+                EXPECT_GT(now.rows.size(), 3u) << st.what;
+            }
+        }
 }
 
 // The pay sheet tells the detailed report's rows apart by ids standing for their names; each worker's
