@@ -152,13 +152,7 @@ void Query::takeColumns(pg_result* res)
     const int nf = PQnfields(res);
     cols_.clear();
     cols_.reserve(size_t(nf));
-    colIndex_.clear();
-    for (int i = 0; i < nf; ++i) {
-        const QString name = QString::fromUtf8(PQfname(res, i));
-        cols_.push_back({name, kindOf(PQftype(res, i))});
-        const QString key = name.toLower();
-        if (!colIndex_.contains(key)) colIndex_.insert(key, i); // the first of equal names wins
-    }
+    for (int i = 0; i < nf; ++i) cols_.push_back({QString::fromUtf8(PQfname(res, i)), kindOf(PQftype(res, i))});
 }
 
 void Query::open()
@@ -376,7 +370,6 @@ void Query::close()
     chunkRows_ = 0;
     rowCount_ = 0;
     cols_.clear();
-    colIndex_.clear();
     rows_.clear();
     rows_.shrink_to_fit();
     owned_.clear();
@@ -442,10 +435,12 @@ QVariant Query::value(int record, int col) const { return decode(cell(record, co
 
 int Query::fieldIndex(const QString& name) const
 {
-    // Names are mostly written as the columns are named: found without lower-casing a copy first
-    // (a report asks for fields a million times).
-    const auto it = colIndex_.constFind(name);
-    return it != colIndex_.cend() ? *it : colIndex_.value(name.toLower(), -1);
+    // Found by comparing the name with the few columns there are, without hashing it or lower-casing
+    // a copy first (a report asks for fields a million times); the first of equal names wins.
+    const qsizetype n = name.size();
+    for (size_t c = 0; c < cols_.size(); ++c)
+        if (cols_[c].name.size() == n && cols_[c].name.compare(name, Qt::CaseInsensitive) == 0) return int(c);
+    return -1;
 }
 
 Field Query::fieldByName(const QString& name)

@@ -197,7 +197,6 @@ private:
     QString streamError_;                // a failed stream's message, thrown by the next fetch
     QString streamState_;
     std::vector<Column> cols_;
-    QHash<QString, int> colIndex_;       // lower-case name -> column
     std::vector<int> rows_;              // row refs: >=0 result row, <0 owned row -(i+1)
     std::vector<OwnedRow> owned_;
     std::vector<int> view_;              // row refs after sort and filter

@@ -417,7 +417,8 @@ private:
 
     void newPage()
     {
-        doc.pages.emplace_back();
+        // a page of a report holds a few hundred items: room for them at once, not grown by doubling
+        doc.pages.emplace_back().items.reserve(doc.pages.size() > 1 ? doc.pages[doc.pages.size() - 2].items.size() + 16 : 64);
         y = rep.page.top;
         bodyOnPage = false;
         const bool first = doc.pages.size() == 1;
