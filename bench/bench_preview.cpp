@@ -4,14 +4,17 @@
 // clock runs from the press to the first page drawn in the preview window (shown on Qt's offscreen
 // platform) and to the last page drawn after End is pressed at once (every page laid out and the
 // last one on screen). Beside the clicks, each report's statement, layout and PDF of all its pages
-// are timed on their own, and the statements of the detailed report by workers and of the report
-// by workers are checked against the statements they replaced (kept with the tests): the same
-// columns and rows in the same order, and both timed.
+// are timed on their own (the statement as the report opens it: its rows as they come, to the last),
+// and the statements of the detailed report by workers and of the report by workers are checked
+// against the statements they replaced (kept with the tests): the same columns and rows in the same
+// order, and both timed.
 //   bench_preview "<ODBC-style connection string>" [YYYY-MM] [runs]
 // Without a month the one with the most shift records is taken. Prints a line per report and
 // "RESULT <name> <statement> <layout> <first page> <whole> <pdf> <pages>" in ms (medians) for
-// bench/run-all, and "RESULT statement <as written before> <now> <identical 1/0> <rows>" (the
-// detailed report's; "statement_workers" the report by workers').
+// bench/run-all; "RESULT statement <before> <now> <identical 1/0> <rows> <anchor> <first chunk>" for the
+// detailed report's reading as the report opens it (its rows as they come, to the last), as it read
+// before, and a bare grouped scan of the month (the anchor); "RESULT statement_workers <as written>
+// <now> <identical 1/0> <rows>" for the report by workers' statement.
 #include "BenchArgs.h"
 #include "Median.h"
 #include "desktop/Desktop.h"
