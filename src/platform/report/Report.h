@@ -97,7 +97,8 @@ private:
 // sum(): over the band's rows: a group header or footer its group's rows (so sums in a group
 // footer start again with every group); detail the rows of its innermost group up to and
 // including the printed one; the report header and footer every row; the page footer the rows
-// printed so far. total(): always every row of the report.
+// printed so far. total(): every row of the report (while the rows are still arriving, every row
+// come so far; the report footer is placed after the last).
 class Context {
 public:
     using RowFn = std::function<double(const Row&)>;
