@@ -4,14 +4,17 @@
 // clock runs from the press to the first page drawn in the preview window (shown on Qt's offscreen
 // platform) and to the last page drawn after End is pressed at once (every page laid out and the
 // last one on screen). Beside the clicks, each report's statement, layout and PDF of all its pages
-// are timed on their own, and the statements of the detailed report by workers and of the report
-// by workers are checked against the statements they replaced (kept with the tests): the same
-// columns and rows in the same order, and both timed.
+// are timed on their own (the statement as the report opens it: its rows as they come, to the last),
+// and the statements of the detailed report by workers and of the report by workers are checked
+// against the statements they replaced (kept with the tests): the same columns and rows in the same
+// order, and both timed.
 //   bench_preview "<ODBC-style connection string>" [YYYY-MM] [runs]
 // Without a month the one with the most shift records is taken. Prints a line per report and
 // "RESULT <name> <statement> <layout> <first page> <whole> <pdf> <pages>" in ms (medians) for
-// bench/run-all, and "RESULT statement <as written before> <now> <identical 1/0> <rows>" (the
-// detailed report's; "statement_workers" the report by workers').
+// bench/run-all; "RESULT statement <before> <now> <identical 1/0> <rows> <anchor> <first chunk>" for the
+// detailed report's reading as the report opens it (its rows as they come, to the last), as it read
+// before, and a bare grouped scan of the month (the anchor); "RESULT statement_workers <as written>
+// <now> <identical 1/0> <rows>" for the report by workers' statement.
 #include "BenchArgs.h"
 #include "Median.h"
 #include "desktop/Desktop.h"
@@ -110,13 +113,23 @@ void timeParts(const std::function<void()>& read, const std::function<void()>& l
     f.pdf = t.nsecsElapsed() / 1e6;
 }
 
-// The same for a report of one query: the query opened, the report laid out.
-void timeParts(db::Query& q, report::Report& rep, const std::function<void()>& setParams, Figures& f)
+// The same for a report of one query (and one read beside it): opened as the reports window opens
+// them, the rows taken as they come to the last one; the report laid out.
+void timeParts(db::Query& q, db::Query* beside, report::Report& rep, const std::function<void(db::Query&)>& setParams, Figures& f)
 {
     q.close();
-    setParams();
-    timeParts([&] { q.open(); }, [&] { rep.prepare(); }, rep, f);
+    if (beside) {
+        beside->close();
+        setParams(*beside);
+    }
+    setParams(q);
+    timeParts([&] {
+        if (beside) beside->open();
+        q.openStreaming();
+        q.fetchAll();
+    }, [&] { rep.prepare(); }, rep, f);
     q.close();
+    if (beside) beside->close();
 }
 
 } // namespace
@@ -147,12 +160,14 @@ int main(int argc, char** argv)
         QPushButton* button;
         db::Query* query;
         report::Report* rep;
+        db::Query* beside;
     };
+    app::WorkersDetailedReport* detailed = desktop.window<app::WorkersDetailedReport>();
     const Report reports[] = {
-        {"workers", w->workersReportButton, &desktop.window<app::WorkersReport>()->reportRows, &desktop.window<app::WorkersReport>()->report},
-        {"products", w->productsReportButton, &desktop.window<app::ProductsReport>()->reportRows, &desktop.window<app::ProductsReport>()->report},
-        {"workers_detailed", w->workersDetailedButton, &desktop.window<app::WorkersDetailedReport>()->reportRows, &desktop.window<app::WorkersDetailedReport>()->report},
-        {"products_detailed", w->productsDetailedButton, &desktop.window<app::ProductsDetailedReport>()->reportRows, &desktop.window<app::ProductsDetailedReport>()->report},
+        {"workers", w->workersReportButton, &desktop.window<app::WorkersReport>()->reportRows, &desktop.window<app::WorkersReport>()->report, nullptr},
+        {"products", w->productsReportButton, &desktop.window<app::ProductsReport>()->reportRows, &desktop.window<app::ProductsReport>()->report, nullptr},
+        {"workers_detailed", w->workersDetailedButton, &detailed->reportRows, &detailed->report, &detailed->workerFigures},
+        {"products_detailed", w->productsDetailedButton, &desktop.window<app::ProductsDetailedReport>()->reportRows, &desktop.window<app::ProductsDetailedReport>()->report, nullptr},
     };
     std::printf("period %s .. %s, %d runs, medians in ms\n", qPrintable(from.toString(Qt::ISODate)),
                 qPrintable(to.toString(Qt::ISODate)), runs);
@@ -177,7 +192,7 @@ int main(int argc, char** argv)
         std::vector<Figures> all;
         for (int i = 0; i < runs; ++i) {
             Figures f;
-            timeParts(*r.query, *r.rep, [&] { app::setPeriodParams(*r.query, from, to); }, f);
+            timeParts(*r.query, r.beside, *r.rep, [&](db::Query& q) { app::setPeriodParams(q, from, to); }, f);
             // the reports window as the menu shows it; the button pressed inside its modal loop
             ui::ModalScript outer;
             outer.then([&](QDialog* d) {
@@ -196,9 +211,9 @@ int main(int argc, char** argv)
         std::vector<Figures> all;
         for (int i = 0; i < runs; ++i) {
             Figures f;
-            timeParts(printed->monthSums, printed->report, [&] {
-                printed->monthSums.paramByName(QStringLiteral("mnth")).setAsInteger(from.month());
-                printed->monthSums.paramByName(QStringLiteral("yea")).setAsInteger(from.year());
+            timeParts(printed->monthSums, nullptr, printed->report, [&](db::Query& q) {
+                q.paramByName(QStringLiteral("mnth")).setAsInteger(from.month());
+                q.paramByName(QStringLiteral("yea")).setAsInteger(from.year());
             }, f);
             ui::ModalScript outer;
             outer.then([&](QDialog* d) {
@@ -240,33 +255,96 @@ int main(int argc, char** argv)
     handOver("pay_sheet", [&] { pay->openFor(to); }, pay->previewButton, pay->report,   // the month before the date given
              [&] { pay->readMonth(); }, [&] { pay->prepareSheet(); });
 
-    // Each replaced statement beside the one that replaced it, through bare libpq: timed, and their
-    // rows compared (keyed by the columns that order them).
+    // The detailed report's reading three ways, in turns: as the report reads it now (the workers'
+    // hourly works, then the rows as they come, to the last one), as it read it before (its one
+    // statement, every row at once, through the same Query), and the floor: a bare scan of the month's
+    // records and hourly works grouped by their ids through bare libpq, the anchor. Then, untimed,
+    // the rows now against the rows before and against the statement as first written.
     auto param = [&](int n) {
         return QDateTime(n % 2 ? from : to, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
     };
-    auto compare = [&](const char* result, const char* what, const QStringList& asWritten, const QStringList& replacement,
-                       const std::vector<int>& keys) {
+    {
+        db::Connection& conn = desktop.dm().connection;
+        db::Query before(&conn);
+        before.setSqlLines(reference::workersDetailedReportRowsBefore);
+        app::setPeriodParams(before, from, to);
+        for (int i = 0; i < before.params().count(); ++i) before.params()[i].setType(db::ParamType::DateTime);
+        app::setPeriodParams(before, from, to);
+        const QByteArray anchor =
+            "select w_id, i_id, o_id, color, sum(time), sum(kol_vo), sum(brak), sum((kol_vo-brak)*cena), sum(prize*(kol_vo-brak)*cena/100)"
+            " from accounts_dep.smena where data >= $1 and data < $2 group by w_id, i_id, o_id, color";
+        const QByteArray anchorWorks =
+            "select id_p, id_o, i_night, sum(cnt*price), sum(cnt) from accounts_dep.fatigue where d_date >= $1 and d_date < $2 group by 1, 2, 3";
+        const QByteArray a1 = param(1), a2 = param(2);
+        const char* values[] = {a1.constData(), a2.constData()};
+        const unsigned int types[] = {1114, 1114};
+        std::vector<double> now, firstChunk, old, bare;
+        int rows = 0;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            detailed->workerFigures.close();
+            detailed->reportRows.close();
+            app::setPeriodParams(detailed->workerFigures, from, to);
+            app::setPeriodParams(detailed->reportRows, from, to);
+            detailed->workerFigures.open();
+            detailed->reportRows.openStreaming();
+            firstChunk.push_back(t.nsecsElapsed() / 1e6);
+            detailed->reportRows.fetchAll();
+            now.push_back(t.nsecsElapsed() / 1e6);
+            rows = detailed->reportRows.recordCount();
+            detailed->reportRows.close();
+            detailed->workerFigures.close();
+            t.restart();
+            before.close();
+            before.open();
+            old.push_back(t.nsecsElapsed() / 1e6);
+            before.close();
+            t.restart();
+            conn.exec(anchor, 2, types, values);
+            conn.exec(anchorWorks, 2, types, values);
+            bare.push_back(t.nsecsElapsed() / 1e6);
+        }
+        const reference::Result current = reference::withWorkerFigures(reference::run(conn, app::sql::workersDetailedReportRows, param),
+                                                                       reference::run(conn, app::sql::workersDetailedReportWorkers, param));
+        const reference::Result asBefore = reference::run(conn, reference::workersDetailedReportRowsBefore, param);
+        QStringList all;
+        for (const QString& c : asBefore.columns) all << c.section(u' ', 0, 0);
+        const reference::Result x = reference::vidAsText(reference::project(asBefore, all)), y = reference::vidAsText(reference::project(current, all));
+        QString diff = reference::difference(x, y, std::vector<int>{reference::columnOf(x, "fio"), reference::columnOf(x, "w_id"),
+                                                                   reference::columnOf(x, "marka"), reference::columnOf(x, "vid"),
+                                                                   reference::columnOf(x, "naimen")});
+        if (diff.isEmpty()) {
+            const reference::Result asWritten = reference::run(conn, reference::workersDetailedReportRowsAsWritten, param);
+            const QStringList& kept = reference::detailedReportColumnsAsBefore();
+            diff = reference::difference(reference::vidAsText(reference::project(asWritten, kept)),
+                                         reference::vidAsText(reference::project(current, kept)), std::vector<int>{});
+        }
+        std::printf("detailed report by workers, its reading as the report opens it: %.0f ms (first %d rows after %.0f ms); as it read "
+                    "before: %.0f ms; the month's records and hourly works grouped by ids through bare libpq (anchor): %.0f ms, ratio %.2f; "
+                    "%d rows, %s\n",
+                    median(now), db::Query::kStreamChunk, median(firstChunk), median(old), median(bare), median(now) / median(bare), rows,
+                    diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
+        std::printf("RESULT statement %.0f %.0f %d %d %.0f %.0f\n", median(old), median(now), diff.isEmpty() ? 1 : 0, rows, median(bare),
+                    median(firstChunk));
+    }
+    // The report by workers' statement against the one it replaced, through bare libpq, and their rows.
+    {
         std::vector<double> before, now;
         reference::Result old, current;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
-            old = reference::run(desktop.dm().connection, asWritten, param);
+            old = reference::run(desktop.dm().connection, reference::workersReportRowsAsWritten, param);
             before.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            current = reference::run(desktop.dm().connection, replacement, param);
+            current = reference::run(desktop.dm().connection, app::sql::workersReportRows, param);
             now.push_back(t.nsecsElapsed() / 1e6);
         }
-        const QString diff = keys.empty() ? reference::difference(reference::project(old, reference::detailedReportColumnsAsBefore()),
-                                                                  reference::project(current, reference::detailedReportColumnsAsBefore()), keys)
-                                          : reference::difference(old, current, keys);
-        std::printf("%s, statement as written before: %.0f ms, now: %.0f ms; %zu rows, %s\n", what, median(before), median(now),
+        const QString diff = reference::difference(old, current, std::vector<int>{0, 4});
+        std::printf("report by workers, statement as written before: %.0f ms, now: %.0f ms; %zu rows, %s\n", median(before), median(now),
                     current.rows.size(), diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
-        std::printf("RESULT %s %.0f %.0f %d %zu\n", result, median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
-    };
-    // the detailed report's rows now stand together by worker (namesakes apart): compared as a whole
-    compare("statement", "detailed report by workers", reference::workersDetailedReportRowsAsWritten, app::sql::workersDetailedReportRows, {});
-    compare("statement_workers", "report by workers", reference::workersReportRowsAsWritten, app::sql::workersReportRows, {0, 4});
+        std::printf("RESULT statement_workers %.0f %.0f %d %zu\n", median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
+    }
     return 0;
 }

@@ -1,5 +1,5 @@
-// The detailed report by workers for a month of a generated plant: its statement (22 parameters)
-// opened as the reports window opens it, beside the same text through bare libpq; then the pages laid out (prepare) and written to a PDF file. Each measured on its own.
+// The detailed report by workers for a month of a generated plant: its statements opened as the
+// reports window opens them, beside the rows' statement through bare libpq; then the pages laid out (prepare) and written to a PDF file. Each measured on its own.
 //   scripts/generate-plant ... ; bench_reports "<ODBC-style connection string>" [YYYY-MM]
 // Without a month the one with the most shift records is taken.
 #include "BenchArgs.h"
@@ -28,6 +28,7 @@ QDate from, to;
 struct Month {
     app::DataModule dm;
     db::Query wReport{&dm.connection};
+    db::Query workers{&dm.connection};
     report::Report rep;
     Month()
     {
@@ -41,19 +42,29 @@ struct Month {
             dm.lookup.close();
         }
         wReport.setSqlLines(app::sql::workersDetailedReportRows);
+        workers.setSqlLines(app::sql::workersDetailedReportWorkers);
         app::setPeriodParams(wReport, from, to);
-        app::layOutDetailedReportByWorkers(rep, wReport)->text =
+        app::setPeriodParams(workers, from, to);
+        workers.open();
+        app::layOutDetailedReportByWorkers(rep, wReport, workers)->text =
             app::reportTitle(QStringLiteral("   Детальный отчет по рабочим за период с "), from, to);
     }
 };
 
+// As the reports window opens the report: the workers' hourly works, then the rows as they come, to the last.
+void openAsTheReportDoes(Month& m)
+{
+    m.workers.close();
+    m.wReport.close();
+    m.workers.open();
+    m.wReport.openStreaming();
+    m.wReport.fetchAll();
+}
+
 void BM_Statement(benchmark::State& st)
 {
     Month m;
-    for (auto _ : st) {
-        m.wReport.close();
-        m.wReport.open();
-    }
+    for (auto _ : st) openAsTheReportDoes(m);
     st.counters["rows"] = m.wReport.recordCount();
 }
 
@@ -113,8 +124,7 @@ void BM_Whole(benchmark::State& st)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     for (auto _ : st) {
-        m.wReport.close();
-        m.wReport.open();
+        openAsTheReportDoes(m);
         m.rep.prepare();
         report::writePdf(m.rep.document(), path);
     }

@@ -12,14 +12,20 @@ namespace app {
 static const WindowRegistration<ProductsDetailedReport> registration(140);
 
 namespace sql {
+// As the report by products reads its rows (see there): the records added up by item, operation and
+// colour first, then by the rows the report shows, sorted by the ranks of the names.
 const QStringList productsDetailedReportRows = {
-    QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom,"),
-    QStringLiteral("sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, "),
-    QStringLiteral("sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass "),
-    QStringLiteral("from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where smena.o_id=oper.id and smena.i_id=izdel.id "),
-    QStringLiteral("and smena.o_id=oper.id and oper.vid=vid_oper.id and smena.data<:data2 and "),
-    QStringLiteral("smena.data>=:data1 group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa "),
-    QStringLiteral("order by izdel.nom,marka, vid_oper.vid, oper.naimen"),
+    QStringLiteral("with g as (select i_id, o_id, color, sum(kol_vo) k, sum(brak) b, sum((kol_vo-brak)*cena) s from accounts_dep.smena"),
+    QStringLiteral("  where smena.data<:data2 and smena.data>=:data1 group by i_id, o_id, color),"),
+    QStringLiteral("i as (select id::integer id, nom, marka, massa, dense_rank() over (order by nom) nr,"),
+    QStringLiteral("  dense_rank() over (order by marka) mr from accounts_dep.izdel),"),
+    QStringLiteral("v as (select o.id, o.naimen, vo.vid, dense_rank() over (order by vo.vid) vr"),
+    QStringLiteral("  from accounts_dep.oper o join accounts_dep.vid_oper vo on vo.id = o.vid)"),
+    QStringLiteral("select i.marka, v.vid vid, v.naimen, i.nom, sum(g.k)::numeric as kolvo, sum(g.b)::bigint as brk, sum(g.s) as summa,"),
+    QStringLiteral("g.color, round((i.massa*sum(g.k))::numeric,2) as mass"),
+    QStringLiteral("from g join i on i.id = g.i_id join v on v.id = g.o_id"),
+    QStringLiteral("group by i.nr, i.mr, v.vr, v.naimen, g.color, i.massa, i.nom, i.marka, v.vid"),
+    QStringLiteral("order by i.nr, i.mr, v.vr, v.naimen"),
 };
 } // namespace sql
 

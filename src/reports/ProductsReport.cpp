@@ -12,12 +12,21 @@ namespace app {
 static const WindowRegistration<ProductsReport> registration(170);
 
 namespace sql {
+// The month's records are added up by item, operation and colour first (numbers only), then by the
+// product's name, kind of operation, product kind, colour and unit mass, the rows the report shows;
+// names and kinds are ranked once in the Russian collation and the rows sorted by the ranks, which
+// equal texts share and which keep the texts' order. Grouping and sorting by the texts themselves
+// compared them in that collation a million times.
 const QStringList productsReportRows = {
-    QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,"),
-    QStringLiteral("izdel.nom, oper.naimen, color,  round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass"),
-    QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
-    QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 "),
-    QStringLiteral("group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"),
+    QStringLiteral("with g as (select i_id, o_id, color, sum(kol_vo-brak) k from accounts_dep.smena"),
+    QStringLiteral("  where smena.data<:data2 and smena.data>=:data1 group by i_id, o_id, color),"),
+    QStringLiteral("i as (select id::integer id, nom, massa, dense_rank() over (order by nom) nr from accounts_dep.izdel),"),
+    QStringLiteral("v as (select o.id, o.naimen, vo.vid, dense_rank() over (order by vo.vid) vr"),
+    QStringLiteral("  from accounts_dep.oper o join accounts_dep.vid_oper vo on vo.id = o.vid)"),
+    QStringLiteral("select sum(g.k)::numeric as kolvo, v.vid, i.nom, v.naimen, g.color, round((i.massa*sum(g.k))::numeric,2) as mass"),
+    QStringLiteral("from g join i on i.id = g.i_id join v on v.id = g.o_id"),
+    QStringLiteral("group by i.nr, g.color, v.naimen, v.vr, i.massa, i.nom, v.vid"),
+    QStringLiteral("order by i.nr"),
 };
 } // namespace sql
 

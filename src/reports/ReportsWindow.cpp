@@ -13,18 +13,25 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
+#include <optional>
+
 namespace app {
 
 // Its place in the start-up order (desktop/Desktop.h).
 static const WindowRegistration<ReportsWindow> registration(120);
 
 namespace sql {
+// As the report by products reads its rows (see there), the mass not rounded.
 const QStringList exportRows = {
-    QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,"),
-    QStringLiteral("izdel.nom, oper.naimen, color,izdel.massa*sum(smena.kol_vo-smena.brak) as mass "),
-    QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
-    QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 "),
-    QStringLiteral("group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"),
+    QStringLiteral("with g as (select i_id, o_id, color, sum(kol_vo-brak) k from accounts_dep.smena"),
+    QStringLiteral("  where smena.data<:data2 and smena.data>=:data1 group by i_id, o_id, color),"),
+    QStringLiteral("i as (select id::integer id, nom, massa, dense_rank() over (order by nom) nr from accounts_dep.izdel),"),
+    QStringLiteral("v as (select o.id, o.naimen, vo.vid, dense_rank() over (order by vo.vid) vr"),
+    QStringLiteral("  from accounts_dep.oper o join accounts_dep.vid_oper vo on vo.id = o.vid)"),
+    QStringLiteral("select sum(g.k)::numeric as kolvo, v.vid, i.nom, v.naimen, g.color, i.massa*sum(g.k) as mass"),
+    QStringLiteral("from g join i on i.id = g.i_id join v on v.id = g.o_id"),
+    QStringLiteral("group by i.nr, g.color, v.naimen, v.vr, i.massa, i.nom, v.vid"),
+    QStringLiteral("order by i.nr"),
 };
 } // namespace sql
 
@@ -73,17 +80,26 @@ void ReportsWindow::open(const QDate& from, const QDate& to)
     ui::showModal(this);
 }
 
-void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix)
+void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix,
+                               db::Query* beside)
 {
     const QDate from = fromPicker->date(), to = toPicker->date();
     query.close();
     ClosesQuery closes(query);
+    std::optional<ClosesQuery> closesBeside;
+    if (beside) {
+        beside->close();
+        closesBeside.emplace(*beside);
+        setPeriodParams(*beside, from, to);
+    }
     setPeriodParams(query, from, to);
     setProductKindFilter(query, productKindGroup->itemIndex());
     const QString text = reportTitle(prefix, from, to);
     {
         ui::Hourglass busy;
-        query.open();
+        if (beside) beside->open();
+        // the rows as they come: the preview lays out its first page from the first of them
+        query.openStreaming();
         title->text = text;
         rep.title = text.trimmed();   // the preview window is titled after what it shows
     }
@@ -106,7 +122,7 @@ void ReportsWindow::showProductsReport()
 void ReportsWindow::showWorkersDetailedReport()
 {
     WorkersDetailedReport* f = desktop.window<WorkersDetailedReport>();
-    showReport(f->reportRows, f->report, f->title, QStringLiteral("   Детальный отчет по рабочим за период с "));
+    showReport(f->reportRows, f->report, f->title, QStringLiteral("   Детальный отчет по рабочим за период с "), &f->workerFigures);
 }
 
 void ReportsWindow::showProductsDetailedReport()

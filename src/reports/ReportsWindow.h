@@ -42,7 +42,10 @@ public:
 private:
     // Period and product kind into the query, open it, title, prepare and preview; the query is
     // closed again when the preview returns, also when preparing fails.
-    void showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix);
+    // The report over its query (and a query read beside it, opened whole first), the period and
+    // kind set, previewed as its rows come.
+    void showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix,
+                    db::Query* beside = nullptr);
     Desktop& desktop;
 };
 

@@ -5,6 +5,11 @@
 #include "desktop/Desktop.h"
 #include "desktop/StandbyNote.h"
 #include "core/DataModule.h"
+#include "platform/db/DbError.h"
+
+#include <QHash>
+#include <cstdlib>
+#include <memory>
 
 namespace app {
 
@@ -12,59 +17,65 @@ namespace app {
 static const WindowRegistration<WorkersDetailedReport> registration(180);
 
 namespace sql {
-// The worker's hourly-paid works (day and night, auxiliary and average-piecework, amounts and
-// hours), each over its own pair of dates, are summed once per worker in `a` and joined to the
-// worker's records, instead of eight sub-selections of fatigue for every printed row; a worker
-// without works reads 0. `a` holds one row per worker, so joining it multiplies no record, and
-// grouping by its columns as well splits no group.
-// Grouping and sorting 99,000 rows by names in the Russian collation took a third of what
-// remained: the names, marks and kinds of operations are ranked once in that collation (p, i, v),
-// and the rows are grouped and sorted by the ranks, which equal texts share and which keep the
-// texts' order.
+// The rows: the workers in name order (namesakes by number), and for each, in one look-up along the
+// index of a worker's records by date, the worker's records of the period grouped by item mark, kind
+// of operation, product kind and colour. The rows of the first workers come while the rest are still
+// being read, so the preview shows its first page at once. The marks and kinds of operations are
+// ranked once in the Russian collation (i, v), and each worker's rows grouped and sorted by the
+// ranks, which equal texts share and which keep the texts' order; the names likewise (fr), so the
+// final order sorts numbers only, each worker's rows apart.
 // The bonus and the piece price are the record's: oper has a price column of its own (cena), so
 // both are named with their table.
-// The report's worker footer is a worker's, so the rows carry the worker's number (w_id) and a
-// worker's rows stand together even beside a namesake's. The period's hourly works of all workers
-// (f_sum7_all, f_sum8_all) are the sums of each worker's amounts of a kind, day or night, each rounded
-// to the kopeck as the worker's line is; net_aux_all is every worker's hourly works without the
-// coefficient, each worker's rounded to the kopeck, for the grand total without it.
+// What is the same on every row of a worker (his hourly works) is read beside it, once a worker
+// (workersDetailedReportWorkers).
 const QStringList workersDetailedReportRows = {
-    QStringLiteral("with a as (select f.id_p,"),
-    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data2 and f.d_date>=:data1 and f.id_o=7777 and f.i_night=0) f_sum7,"),
-    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data4 and f.d_date>=:data3 and f.id_o=7777 and f.i_night=1) f_sum7_n,"),
-    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data6 and f.d_date>=:data5 and f.id_o=7778 and f.i_night=0) f_sum8,"),
-    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data8 and f.d_date>=:data7 and f.id_o=7778 and f.i_night=1) f_sum8_n,"),
-    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7777 and f.i_night=0) f_sum7h,"),
-    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data14 and f.d_date>=:data13 and f.id_o=7777 and f.i_night=1) f_sum7h_n,"),
-    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data16 and f.d_date>=:data15 and f.id_o=7778 and f.i_night=0) f_sum8h,"),
-    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data18 and f.d_date>=:data17 and f.id_o=7778 and f.i_night=1) f_sum8h_n"),
+    QStringLiteral("with i as materialized (select id::integer id, marka, dense_rank() over (order by marka) mr from accounts_dep.izdel),"),
+    QStringLiteral("v as materialized (select o.id, o.naimen, rtrim(vo.vid) vid, dense_rank() over (order by vo.vid) vr"),
+    QStringLiteral("  from accounts_dep.oper o join accounts_dep.vid_oper vo on vo.id = o.vid)"),
+    QStringLiteral("select p.s_caption fio, p.w_id, r.marka, r.vid, r.naimen, r.sum_time, r.kolvo, r.brk, r.summa, r.color, r.s_prize"),
+    QStringLiteral("from (select s_caption, s_code::integer w_id, dense_rank() over (order by s_caption) fr"),
+    QStringLiteral("  from cmn_contractor.person order by fr, w_id) p"),
+    QStringLiteral("cross join lateral (select i.mr, v.vr, min(i.marka)::varchar(254) marka, min(v.vid) vid, v.naimen, smena.color,"),
+    QStringLiteral("  sum(smena.time) sum_time, sum(smena.kol_vo)::numeric(10,2) kolvo, sum(smena.brak) brk,"),
+    QStringLiteral("  sum((smena.kol_vo-smena.brak)*smena.cena)::numeric(10,2) summa,"),
+    QStringLiteral("  sum(smena.prize*(smena.kol_vo-smena.brak)*smena.cena/100)::numeric(10,2) s_prize"),
+    QStringLiteral("  from accounts_dep.smena join i on i.id = smena.i_id join v on v.id = smena.o_id"),
+    QStringLiteral("  where smena.w_id = p.w_id and smena.data<:data10 and smena.data>=:data9"),
+    QStringLiteral("  group by i.mr, v.vr, v.naimen, smena.color) r"),
+    QStringLiteral("order by p.fr, p.w_id, r.mr, r.vr, r.naimen"),
+};
+
+// A worker's hourly-paid works (day and night, auxiliary and average-piecework, amounts and hours),
+// each over its own pair of dates, one row per worker who has any; a worker without a row has none.
+// Beside them on every row the period's totals of all workers: f_sum7_all and f_sum8_all add each
+// worker's amounts of a kind, day or night, each rounded to the kopeck as the worker's line is;
+// net_aux_all is every worker's hourly works without the coefficient, each worker's rounded to the
+// kopeck, for the grand total without it.
+const QStringList workersDetailedReportWorkers = {
+    QStringLiteral("with n as (select f.id_p, f.i_night,"),
+    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data2 and f.d_date>=:data1 and f.id_o=7777 and f.i_night=0) f7,"),
+    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data4 and f.d_date>=:data3 and f.id_o=7777 and f.i_night=1) f7n,"),
+    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data6 and f.d_date>=:data5 and f.id_o=7778 and f.i_night=0) f8,"),
+    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data8 and f.d_date>=:data7 and f.id_o=7778 and f.i_night=1) f8n,"),
+    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7777 and f.i_night=0) h7,"),
+    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data14 and f.d_date>=:data13 and f.id_o=7777 and f.i_night=1) h7n,"),
+    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data16 and f.d_date>=:data15 and f.id_o=7778 and f.i_night=0) h8,"),
+    QStringLiteral("sum(f.cnt) filter (where f.d_date<:data18 and f.d_date>=:data17 and f.id_o=7778 and f.i_night=1) h8n,"),
+    QStringLiteral("(sum(f.cnt*f.price) filter (where f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777))::numeric(10,2) t7,"),
+    QStringLiteral("(sum(f.cnt*f.price) filter (where f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778))::numeric(10,2) t8"),
     QStringLiteral("from accounts_dep.fatigue f"),
-    QStringLiteral("where f.d_date<greatest(:data2,:data4,:data6,:data8,:data12,:data14,:data16,:data18)"),
-    QStringLiteral("and f.d_date>=least(:data1,:data3,:data5,:data7,:data11,:data13,:data15,:data17)"),
-    QStringLiteral("group by f.id_p),"),
-    QStringLiteral("p as (select s_code, s_caption, dense_rank() over (order by s_caption) fr from cmn_contractor.person),"),
-    QStringLiteral("i as (select id, marka, dense_rank() over (order by marka) mr from accounts_dep.izdel),"),
-    QStringLiteral("v as (select id, vid, dense_rank() over (order by vid) vr from accounts_dep.vid_oper)"),
-    QStringLiteral("select s_caption fio, i.marka, v.vid, oper.naimen, sum(time) as sum_time,"),
-    QStringLiteral("sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*"),
-    QStringLiteral("smena.cena)::numeric(10,2) as summa, color, sum(smena.prize*(kol_vo-brak)*smena.cena/100)::numeric(10,2) as s_prize,"),
-    QStringLiteral("coalesce(a.f_sum7,0)::numeric(10,2) f_sum7, coalesce(a.f_sum7_n,0)::numeric(10,2) f_sum7_n,"),
-    QStringLiteral("coalesce(a.f_sum8,0)::numeric(10,2) f_sum8, coalesce(a.f_sum8_n,0)::numeric(10,2) f_sum8_n,"),
-    QStringLiteral("coalesce(a.f_sum7h,0)::numeric(10,2) f_sum7h, coalesce(a.f_sum7h_n,0)::numeric(10,2) f_sum7h_n,"),
-    QStringLiteral("coalesce(a.f_sum8h,0)::numeric(10,2) f_sum8h, coalesce(a.f_sum8h_n,0)::numeric(10,2) f_sum8h_n,"),
-    QStringLiteral("(select coalesce(sum(x.s),0)::numeric(10,2) f_sum7_all from (select sum(f.cnt*f.price)::numeric(10,2) s from accounts_dep.fatigue f"),
-    QStringLiteral(" where f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777 group by f.id_p, f.i_night) x),"),
-    QStringLiteral("(select coalesce(sum(x.s),0)::numeric(10,2) f_sum8_all from (select sum(f.cnt*f.price)::numeric(10,2) s from accounts_dep.fatigue f"),
-    QStringLiteral(" where f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778 group by f.id_p, f.i_night) x),"),
-    QStringLiteral("smena.w_id,"),
-    QStringLiteral("(select coalesce(sum(round((coalesce(x.f_sum7,0)::numeric(10,2)+coalesce(x.f_sum7_n,0)::numeric(10,2)"),
-    QStringLiteral("+coalesce(x.f_sum8,0)::numeric(10,2)+coalesce(x.f_sum8_n,0)::numeric(10,2))/1.2, 2)),0) from a x) net_aux_all"),
-    QStringLiteral("from p, i, accounts_dep.oper, accounts_dep.smena left join a on a.id_p=smena.w_id, v"),
-    QStringLiteral("where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=i.id and oper.vid=v.id"),
-    QStringLiteral("and smena.data<:data10 and smena.data>=:data9"),
-    QStringLiteral("group by fr, mr, vr, oper.naimen, color, w_id, s_caption, i.marka, v.vid,"),
-    QStringLiteral("a.f_sum7, a.f_sum7_n, a.f_sum8, a.f_sum8_n, a.f_sum7h, a.f_sum7h_n, a.f_sum8h, a.f_sum8h_n"),
-    QStringLiteral("order by fr, smena.w_id, mr, vr, oper.naimen"),
+    QStringLiteral("where f.d_date<greatest(:data2,:data4,:data6,:data8,:data12,:data14,:data16,:data18,:data20,:data22)"),
+    QStringLiteral("and f.d_date>=least(:data1,:data3,:data5,:data7,:data11,:data13,:data15,:data17,:data19,:data21)"),
+    QStringLiteral("group by f.id_p, f.i_night),"),
+    QStringLiteral("a as (select id_p::integer w_id, coalesce(sum(f7),0)::numeric(10,2) f_sum7, coalesce(sum(f7n),0)::numeric(10,2) f_sum7_n,"),
+    QStringLiteral("coalesce(sum(f8),0)::numeric(10,2) f_sum8, coalesce(sum(f8n),0)::numeric(10,2) f_sum8_n,"),
+    QStringLiteral("coalesce(sum(h7),0)::numeric(10,2) f_sum7h, coalesce(sum(h7n),0)::numeric(10,2) f_sum7h_n,"),
+    QStringLiteral("coalesce(sum(h8),0)::numeric(10,2) f_sum8h, coalesce(sum(h8n),0)::numeric(10,2) f_sum8h_n,"),
+    QStringLiteral("coalesce(sum(t7),0) all7, coalesce(sum(t8),0) all8 from n group by id_p)"),
+    QStringLiteral("select w_id, f_sum7, f_sum7_n, f_sum8, f_sum8_n, f_sum7h, f_sum7h_n, f_sum8h, f_sum8h_n,"),
+    QStringLiteral("(sum(all7) over ())::numeric(10,2) f_sum7_all, (sum(all8) over ())::numeric(10,2) f_sum8_all,"),
+    QStringLiteral("sum(round((f_sum7+f_sum7_n+f_sum8+f_sum8_n)/1.2, 2)) over () net_aux_all"),
+    QStringLiteral("from a"),
 };
 } // namespace sql
 
@@ -91,17 +102,75 @@ constexpr double bigLine = 5.5;       // 11 points
 
 QRectF at(double x, double w, int lineNo, double h) { return QRectF(x, lineNo * h, w, h); }
 
-double num(const report::Context& c, const char* field) { return c.num(QString::fromLatin1(field)); }
+// The workers' hourly works (workersDetailedReportWorkers) found by the worker of a row of the
+// report: read into an index once the query is opened, again after it is reopened.
+class WorkerFigures {
+public:
+    enum Figure { Sum7, Sum7Night, Sum8, Sum8Night, Hours7, Hours7Night, Hours8, Hours8Night, All7, All8, NetAll, Count };
 
-// The worker's hourly-paid hours and amounts, the same on every row of the worker.
-double auxHours(const report::Context& c)
-{
-    return num(c, "f_sum7h") + num(c, "f_sum7h_n") + num(c, "f_sum8h") + num(c, "f_sum8h_n");
-}
-double auxAmount(const report::Context& c)
-{
-    return num(c, "f_sum7") + num(c, "f_sum7_n") + num(c, "f_sum8") + num(c, "f_sum8_n");
-}
+    explicit WorkerFigures(db::Query& q) : q_(q)
+    {
+        watch_ = QObject::connect(&q_, &db::Query::reset, &q_, [this] { indexed_ = false; });
+    }
+    ~WorkerFigures() { QObject::disconnect(watch_); }
+    WorkerFigures(const WorkerFigures&) = delete;
+    WorkerFigures& operator=(const WorkerFigures&) = delete;
+
+    // The figure of the worker of the report's row; 0 for a worker without hourly works.
+    double of(const report::Row& row, Figure f)
+    {
+        index();
+        if (worker_ < 0) worker_ = row.column(QStringLiteral("w_id"));
+        const auto at = recordOf_.constFind(qint64(row.num(worker_)));
+        return at == recordOf_.cend() ? 0 : number(*at, f);
+    }
+    // A figure of the period, the same on every row (the first row's); 0 without hourly works.
+    double period(Figure f)
+    {
+        index();
+        return q_.recordCount() > 0 ? number(0, f) : 0;
+    }
+    // The worker's amounts of hourly works, and hours.
+    double amount(const report::Row& row) { return of(row, Sum7) + of(row, Sum7Night) + of(row, Sum8) + of(row, Sum8Night); }
+    double hours(const report::Row& row) { return of(row, Hours7) + of(row, Hours7Night) + of(row, Hours8) + of(row, Hours8Night); }
+
+    static const char* name(Figure f)
+    {
+        static const char* const names[Count] = {"f_sum7", "f_sum7_n", "f_sum8", "f_sum8_n", "f_sum7h", "f_sum7h_n",
+                                                 "f_sum8h", "f_sum8h_n", "f_sum7_all", "f_sum8_all", "net_aux_all"};
+        return names[f];
+    }
+
+private:
+    void index()
+    {
+        if (indexed_) return;
+        recordOf_.clear();
+        worker_ = -1;
+        if (q_.isActive()) {
+            const int w = q_.fieldIndex(QStringLiteral("w_id"));
+            for (int f = 0; f < Count; ++f) {
+                columns_[f] = q_.fieldIndex(QString::fromLatin1(name(Figure(f))));
+                if (columns_[f] < 0) throw db::DbError(QStringLiteral("Поле \"%1\" не найдено").arg(QString::fromLatin1(name(Figure(f)))));
+            }
+            for (int r = 0; r < q_.recordCount(); ++r)
+                if (const char* id = q_.cell(r, w)) recordOf_.insert(std::strtoll(id, nullptr, 10), r);
+        }
+        indexed_ = true;
+    }
+    double number(int record, Figure f) const
+    {
+        const char* c = q_.cell(record, columns_[f]);
+        return c ? std::strtod(c, nullptr) : 0;
+    }
+
+    db::Query& q_;
+    QMetaObject::Connection watch_;
+    bool indexed_ = false;
+    int worker_ = -1;                     // w_id's column in the report's rows
+    int columns_[Count] = {};
+    QHash<qint64, int> recordOf_;
+};
 
 } // namespace
 
@@ -109,8 +178,10 @@ double auxAmount(const report::Context& c)
 // nothing per hour rather than an infinite amount.
 double pieceworkHourPrice(double summa, double hours) { return hours == 0 ? 0 : summa / hours; }
 
-report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q)
+report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, db::Query& workers)
 {
+    using Figure = WorkerFigures::Figure;
+    const auto figures = std::make_shared<WorkerFigures>(workers);
     using namespace report_look;
     using report::Context;
     using report::Value;
@@ -154,22 +225,25 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q)
 
     struct AuxLine {
         const char* caption;
-        const char* hours;
-        const char* amount;
+        Figure hours;
+        Figure amount;
     };
     const AuxLine aux[] = {
-        {"Хоз. раб. (дн.)", "f_sum7h", "f_sum7"},
-        {"Хоз. раб. (нч.)", "f_sum7h_n", "f_sum7_n"},
-        {"Ср. сд. (дн.)", "f_sum8h", "f_sum8"},
-        {"Ср. сд. (нч.)", "f_sum8h_n", "f_sum8_n"},
+        {"Хоз. раб. (дн.)", WorkerFigures::Hours7, WorkerFigures::Sum7},
+        {"Хоз. раб. (нч.)", WorkerFigures::Hours7Night, WorkerFigures::Sum7Night},
+        {"Ср. сд. (дн.)", WorkerFigures::Hours8, WorkerFigures::Sum8},
+        {"Ср. сд. (нч.)", WorkerFigures::Hours8Night, WorkerFigures::Sum8Night},
     };
     int lineNo = 2;
     for (const AuxLine& a : aux) {
-        const QString amount = QString::fromLatin1(a.amount);
+        const Figure hours = a.hours, amount = a.amount;
         wf.label(at(col::caption, col::captionW, lineNo, footLine), QString::fromUtf8(a.caption));
-        wf.field(at(col::hours, col::hoursW, lineNo, footLine), QString::fromLatin1(a.hours)).center();
-        wf.field(at(col::amount, col::amountW, lineNo, footLine), amount).center();
-        wf.expr(at(col::net, col::netW, lineNo, footLine), [amount](const Context& c) -> Value { return tidy(c.num(amount) / kCoefficient); })
+        wf.expr(at(col::hours, col::hoursW, lineNo, footLine), [figures, hours](const Context& c) -> Value { return figures->of(c.row(), hours); })
+            .center();
+        wf.expr(at(col::amount, col::amountW, lineNo, footLine), [figures, amount](const Context& c) -> Value { return figures->of(c.row(), amount); })
+            .center();
+        wf.expr(at(col::net, col::netW, lineNo, footLine),
+                [figures, amount](const Context& c) -> Value { return tidy(figures->of(c.row(), amount) / kCoefficient); })
             .center();
         ++lineNo;
     }
@@ -183,13 +257,13 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q)
     // 8: everything
     wf.label(at(col::caption, col::captionW, 7, footLine), QStringLiteral("Итого:"));
     wf.expr(at(col::hours, col::hoursW, 7, footLine),
-            [](const Context& c) -> Value { return c.sum(QStringLiteral("sum_time")) + auxHours(c); })
+            [figures](const Context& c) -> Value { return c.sum(QStringLiteral("sum_time")) + figures->hours(c.row()); })
         .center().mask(m2);
     wf.expr(at(col::amount, col::amountW, 7, footLine),
-            [](const Context& c) -> Value { return c.sum(QStringLiteral("summa")) + auxAmount(c); })
+            [figures](const Context& c) -> Value { return c.sum(QStringLiteral("summa")) + figures->amount(c.row()); })
         .center().mask(m2);
     wf.expr(at(col::net, col::netW, 7, footLine),
-            [](const Context& c) -> Value { return netOfCoefficient(c.sum(QStringLiteral("summa")) + auxAmount(c)); })
+            [figures](const Context& c) -> Value { return netOfCoefficient(c.sum(QStringLiteral("summa")) + figures->amount(c.row())); })
         .center().mask(m2);
     // 9: piece-work earnings per hour
     wf.label(at(col::caption, col::captionW, 8, footLine), QStringLiteral("Цена ср. сд. за 1 ч.:"));
@@ -208,27 +282,33 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q)
     rf.frame = report::Frame::all();
     rf.font.bold = true;
     rf.font.size = 11;
-    const auto grand = [](const Context& c) {
-        return c.sum(QStringLiteral("summa")) + num(c, "f_sum7_all") + num(c, "f_sum8_all");
+    const auto grand = [figures](const Context& c) {
+        return c.sum(QStringLiteral("summa")) + figures->period(WorkerFigures::All7) + figures->period(WorkerFigures::All8);
     };
     // Without р/к: every worker's line as his footer rounds it, added up; the workers with hourly works
     // alone (no footer here) with the rest, so that the total is the pay sheet's.
-    const auto grandNet = [](const Context& c) {
-        double net = num(c, "net_aux_all");   // every worker's hourly works, each rounded
-        QString worker;
-        double piece = 0, aux = 0;
+    const auto grandNet = [figures](const Context& c) {
+        double net = figures->period(WorkerFigures::NetAll);   // every worker's hourly works, each rounded
+        bool any = false;
+        double worker = 0, piece = 0, aux = 0;
         auto close = [&] {
-            if (!worker.isEmpty()) net += netOfCoefficient(piece + aux) - netOfCoefficient(aux);
+            if (any) net += netOfCoefficient(piece + aux) - netOfCoefficient(aux);
         };
+        int wcol = -1, scol = -1;
         c.each([&](const report::Row& r) {
-            const QString w = r.text(QStringLiteral("w_id"));
-            if (w != worker) {
+            if (wcol < 0) {
+                wcol = r.column(QStringLiteral("w_id"));
+                scol = r.column(QStringLiteral("summa"));
+            }
+            const double w = r.num(wcol);
+            if (!any || w != worker) {
                 close();
+                any = true;
                 worker = w;
                 piece = 0;
-                aux = r.num(QStringLiteral("f_sum7")) + r.num(QStringLiteral("f_sum7_n")) + r.num(QStringLiteral("f_sum8")) + r.num(QStringLiteral("f_sum8_n"));
+                aux = figures->amount(r);
             }
-            piece += r.num(QStringLiteral("summa"));
+            piece += r.num(scol);
         });
         close();
         return net;
@@ -236,12 +316,14 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q)
     rf.expr(at(col::qty, col::qtyW, 0, bigLine), expr::sum(QStringLiteral("kolvo"))).center();
     rf.expr(at(col::sum, col::sumW, 0, bigLine), expr::sum(QStringLiteral("summa"))).center().mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 1, bigLine), QStringLiteral("Хоз.р.:")).right();
-    rf.expr(at(col::amount, col::amountW, 1, bigLine), expr::value(QStringLiteral("f_sum7_all"))).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 1, bigLine), [](const Context& c) -> Value { return netOfCoefficient(num(c, "f_sum7_all")); })
+    rf.expr(at(col::amount, col::amountW, 1, bigLine), [figures](const Context&) -> Value { return figures->period(WorkerFigures::All7); })
+        .center().mask(m2);
+    rf.expr(at(col::net, col::netW, 1, bigLine), [figures](const Context&) -> Value { return netOfCoefficient(figures->period(WorkerFigures::All7)); })
         .center().mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 2, bigLine), QStringLiteral("Ср.сд.:")).right();
-    rf.expr(at(col::amount, col::amountW, 2, bigLine), expr::value(QStringLiteral("f_sum8_all"))).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 2, bigLine), [](const Context& c) -> Value { return netOfCoefficient(num(c, "f_sum8_all")); })
+    rf.expr(at(col::amount, col::amountW, 2, bigLine), [figures](const Context&) -> Value { return figures->period(WorkerFigures::All8); })
+        .center().mask(m2);
+    rf.expr(at(col::net, col::netW, 2, bigLine), [figures](const Context&) -> Value { return netOfCoefficient(figures->period(WorkerFigures::All8)); })
         .center().mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 3, bigLine), QStringLiteral("Итого:")).right();
     rf.expr(at(col::amount, col::amountW, 3, bigLine), [grand](const Context& c) -> Value { return grand(c); }).center().mask(m2);
@@ -254,10 +336,15 @@ WorkersDetailedReport::WorkersDetailedReport(Desktop& d, QWidget* parent) : ui::
 {
     setObjectName(QStringLiteral("WorkersDetailedReport"));
     reportRows.setConnection(&desktop.dm().connection);
-    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows});   // the reports window shows it
+    workerFigures.setConnection(&desktop.dm().connection);
+    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows, &workerFigures});   // the reports window shows it
     reportRows.setSqlLines(sql::workersDetailedReportRows);
-    for (int i = 1; i <= 22; ++i) reportRows.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
-    title = layOutDetailedReportByWorkers(report, reportRows);
+    workerFigures.setSqlLines(sql::workersDetailedReportWorkers);
+    for (int i = 1; i <= 22; ++i) {
+        db::Query& q = i == 9 || i == 10 ? reportRows : workerFigures;
+        q.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
+    }
+    title = layOutDetailedReportByWorkers(report, reportRows, workerFigures);
 }
 
 } // namespace app

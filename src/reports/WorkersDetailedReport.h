@@ -19,7 +19,8 @@ class WorkersDetailedReport : public ui::Window {
 public:
     WorkersDetailedReport(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query reportRows;                   // parameters data1 … data22
+    db::Query reportRows;                   // the rows: parameters data9, data10 (the records' period)
+    db::Query workerFigures;                // each worker's hourly works: data1 … data8, data11 … data22
     report::Report report;
     report::Item* title = nullptr;     // the title
 
@@ -29,9 +30,11 @@ private:
 
 namespace sql {
 extern const QStringList workersDetailedReportRows;
+extern const QStringList workersDetailedReportWorkers;
 }
 
-report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& query);
+// Lays the report out over its rows and, beside them, the workers' hourly works (opened with them).
+report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& rows, db::Query& workerFigures);
 
 // The worker footer's last line: piece-work earnings per hour of piece work, 0 without hours.
 double pieceworkHourPrice(double summa, double hours);

@@ -12,36 +12,41 @@ namespace app {
 static const WindowRegistration<WorkersReport> registration(160);
 
 namespace sql {
-// The hourly-paid works the rows show — the worker's auxiliary and average-piecework amounts in the
-// nomenclature group of the row's item (g), and all the worker's works (w) — each over its own pair
-// of dates, are summed once per worker (and group) and joined to the worker's records, instead of
-// three sub-selections of fatigue for every printed row; a worker without works reads 0. g holds one
-// row per worker and group and w one per worker, so joining them multiplies no record, and grouping
-// by their columns as well splits no group. The names and the products' names are ranked once in
-// the Russian collation (p, i), and the rows grouped and sorted by the ranks, which equal texts share
-// and which keep the texts' order.
+// The rows: the workers in name order, and for each, in one look-up along the index of a worker's
+// records by date, the worker's records of the period grouped by product, group, kind of operation,
+// product kind and colour. The rows of the first workers come while the rest are still being read,
+// so the preview shows its first page at once. The hourly-paid works the rows show are the worker's
+// own, each over its own pair of dates: his auxiliary and average-piecework amounts in the
+// nomenclature group of the row's item, read along the index of a worker's works by date once a
+// worker and joined by group (gs), and all his works of the period (w, joined to the workers); a
+// worker without works reads 0. Neither multiplies a row: gs holds a row per group and w one per
+// worker. Names and products' names are ranked once in the Russian collation (p, i) and the rows
+// sorted by the ranks, which equal texts share and which keep the texts' order: two namesakes' rows
+// stand together under their one name, by product, as the report groups them.
 const QStringList workersReportRows = {
-    QStringLiteral("with g as (select f.id_p, f.id_nom,"),
-    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data4 and f.d_date>=:data3 and f.id_o=7777) f_sum7,"),
-    QStringLiteral("sum(f.cnt*f.price) filter (where f.d_date<:data6 and f.d_date>=:data5 and f.id_o=7778) f_sum8"),
-    QStringLiteral("from accounts_dep.fatigue f where f.d_date<greatest(:data4,:data6) and f.d_date>=least(:data3,:data5)"),
-    QStringLiteral("group by f.id_p, f.id_nom),"),
-    QStringLiteral("w as (select f.id_p, sum(f.cnt*f.price) f_sum78 from accounts_dep.fatigue f"),
-    QStringLiteral("where f.d_date<:data8 and f.d_date>=:data7 group by f.id_p),"),
-    QStringLiteral("p as (select s_code, s_caption, dense_rank() over (order by s_caption) fr from cmn_contractor.person),"),
-    QStringLiteral("i as (select id, nom, id_nom, dense_rank() over (order by nom) nr from accounts_dep.izdel)"),
-    QStringLiteral("select p.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, "),
-    QStringLiteral("sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,i.nom, oper.naimen, color,"),
-    QStringLiteral("coalesce(g.f_sum7,0)::numeric(10,2) f_sum7, coalesce(g.f_sum8,0)::numeric(10,2) f_sum8,"),
-    QStringLiteral("coalesce(w.f_sum78,0)::numeric(10,2) f_sum78,"),
+    QStringLiteral("with w as (select f.id_p, sum(f.cnt*f.price) f_sum78 from accounts_dep.fatigue f"),
+    QStringLiteral("  where f.d_date<:data8 and f.d_date>=:data7 group by f.id_p),"),
+    QStringLiteral("i as materialized (select id::integer id, nom, id_nom, dense_rank() over (order by nom) nr from accounts_dep.izdel),"),
+    QStringLiteral("v as materialized (select o.id, o.naimen, vo.vid from accounts_dep.oper o join accounts_dep.vid_oper vo on vo.id = o.vid)"),
+    QStringLiteral("select p.s_caption fio, r.kolvo, r.vid, r.summa, r.nom, r.naimen, r.color, r.f_sum7, r.f_sum8, p.f_sum78,"),
     QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),"),
     QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)"),
-    QStringLiteral("from p, accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.smena join i on i.id=smena.i_id"),
-    QStringLiteral("left join g on g.id_p=smena.w_id and g.id_nom=i.id_nom left join w on w.id_p=smena.w_id"),
-    QStringLiteral("where w_id=s_code::integer and vid_oper.id=oper.vid"),
-    QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1"),
-    QStringLiteral("group by fr, nr, vid_oper.vid, smena.w_id, i.id_nom, oper.naimen, color, p.s_caption, i.nom, g.f_sum7, g.f_sum8, w.f_sum78"),
-    QStringLiteral("order by fr, nr"),
+    QStringLiteral("from (select p0.s_caption, p0.w_id, p0.fr, coalesce(w.f_sum78,0)::numeric(10,2) f_sum78"),
+    QStringLiteral("  from (select s_caption, s_code::integer w_id, dense_rank() over (order by s_caption) fr from cmn_contractor.person) p0"),
+    QStringLiteral("  left join w on w.id_p = p0.w_id order by p0.fr) p"),
+    QStringLiteral("cross join lateral (select x.nr, x.nom, x.vid, x.naimen, x.color, x.kolvo, x.summa,"),
+    QStringLiteral("  coalesce(gs.f_sum7,0)::numeric(10,2) f_sum7, coalesce(gs.f_sum8,0)::numeric(10,2) f_sum8"),
+    QStringLiteral("  from (select i.nr, min(i.nom)::varchar(255) nom, i.id_nom, v.vid, v.naimen, smena.color,"),
+    QStringLiteral("    sum(smena.kol_vo-smena.brak)::numeric(10,2) kolvo, sum((smena.kol_vo-smena.brak)*smena.cena)::numeric(10,2) summa"),
+    QStringLiteral("    from accounts_dep.smena join i on i.id = smena.i_id join v on v.id = smena.o_id"),
+    QStringLiteral("    where smena.w_id = p.w_id and smena.data<:data2 and smena.data>=:data1"),
+    QStringLiteral("    group by i.nr, i.id_nom, v.vid, v.naimen, smena.color) x"),
+    QStringLiteral("  left join (select f.id_nom,"),
+    QStringLiteral("    sum(f.cnt*f.price) filter (where f.d_date<:data4 and f.d_date>=:data3 and f.id_o=7777) f_sum7,"),
+    QStringLiteral("    sum(f.cnt*f.price) filter (where f.d_date<:data6 and f.d_date>=:data5 and f.id_o=7778) f_sum8"),
+    QStringLiteral("    from accounts_dep.fatigue f where f.id_p = p.w_id::numeric"),
+    QStringLiteral("    and f.d_date<greatest(:data4,:data6) and f.d_date>=least(:data3,:data5) group by f.id_nom) gs on gs.id_nom = x.id_nom) r"),
+    QStringLiteral("order by p.fr, r.nr"),
 };
 } // namespace sql
 

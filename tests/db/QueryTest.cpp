@@ -283,4 +283,95 @@ TEST_F(QueryTest, TransactionScopeRollsBackOnException)
     EXPECT_EQ(conn.transactionDepth(), 0);
 }
 
+// Rows handed over as the server sends them: the same rows and order as a whole open, a filter that
+// follows them, the rest taken whole before any other statement on the connection (which then runs
+// outside the cursor's transaction), a failure on the way thrown by the next fetch with the connection
+// still usable, and a close while a chunk is on its way.
+class StreamingTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        q.setConnection(&conn);
+    }
+    // n rows: id, its parity, a text
+    void rows(int n, const QString& tail = QString())
+    {
+        q.setSql(QStringLiteral("select g id, g % 2 odd, 'строка ' || g t from generate_series(1, %1) g %2").arg(n).arg(tail));
+    }
+    QList<qint64> ids(Query& query)
+    {
+        QList<qint64> out;
+        for (int i = 0; i < query.recordCount(); ++i) out << query.value(i, 0).toLongLong();
+        return out;
+    }
+    Query q;
+};
+
+TEST_F(StreamingTest, TheRowsComeInChunksAsAWholeOpenGivesThem)
+{
+    const int n = 3 * Query::kStreamChunk + 17;
+    rows(n);
+    Query whole(&conn);
+    whole.setSql(q.sql());
+    whole.open();
+
+    QSignalSpy arrived(&q, &Query::rowsArrived);
+    q.openStreaming();
+    EXPECT_EQ(q.recordCount(), Query::kStreamChunk);   // the first chunk at once
+    EXPECT_FALSE(q.complete());
+    EXPECT_EQ(q.text(0, 2), QStringLiteral("строка 1"));
+    // the next chunks come while the program goes on
+    for (int i = 0; i < 50 && !q.complete(); ++i) arrived.wait(200);
+    EXPECT_TRUE(q.complete());
+    EXPECT_GE(arrived.count(), 1);
+    EXPECT_EQ(ids(q), ids(whole));
+
+    // a filter set before the rows come keeps to them
+    q.close();
+    q.setFilter(QStringLiteral("odd=1"));
+    q.setFiltered(true);
+    q.openStreaming();
+    q.fetchAll();
+    EXPECT_EQ(q.recordCount(), (n + 1) / 2);
+    EXPECT_EQ(q.value(q.recordCount() - 1, 0).toLongLong(), n % 2 ? n : n - 1);
+}
+
+TEST_F(StreamingTest, AnotherStatementTakesTheRestFirstAndRunsOutsideTheCursorsTransaction)
+{
+    const int n = 5 * Query::kStreamChunk;
+    rows(n);
+    q.openStreaming();
+    ASSERT_FALSE(q.complete());
+    // a write on the same connection while rows are on their way: the rows come whole first, and the
+    // write is committed as it would be without the report open
+    exec(QStringLiteral("create table accounts_dep.streamed_meanwhile(x integer); insert into accounts_dep.streamed_meanwhile values (1)"));
+    EXPECT_TRUE(q.complete());
+    EXPECT_EQ(q.recordCount(), n);
+    EXPECT_TRUE(conn.idle());
+    db::Connection other;
+    other.setConnectionString(testing_support::connectionString(database->name()));
+    other.open();
+    EXPECT_EQ(other.exec("select count(*) from accounts_dep.streamed_meanwhile").integer(0, 0), 1);
+}
+
+TEST_F(StreamingTest, AFailureOnTheWayIsThrownAndTheConnectionGoesOn)
+{
+    // the server fails at a row of the third chunk
+    rows(4 * Query::kStreamChunk, QStringLiteral("where 1 / (g - %1) <> 7 ").arg(2 * Query::kStreamChunk + 5));
+    q.openStreaming();
+    EXPECT_THROW(q.fetchAll(), DbError);
+    EXPECT_TRUE(q.complete());
+    EXPECT_EQ(conn.exec("select 1").integer(0, 0), 1);
+    EXPECT_TRUE(conn.idle());
+
+    // closed while a chunk is on its way: nothing of it stays, the connection is free
+    rows(10 * Query::kStreamChunk);
+    q.openStreaming();
+    q.close();
+    EXPECT_FALSE(q.isActive());
+    EXPECT_TRUE(conn.idle());
+    EXPECT_EQ(conn.exec("select 2").integer(0, 0), 2);
+}
+
 } // namespace

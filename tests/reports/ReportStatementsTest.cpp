@@ -5,6 +5,9 @@
 // pairs bound different periods. On the same plant, the pay sheet's piece part against the detailed
 // report's rows.
 #include "reports/PaySheet.h"
+#include "reports/ProductsDetailedReport.h"
+#include "reports/ProductsReport.h"
+#include "reports/ReportsWindow.h"
 #include "reports/WorkersReport.h"
 #include "reports/WorkersDetailedReport.h"
 #include "support/Plant.h"
@@ -71,15 +74,23 @@ protected:
     // detailed report is ordered by its first four columns, the report by workers by name and product.
     // The detailed report's statement has grown since: the worker's number (its footer is a worker's,
     // and a worker's rows now stand together beside a namesake's) and every worker's hourly works
-    // without р/к; its period totals of hourly works add each worker's rounded amounts. The rest of its
-    // rows is compared as a whole, in any order, and the worker's rows are checked to stand together.
+    // without р/к; its period totals of hourly works add each worker's rounded amounts; and its rows
+    // and the workers' hourly works are read apart. The rest of its rows is compared as a whole, in
+    // any order, and the worker's rows are checked to stand together; and the whole, hourly works
+    // and totals beside every row, against the statement as it stood before they were read apart,
+    // in its order.
     QString compare(const std::function<QDateTime(int n)>& param, size_t* rows = nullptr, bool byWorkers = false)
     {
         auto text = [&](int n) { return param(n).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1(); };
-        reference::Result old = reference::run(as(As::Admin), byWorkers ? reference::workersReportRowsAsWritten : reference::workersDetailedReportRowsAsWritten, text);
-        reference::Result now = reference::run(as(As::Admin), byWorkers ? app::sql::workersReportRows : app::sql::workersDetailedReportRows, text);
+        if (byWorkers) {
+            reference::Result old = reference::run(as(As::Admin), reference::workersReportRowsAsWritten, text);
+            reference::Result now = reference::run(as(As::Admin), app::sql::workersReportRows, text);
+            if (rows) *rows = now.rows.size();
+            return reference::difference(old, now, std::vector<int>{0, 4});
+        }
+        reference::Result old = reference::run(as(As::Admin), reference::workersDetailedReportRowsAsWritten, text);
+        reference::Result now = detailed(text);
         if (rows) *rows = now.rows.size();
-        if (byWorkers) return reference::difference(old, now, std::vector<int>{0, 4});
         const int worker = reference::columnOf(now, "w_id");
         if (worker < 0) return QStringLiteral("no w_id: ") + now.columns.join(u',');
         std::set<QString> done;
@@ -90,13 +101,28 @@ protected:
             if (done.count(w)) return QStringLiteral("the rows of worker %1 are apart").arg(w);
         }
         const QStringList& kept = reference::detailedReportColumnsAsBefore();
-        return reference::difference(reference::project(old, kept), reference::project(now, kept), std::vector<int>{});
+        const QString asWritten = reference::difference(reference::vidAsText(reference::project(old, kept)),
+                                                        reference::vidAsText(reference::project(now, kept)), std::vector<int>{});
+        if (!asWritten.isEmpty()) return QStringLiteral("against the statement as written: ") + asWritten;
+        const reference::Result before = reference::run(as(As::Admin), reference::workersDetailedReportRowsBefore, text);
+        QStringList all;
+        for (const QString& c : before.columns) all << c.section(u' ', 0, 0);
+        const reference::Result a = reference::vidAsText(reference::project(before, all)), b = reference::vidAsText(reference::project(now, all));
+        const int fio = reference::columnOf(a, "fio"), marka = reference::columnOf(a, "marka"), vid = reference::columnOf(a, "vid"),
+                  naimen = reference::columnOf(a, "naimen");
+        const QString inOrder = reference::difference(a, b, std::vector<int>{fio, reference::columnOf(a, "w_id"), marka, vid, naimen});
+        return inOrder.isEmpty() ? QString() : QStringLiteral("against the statement before: ") + inOrder;
+    }
+    // The detailed report's rows with each worker's hourly works beside them, as the one statement
+    // before gave them.
+    reference::Result detailed(const std::function<QByteArray(int n)>& param)
+    {
+        return reference::withWorkerFigures(reference::run(as(As::Admin), app::sql::workersDetailedReportRows, param),
+                                            reference::run(as(As::Admin), app::sql::workersDetailedReportWorkers, param));
     }
     // The statement with every pair of dates bounding March 2024, as the reports window sets them.
-    reference::Result wholeMarch(const QStringList& statement)
-    {
-        return reference::run(as(As::Admin), statement, [](int n) { return QByteArray(n % 2 ? "2024-03-01" : "2024-04-01"); });
-    }
+    static QByteArray marchParam(int n) { return n % 2 ? "2024-03-01" : "2024-04-01"; }
+    reference::Result wholeMarch(const QStringList& statement) { return reference::run(as(As::Admin), statement, marchParam); }
     // Some row of `r` has an amount other than 0.00 in each of the columns [from, to).
     static void expectAmountsIn(const reference::Result& r, int from, int to)
     {
@@ -145,8 +171,8 @@ TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
             }
         }
     // the works do reach the rows: amounts and hours of both kinds, day and night
-    const reference::Result detailed = wholeMarch(app::sql::workersDetailedReportRows);
-    ASSERT_NO_FATAL_FAILURE(expectAmountsIn(detailed, 10, 20));
+    const reference::Result detailed = this->detailed(marchParam);
+    ASSERT_NO_FATAL_FAILURE(expectAmountsIn(detailed, reference::columnOf(detailed, "f_sum7"), reference::columnOf(detailed, "f_sum8h_n") + 1));
     // the period's hourly works of each kind are every worker's day and night amounts, each rounded,
     // added up: the pay sheet's columns added
     db::Query pay(&conn);
@@ -158,15 +184,52 @@ TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
         aux += qRound64((pay.value(r, pay.fieldIndex(QStringLiteral("aux_day"))).toDouble() + pay.value(r, pay.fieldIndex(QStringLiteral("aux_night"))).toDouble()) * 100);
         avg += qRound64((pay.value(r, pay.fieldIndex(QStringLiteral("avg_day"))).toDouble() + pay.value(r, pay.fieldIndex(QStringLiteral("avg_night"))).toDouble()) * 100);
     }
-    ASSERT_FALSE(detailed.rows.empty());
-    EXPECT_EQ(qRound64(detailed.rows[0][reference::columnOf(detailed, "f_sum7_all")].toDouble() * 100), aux);
-    EXPECT_EQ(qRound64(detailed.rows[0][reference::columnOf(detailed, "f_sum8_all")].toDouble() * 100), avg);
+    const reference::Result workers = wholeMarch(app::sql::workersDetailedReportWorkers);
+    ASSERT_FALSE(workers.rows.empty());
+    for (const QStringList& row : workers.rows) {   // the same on every row
+        EXPECT_EQ(qRound64(row[reference::columnOf(workers, "f_sum7_all")].toDouble() * 100), aux);
+        EXPECT_EQ(qRound64(row[reference::columnOf(workers, "f_sum8_all")].toDouble() * 100), avg);
+    }
     const reference::Result t = wholeMarch(app::sql::workersReportRows);
     ASSERT_NO_FATAL_FAILURE(expectAmountsIn(t, 7, 12));
     // and a row of an item whose group has no works of the worker reads 0 beside one that has
     const bool zeroAndNot = std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] == u"0.00"; })
                             && std::any_of(t.rows.begin(), t.rows.end(), [](const QStringList& row) { return row[7] != u"0.00"; });
     EXPECT_TRUE(zeroAndNot);
+}
+
+// The statements of the reports by products and of the export, which add the records up by ids before
+// they group and sort by names, give the rows of the statements as first written, in their order (rows
+// of one product in any order), for the same periods.
+TEST_F(ReportStatementsTest, TheProductStatementsGiveTheRowsAsWritten)
+{
+    const QDateTime march(QDate(2024, 3, 1), QTime(0, 0)), april(QDate(2024, 4, 1), QTime(0, 0));
+    const std::pair<QDateTime, QDateTime> periods[] = {
+        {march, april}, {march.addDays(-2), march.addDays(8)}, {march.addDays(3), march.addDays(4)}, {april, march}, {march.addYears(-1), april.addYears(-1)},
+    };
+    struct Statement {
+        const char* what;
+        const QStringList& asWritten;
+        const QStringList& now;
+        std::vector<const char*> keys;
+    };
+    const Statement statements[] = {
+        {"by products", reference::productsReportRowsAsWritten, app::sql::productsReportRows, {"nom"}},
+        {"detailed by products", reference::productsDetailedReportRowsAsWritten, app::sql::productsDetailedReportRows, {"nom", "marka", "vid", "naimen"}},
+        {"export", reference::exportRowsAsWritten, app::sql::exportRows, {"nom"}},
+    };
+    for (const Statement& st : statements)
+        for (const auto& [from, to] : periods) {
+            auto param = [&](int n) { return (n % 2 ? from : to).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1(); };
+            const reference::Result old = reference::rounded(reference::run(as(As::Admin), st.asWritten, param), "summa", 6);
+            const reference::Result now = reference::rounded(reference::run(as(As::Admin), st.now, param), "summa", 6);
+            std::vector<int> keys;
+            for (const char* k : st.keys) keys.push_back(reference::columnOf(old, k));
+            EXPECT_EQ(reference::difference(old, now, keys), QString()) << st.what << " " << from.toString().toStdString();
+            if (from == march && to == april) {
+                EXPECT_GT(now.rows.size(), 3u) << st.what;
+            }
+        }
 }
 
 // The pay sheet tells the detailed report's rows apart by ids standing for their names; each worker's
@@ -179,7 +242,7 @@ TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
     exec(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, ok)"
                         " select date '2024-03-15', 1, (select min(w_id) from accounts_dep.smena), i_id, o_id, 1, 0, 1.004, 1, 5, 'no'"
                         " from (select distinct i_id, o_id from accounts_dep.smena) x"));
-    const reference::Result report = wholeMarch(app::sql::workersDetailedReportRows);
+    const reference::Result report = detailed(marchParam);
     ASSERT_TRUE(report.error.isEmpty()) << report.error.toStdString();
     auto kopecks = [](const QString& amount) { return qRound64(amount.toDouble() * 100); };
     // by worker: the rows carry the worker's number

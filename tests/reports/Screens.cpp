@@ -22,9 +22,15 @@ namespace {
 ReportPeriod period;
 
 // Prepares the report as the window does and turns its first page into docs/<name>.png.
-bool firstPage(db::Query& q, report::Report& rep, report::Item* title, const QString& prefix, const char* name)
+bool firstPage(db::Query& q, report::Report& rep, report::Item* title, const QString& prefix, const char* name,
+               db::Query* beside = nullptr)
 {
     q.close();
+    if (beside) {
+        beside->close();
+        setPeriodParams(*beside, period.from, period.to);
+        beside->open();
+    }
     setPeriodParams(q, period.from, period.to);
     setProductKindFilter(q, 0);
     q.open();
@@ -32,6 +38,7 @@ bool firstPage(db::Query& q, report::Report& rep, report::Item* title, const QSt
     const bool saved = screens::savePage(rep, name);
     std::printf("%s: %d rows, %d pages\n", name, q.recordCount(), rep.pageCount());
     q.close();
+    if (beside) beside->close();
     return saved;
 }
 
@@ -55,7 +62,8 @@ int main(int argc, char** argv)
         ok &= firstPage(desktop.window<ProductsReport>()->reportRows, desktop.window<ProductsReport>()->report, desktop.window<ProductsReport>()->title,
                         QStringLiteral("   Отчет по продукции за период с "), "report-products");
         ok &= firstPage(desktop.window<WorkersDetailedReport>()->reportRows, desktop.window<WorkersDetailedReport>()->report, desktop.window<WorkersDetailedReport>()->title,
-                        QStringLiteral("   Детальный отчет по рабочим за период с "), "report-workers-detailed");
+                        QStringLiteral("   Детальный отчет по рабочим за период с "), "report-workers-detailed",
+                        &desktop.window<WorkersDetailedReport>()->workerFigures);
         ok &= firstPage(desktop.window<ProductsDetailedReport>()->reportRows, desktop.window<ProductsDetailedReport>()->report, desktop.window<ProductsDetailedReport>()->title,
                         QStringLiteral("   Детальный отчет по продукции за период с "), "report-products-detailed");
 

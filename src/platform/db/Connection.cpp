@@ -117,8 +117,17 @@ void Connection::prepareSession()
     PQclear(PQexec(conn_, "SET jit = off"));
 }
 
+void Connection::finishStream()
+{
+    if (!finishStream_) return;
+    const std::function<void()> finish = std::move(finishStream_);
+    finishStream_ = nullptr;
+    finish();
+}
+
 void Connection::close()
 {
+    finishStream();
     if (conn_) {
         PQfinish(conn_);
         conn_ = nullptr;
@@ -220,6 +229,7 @@ Result Connection::run(const QByteArray& sql, int nParams, const unsigned int* t
 {
     if (!conn_)
         throw DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
+    finishStream();
     if (PQstatus(conn_) == CONNECTION_BAD) {
         // The last statement found the connection broken (a server restart, a network drop) and
         // reported it. Connect again before this one; the broken statement itself is not repeated,

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -70,6 +71,11 @@ public:
     long long execute(const QString& sql);
     long long execute(const QString& sql, const QVariantList& params);
 
+    // A query whose rows are still arriving on this connection (Query::openStreaming) leaves here
+    // how to take the rest of them: every other statement, and closing, does that first.
+    void setStreamFinisher(std::function<void()> finish) { finishStream_ = std::move(finish); }
+    void finishStream();
+
     pg_conn* raw() const { return conn_; }
     int transactionDepth() const { return txDepth_; }
     // No transaction open on the server's side (none begun, or every one ended).
@@ -83,6 +89,7 @@ private:
     friend class Transaction;
     Result run(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values, const char* prepared);
     pg_conn* conn_ = nullptr;
+    std::function<void()> finishStream_;
     QString connectionString_;
     int txDepth_ = 0;
     std::set<std::string> prepared_;   // the statements this session has prepared

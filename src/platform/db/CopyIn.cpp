@@ -9,6 +9,7 @@ namespace db {
 
 CopyIn::CopyIn(Connection& target, const QByteArray& copySql) : c_(target.raw())
 {
+    target.finishStream();
     if (!c_) throw DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
     PGresult* r = PQexec(c_, copySql.constData());
     if (PQresultStatus(r) != PGRES_COPY_IN) {

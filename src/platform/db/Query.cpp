@@ -6,6 +6,8 @@
 
 #include <libpq-fe.h>
 
+#include <QSocketNotifier>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +126,13 @@ Query::Query(Connection* c, QObject* parent) : QObject(parent), conn_(c)
     filterSource_.cell = [this](int rowRef, int col) { return rowCell(rowRef, col); };
 }
 
-Query::~Query() = default;
+Query::~Query()
+{
+    if (stream_) {
+        streamError_ = QStringLiteral("closed");
+        endStream();
+    }
+}
 
 void Query::setSql(const QString& text)
 {
@@ -139,23 +147,24 @@ void Query::setUpdateTable(const QString& table, const QString& keyField)
     keyField_ = keyField;
 }
 
+void Query::takeColumns(pg_result* res)
+{
+    const int nf = PQnfields(res);
+    cols_.clear();
+    cols_.reserve(size_t(nf));
+    for (int i = 0; i < nf; ++i) cols_.push_back({QString::fromUtf8(PQfname(res, i)), kindOf(PQftype(res, i))});
+}
+
 void Query::open()
 {
     if (res_) close();
     emit beforeOpen();
     if (!conn_) throw DbError(QStringLiteral("Запрос не связан с подключением"));
     res_ = execWithParams(*conn_, parsed_, params_);
-    const int nf = PQnfields(res_.get());
-    cols_.clear();
-    cols_.reserve(size_t(nf));
-    colIndex_.clear();
-    for (int i = 0; i < nf; ++i) {
-        const QString name = QString::fromUtf8(PQfname(res_.get(), i));
-        cols_.push_back({name, kindOf(PQftype(res_.get(), i))});
-        const QString key = name.toLower();
-        if (!colIndex_.contains(key)) colIndex_.insert(key, i); // the first of equal names wins
-    }
+    takeColumns(res_.get());
     const int nt = PQntuples(res_.get());
+    rowCount_ = nt;
+    chunkRows_ = 0;
     rows_.resize(size_t(nt));
     for (int i = 0; i < nt; ++i) rows_[size_t(i)] = i;
     owned_.clear();
@@ -163,6 +172,180 @@ void Query::open()
     rebuildView();
     emit reset();
     emit currentChanged(recNo());
+}
+
+// ---- rows as they arrive ---------------------------------------------------
+
+// The rows still on their way: the connection they come on, whether a chunk was asked for and has
+// not come yet, and the notifier that says when the server has sent something.
+struct Query::Stream {
+    pg_conn* conn = nullptr;
+    bool asked = false;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+namespace {
+const char* const kFetch = "FETCH 2000 FROM orbis_rows";
+static_assert(Query::kStreamChunk == 2000, "the chunk the cursor is asked for");
+} // namespace
+
+void Query::openStreaming()
+{
+    if (res_) close();
+    // a client-side order needs every row first, and a program's transaction is not ended by ours
+    if (!sort_.trimmed().isEmpty() || (conn_ && conn_->transactionDepth() > 0)) {
+        open();
+        return;
+    }
+    emit beforeOpen();
+    if (!conn_) throw DbError(QStringLiteral("Запрос не связан с подключением"));
+    // A cursor is planned for its first tenth unless told otherwise: the same plan as open() gets.
+    conn_->exec(QByteArrayLiteral("BEGIN READ ONLY; SET LOCAL cursor_tuple_fraction = 1"));
+    Result first;
+    try {
+        ParsedSql declare = parsed_;
+        declare.text = QStringLiteral("DECLARE orbis_rows NO SCROLL CURSOR FOR\n") + parsed_.text;
+        execWithParams(*conn_, declare, params_);
+        first = conn_->exec(QByteArray(kFetch));
+    } catch (...) {
+        if (conn_->raw()) PQclear(PQexec(conn_->raw(), "ROLLBACK"));
+        throw;
+    }
+    takeColumns(first.get());
+    rowCount_ = 0;
+    chunkRows_ = kStreamChunk;
+    rows_.clear();
+    owned_.clear();
+    streamError_.clear();
+    streamState_.clear();
+    state_ = State::Browse;
+    const bool whole = PQntuples(first.get()) < kStreamChunk;
+    res_ = std::move(first);
+    const int n = PQntuples(res_.get());
+    rows_.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) rows_.push_back(i);
+    rowCount_ = n;
+    rebuildView();
+    stream_ = std::make_unique<Stream>();
+    stream_->conn = conn_->raw();
+    if (whole) {
+        endStream();
+    } else if (!PQsendQuery(stream_->conn, kFetch)) {
+        streamError_ = QString::fromUtf8(PQerrorMessage(stream_->conn)).trimmed();
+        endStream();
+    } else {
+        stream_->asked = true;
+        stream_->notifier = std::make_unique<QSocketNotifier>(PQsocket(stream_->conn), QSocketNotifier::Read);
+        QObject::connect(stream_->notifier.get(), &QSocketNotifier::activated, this, [this] {
+            const int before = recordCount();
+            const bool was = bool(stream_);
+            takeArrived(false);
+            if (recordCount() != before || (was && !stream_)) emit rowsArrived(recordCount());
+        });
+        // anything else on the connection takes the rest of the rows first
+        conn_->setStreamFinisher([this] {
+            try {
+                while (stream_) takeArrived(true);
+            } catch (...) {
+            }
+        });
+    }
+    emit reset();
+    emit currentChanged(recNo());
+}
+
+// Takes a chunk that has come (or waits for it) and asks for the next; true when one was taken. A
+// failure ends the stream and is kept for the next fetch to throw.
+bool Query::takeArrived(bool wait)
+{
+    if (!stream_ || !stream_->asked) return false;
+    pg_conn* c = stream_->conn;
+    if (!wait) {
+        if (!PQconsumeInput(c)) {
+            streamError_ = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+            endStream();
+            return true;
+        }
+        if (PQisBusy(c)) return false;
+    }
+    PGresult* r = PQgetResult(c);
+    while (PGresult* after = PQgetResult(c)) PQclear(after);
+    stream_->asked = false;
+    if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
+        try {
+            throwIfFailed(c, r);
+        } catch (const DbError& e) {
+            streamError_ = e.message();
+            streamState_ = e.sqlState();
+        }
+        if (streamError_.isEmpty()) streamError_ = QStringLiteral("Нет ответа сервера");
+        endStream();
+        return true;
+    }
+    const bool last = PQntuples(r) < kStreamChunk;
+    addChunk(Result(r));
+    if (last) {
+        endStream();
+    } else if (!PQsendQuery(c, kFetch)) {
+        streamError_ = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        endStream();
+    } else {
+        stream_->asked = true;
+    }
+    return true;
+}
+
+void Query::addChunk(Result chunk)
+{
+    const int n = PQntuples(chunk.get());
+    const int base = int(more_.size() + 1) * chunkRows_;
+    more_.push_back(std::move(chunk));
+    const size_t from = rows_.size();
+    for (int i = 0; i < n; ++i) rows_.push_back(base + i);
+    rowCount_ += n;
+    if (filtered_ && !filterText_.trimmed().isEmpty()) {
+        const Filter f = Filter::parse(filterText_, filterSource_);
+        for (size_t i = from; i < rows_.size(); ++i)
+            if (f.matches(rows_[i])) view_.push_back(rows_[i]);
+    } else {
+        view_.insert(view_.end(), rows_.begin() + long(from), rows_.end());
+    }
+    if (cur_ < 0 && !view_.empty()) {
+        cur_ = 0;
+        eof_ = bof_ = false;
+    }
+}
+
+// The transaction of the cursor ends (committed when every row came, else rolled back), and the
+// connection is free for other statements.
+void Query::endStream()
+{
+    if (!stream_) return;
+    std::unique_ptr<Stream> s = std::move(stream_);
+    s->notifier.reset();
+    if (conn_) conn_->setStreamFinisher({});
+    if (s->asked) {
+        while (PGresult* r = PQgetResult(s->conn)) PQclear(r);
+    }
+    PQclear(PQexec(s->conn, streamError_.isEmpty() ? "COMMIT" : "ROLLBACK"));
+}
+
+bool Query::fetchMore()
+{
+    if (stream_) takeArrived(true);
+    if (!streamError_.isEmpty()) {
+        const QString message = streamError_, state = streamState_;
+        streamError_.clear();
+        throw DbError(message, state);
+    }
+    return bool(stream_);
+}
+
+void Query::fetchAll()
+{
+    const int before = recordCount();
+    while (fetchMore()) {}
+    if (recordCount() != before) emit rowsArrived(recordCount());
 }
 
 void Query::reopenAt(int recNo)
@@ -175,9 +358,18 @@ void Query::reopenAt(int recNo)
 void Query::close()
 {
     const bool wasActive = bool(res_);
+    if (stream_) {
+        // rows still coming: the chunk on its way is let in and dropped, the rest never asked for
+        streamError_ = QStringLiteral("closed");
+        endStream();
+    }
+    streamError_.clear();
+    streamState_.clear();
     res_ = Result();
+    more_.clear();
+    chunkRows_ = 0;
+    rowCount_ = 0;
     cols_.clear();
-    colIndex_.clear();
     rows_.clear();
     rows_.shrink_to_fit();
     owned_.clear();
@@ -202,8 +394,14 @@ void Query::requireCurrent() const
 
 const char* Query::rowCell(int rowRef, int col) const
 {
-    if (rowRef >= 0)
-        return PQgetisnull(res_.get(), rowRef, col) ? nullptr : PQgetvalue(res_.get(), rowRef, col);
+    if (rowRef >= 0) {
+        pg_result* r = res_.get();
+        if (chunkRows_ > 0 && rowRef >= chunkRows_) {
+            r = more_[size_t(rowRef / chunkRows_ - 1)].get();
+            rowRef %= chunkRows_;
+        }
+        return PQgetisnull(r, rowRef, col) ? nullptr : PQgetvalue(r, rowRef, col);
+    }
     const OwnedRow& r = owned_[size_t(-rowRef - 1)];
     const auto& v = r[size_t(col)];
     return v ? v->constData() : nullptr;
@@ -237,10 +435,12 @@ QVariant Query::value(int record, int col) const { return decode(cell(record, co
 
 int Query::fieldIndex(const QString& name) const
 {
-    // Names are mostly written as the columns are named: found without lower-casing a copy first
-    // (a report asks for fields a million times).
-    const auto it = colIndex_.constFind(name);
-    return it != colIndex_.cend() ? *it : colIndex_.value(name.toLower(), -1);
+    // Found by comparing the name with the few columns there are, without hashing it or lower-casing
+    // a copy first (a report asks for fields a million times); the first of equal names wins.
+    const qsizetype n = name.size();
+    for (size_t c = 0; c < cols_.size(); ++c)
+        if (cols_[c].name.size() == n && cols_[c].name.compare(name, Qt::CaseInsensitive) == 0) return int(c);
+    return -1;
 }
 
 Field Query::fieldByName(const QString& name)
@@ -306,6 +506,7 @@ void Query::setFiltered(bool on)
 
 void Query::setSort(const QString& sort)
 {
+    if (stream_ && !sort.trimmed().isEmpty()) fetchAll();   // an order of every row
     sort_ = sort;
     if (res_) { rebuildView(); emit reset(); emit currentChanged(recNo()); }
 }
@@ -530,6 +731,7 @@ void Query::remove()
 size_t Query::memoryUsage() const
 {
     size_t bytes = res_.memorySize() + rows_.capacity() * sizeof(int) + view_.capacity() * sizeof(int);
+    for (const Result& r : more_) bytes += r.memorySize();
     for (const OwnedRow& r : owned_)
         for (const auto& v : r) bytes += sizeof(v) + (v ? size_t(v->capacity()) : 0);
     return bytes;

@@ -13,10 +13,13 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 struct pg_result;
+class QSocketNotifier;
 
 namespace db {
 
@@ -75,6 +78,21 @@ public:
     void setUpdateTable(const QString& table, const QString& keyField = QStringLiteral("id"));
 
     void open();
+    // The same with the rows handed over as the server sends them, for a reader that can begin with
+    // the first ones (a report's preview lays out its first page while the rest come): the statement
+    // runs in a cursor of a read-only transaction of its own, whose rows arrive in chunks of
+    // kStreamChunk, the next one asked for as soon as one comes, while the program goes on.
+    // recordCount() is what has arrived so far, rowsArrived() says when more did, complete() when
+    // every row has. Filtering follows the rows as they come; a client-side sort waits for all of them.
+    // Any other statement on the connection first takes the rest of the rows (so nothing else runs
+    // inside that transaction), and so does close() a chunk that is on its way.
+    void openStreaming();
+    bool complete() const { return !stream_; }
+    // Waits for the next chunk of a streaming open (false: every row is here); fetchAll() for all
+    // of them. A failure on the way throws here, as open() would.
+    bool fetchMore();
+    void fetchAll();
+    static constexpr int kStreamChunk = 2000;
     void close();
     void reopen() { close(); open(); }
     // Close, open and return to the record number a window remembered before writing: only when
@@ -135,6 +153,8 @@ signals:
     // About to run the statement: a handler may still point the query at another connection.
     void beforeOpen();
     void reset();                 // opened, closed, refiltered, resorted, rows added or removed
+    // A streaming open's rows grew (count: records of the view now); not a reset: what was there stays.
+    void rowsArrived(int count);
     void recordChanged(int record); // values of one record changed (0-based view index)
     void currentChanged(int recNo);
 
@@ -163,9 +183,20 @@ private:
     Params params_;
     QString updateTable_, keyField_;
 
-    Result res_;
+    struct Stream;
+    void takeColumns(pg_result* res);
+    void addChunk(Result chunk);
+    bool takeArrived(bool wait);
+    void endStream();
+
+    Result res_;                         // the result; while streaming, its first chunk
+    std::vector<Result> more_;           // a streaming open's further chunks, kStreamChunk rows each
+    int chunkRows_ = 0;                  // rows per chunk when streamed; 0: all in res_
+    int rowCount_ = 0;                   // result rows kept (all chunks)
+    std::unique_ptr<Stream> stream_;     // rows still on their way
+    QString streamError_;                // a failed stream's message, thrown by the next fetch
+    QString streamState_;
     std::vector<Column> cols_;
-    QHash<QString, int> colIndex_;       // lower-case name -> column
     std::vector<int> rows_;              // row refs: >=0 result row, <0 owned row -(i+1)
     std::vector<OwnedRow> owned_;
     std::vector<int> view_;              // row refs after sort and filter

@@ -1,7 +1,9 @@
 #include "Preview.h"
 
 #include "Report.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
 #include <QAbstractScrollArea>
@@ -239,7 +241,9 @@ void PreviewWindow::showPage(int index)
     if (index >= pageCount() && report_->preparing()) {
         // a page not laid out yet: as far as it, at once
         ui::Hourglass busy;
-        while (index >= report_->pagesReady() && !report_->prepareMore(1)) {}
+        ui::runHandler([&] {
+            while (index >= report_->pagesReady() && !report_->prepareMore(1)) {}
+        });
         pagesChanged();
     }
     view_->showPage(index);
@@ -386,11 +390,17 @@ void PreviewWindow::build(PreviewZoom zoom)
         layoutTimer_->setInterval(0);
         connect(layoutTimer_, &QTimer::timeout, this, [this] { layOutSome(); });
         layoutTimer_->start();
+        // rows that come while the layout waits for them set it going again
+        if (report_->query())
+            connect(report_->query(), &db::Query::rowsArrived, this, [this] {
+                if (report_->preparing() && !layoutTimer_->isActive()) layoutTimer_->start();
+            });
     }
     pagesChanged();
 }
 
-// A slice of the layout between the user's actions: short enough to leave scrolling smooth.
+// A slice of the layout between the user's actions: short enough to leave scrolling smooth. Rows
+// that have not arrived yet are not waited for: the slices go on when they come.
 void PreviewWindow::layOutSome()
 {
     if (!report_->preparing()) {
@@ -400,7 +410,10 @@ void PreviewWindow::layOutSome()
     }
     QElapsedTimer t;
     t.start();
-    while (!report_->prepareMore(2) && t.elapsed() < 15) {}
+    ui::runHandler([&] {
+        while (!report_->prepareArrived(2) && !report_->waitingForRows() && t.elapsed() < 15) {}
+    });
+    if (!report_->preparing() || report_->waitingForRows()) layoutTimer_->stop();
     pagesChanged();
 }
 
@@ -409,7 +422,9 @@ void PreviewWindow::completeLayout()
     if (!report_->preparing()) return;
     {
         ui::Hourglass busy;
-        while (report_->preparing() && !report_->prepareMore(0)) {}
+        ui::runHandler([&] {
+            while (report_->preparing() && !report_->prepareMore(0)) {}
+        });
     }
     if (layoutTimer_) layoutTimer_->stop();
     pagesChanged();

@@ -75,6 +75,26 @@ QString Row::text(int c) const
     }
 }
 
+double Numbers::at(int record, int column)
+{
+    if (size_t(column) >= values_.size()) {
+        values_.resize(size_t(column) + 1);
+        known_.resize(size_t(column) + 1);
+    }
+    std::vector<double>& v = values_[size_t(column)];
+    std::vector<bool>& k = known_[size_t(column)];
+    if (size_t(record) >= v.size()) {
+        const size_t n = std::max(size_t(record) + 1, size_t(q_->recordCount()));
+        v.resize(n);
+        k.resize(n, false);
+    }
+    if (!k[size_t(record)]) {
+        v[size_t(record)] = cellNumber(q_, record, column);
+        k[size_t(record)] = true;
+    }
+    return v[size_t(record)];
+}
+
 // ---- context --------------------------------------------------------------------------------
 
 double Context::sumOver(int first, int last, const QString& field) const
@@ -86,7 +106,10 @@ double Context::sumOver(int first, int last, const QString& field) const
     const int c = q_->fieldIndex(field);
     if (c < 0) throw db::DbError(QStringLiteral("Поле \"%1\" не найдено").arg(field));
     double s = 0;
-    for (int r = first; r <= last; ++r) s += cellNumber(q_, r, c);
+    if (numbers_)
+        for (int r = first; r <= last; ++r) s += numbers_->at(r, c);
+    else
+        for (int r = first; r <= last; ++r) s += cellNumber(q_, r, c);
     return s;
 }
 
@@ -255,9 +278,8 @@ QStringList wrapLines(const QString& text, const Font& font, double width)
 // shows the first pages while the rest are laid out. Group keys are read as the rows are reached.
 class Layout {
 public:
-    Layout(Report& r, Document& doc) : rep(r), doc(doc), q(r.query())
+    Layout(Report& r, Document& doc) : rep(r), doc(doc), q(r.query()), numbers(r.query())
     {
-        rows = q ? q->recordCount() : 0;
         levels = int(rep.groups().size());
         paper = r.page.paper();
         left = r.page.left;
@@ -268,29 +290,50 @@ public:
         doc.pages.clear();
         start.assign(size_t(levels), 0);
         keys.assign(size_t(levels), QString());
-        if (rows == 0 && !rep.printIfEmpty) {
-            finished = true;
-            return;
-        }
-        newPage();
     }
 
     bool done() const { return finished; }
+    // Laying out stopped for rows that have not arrived yet (run without waiting).
+    bool starved() const { return hungry; }
     // Pages that nothing more will be put on.
-    int pagesComplete() const { return finished ? doc.pageCount() : doc.pageCount() - 1; }
+    int pagesComplete() const { return finished ? doc.pageCount() : std::max(0, doc.pageCount() - 1); }
 
     // Lays rows out until `pages` more pages are complete (0: all of them); true once the report
-    // is whole.
-    bool run(int pages)
+    // is whole. Rows still on their way are waited for, or (wait false) laying out stops until
+    // they come.
+    bool run(int pages, bool wait)
     {
         const int target = pagesComplete() + pages;
+        hungry = false;
         while (!finished) {
-            if (pages > 0 && pagesComplete() >= target) return false;
-            if (next < rows) {
+            if (pages > 0 && begun && pagesComplete() >= target) return false;
+            if (!begun) {
+                // the report header stands for the first row: it waits for it, or for none to come
+                if (rows() == 0 && !complete()) {
+                    if (!more(wait)) return false;
+                    continue;
+                }
+                begun = true;
+                if (rows() == 0 && !rep.printIfEmpty) {
+                    finished = true;
+                    return true;
+                }
+                newPage();
+                continue;
+            }
+            if (next < rows()) {
+                if (!ready(next)) {
+                    if (!more(wait)) return false;
+                    continue;
+                }
                 layRow(next++);
                 continue;
             }
-            place(rep.reportFooter, rows - 1, 0, rows - 1);
+            if (!complete()) {
+                if (!more(wait)) return false;
+                continue;
+            }
+            place(rep.reportFooter, rows() - 1, 0, rows() - 1);
             finishPage(true);
             finished = true;
         }
@@ -298,6 +341,35 @@ public:
     }
 
 private:
+    int rows() const { return q ? q->recordCount() : 0; }
+    bool complete() const { return !q || q->complete(); }
+
+    // Rows have not come that the next band needs: waits for the next chunk (true: look again), or
+    // answers false to stop without waiting.
+    bool more(bool wait)
+    {
+        if (complete()) return true;
+        if (!wait) {
+            hungry = true;
+            return false;
+        }
+        const_cast<db::Query*>(q)->fetchMore();
+        return true;
+    }
+
+    // Row r can be laid out: the rows are here that tell where the groups opening at it end and
+    // whether any closes after it (or every row is here).
+    bool ready(int r)
+    {
+        if (r <= readyThrough || complete()) return true;
+        const int o = opensAt(r);
+        int e = r + 1;
+        while (e < rows() && opensAt(e) > o) ++e;
+        if (e >= rows()) return false;
+        readyThrough = o < levels ? e - 1 : r;
+        return true;
+    }
+
     // The outermost group level whose key changes at row r (levels: none changes), read once a
     // row, in order.
     int opensAt(int r)
@@ -320,7 +392,7 @@ private:
     int groupEnd(int r, int l)
     {
         int e = r + 1;
-        while (e < rows && opensAt(e) > l) ++e;
+        while (e < rows() && opensAt(e) > l) ++e;
         return e - 1;
     }
 
@@ -338,19 +410,20 @@ private:
         const int innermost = levels > 0 ? start[size_t(levels - 1)] : 0;
         place(rep.detail, r, innermost, r);
         lastPrinted = r;
-        const int closeFrom = r + 1 < rows ? opensAt(r + 1) : 0;
+        const int closeFrom = r + 1 < rows() ? opensAt(r + 1) : 0;
         for (int l = levels - 1; l >= closeFrom; --l)
             place(rep.groups()[size_t(l)].footer, r, start[size_t(l)], r);
     }
 
     void newPage()
     {
-        doc.pages.emplace_back();
+        // a page of a report holds a few hundred items: room for them at once, not grown by doubling
+        doc.pages.emplace_back().items.reserve(doc.pages.size() > 1 ? doc.pages[doc.pages.size() - 2].items.size() + 16 : 64);
         y = rep.page.top;
         bodyOnPage = false;
         const bool first = doc.pages.size() == 1;
         for (const Band& h : rep.headers())
-            if (first || h.repeatOnEveryPage) put(h, y, rows > 0 ? 0 : -1, 0, rows - 1);
+            if (first || h.repeatOnEveryPage) put(h, y, rows() > 0 ? 0 : -1, 0, rows() - 1);
     }
 
     void finishPage(bool last)
@@ -382,7 +455,7 @@ private:
     {
         if (band.height <= 0) return;
         Page& page = doc.pages.back();
-        const Context ctx(q, Row(q, row), first, last, rows, int(doc.pages.size()));
+        const Context ctx(q, Row(q, row), first, last, rows(), int(doc.pages.size()), &numbers);
         const int record = ofRow(band) ? row : -1;
         if (band.background.isValid() || band.frame.any()) {
             PlacedItem box;
@@ -462,7 +535,10 @@ private:
     Report& rep;
     Document& doc;
     const db::Query* q;
-    int rows = 0, levels = 0;
+    int levels = 0;
+    bool begun = false;                   // the first page is started
+    bool hungry = false;
+    int readyThrough = -1;                // rows known to be ready to lay out
     QSizeF paper;
     double left = 0, width = 0, bodyBottom = 0, y = 0;
     bool bodyOnPage = false;
@@ -473,6 +549,7 @@ private:
     std::vector<QString> keys;            // the group keys of the last row read
     std::vector<int> start;               // the first row of each open group
     QHash<const Item*, int> columns;      // field items' columns
+    Numbers numbers;
 };
 
 Report::Report(db::Query* query) { setQuery(query); }
@@ -495,11 +572,15 @@ void Report::startPreparing()
     prepared_ = layout_->done();
 }
 
-bool Report::prepareMore(int pages)
+bool Report::prepareMore(int pages) { return layOut(pages, true); }
+bool Report::prepareArrived(int pages) { return layOut(pages, false); }
+bool Report::waitingForRows() const { return layout_ && !prepared_ && layout_->starved(); }
+
+bool Report::layOut(int pages, bool wait)
 {
     if (!layout_) return prepared_;
     try {
-        prepared_ = layout_->run(pages);
+        prepared_ = layout_->run(pages, wait);
     } catch (...) {
         layout_.reset();   // a layout that failed halfway does not go on from there
         throw;

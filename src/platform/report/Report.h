@@ -74,6 +74,19 @@ private:
     int rec_ = -1;
 };
 
+// The numbers of a query's cells, each read from its text once and kept (a group's sums are added
+// up again for every footer that shows one).
+class Numbers {
+public:
+    explicit Numbers(const db::Query* q) : q_(q) {}
+    double at(int record, int column);
+
+private:
+    const db::Query* q_;
+    std::vector<std::vector<double>> values_;   // by column, by record
+    std::vector<std::vector<bool>> known_;
+};
+
 // What a computed item sees while its band is placed.
 //
 // row(): the band's row: for detail the printed row; for a group header the group's first row
@@ -84,15 +97,16 @@ private:
 // sum(): over the band's rows: a group header or footer its group's rows (so sums in a group
 // footer start again with every group); detail the rows of its innermost group up to and
 // including the printed one; the report header and footer every row; the page footer the rows
-// printed so far. total(): always every row of the report.
+// printed so far. total(): every row of the report (while the rows are still arriving, every row
+// come so far; the report footer is placed after the last).
 class Context {
 public:
     using RowFn = std::function<double(const Row&)>;
 
     Context() = default;
     // The band's row, its scope [first, last] (inclusive, 0-based), the report's row count.
-    Context(const db::Query* q, Row row, int first, int last, int rows, int page)
-        : q_(q), row_(row), first_(first), last_(last), rows_(rows), page_(page) {}
+    Context(const db::Query* q, Row row, int first, int last, int rows, int page, Numbers* numbers = nullptr)
+        : q_(q), row_(row), first_(first), last_(last), rows_(rows), page_(page), numbers_(numbers) {}
 
     const Row& row() const { return row_; }
     double num(const QString& field) const { return row_.num(field); }
@@ -116,6 +130,7 @@ private:
     int first_ = 0, last_ = -1;           // scope, inclusive
     int rows_ = 0;                        // rows of the report
     int page_ = 0;
+    Numbers* numbers_ = nullptr;          // the layout's numbers read so far
 };
 
 // A computed value: nothing (prints blank), a number (masked or in general form) or a text.
@@ -217,6 +232,11 @@ public:
     // until n more pages are complete (0: all) and answers whether the report is whole.
     void startPreparing();
     bool prepareMore(int pages);
+    // Over a query whose rows are still arriving (db::Query::openStreaming) prepareMore waits for the
+    // rows it needs; prepareArrived lays out only what the rows that came allow, and then
+    // waitingForRows() says so until the query's rowsArrived().
+    bool prepareArrived(int pages);
+    bool waitingForRows() const;
     // Every page laid out, from the query as it is now; or some, and more can be.
     bool prepared() const { return prepared_; }
     bool preparing() const { return layout_ && !prepared_; }
@@ -239,6 +259,7 @@ public:
 
 private:
     void stale();
+    bool layOut(int pages, bool wait);
     db::Query* query_;
     std::deque<Band> headers_;
     std::deque<Group> groups_;
