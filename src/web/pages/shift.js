@@ -19,10 +19,16 @@ function times(quantity, price) {
   return s.slice(0, -4) + (fraction ? ',' + fraction : '');
 }
 
+// The list shows the answer to the last date and shift asked: an earlier answer that comes late (a
+// slow network, two changes in a row) is dropped, never drawn over the later one.
+let listAsked = 0;
 async function loadRecords() {
-  const answer = await orbis.call('GET', `/api/records?date=${$('date').value}&shift=${$('shift').value}`);
+  const asked = ++listAsked, date = $('date').value, shift = $('shift').value;
+  const answer = await orbis.call('GET', `/api/records?date=${date}&shift=${shift}`);
+  if (asked !== listAsked) return;
   const list = $('records');
   list.replaceChildren();
+  list.dataset.shown = `${date}/${shift}`;
   if (answer.error) { $('list-said').textContent = answer.error; return; }
   $('list-said').textContent = answer.records.length ? `Позиций: ${answer.records.length}` : '';
   if (!answer.records.length) list.append(orbis.element('p', { className: 'empty', textContent: 'В этой смене записей нет.' }));
