@@ -164,7 +164,8 @@ TEST_F(RestoreDrillTest, RestoredToTheMomentBeforeAMistakenDeletion)
 
 // The same through the README's commands, on an embedded database of the test's own: ./run backup,
 // records saved over TCP by the administrator's word, a deletion, ./run restore to the moment
-// before it. A moment the repository does not hold is refused and nothing is touched.
+// before it; then a save on the restored database and ./run restore latest, which keeps it. A moment
+// the repository does not hold is refused and nothing is touched.
 class RunRestoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -228,6 +229,17 @@ TEST_F(RunRestoreTest, RunRestoreBringsBackWhatWasDeleted)
     EXPECT_EQ(everyRow(back), before);
     EXPECT_EQ(back.exec("select count(*) from accounts_dep.smena where id = " + QByteArray::number(kept)).integer(0, 0), 1);
     EXPECT_GE(back.exec("select count(*) from accounts_dep.backup").integer(0, 0), 1) << "the backups are recorded for the program";
+
+    // work goes on after the restore; "latest" brings back everything archived, the last save too
+    const qint64 later = saveThroughCore(back, {.worker = worker, .item = item, .operation = op, .price = 7, .quantity = 4, .hours = 1, .date = day.addYears(1), .shift = 4});
+    const QStringList beforeLatest = everyRow(back);
+    back.close();
+    const QString latest = runCommand({QStringLiteral("restore"), QStringLiteral("latest")});
+    EXPECT_TRUE(latest.contains(QStringLiteral("Restored the embedded database to the last moment archived"))) << latest.toStdString();
+    db::Connection again;
+    open(again, admin());
+    EXPECT_EQ(everyRow(again), beforeLatest);
+    EXPECT_EQ(again.exec("select count(*) from accounts_dep.smena where id = " + QByteArray::number(later)).integer(0, 0), 1);
 }
 
 } // namespace
