@@ -31,7 +31,7 @@ BackupsWindow::BackupsWindow(Desktop& d, QWidget* parent) : ui::Window(parent), 
     backupsTable->horizontalHeader()->setStretchLastSection(true);
     for (int c : {0, 2}) backupsTable->setColumnWidth(c, 150);
     backupsTable->setColumnWidth(1, 95);
-    for (int c : {3, 4}) backupsTable->setColumnWidth(c, 95);
+    for (int c : {3, 4}) backupsTable->setColumnWidth(c, 105);
     ui::on(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
 }
