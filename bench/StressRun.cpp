@@ -1,7 +1,6 @@
 #include "StressRun.h"
 
 #include "core/HourlyWork.h"
-#include "core/DayCell.h"
 #include "core/TimesheetCheck.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
@@ -62,26 +61,6 @@ Plant makePlant(db::Connection& c, int workers)
     return p;
 }
 
-// The statement the shift record dialog builds for a new record.
-QString recordInsert(qint64 worker, qint64 item, qint64 operation, const QDate& date, int shift, int hours)
-{
-    return QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, "
-                          "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(")
-           + n(worker) + QStringLiteral(", ") + n(item) + QStringLiteral(", ") + n(operation) + QStringLiteral(", 10.5,1, 0, to_date('")
-           + db::sqlDate(date) + QStringLiteral("', 'DD.MM.YYYY HH24:MI:SS'), ") + n(shift) + QStringLiteral(", 0, ") + n(hours)
-           + QStringLiteral(", '") + db::sqlDate(QDate::currentDate()) + QStringLiteral("', 'no', 0, 0, 0, 0, 0, 0)");
-}
-
-// The statement the shift record dialog builds for a change.
-QString recordUpdate(qint64 id, qint64 worker, qint64 item, qint64 operation, const QDate& date, int shift, int hours)
-{
-    return QStringLiteral("update accounts_dep.SMENA set w_id=") + n(worker) + QStringLiteral(", i_id=") + n(item) + QStringLiteral(", o_id=")
-           + n(operation) + QStringLiteral(", cena=10.5, kol_vo=1, brak=0, data=to_date('") + db::sqlDate(date)
-           + QStringLiteral("', 'DD.MM.YYYY'), smena=") + n(shift) + QStringLiteral(", color=0, time=") + n(hours) + QStringLiteral(", vvod='")
-           + db::sqlDate(QDate::currentDate())
-           + QStringLiteral("', prize=0, id_doc=0, id_doc_item=0, f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=") + n(id);
-}
-
 struct Counts {
     std::atomic<long long> changedWorks{0}, changed{0}, gone{0}, saved{0}, duplicates{0}, deleted{0}, savedWorks{0}, deletedWorks{0}, rebuilds{0}, failures{0};
     std::mutex m;
@@ -95,10 +74,11 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
     c.open();
     std::mt19937 rnd(s.seed * 1000 + unsigned(index));
     auto pick = [&](int size) { return int(rnd() % unsigned(size)); };
+    // the workers of the run as an array parameter: {1,2,3}
     const QString workers = [&] {
         QStringList l;
         for (qint64 w : p.workers) l << n(w);
-        return l.join(u',');
+        return u'{' + l.join(u',') + u'}';
     }();
     for (int i = 0; i < s.operations; ++i) {
         try {
@@ -115,34 +95,40 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 // a new record through the shift record dialog's save
                 const int shift = 1 + pick(2);
                 const qint64 op = p.operations[pick(int(p.operations.size()))];
-                const SaveOutcome o = saveRecord(c, duplicateStatement(worker, op, p.item, date, shift, 0, 0),
-                                                 recordInsert(worker, p.item, op, date, shift, 1 + pick(8)), ShiftCell{worker, shift, date}, op);
+                ShiftRecordEntry e;
+                e.worker = worker;
+                e.operation = op;
+                e.quantity = 1;
+                e.hours = 1 + pick(8);
+                e.date = date;
+                e.shift = shift;
+                const SaveOutcome o = saveShiftRecord(c, e).outcome;
                 if (o == SaveOutcome::Saved) ++counts.saved;
                 else ++counts.duplicates;
             } else if (roll < 48) {
-                // a record changed through the dialog: moved to another day or shift, its left cell as
-                // the dialog read it when it opened
-                const db::Result r = c.exec((QStringLiteral("select id, w_id, smena, to_char(data, 'YYYY-MM-DD'), o_id from accounts_dep.smena where w_id in (")
-                                             + workers + QStringLiteral(") order by random() limit 1")).toUtf8());
+                // a record changed through the dialog: moved to another worker, day or shift
+                const db::Result r = c.exec(QStringLiteral("select id, o_id from accounts_dep.smena where w_id = any ($1::integer[]) order by random() limit 1"),
+                                            {workers});
                 if (r.rows() == 1) {
-                    const qint64 id = r.integer(0, 0);
-                    const ShiftCell left{r.integer(0, 1), int(r.integer(0, 2)), QDate::fromString(r.text(0, 3), Qt::ISODate)};
-                    const qint64 op = r.integer(0, 4);
-                    const ShiftCell to{worker, 1 + pick(2), date};
-                    const SaveOutcome o = saveRecord(c, duplicateStatement(to.worker, op, p.item, to.date, to.shift, 0, id),
-                                                     recordUpdate(id, to.worker, p.item, op, to.date, to.shift, 1 + pick(8)), to, op, &left, id);
+                    ShiftRecordEntry e;
+                    e.id = r.integer(0, 0);
+                    e.priceOf = e.id;
+                    e.worker = worker;
+                    e.operation = r.integer(0, 1);
+                    e.quantity = 1;
+                    e.hours = 1 + pick(8);
+                    e.date = date;
+                    e.shift = 1 + pick(2);
+                    const SaveOutcome o = saveShiftRecord(c, e).outcome;
                     if (o == SaveOutcome::Saved) ++counts.changed;
                     else if (o == SaveOutcome::Duplicate) ++counts.duplicates;
                     else ++counts.gone;
                 }
             } else if (roll < 60) {
-                // a record deleted as the work window deletes it, its cell as the list shows it
-                const db::Result r = c.exec((QStringLiteral("select id, w_id, smena, to_char(data, 'YYYY-MM-DD') from accounts_dep.smena where w_id in (")
-                                             + workers + QStringLiteral(") order by random() limit 1")).toUtf8());
-                if (r.rows() == 1) {
-                    const ShiftCell cell{r.integer(0, 1), int(r.integer(0, 2)), QDate::fromString(r.text(0, 3), Qt::ISODate)};
-                    if (deleteRecord(c, r.integer(0, 0), cell)) ++counts.deleted;
-                }
+                // a record deleted as the work window deletes it
+                const db::Result r = c.exec(QStringLiteral("select id from accounts_dep.smena where w_id = any ($1::integer[]) order by random() limit 1"),
+                                            {workers});
+                if (r.rows() == 1 && deleteRecord(c, r.integer(0, 0))) ++counts.deleted;
             } else if (roll < 80) {
                 // a new hourly work through the entry dialog's save
                 WorkEntry w;
@@ -152,25 +138,25 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 w.hours = 1 + pick(8);
                 w.night = pick(2);
                 w.date = date;
-                w.price = QStringLiteral("150");
-                if (saveWork(c, w)) ++counts.savedWorks;
+                if (saveWork(c, w).saved) ++counts.savedWorks;
             } else if (roll < 92) {
                 // an hourly work changed through the entry dialog: another worker, kind, day or night
                 WorkEntry w;
-                w.id = scalar(c, QStringLiteral("select id from accounts_dep.fatigue where id_p in (") + workers
-                                     + QStringLiteral(") order by random() limit 1"));
+                w.id = c.exec(QStringLiteral("select coalesce((select id from accounts_dep.fatigue where id_p = any ($1::numeric[])"
+                                             " order by random() limit 1), 0)"),
+                              {workers}).integer(0, 0);
                 w.worker = worker;
                 w.kind = pick(2) ? kindId(HourlyWorkKind::Auxiliary) : kindId(HourlyWorkKind::AveragePiecework);
                 w.group = p.group;
                 w.hours = 1 + pick(8);
                 w.night = pick(2);
                 w.date = date;   // a change keeps the work's own date
-                w.price = QStringLiteral("150");
-                if (w.id && saveWork(c, w)) ++counts.changedWorks;
+                if (w.id && saveWork(c, w).saved) ++counts.changedWorks;
             } else {
                 // an hourly work deleted from the journal
-                const qint64 id = scalar(c, QStringLiteral("select id from accounts_dep.fatigue where id_p in (") + workers
-                                                + QStringLiteral(") order by random() limit 1"));
+                const qint64 id = c.exec(QStringLiteral("select coalesce((select id from accounts_dep.fatigue where id_p = any ($1::numeric[])"
+                                                        " order by random() limit 1), 0)"),
+                                         {workers}).integer(0, 0);
                 if (id && deleteWork(c, id)) ++counts.deletedWorks;
             }
         } catch (const std::exception& e) {

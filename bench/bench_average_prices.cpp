@@ -1,7 +1,7 @@
-// "Расчитать ср.сд." of the auxiliary work journal: the month's average-piecework prices, by the
-// statement the journal runs and by the statement as it used to read (with accounts_dep.izdel
-// joined to no condition), on a generated plant. Each run is rolled back, so both price the same
-// rows.
+// "Расчитать ср.сд." of the auxiliary work journal: the month's average-piecework prices, as the
+// journal has the server compute them (accounts_dep.compute_average_prices), beside the bare read of
+// the month's piece earnings and hours per worker they are made of, on a generated plant, as the
+// administrator. Each run is rolled back, so every run prices the same rows.
 //   scripts/generate-plant ... ; bench_average_prices "<ODBC-style connection string>" [YYYY-MM]
 #include "BenchArgs.h"
 #include "core/HourlyWork.h"
@@ -38,24 +38,20 @@ void BM_AveragePrices(benchmark::State& st)
 {
     price(st, [](db::Connection& c) { return app::computeAveragePrices(c, month.month(), month.year()); });
 }
-// The same statement, left to the server's just-in-time compiling (which the program's sessions
-// turn off).
-void BM_AveragePricesStatementOnly(benchmark::State& st)
+// What the pricing must read at the least: the month's piece earnings and hours per worker.
+void BM_AveragePricesBareRead(benchmark::State& st)
 {
     price(st, [](db::Connection& c) {
-        c.execute(QStringLiteral("set local jit = on"));
-        return c.execute(app::averagePriceStatement(month.month(), month.year()));
+        const QDate first(month.year(), month.month(), 1);
+        return c.exec(QStringLiteral("select s.w_id, sum((s.kol_vo - s.brak) * s.cena), sum(s.time) from accounts_dep.smena s"
+                                     " where s.data >= $1 and s.data < $2 group by s.w_id"),
+                      {first, first.addMonths(1)})
+            .rows();
     });
-}
-// The statement as it used to read, as it used to run.
-void BM_AveragePricesWithItems(benchmark::State& st)
-{
-    price(st, [](db::Connection& c) { return c.execute(app::averagePriceStatementWithItems(month.month(), month.year())); });
 }
 
 BENCHMARK(BM_AveragePrices)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_AveragePricesStatementOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(1)->UseRealTime();
-BENCHMARK(BM_AveragePricesWithItems)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(1)->UseRealTime();
+BENCHMARK(BM_AveragePricesBareRead)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 } // namespace
 
@@ -66,9 +62,9 @@ int main(int argc, char** argv)
     if (!when.isEmpty()) month = monthArg(when);
     benchmark::Initialize(&argc, argv);
     std::printf("month %02d.%d\n", month.month(), month.year());
-    RatioReporter reporter("BM_AveragePrices", "BM_AveragePricesWithItems", [](double ours, double raw) {
-        std::printf("average prices of the month: %.1f ms; the statement as it used to run (items joined): %.1f ms (%.1f times as long)\n",
-                    ours, raw, raw / ours);
+    RatioReporter reporter("BM_AveragePrices", "BM_AveragePricesBareRead", [](double ours, double raw) {
+        std::printf("average prices of the month: %.1f ms; the bare read of the month's earnings and hours: %.1f ms (%.2f times that)\n",
+                    ours, raw, ours / raw);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;

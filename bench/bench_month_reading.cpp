@@ -2,10 +2,14 @@
 // the window's own query with the parameters the window gives it: the four reports and the
 // export of the reports window, the three shifts of the shift-time timesheet and its printed
 // sums, the four timesheets by worker with their totals, the two by group, and the years both
-// offer. The median of a few opens each, after one to warm the cache; on a plant of many years
-// each should take what it takes on a plant of one. Given a second plant, each statement opens on
-// both in turn, so that both meet the same load of a shared machine.
-//   bench_month_reading "<ODBC-style connection string>" ["<second plant's>"] [YYYY-MM] [runs]
+// offer, the pay sheet and the time sheet Т-13; and the month's two rebuilds (each in a transaction
+// rolled back). The median of a few opens each, after one to warm the cache; on a plant of many
+// years each should take what it takes on a plant of one. Given a second plant, each statement
+// opens on both in turn, so that both meet the same load of a shared machine.
+//   bench_month_reading "<ODBC-style connection string>" ["<second plant's>"] [YYYY-MM] [runs] [--as-owner]
+// With --as-owner the second connection string is the same database's, as its superuser, and every
+// statement runs there as the owner of the tables (SET ROLE orbis_owner): beside the program's role
+// of the first, the cost of that role's grants and rules, statement by statement.
 #include "BenchArgs.h"
 #include "Median.h"
 #include "desktop/Desktop.h"
@@ -21,6 +25,12 @@
 #include "timesheets/PrintedTimesheet.h"
 #include "timesheets/EarningsTimesheetWindow.h"
 #include "timesheets/GroupTimesheetWindow.h"
+#include "timesheets/T13.h"
+#include "timesheets/T13Window.h"
+#include "reports/PaySheet.h"
+#include "reports/PaySheetWindow.h"
+#include "core/ShiftRows.h"
+#include "core/HourlyWorkRows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,11 +50,20 @@ struct Reading {
     const char* what;
     std::function<std::vector<db::Query*>(Desktop&)> queries;
     std::function<void(db::Query&)> params;
+    std::function<int(db::Connection&)> call = {};   // instead of queries: a call of the server's, rolled back
 };
 
 // Opens the reading's queries as the window does; answers the milliseconds and counts the rows.
 double openOnce(Desktop& desktop, const Reading& r, int& rows)
 {
+    if (r.call) {
+        db::Connection& c = desktop.dm().connection;
+        QElapsedTimer t;
+        db::Transaction tx(c);   // never committed: every run writes the same rows
+        t.start();
+        rows = r.call(c);
+        return t.nsecsElapsed() / 1e6;
+    }
     const std::vector<db::Query*> queries = r.queries(desktop);
     QElapsedTimer t;
     t.start();
@@ -72,6 +91,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const bool asOwner = args.removeAll(QStringLiteral("--as-owner")) > 0;
     QStringList plants{args.takeFirst()};
     if (!args.isEmpty() && args.first().contains(u'=')) plants << args.takeFirst();
     QDate month = QDate::currentDate().addMonths(-1);
@@ -82,6 +102,8 @@ int main(int argc, char** argv)
         programs.push_back(std::make_unique<Desktop>(plant, [](int) {}));
         if (programs.back()->terminated()) return 1;
     }
+    if (asOwner && programs.size() == 2) programs[1]->dm().connection.execute(QStringLiteral("set role orbis_owner"));
+    const char* const second = asOwner ? " as the owner" : " on the second plant";
     const int m = month.month(), y = month.year();
     const QDate first = monthFirstDay(m, y), end = monthEndDay(m, y);
 
@@ -119,6 +141,14 @@ int main(int argc, char** argv)
         {"group_sheet_aux", "timesheet by group, auxiliary works", [](Desktop& desktop) { return Q{&desktop.window<GroupTimesheetWindow>()->auxiliaryRows}; }, monthParams},
         {"group_sheet_average", "timesheet by group, average-piecework", [](Desktop& desktop) { return Q{&desktop.window<GroupTimesheetWindow>()->averagePieceworkRows}; }, monthParams},
         {"sheet_years", "the years the timesheets offer", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->years}; }, years},
+        {"pay_sheet", "pay sheet of the month", [](Desktop& desktop) { return Q{&desktop.window<PaySheetWindow>()->payRows}; },
+         [&](db::Query& q) { setPayPeriod(q, first, end); }},
+        {"t13", "time sheet Т-13", [](Desktop& desktop) { return Q{&desktop.window<T13Window>()->workerRows}; },
+         [&](db::Query& q) { setT13Month(q, m, y); }},
+        {"rebuild_shift_rows", "the month's shift rows rebuilt", {}, {},
+         [&](db::Connection& c) { return int(rebuildShiftMonth(c, m, y)); }},
+        {"rebuild_work_rows", "the month's rows of hourly works rebuilt", {}, {},
+         [&](db::Connection& c) { return int(rebuildWorkRows(c, m, y)); }},
     };
     std::printf("month %02d.%d, %d runs each after one to warm up%s\n", m, y, runs,
                 programs.size() > 1 ? ", on both plants in turn" : "");
@@ -133,7 +163,7 @@ int main(int argc, char** argv)
                 }
             for (size_t p = 0; p < programs.size(); ++p) {
                 const std::vector<double>& t = times[p];
-                std::printf("statement %s%s: median %.1f ms (min %.1f, max %.1f), %d rows — %s\n", r.key, p ? " on the second plant" : "",
+                std::printf("statement %s%s: median %.1f ms (min %.1f, max %.1f), %d rows — %s\n", r.key, p ? second : "",
                             median(t), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), rows[p], r.what);
             }
             std::fflush(stdout);

@@ -1,14 +1,14 @@
-// Rebuilding a month of timesheet rows from its records: the way the window runs it (one
-// transaction of set-based statements) beside the way it used to run (day by day, cell by cell),
-// both on the same month of a generated plant, with the rows each way wrote compared; then the
+// Rebuilding a month of timesheet rows from its records: the way the window runs it (one call of
+// the server's rebuild) beside the bare grouped read of the records those rows are made of, both on
+// the same month of a generated plant, as the administrator; then the
 // shift-time timesheet's other long commands on that month: "Печать" (the monthly sums opened and
 // laid out into pages) and "Excel" (the same sums written into a workbook and saved).
 //   scripts/generate-plant ... ; bench_rebuild "<ODBC-style connection string>" [YYYY-MM]
-// Without a month the last whole month is taken. The month's rows are rewritten (each way writes
-// the same rows, which is what is checked); nothing else changes.
+// Without a month the last whole month is taken. The month's rows are rewritten; nothing else
+// changes.
 //
-// Another rebuild joins by a line in `rebuilds` below: its two ways and the statement that lists
-// the rows it owns.
+// Another rebuild joins by a line in `rebuilds` below: the rebuild, its bare read and the statement
+// that lists the rows it owns.
 #include "BenchArgs.h"
 #include "core/DataModule.h"
 #include "excel/Excel.h"
@@ -46,7 +46,7 @@ struct Program {
 struct Rebuild {
     std::string name;
     std::function<void(app::DataModule&, int month, int year)> ours;      // as the window runs it now
-    std::function<void(app::DataModule&, int month, int year)> before;    // as it used to run
+    std::function<void(app::DataModule&, int month, int year)> before;    // the bare grouped read of its records
     // The rows this rebuild owns in the month, without their keys, in one order, as one text.
     QString (*rows)(int month, int year);
 };
@@ -63,7 +63,12 @@ QString shiftRows(int m, int y)
 const std::vector<Rebuild> rebuilds = {
     {"ShiftRows",
      [](app::DataModule& dm, int m, int y) { app::rebuildShiftMonth(dm.connection, m, y); },
-     [](app::DataModule& dm, int m, int y) { app::rebuildShiftMonthDayByDay(dm, m, y); },
+     [](app::DataModule& dm, int m, int y) {
+         const QDate first(y, m, 1);
+         dm.connection.exec(QStringLiteral("select smena, w_id, data, sum(time) from accounts_dep.smena where data >= $1 and data < $2"
+                                           " and smena > 0 and w_id is not null group by 1, 2, 3"),
+                            {first, first.addMonths(1)});
+     },
      shiftRows},
 };
 
@@ -87,8 +92,10 @@ void runRebuild(benchmark::State& st, const Rebuild& r, bool ours)
 {
     Program p;
     for (auto _ : st) (ours ? r.ours : r.before)(p.dm, month.month(), month.year());
-    remember(p.dm, r.name + (ours ? "/ours" : "/before"), r.rows);
-    st.counters["rows"] = double(written[r.name + (ours ? "/ours" : "/before")].count);
+    if (ours) {
+        remember(p.dm, r.name + "/ours", r.rows);
+        st.counters["rows"] = double(written[r.name + "/ours"].count);
+    }
 }
 
 // The monthly sums of the printed timesheet and the export, opened for the month.
@@ -150,7 +157,8 @@ public:
         for (const Rebuild& r : rebuilds) {
             const double ours = ms["BM_" + r.name + "/ours"], before = ms["BM_" + r.name + "/before"];
             if (ours > 0 && before > 0)
-                std::printf("%s: %.1f ms; as it used to run: %.1f ms (%.1f times as long)\n", r.name.c_str(), ours, before, before / ours);
+                std::printf("%s: %.1f ms; the bare grouped read of its records: %.1f ms (%.2f times that)\n", r.name.c_str(), ours, before,
+                            ours / before);
         }
     }
     std::map<std::string, double> ms;
@@ -170,7 +178,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("BM_" + r.name + "/ours").c_str(), [&r](benchmark::State& st) { runRebuild(st, r, true); })
             ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
         benchmark::RegisterBenchmark(("BM_" + r.name + "/before").c_str(), [&r](benchmark::State& st) { runRebuild(st, r, false); })
-            ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
     }
     benchmark::RegisterBenchmark("BM_PrintPreparation", BM_PrintPreparation)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
     benchmark::RegisterBenchmark("BM_ExcelExport", BM_ExcelExport)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
@@ -180,14 +188,9 @@ int main(int argc, char** argv)
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    int failed = 0;
     for (const Rebuild& r : rebuilds) {
-        const auto ours = written.find(r.name + "/ours"), before = written.find(r.name + "/before");
-        if (ours == written.end() || before == written.end()) continue;
-        const bool same = ours->second.rows == before->second.rows;
-        std::printf("%s: %lld rows written each way, %s\n", r.name.c_str(), ours->second.count,
-                    same ? "identical" : "DIFFERENT");
-        failed += same ? 0 : 1;
+        const auto ours = written.find(r.name + "/ours");
+        if (ours != written.end()) std::printf("%s: %lld rows written\n", r.name.c_str(), ours->second.count);
     }
-    return failed ? 1 : 0;
+    return 0;
 }

@@ -1,14 +1,15 @@
-// Saving piece-work records through the shift record dialog's own path (record, duplicate check,
-// the month's lock and the worker's timesheet day in one transaction, then the shift list read
-// again), against the same statements sent bare through libpq, in one run on a generated plant;
-// and the same dialog's save with the server's trail against it without, in the same run.
+// Saving piece-work records through the shift record dialog's own path (the closed-month check, the
+// server's save function — price, duplicate check, the month's lock, the record, the worker's
+// timesheet day and the trail in one call — then the shift list read again), against the same two
+// statements sent bare through libpq, in one run on a generated plant, as the program's role the
+// connection string names (the administrator in bench/run-all); and, on a superuser's connection,
+// the same dialog's save with the server's trail against it without.
 //   bench_shift_save "<ODBC-style connection string>" [saves]
 #include "Median.h"
 #include "app/WorkWindow.h"
 #include "desktop/Desktop.h"
 #include "core/DataModule.h"
 #include "platform/db/Connection.h"
-#include "platform/db/SqlText.h"
 #include "shifts/ShiftRecordDialog.h"
 
 #include <QApplication>
@@ -42,15 +43,18 @@ int main(int argc, char** argv)
     if (desktop.terminated()) return 1;
     DataModule& dm = desktop.dm();
     db::Connection& c = dm.connection;
-    // a month the plant has no records in, cleared of an earlier run's
+    // months the plant has no records in, cleared of an earlier run's through the server's own
+    // deletion and rebuild
     const QDate first(2031, 1, 1);
-    c.execute(QStringLiteral("delete from accounts_dep.smena where data >= '2031-01-01' and data < '2031-04-01'"));
-    c.execute(QStringLiteral("delete from accounts_dep.h_tabel where year = 2031"));
+    auto clear = [&] {
+        c.execute(QStringLiteral("select accounts_dep.delete_shift_record(id) from accounts_dep.smena where data >= '2031-01-01' and data < '2031-04-01'"));
+        for (int m = 1; m <= 3; ++m) c.execute(QStringLiteral("select accounts_dep.rebuild_shift_rows($1, 2031)"), {m});
+    };
+    clear();
     const db::Result r = c.exec("select p.id from accounts_dep.person p order by p.id limit 1000");
     std::vector<qint64> workers;
     for (int i = 0; i < r.rows(); ++i) workers.push_back(r.integer(i, 0));
     const qint64 op = scalar(c, QStringLiteral("select o.id from accounts_dep.oper o join accounts_dep.norm n on n.o_id=o.id where o.id < 7777 limit 1"));
-    const qint64 item = scalar(c, QStringLiteral("select i_id from accounts_dep.oper where id=") + db::sqlNumber(op));
     if (workers.empty() || op == 0) {
         std::fprintf(stderr, "the database holds no plant (scripts/generate-plant)\n");
         return 1;
@@ -88,7 +92,6 @@ int main(int argc, char** argv)
         dialog->prepareNew(d);
         dialog->workerId = workers[size_t(n) % workers.size()];
         dialog->operationId = op;
-        dialog->itemId = item;
         dialog->price = 12.34567;
         dialog->workerEdit->setText(QStringLiteral("рабочий"));
         dialog->operationEdit->setText(QStringLiteral("изделие; операция; Готовая продукция"));
@@ -103,36 +106,21 @@ int main(int argc, char** argv)
     if (canSwitch) c.execute(QStringLiteral("set session_replication_role = origin"));
     const qint64 written = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= '2031-01-01' and data < '2031-02-01'"));
 
-    // bare: the same statements through libpq, a month later
+    // bare: the same two statements through libpq, a month later — the save function's call with
+    // the values typed, and the shift's list
     std::vector<double> bare;
-    const QByteArray list = dm.shift1Records.sql().toUtf8();
+    const QByteArray list = dm.shift1Records.sql().toUtf8().replace(":data", "$1").replace(":ok", "$2");
+    const QByteArray save = "select * from accounts_dep.save_shift_record(0, 0, $1, $2, $3, 0, 4, 0, $4, 1, $5)";
     for (int i = 0; i < saves; ++i) {
         const QDate d = first.addMonths(1).addDays(i % 28);
-        const qint64 w = workers[size_t(i) % workers.size()];
-        const QString W = db::sqlNumber(w), D = db::sqlDate(d);
+        const QByteArray w = QByteArray::number(workers[size_t(i) % workers.size()]), o = QByteArray::number(op),
+                         q = QByteArray::number(10 + i / int(workers.size())), date = d.toString(Qt::ISODate).toLatin1(),
+                         off = dm.calendar.isDayOff(d) ? "t" : "f";
+        const char* saveValues[] = {w.constData(), o.constData(), q.constData(), date.constData(), off.constData()};
+        const char* listValues[] = {date.constData(), "ta"};
         t.start();
-        c.execute(QStringLiteral("begin"));
-        c.execute(QStringLiteral("select pg_advisory_xact_lock_shared(517001, %1)").arg(d.year() * 100 + d.month()));
-        c.execute(QStringLiteral("select pg_advisory_xact_lock(517002, hashtext('%1/1/%2'))").arg(w).arg(d.year() * 100 + d.month()));
-        scalar(c, QStringLiteral("select count(id) as cnt from accounts_dep.SMENA where w_id=") + W + QStringLiteral(" and o_id=") + db::sqlNumber(op)
-                      + QStringLiteral(" and i_id=") + db::sqlNumber(item) + QStringLiteral(" and data=to_date('") + D
-                      + QStringLiteral("', 'DD.MM.YYYY') and smena=1 and color=0"));
-        c.execute(QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod,ok, prize, "
-                                 "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) values(%1, %2, %3, 12.3457,%4, 0, to_date('%5', "
-                                 "'DD.MM.YYYY HH24:MI:SS'), 1, 0, 4, '%6', 'no', 0, 0, 0, 0, 0, 0)")
-                      .arg(W).arg(item).arg(op).arg(10 + i / int(workers.size())).arg(D, db::sqlDate(QDate::currentDate())));
-        const QString hours = QStringLiteral("select sum(time) from accounts_dep.smena where w_id=") + W
-                              + QStringLiteral(" and smena=1 and data=to_date('") + D + QStringLiteral("', 'DD.MM.YYYY')");
-        if (c.execute(QStringLiteral("update accounts_dep.h_tabel set d%1=(%2) where w_id=%3 and smena=1 and month=%4 and year=%5")
-                          .arg(d.day()).arg(hours, W).arg(d.month()).arg(d.year())) == 0)
-            c.execute(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d%1) select 1, %2, %3, %4, (%5)")
-                          .arg(d.day()).arg(W).arg(d.month()).arg(d.year()).arg(hours));
-        c.execute(QStringLiteral("commit"));
-        const QByteArray date = d.toString(Qt::ISODate).toLatin1();
-        const char* values[] = {date.constData(), "ta"};
-        QByteArray sql = list;
-        sql.replace(":data", "$1").replace(":ok", "$2");
-        c.exec(sql, 2, nullptr, values);
+        c.exec(save, 5, nullptr, saveValues);
+        c.exec(list, 2, nullptr, listValues);
         bare.push_back(t.nsecsElapsed() / 1e6);
     }
     const double o = median(ours), b = median(bare);
@@ -142,7 +130,6 @@ int main(int argc, char** argv)
         const double u = median(untrailed);
         std::printf("trail: with %.2f ms, without %.2f ms, ratio %.2f\n", o, u, u > 0 ? o / u : 0);
     }
-    c.execute(QStringLiteral("delete from accounts_dep.smena where data >= '2031-01-01' and data < '2031-04-01'"));
-    c.execute(QStringLiteral("delete from accounts_dep.h_tabel where year = 2031"));
+    clear();
     return 0;
 }

@@ -3,12 +3,12 @@
 // saves meet on the same day cells). Timed from the request sent to the answer read, as the tablet
 // waits; beside it, in the same run, the same saves through core's save on 50 connections with no
 // HTTP between. Then: every save answered "saved", no record lost or doubled, every day cell of
-// the month equal to its records.
-//   bench_web_load "<connection string of a generated plant>" [tablets] [saves]
+// the month equal to its records. Then the same tablets at a plant's pace: each saves at random
+// (Poisson) moments, `rate` saves a second in all, for `seconds`, through the server; the answer
+// times' percentiles, and the same checks.
+//   bench_web_load "<connection string of a generated plant>" [tablets] [saves] [seconds] [rate]
 
-#include "core/Calendar.h"
 #include "core/ShiftRecord.h"
-#include "core/WorkState.h"
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>
@@ -23,6 +23,7 @@
 #include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <thread>
 
 using Clock = std::chrono::steady_clock;
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
     }
     const QString odbc = QString::fromLocal8Bit(argv[1]);
     const int tablets = argc > 2 ? std::atoi(argv[2]) : 50, saves = argc > 3 ? std::atoi(argv[3]) : 20;
+    const int pacedSeconds = argc > 4 ? std::atoi(argv[4]) : 60;
+    const double rate = argc > 5 ? std::atof(argv[5]) : 25;
     db::Connection admin;
     admin.setConnectionString(odbc);
     admin.open();
@@ -179,8 +182,6 @@ int main(int argc, char** argv)
             });
         for (auto& th : threads) th.join();
     }
-    server.terminate();
-    server.waitForFinished(5000);
 
     // What the database holds: each save once, every day cell equal to its records.
     auto check = [&](const char* what, int expected) {
@@ -212,19 +213,20 @@ int main(int argc, char** argv)
         std::vector<std::thread> threads;
         for (int t = 0; t < tablets; ++t)
             threads.emplace_back([&, t] {
+                // the tablet's own foreman, on a connection of its own
                 db::Connection c;
-                c.open(cs);
-                app::ProductionCalendar calendar(c);
+                db::ConnectionSettings own = cs;
+                own.user = logins[t];
+                own.password = password;
+                c.open(own);
                 coreStart.arrive_and_wait();
                 for (int j = 0; j < saves; ++j) {
                     const auto t0 = Clock::now();
                     app::ShiftRecordEntry e;
                     e.worker = workerOf(t);
                     e.operation = o.integer(opOf(t, j), 0);
-                    e.item = o.integer(opOf(t, j), 1);
                     e.date = dayOf(j);
                     e.shift = shift;
-                    e.price = app::scaledPiecePrice(app::lowestNormPrice(c, e.operation).value_or(0), calendar.isDayOff(e.date), shift);
                     e.quantity = 10 + j;
                     e.hours = 1;
                     e.colour = 1;
@@ -239,11 +241,75 @@ int main(int argc, char** argv)
     const bool coreSound = check("through core alone", tablets * saves);
     clearMonth();
 
+    // At a plant's pace: shift 3 of the same month, each tablet's saves at exponentially spread
+    // moments, `rate` a second in all.
+    const int pacedShift = 3;
+    std::vector<std::vector<double>> pacedTimes{size_t(tablets)};
+    std::atomic<int> pacedSaved{0}, pacedRefused{0};
+    {
+        std::barrier pacedStart(tablets);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < tablets; ++t)
+            threads.emplace_back([&, t] {
+                Tablet tab;
+                bool ok = tab.connect(port);
+                if (ok) {
+                    const auto [status, body] = tab.send("POST", "/api/login",
+                                                         QJsonDocument(QJsonObject{{QStringLiteral("login"), logins[t]}, {QStringLiteral("password"), password}}).toJson());
+                    tab.token = QJsonDocument::fromJson(body).object().value(QStringLiteral("token")).toString().toLatin1();
+                    ok = status == 200 && !tab.token.isEmpty();
+                }
+                std::mt19937_64 rnd(1000 + unsigned(t));
+                std::exponential_distribution<double> gap(rate / tablets);
+                pacedStart.arrive_and_wait();
+                const auto begin = Clock::now();
+                auto next = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap(rnd)));
+                for (int j = 0; ok && next - begin < std::chrono::seconds(pacedSeconds); ++j) {
+                    std::this_thread::sleep_until(next);
+                    const int day = j % first.daysInMonth(), opIndex = (t % 2) * saves + (j / first.daysInMonth()) % saves;
+                    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("worker"), workerOf(t)}, {QStringLiteral("operation"), o.integer(opIndex, 0)},
+                                                                      {QStringLiteral("quantity"), QString::number(10 + j)}, {QStringLiteral("rejects"), QStringLiteral("0")},
+                                                                      {QStringLiteral("hours"), QStringLiteral("1")}, {QStringLiteral("colour"), QStringLiteral("1")},
+                                                                      {QStringLiteral("date"), first.addDays(day).toString(Qt::ISODate)},
+                                                                      {QStringLiteral("shift"), pacedShift}})
+                                               .toJson(QJsonDocument::Compact);
+                    const auto t0 = Clock::now();
+                    const auto [status, answer] = tab.send("POST", "/api/records", body);
+                    pacedTimes[size_t(t)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                    if (status == 200 && answer.contains("\"saved\":true")) ++pacedSaved;
+                    else {
+                        ++pacedRefused;
+                        std::fprintf(stderr, "paced tablet %d save %d: %d %s\n", t, j, status, answer.constData());
+                    }
+                    next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap(rnd)));
+                }
+            });
+        for (auto& th : threads) th.join();
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+    std::vector<double> pacedAll;
+    for (const auto& v : pacedTimes) pacedAll.insert(pacedAll.end(), v.begin(), v.end());
+    const db::Result pacedCheck = admin.exec(QStringLiteral(
+        "select (select count(*) from accounts_dep.smena where data >= $1 and data < $2 and smena = $3),\n"
+        "       (select count(*) from (select s.w_id, s.data, sum(s.time) as hours from accounts_dep.smena s\n"
+        "                              where s.data >= $1 and s.data < $2 and s.smena = $3 group by s.w_id, s.data) r\n"
+        "         left join accounts_dep.h_tabel h on h.w_id = r.w_id and h.smena = $3 and h.year = $4 and h.month = $5\n"
+        "        where (to_jsonb(h) ->> ('d' || extract(day from r.data)))::bigint is distinct from r.hours)"),
+        {first, first.addMonths(1), pacedShift, first.year(), first.month()});
+    const bool pacedSound = pacedRefused == 0 && pacedCheck.integer(0, 0) == pacedSaved && pacedCheck.integer(0, 1) == 0;
+    clearMonth();
+
     std::printf("%d tablets x %d saves through the server: p50 %.1f ms, p95 %.1f ms, max %.1f ms; %d saved, %d refused; %.0f saves/s\n", tablets, saves,
                 percentile(all, 0.5), percentile(all, 0.95), percentile(all, 1.0), saved.load(), refused.load(), double(all.size()) / webSeconds);
     std::printf("the same saves through core alone: p50 %.1f ms, p95 %.1f ms, max %.1f ms\n", percentile(coreAll, 0.5), percentile(coreAll, 0.95),
                 percentile(coreAll, 1.0));
     std::printf("web load p95 %.1f ms against %.1f ms; sound: %s\n", percentile(all, 0.95), percentile(coreAll, 0.95),
                 webSound && coreSound && saved == tablets * saves ? "yes" : "NO");
-    return webSound && coreSound && saved == tablets * saves ? 0 : 1;
+    std::printf("web capacity %.0f saves/s back to back\n", double(all.size()) / webSeconds);
+    std::printf("at a plant's pace: %d tablets, %.0f saves/s in all for %d s: %zu saves, p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, max %.1f ms;"
+                " %d refused; sound: %s\n",
+                tablets, rate, pacedSeconds, pacedAll.size(), percentile(pacedAll, 0.5), percentile(pacedAll, 0.95), percentile(pacedAll, 0.99),
+                percentile(pacedAll, 1.0), pacedRefused.load(), pacedSound ? "yes" : "NO");
+    return webSound && coreSound && pacedSound && saved == tablets * saves ? 0 : 1;
 }

@@ -73,8 +73,10 @@ create table if not exists accounts_dep.trail (
     row_key      text not null,
     action       char(1) not null check (action in ('I', 'U', 'D')),
     before       jsonb,        -- the columns that changed (a deletion: the whole row), as they were
-    after        jsonb         -- the same columns as they became (an insertion: the whole row)
+    after        jsonb,        -- the same columns as they became (an insertion: the whole row)
+    note         text          -- what the server adds of its own ("день отмечен выходным вручную")
 );
+alter table accounts_dep.trail add column if not exists note text;
 alter table accounts_dep.trail owner to orbis_owner;
 -- a period read page by page ("Журнал изменений"), and one row's history ("История записи")
 create index if not exists trail_at on accounts_dep.trail (at, id);
@@ -98,12 +100,12 @@ declare
     tbl text := tg_table_schema || '.' || tg_table_name;
 begin
     if tg_op = 'INSERT' then
-        insert into accounts_dep.trail (table_name, row_key, action, after)
-        select tbl, accounts_dep.trail_key(j, tg_argv), 'I', j
+        insert into accounts_dep.trail (table_name, row_key, action, after, note)
+        select tbl, accounts_dep.trail_key(j, tg_argv), 'I', j, nullif(current_setting('orbis.trail_note', true), '')
           from (select to_jsonb(r) j from new_rows r) s;
     else
-        insert into accounts_dep.trail (table_name, row_key, action, before)
-        select tbl, accounts_dep.trail_key(j, tg_argv), 'D', j
+        insert into accounts_dep.trail (table_name, row_key, action, before, note)
+        select tbl, accounts_dep.trail_key(j, tg_argv), 'D', j, nullif(current_setting('orbis.trail_note', true), '')
           from (select to_jsonb(r) j from old_rows r) s;
     end if;
     return null;
@@ -127,8 +129,9 @@ begin
         return null;   -- written as it was
     end if;
     select jsonb_object_agg(e.key, e.value) into a from jsonb_each(n) e where o -> e.key is distinct from e.value;
-    insert into accounts_dep.trail (table_name, row_key, action, before, after)
-    values (tg_table_schema || '.' || tg_table_name, accounts_dep.trail_key(o, tg_argv), 'U', b, a);
+    insert into accounts_dep.trail (table_name, row_key, action, before, after, note)
+    values (tg_table_schema || '.' || tg_table_name, accounts_dep.trail_key(o, tg_argv), 'U', b, a,
+            nullif(current_setting('orbis.trail_note', true), ''));
     return null;
 end
 $$;
@@ -179,72 +182,130 @@ language sql immutable
 as $$ select format('Месяц %s %s закрыт для изменений.', accounts_dep.month_name(m), y) $$;
 
 -- The first closed month among the months given; null when none is closed.
-create or replace function accounts_dep.first_closed(months integer[])
+-- (plpgsql, so the statement is planned once a session: every save asks it)
+drop function if exists accounts_dep.first_closed(integer[]);
+create function accounts_dep.first_closed(months integer[])
 returns text
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = pg_catalog, accounts_dep
 as $$
-    select accounts_dep.closed_month_message(c.year, c.month)
+declare
+    refusal text;
+begin
+    select accounts_dep.closed_month_message(c.year, c.month) into refusal
       from accounts_dep.closed_month c
      where c.year * 100 + c.month = any (months)
      order by c.year, c.month
-     limit 1
+     limit 1;
+    return refusal;
+end
 $$;
 
--- The guard of one table, once a statement: its rows' months (the trigger's argument names how
--- they are found: by a date column, or by the timesheet's year and month).
-create or replace function accounts_dep.refuse_closed_month()
+-- Raises the closed month's message when any of the months (year * 100 + month) is closed.
+create or replace function accounts_dep.refuse_closed(months integer[])
+returns void
+language plpgsql stable
+as $$
+declare
+    closed record;
+begin
+    select c.year, c.month into closed
+      from accounts_dep.closed_month c
+     where c.year * 100 + c.month = any (months)
+     order by c.year, c.month
+     limit 1;
+    if found then
+        raise exception using errcode = 'P0001', message = accounts_dep.closed_month_message(closed.year, closed.month);
+    end if;
+end
+$$;
+
+-- year * 100 + month of a date; null for null.
+create or replace function accounts_dep.month_key(d date)
+returns integer
+language sql immutable parallel safe
+as $$ select (extract(year from d) * 100 + extract(month from d))::integer $$;
+
+create or replace function accounts_dep.refuse_closed_records()
 returns trigger
 language plpgsql security definer
 set search_path = pg_catalog, accounts_dep
 as $$
-declare
-    months integer[] := '{}';
-    refusal text;
 begin
-    if not exists (select from accounts_dep.closed_month) then
-        return null;
-    end if;
-    if position('..' in tg_argv[0]) > 0 then
-        -- a span of dates ("date_from..date_to"): every month it touches
+    if exists (select from accounts_dep.closed_month) then
         if tg_op in ('INSERT', 'UPDATE') then
-            execute format('select array(select distinct (extract(year from m) * 100 + extract(month from m))::integer'
-                           ' from new_rows r, generate_series(date_trunc(''month'', r.%I), r.%I, interval ''1 month'') m)',
-                           split_part(tg_argv[0], '..', 1), split_part(tg_argv[0], '..', 2))
-               into months;
+            perform accounts_dep.refuse_closed(array(select distinct accounts_dep.month_key(r.data) from new_rows r));
         end if;
         if tg_op in ('DELETE', 'UPDATE') then
-            execute format('select $1 || array(select distinct (extract(year from m) * 100 + extract(month from m))::integer'
-                           ' from old_rows r, generate_series(date_trunc(''month'', r.%I), r.%I, interval ''1 month'') m)',
-                           split_part(tg_argv[0], '..', 1), split_part(tg_argv[0], '..', 2))
-               into months using months;
+            perform accounts_dep.refuse_closed(array(select distinct accounts_dep.month_key(r.data) from old_rows r));
         end if;
-    elsif tg_argv[0] = 'month' then
-        if tg_op in ('INSERT', 'UPDATE') then
-            months := months || array(select distinct year * 100 + month from new_rows);
-        end if;
-        if tg_op in ('DELETE', 'UPDATE') then
-            months := months || array(select distinct year * 100 + month from old_rows);
-        end if;
-    else
-        if tg_op in ('INSERT', 'UPDATE') then
-            execute format('select array(select distinct (extract(year from %1$I) * 100 + extract(month from %1$I))::integer from new_rows)', tg_argv[0])
-               into months;
-        end if;
-        if tg_op in ('DELETE', 'UPDATE') then
-            execute format('select $1 || array(select distinct (extract(year from %1$I) * 100 + extract(month from %1$I))::integer from old_rows)', tg_argv[0])
-               into months using months;
-        end if;
-    end if;
-    refusal := accounts_dep.first_closed(months);
-    if refusal is not null then
-        raise exception using errcode = 'P0001', message = refusal;
     end if;
     return null;
 end
 $$;
 
-create or replace function accounts_dep.closed_months_on(tbl regclass, dated_by text)
+create or replace function accounts_dep.refuse_closed_works()
+returns trigger
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    if exists (select from accounts_dep.closed_month) then
+        if tg_op in ('INSERT', 'UPDATE') then
+            perform accounts_dep.refuse_closed(array(select distinct accounts_dep.month_key(r.d_date) from new_rows r));
+        end if;
+        if tg_op in ('DELETE', 'UPDATE') then
+            perform accounts_dep.refuse_closed(array(select distinct accounts_dep.month_key(r.d_date) from old_rows r));
+        end if;
+    end if;
+    return null;
+end
+$$;
+
+create or replace function accounts_dep.refuse_closed_timesheet()
+returns trigger
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    if exists (select from accounts_dep.closed_month) then
+        if tg_op in ('INSERT', 'UPDATE') then
+            perform accounts_dep.refuse_closed(array(select distinct r.year * 100 + r.month from new_rows r));
+        end if;
+        if tg_op in ('DELETE', 'UPDATE') then
+            perform accounts_dep.refuse_closed(array(select distinct r.year * 100 + r.month from old_rows r));
+        end if;
+    end if;
+    return null;
+end
+$$;
+
+-- an absence counts in every month its span touches
+create or replace function accounts_dep.refuse_closed_absences()
+returns trigger
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    if exists (select from accounts_dep.closed_month) then
+        if tg_op in ('INSERT', 'UPDATE') then
+            perform accounts_dep.refuse_closed(array(
+                select distinct accounts_dep.month_key(m::date)
+                  from new_rows r, generate_series(date_trunc('month', r.date_from), r.date_to, interval '1 month') m));
+        end if;
+        if tg_op in ('DELETE', 'UPDATE') then
+            perform accounts_dep.refuse_closed(array(
+                select distinct accounts_dep.month_key(m::date)
+                  from old_rows r, generate_series(date_trunc('month', r.date_from), r.date_to, interval '1 month') m));
+        end if;
+    end if;
+    return null;
+end
+$$;
+
+-- closed_months_on(table, guard): the three triggers of one table, each once a statement.
+drop function if exists accounts_dep.closed_months_on(regclass, text);
+create or replace function accounts_dep.closed_months_on(tbl regclass, guard name)
 returns void
 language plpgsql
 as $$
@@ -253,17 +314,18 @@ begin
     execute format('drop trigger if exists closed_month_update on %s', tbl);
     execute format('drop trigger if exists closed_month_delete on %s', tbl);
     execute format('create trigger closed_month_insert after insert on %s referencing new table as new_rows '
-                   'for each statement execute function accounts_dep.refuse_closed_month(%L)', tbl, dated_by);
+                   'for each statement execute function accounts_dep.%I()', tbl, guard);
     execute format('create trigger closed_month_update after update on %s referencing old table as old_rows new table as new_rows '
-                   'for each statement execute function accounts_dep.refuse_closed_month(%L)', tbl, dated_by);
+                   'for each statement execute function accounts_dep.%I()', tbl, guard);
     execute format('create trigger closed_month_delete after delete on %s referencing old table as old_rows '
-                   'for each statement execute function accounts_dep.refuse_closed_month(%L)', tbl, dated_by);
+                   'for each statement execute function accounts_dep.%I()', tbl, guard);
 end
 $$;
 
-select accounts_dep.closed_months_on('accounts_dep.smena', 'data');
-select accounts_dep.closed_months_on('accounts_dep.fatigue', 'd_date');
-select accounts_dep.closed_months_on('accounts_dep.h_tabel', 'month');
+select accounts_dep.closed_months_on('accounts_dep.smena', 'refuse_closed_records');
+select accounts_dep.closed_months_on('accounts_dep.fatigue', 'refuse_closed_works');
+select accounts_dep.closed_months_on('accounts_dep.h_tabel', 'refuse_closed_timesheet');
+drop function if exists accounts_dep.refuse_closed_month();
 
 -- ---------------------------------------------------------------------------------------------
 -- Accounts: the people who may log in. The login role is the server's (its password a SCRAM
@@ -592,63 +654,12 @@ begin
 end
 $$;
 
--- The day cell of a shift row becomes the sum of the hours of the worker's records of that date
--- and shift; a day without records is emptied. The row is made when missing and there are hours.
-create or replace function accounts_dep.rewrite_shift_cell(w integer, s integer, day date)
-returns void
-language plpgsql security definer
-set search_path = pg_catalog, accounts_dep
-as $$
-declare
-    col text := 'd' || extract(day from day)::integer;
-    n bigint;
-begin
-    execute format('update accounts_dep.h_tabel set %I = (select sum(time) from accounts_dep.smena where w_id = $1 and smena = $2 and data = $3)'
-                   ' where w_id = $1 and smena = $2 and month = $4 and year = $5', col)
-        using w, s, day, extract(month from day)::integer, extract(year from day)::integer;
-    get diagnostics n = row_count;   -- an EXECUTE leaves FOUND as it was
-    if n > 0 then
-        return;
-    end if;
-    execute format('insert into accounts_dep.h_tabel (smena, w_id, month, year, %I)'
-                   ' select $2, $1, $4, $5, tim from (select sum(time) tim from accounts_dep.smena where w_id = $1 and smena = $2 and data = $3) h'
-                   ' where tim is not null', col)
-        using w, s, day, extract(month from day)::integer, extract(year from day)::integer;
-end
-$$;
-
--- The day cell of an hourly-work row becomes the sum of the hours of the worker's works of that
--- date, kind, day or night and group (0 when none are left).
-create or replace function accounts_dep.rewrite_work_cell(w numeric, kind numeric, night integer, grp numeric, day date)
-returns void
-language plpgsql security definer
-set search_path = pg_catalog, accounts_dep
-as $$
-declare
-    col text := 'd' || extract(day from day)::integer;
-    n bigint;
-begin
-    execute format('update accounts_dep.h_tabel set %I = (select coalesce(sum(f.cnt), 0) from accounts_dep.fatigue f'
-                   ' where f.id_p = $1 and f.id_o = $2 and f.i_night = $3 and f.id_nom = $4 and f.d_date = $5)'
-                   ' where w_id = $1 and i_type = $2 and month = $6 and year = $7 and i_night = $3 and id_nom = $4', col)
-        using w, kind, night, grp, day, extract(month from day)::integer, extract(year from day)::integer;
-    get diagnostics n = row_count;   -- an EXECUTE leaves FOUND as it was
-    if n > 0 then
-        return;
-    end if;
-    execute format('insert into accounts_dep.h_tabel (i_type, w_id, month, year, %I, i_night, id_nom)'
-                   ' select $2, $1, $6, $7, tim, $3, $4 from (select coalesce(sum(f.cnt), 0) tim from accounts_dep.fatigue f'
-                   ' where f.id_p = $1 and f.id_o = $2 and f.i_night = $3 and f.id_nom = $4 and f.d_date = $5) h where tim > 0', col)
-        using w, kind, night, grp, day, extract(month from day)::integer, extract(year from day)::integer;
-end
-$$;
-
 -- A save holds the worker (the enterprise person of that id or of that number in its code), the
--- operation or the group it names until its transaction ends; false when it is gone.
+-- operation or the group it names until its transaction ends; false when it is gone. Called inside
+-- the owner's save functions (saves.sql).
 create or replace function accounts_dep.hold_worker(w integer)
 returns boolean
-language plpgsql security definer
-set search_path = pg_catalog, accounts_dep
+language plpgsql
 as $$
 begin
     perform 1 from cmn_contractor.person p
@@ -660,8 +671,7 @@ $$;
 
 create or replace function accounts_dep.hold_operation(o integer)
 returns boolean
-language plpgsql security definer
-set search_path = pg_catalog, accounts_dep
+language plpgsql
 as $$
 begin
     perform 1 from accounts_dep.oper where id = o for key share;
@@ -671,8 +681,7 @@ $$;
 
 create or replace function accounts_dep.hold_group(g numeric)
 returns boolean
-language plpgsql security definer
-set search_path = pg_catalog, accounts_dep
+language plpgsql
 as $$
 begin
     perform 1 from cmn_classifier.item where id = g for key share;
@@ -723,7 +732,7 @@ begin
         return;
     end if;
     perform accounts_dep.trail_on('accounts_dep.absence', array['id']);
-    perform accounts_dep.closed_months_on('accounts_dep.absence', 'date_from..date_to');
+    perform accounts_dep.closed_months_on('accounts_dep.absence', 'refuse_closed_absences');
     grant select on accounts_dep.absence, accounts_dep.absence_kind to orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
     grant insert, update, delete on accounts_dep.absence to orbis_admin;
     grant usage on sequence accounts_dep.absence_id_seq to orbis_admin;
@@ -745,30 +754,23 @@ begin
     execute 'revoke select on accounts_dep.trail, accounts_dep.account from ' || groups;
     grant select on accounts_dep.trail to orbis_admin, orbis_analyst;
     grant select on accounts_dep.account to orbis_admin;
-    -- hourly works: every role, with their day cells and the month's average prices
-    execute 'grant insert, update, delete on accounts_dep.fatigue to ' || groups;
-    execute 'grant usage on sequence accounts_dep.fatigue_id_seq to ' || groups;
-    -- shift records: the foremen add, the warehouse accepts, the administrator keeps them
-    grant insert on accounts_dep.smena to orbis_foreman, orbis_admin;
-    grant usage on sequence accounts_dep.smena_id_seq to orbis_foreman, orbis_admin;
-    grant update, delete on accounts_dep.smena to orbis_admin;
-    grant update (ok) on accounts_dep.smena to orbis_warehouse;
+    -- the shift records, the hourly works and the timesheet are written by the server's functions
+    -- alone (saves.sql)
     -- the administrator keeps the reference data, the timesheets, the calendar and the settings,
     -- and the legacy import replaces the program's tables
     grant insert, update, delete on accounts_dep.person, accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm,
-        accounts_dep.h_tabel, accounts_dep.calendar_year, accounts_dep.calendar_day, accounts_dep.settings,
+        accounts_dep.calendar_year, accounts_dep.calendar_day, accounts_dep.settings,
         accounts_dep.izdel, accounts_dep.workers, accounts_dep.nomenkl, accounts_dep.closed_month,
         cmn_classifier.item, cmn_gds_and_srv.gds_and_srv, cmn_contractor.person to orbis_admin;
     grant usage, update on all sequences in schema accounts_dep, cmn_classifier, cmn_gds_and_srv, cmn_contractor to orbis_admin;
-    revoke usage, update on sequence accounts_dep.trail_id_seq from orbis_admin;
+    revoke usage, update on sequence accounts_dep.trail_id_seq, accounts_dep.smena_id_seq, accounts_dep.fatigue_id_seq,
+        accounts_dep.h_tabel_id_seq from orbis_admin;
     -- the functions each role's windows call
     grant execute on function accounts_dep.gate_state(), accounts_dep.raise_build_stamp(integer, integer) to orbis_gate;
     execute 'grant execute on function accounts_dep.gate_state(), accounts_dep.raise_build_stamp(integer, integer), accounts_dep.my_role(),'
-            ' accounts_dep.record_history(text, text), accounts_dep.rewrite_work_cell(numeric, numeric, integer, numeric, date),'
-            ' accounts_dep.hold_worker(integer), accounts_dep.hold_operation(integer), accounts_dep.hold_group(numeric),'
+            ' accounts_dep.record_history(text, text),'
             ' accounts_dep.month_name(integer), accounts_dep.closed_month_message(integer, integer), accounts_dep.first_closed(integer[]),'
             ' public.next_free_id(regclass, regclass) to ' || groups;
-    grant execute on function accounts_dep.rewrite_shift_cell(integer, integer, date) to orbis_foreman, orbis_admin;
     grant execute on function accounts_dep.account_list(), accounts_dep.account_create(name, text, text, text),
         accounts_dep.account_set_role(name, text), accounts_dep.account_set_password(name, text),
         accounts_dep.account_set_name(name, text), accounts_dep.account_enable(name, boolean),

@@ -488,7 +488,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (7, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (8, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...
@@ -659,27 +659,10 @@ begin
 end
 $$;
 
--- The row rule: a worker's account sees and writes only its worker's records, hourly works and
--- timesheet rows; every other role is limited by its grants alone. Both questions are asked once
--- a statement (the sub-selects), not once a row.
-alter table accounts_dep.smena enable row level security;
-create policy own_rows_of_a_worker on accounts_dep.smena
-    using (not (select pg_has_role(current_user, 'orbis_worker', 'MEMBER'))
-           or w_id = (select accounts_dep.my_worker()));
-alter table accounts_dep.fatigue enable row level security;
-create policy own_rows_of_a_worker on accounts_dep.fatigue
-    using (not (select pg_has_role(current_user, 'orbis_worker', 'MEMBER'))
-           or id_p = (select accounts_dep.my_worker()));
-alter table accounts_dep.h_tabel enable row level security;
-create policy own_rows_of_a_worker on accounts_dep.h_tabel
-    using (not (select pg_has_role(current_user, 'orbis_worker', 'MEMBER'))
-           or w_id = (select accounts_dep.my_worker()));
-
--- What the worker's page reads: his records and hourly works (the rule above keeps them his), the
--- names of the items and operations his records name, and at login the schema's version. Nothing
--- else, nothing written.
+-- What the worker's page reads: his records and hourly works (through the views of saves.sql, which
+-- show his rows alone), the names of the items and operations his records name, and at login the
+-- schema's version. Nothing else, nothing written.
 grant usage on schema accounts_dep to orbis_worker;
-grant select on accounts_dep.smena, accounts_dep.fatigue to orbis_worker;
 grant select on accounts_dep.oper, accounts_dep.vid_oper, accounts_dep.izdel, accounts_dep.schema_version to orbis_worker;
 
 analyze accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm, accounts_dep.ver, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv;
@@ -690,3 +673,10 @@ analyze accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm, accounts_de
 -- ===========================================================================
 
 \ir access.sql
+
+
+-- ===========================================================================
+-- What makes up pay is written by the server's functions alone
+-- ===========================================================================
+
+\ir saves.sql

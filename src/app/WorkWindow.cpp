@@ -19,7 +19,6 @@
 #include "reference/OperationsList.h"
 #include "shifts/ShiftRecordDialog.h"
 #include "core/ShiftRecord.h"
-#include "core/DayCell.h"
 #include "desktop/Modes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -144,10 +143,6 @@ void WorkWindow::openDatabase()
 {
     desktop.createDataModule();
     dm = &desktop.dm();
-    acceptance.setConnection(&dm->connection);
-    acceptance.setText(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
-    acceptance.paramByName(QStringLiteral("ok")).setType(db::ParamType::Text);
-    acceptance.paramByName(QStringLiteral("id")).setType(db::ParamType::Integer);
     recordsGrid->setQuery(&dm->shift1Records);
     shiftChosen(1);
     versionTimer->start();
@@ -330,12 +325,9 @@ void WorkWindow::deleteCurrentRecord()
         list.reopen();
         return;
     }
-    const qint64 id = list.fieldByName(QStringLiteral("id")).asInteger();
-    // the day cell of the record's own date: the picker may show a date typed but not yet taken
-    const ShiftCell cell{list.fieldByName(QStringLiteral("w_id")).asInteger(), shown.shift,
-                         list.fieldByName(QStringLiteral("data")).asDateTime().date()};
-    // the record and its timesheet day go together; the last record of the day empties the cell
-    deleteRecord(dm->connection, id, cell);
+    // the record and its timesheet day go together, in one call; the last record of the day
+    // empties the cell
+    deleteRecord(dm->connection, list.fieldByName(QStringLiteral("id")).asInteger());
     list.reopen();
 }
 
@@ -346,9 +338,8 @@ void WorkWindow::toggleAcceptance()
     if (!currentRecords->isActive() || currentRecords->isEmpty()) return;
     if (refusedInClosedMonth(dm->connection, {currentRecords->fieldByName(QStringLiteral("data")).asDateTime().date()})) return;
     const QString ok = currentRecords->fieldByName(QStringLiteral("ok")).asString().trimmed();
-    acceptance.paramByName(QStringLiteral("ok")).setAsString(ok == u"да" || ok == u"ok" ? QStringLiteral("no") : QStringLiteral("ok"));
-    acceptance.paramByName(QStringLiteral("id")).setAsInteger(currentRecords->fieldByName(QStringLiteral("id")).asInteger());
-    acceptance.execute();
+    // an accepted record ("ok", or "да" of old) is withdrawn, any other accepted
+    setAccepted(dm->connection, currentRecords->fieldByName(QStringLiteral("id")).asInteger(), !(ok == u"да" || ok == u"ok"));
     currentRecords->reopenAt(currentRecords->recNo());
 }
 

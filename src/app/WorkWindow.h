@@ -30,7 +30,6 @@ public:
     QTimer* versionTimer;                 // 30 s: the version gate, from creation on
     QMenu* addMenu;                       // context menu of "Добавить": "Копия"
     QMenu* recordMenu;                    // context menu of the grid: "История записи"
-    db::Command acceptance;               // acceptance of a record
 
     void activated() override;
     void dateChosen();                    // the date picker's calendar closed

@@ -126,8 +126,7 @@ void HourlyWorkDialog::save()
         ui::Dialogs::error(QStringLiteral("Нужно завести количество!"));
         return;
     }
-    const std::optional<QString> price = hourPrice();
-    if (!price) {
+    if (!hourPrice()) {
         ui::Dialogs::error(fill);   // no kind of work chosen
         return;
     }
@@ -143,15 +142,15 @@ void HourlyWorkDialog::save()
     w.dayOff = journal->dayOffBox->isChecked();
     w.date = journal->datePicker->date();
     w.shift = journal->journalShift;
-    w.price = *price;
     const bool change = mode == Card::Change;
     const bool rowShown = list.isActive() && list.recordCount() > 0;
     if (change) w.id = rowShown ? list.fieldByName(QStringLiteral("id")).asInteger() : 0;
     // a paid month is closed: said before anything is sent (the server refuses it all the same)
     if (refusedInClosedMonth(desktop.dm().connection, {w.date})) return;
 
+    // one call: the server prices the hour and writes the work with its day cells
     const int rn = list.recNo();
-    const bool saved = (!change || w.id != 0) && saveWork(desktop.dm().connection, w);
+    const bool saved = (!change || w.id != 0) && saveWork(desktop.dm().connection, w).saved;
     list.reopenAt(rn);
     if (!saved) {
         // another workstation deleted it meanwhile: nothing is written, the journal shows why

@@ -1,9 +1,6 @@
 #include "core/HourlyWork.h"
 
-#include "core/DayCell.h"
-#include "core/Guards.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 
 #include <QRegularExpression>
@@ -109,40 +106,6 @@ qint64 roundedKopecks(const ExactDecimal& d)
     return d.negative ? -k : k;
 }
 
-// One cell of the timesheet is the same as another.
-bool sameCell(const WorkCell& a, const WorkCell& b)
-{
-    return a.worker == b.worker && a.kind == b.kind && a.night == b.night && a.group == b.group && a.date == b.date;
-}
-
-// The cell a stored work makes up; locks the work's row against other writers till the end of the
-// transaction. Nothing when the work is gone.
-std::optional<WorkCell> storedCell(db::Connection& c, qint64 id)
-{
-    db::Query q(&c);
-    q.setSql(QStringLiteral("select id_p, id_o, i_night, id_nom, d_date from accounts_dep.fatigue where id=") + n(id)
-             + QStringLiteral(" for update"));
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
-    return WorkCell{q.fieldByName(QStringLiteral("id_p")).asInteger(), q.fieldByName(QStringLiteral("id_o")).asInteger(),
-                    q.fieldByName(QStringLiteral("i_night")).asInt() != 0 ? 1 : 0, q.fieldByName(QStringLiteral("id_nom")).asInteger(),
-                    q.fieldByName(QStringLiteral("d_date")).asDate()};
-}
-
-QString averagePrice(int month, int year, bool withItems)
-{
-    const int month2 = month == 12 ? 1 : month + 1;
-    const int year2 = month == 12 ? year + 1 : year;
-    return QStringLiteral("UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else  "
-                          "coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*f.i_holiday+s.cena*f.i_night*0.2))/sum(time),0)::numeric(10,2) end as price  "
-                          "from accounts_dep.smena s, ")
-           + (withItems ? QStringLiteral("accounts_dep.izdel gas, ") : QString())
-           + QStringLiteral("accounts_dep.person p where  s.data<'01.") + n(month2) + u'.' + n(year2)
-           + QStringLiteral("' and s.data>='01.") + n(month) + u'.' + n(year)
-           + QStringLiteral("' and p.id=s.w_id and p.id=f.id_p group by p.id order by fio),0) where i_mnth = ") + n(month)
-           + QStringLiteral(" and i_year = ") + n(year) + QStringLiteral(" and id_o =7778");
-}
-
 } // namespace
 
 std::optional<QString> hourPriceText(const QString& normPrice, bool dayOff, bool night)
@@ -167,67 +130,27 @@ QString kopecksText(qint64 kopecks, QChar decimalPoint)
     return kopecks < 0 ? u'-' + t : t;
 }
 
-QString workStatement(const WorkEntry& w)
+WorkSaveResult saveWork(db::Connection& c, const WorkEntry& w)
 {
-    const QString g = n(w.group), k = n(w.kind), p = n(w.worker), hours = n(w.hours), price = w.price,
-                  holiday = n(w.dayOff ? 1 : 0), night = n(w.night ? 1 : 0);
-    if (w.id != 0)
-        return QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=") + g + QStringLiteral(", id_o=") + k + QStringLiteral(", id_p=") + p
-               + QStringLiteral(", cnt=") + hours + QStringLiteral(", price=") + price + QStringLiteral(", i_holiday=") + holiday
-               + QStringLiteral(", i_night=") + night + QStringLiteral(" where id=") + n(w.id);
-    return QStringLiteral("INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night)VALUES(")
-           + g + QStringLiteral(", ") + k + QStringLiteral(" ,") + p + QStringLiteral(", '") + db::sqlDate(w.date) + QStringLiteral("', ")
-           + n(w.date.month()) + QStringLiteral(", ") + n(w.date.year()) + QStringLiteral(", ") + n(w.shift) + QStringLiteral(", ") + hours
-           + QStringLiteral(", ") + price + QStringLiteral(", ") + holiday + QStringLiteral(", ") + night + u')';
-}
-
-bool saveWork(db::Connection& c, const WorkEntry& w)
-{
-    db::Transaction tx(c);
-    WorkCell joined{w.worker, w.kind, w.night ? 1 : 0, w.group, w.date};
-    std::optional<WorkCell> left;
-    if (w.id != 0) {
-        left = storedCell(c, w.id);
-        if (!left) return false;
-        // a changed work keeps its date, so its cells are of that date
-        if (left->date.isValid()) joined.date = left->date;
-        else left->date = joined.date;
-        if (sameCell(*left, joined)) left.reset();
-    }
-    std::vector<WorkCell> cells{joined};
-    if (left) cells.push_back(*left);
-    lockCells(c, cells);
-    holdWorker(c, w.worker);
-    holdGroup(c, w.group);
-    c.execute(workStatement(w));
-    rewriteDayCell(c, joined);
-    if (left) rewriteDayCell(c, *left);
-    tx.commit();
-    return true;
+    const db::Result answer = c.execPrepared(
+        "save_hourly_work", "select outcome, message, price, id from accounts_dep.save_hourly_work($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+        {w.id, w.worker, w.group, w.kind, w.hours, w.night, w.dayOff ? QVariant(*w.dayOff) : QVariant(), w.date, w.shift});
+    WorkSaveResult out;
+    out.saved = answer.text(0, 0) == u"saved";
+    out.message = answer.text(0, 1);
+    out.price = answer.text(0, 2);
+    out.id = answer.integer(0, 3);
+    return out;
 }
 
 bool deleteWork(db::Connection& c, qint64 id)
 {
-    db::Transaction tx(c);
-    const std::optional<WorkCell> cell = storedCell(c, id);
-    if (!cell) return false;
-    lockCells(c, {*cell});
-    c.execute(QStringLiteral("delete from accounts_dep.fatigue where id=") + n(id));
-    if (cell->date.isValid()) rewriteDayCell(c, *cell);
-    tx.commit();
-    return true;
+    return c.execPrepared("delete_hourly_work", "select accounts_dep.delete_hourly_work($1)", {id}).boolean(0, 0);
 }
-
-QString averagePriceStatement(int month, int year) { return averagePrice(month, year, false); }
 
 long long computeAveragePrices(db::Connection& c, int month, int year)
 {
-    db::Transaction tx(c);
-    const long long works = c.execute(averagePriceStatement(month, year));
-    tx.commit();
-    return works;
+    return c.exec(QStringLiteral("select accounts_dep.compute_average_prices($1, $2)"), {month, year}).integer(0, 0);
 }
-
-QString averagePriceStatementWithItems(int month, int year) { return averagePrice(month, year, true); }
 
 } // namespace app

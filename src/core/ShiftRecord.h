@@ -1,9 +1,8 @@
 #pragma once
-// A piece-work record apart from any window: the price as it is written and shown (its day-off and
-// shift factors are in core/WorkState.h), the paint test, the duplicate statement, and the save of
-// a record with its timesheet day in one transaction. The desktop's record dialog and the
-// shop-floor page save through here.
-#include "core/DayCell.h"
+// A piece-work record apart from any window: the entry check, the price as it is shown (its day-off
+// and shift factors are in core/WorkState.h), the paint test, and the one call that saves, deletes
+// or accepts a record on the server. The desktop's record dialog and the shop-floor page save
+// through here.
 #include "core/WorkState.h"   // scaledPiecePrice
 
 #include <QDate>
@@ -25,51 +24,45 @@ QString priceDisplayText(double price);
 // A paint operation (its text names "КРАСКА" in any case) asks for the colour.
 bool isPaintOperation(const QString& text);
 
-// The count statement of the duplicate check: the same worker, operation, item, date, shift and
-// colour; for a change, another record than the one changed (exceptId > 0).
-QString duplicateStatement(qint64 worker, qint64 operation, qint64 item, const QDate& date, int shift, qint64 color,
-                           qint64 exceptId);
-
 // What a save came to.
 enum class SaveOutcome { Saved, Duplicate, Gone };
 
-// Writes one record in one transaction on the connection: the month's lock of the day cells it
-// touches, the duplicate check, the record statement, then the day cell it stands in and, for a
-// record moved to another date, worker or shift, the day cell it left. A duplicate writes nothing;
-// a change of a record another workstation deleted meanwhile (the statement touched no row) is Gone
-// and writes nothing either. A failing statement throws and leaves nothing written, and so does a
-// worker or `operation` another workstation has deleted (the message says which); the worker and
-// the operation are held against deletion till the save is done.
-// For a change, changedId names the record: the cell it stands in now is read under the lock and
-// rewritten too, so a record another workstation moved since the dialog read `left` leaves no stale
-// hours in the cell it was moved to.
-SaveOutcome saveRecord(db::Connection& c, const QString& duplicateCount, const QString& recordStatement, const ShiftCell& cell,
-                       qint64 operation, const ShiftCell* left = nullptr, qint64 changedId = 0);
-
-// Deletes the record as the work window does, in one transaction: the lock of the day cell it is
-// listed in and of the one it stands in now (another workstation may have moved it meanwhile), the
-// deletion, then both cells rewritten. False when it was already gone.
-bool deleteRecord(db::Connection& c, qint64 id, const ShiftCell& listed);
-
-// One piece-work record as an entry dialog saves it.
+// One piece-work record as an entry dialog or the shop-floor page saves it: what the person typed.
+// The price is not among it: the server prices the record (accounts_dep.save_shift_record in
+// db/saves.sql).
 struct ShiftRecordEntry {
     qint64 id = 0;                // the record changed; 0 for a new one (a copy is a new one)
-    qint64 worker = 0, item = 0, operation = 0;
-    double price = 0;             // the piece price as picked (scaledPiecePrice of the lowest norm price)
+    qint64 priceOf = 0;           // the record changed or copied, whose price stands while its operation
+                                  // does (the dialog keeps it until the operation is picked again); 0: none
+    qint64 worker = 0, operation = 0;
     qint64 quantity = 0, rejects = 0, hours = 0, colour = 0;
     QDate date;
     int shift = 1;                // 1, 2, 3, 4 (overtime)
+    std::optional<bool> dayOff;   // the work window's "Выходной" as it stood; none: the production calendar's
 };
 
-// The record's insert (id 0) or update statement, as the record dialog has always written it;
-// `entered` is the workstation's date, written into vvod.
-QString recordStatement(const ShiftRecordEntry& r, const QDate& entered);
+// What the server answered: the outcome, its message (the dialog's words for a duplicate or a
+// record deleted meanwhile), the price it stored and the record's id.
+struct SaveResult {
+    SaveOutcome outcome = SaveOutcome::Saved;
+    QString message;
+    double price = 0;
+    qint64 id = 0;
+};
 
-// Saves the record as the record dialog does: the duplicate check and the statement through
-// saveRecord, the day cell it joins and, for a change, the one it left (`left`: where it stood
-// when the dialog read it) rewritten in the same transaction.
-SaveOutcome saveShiftRecord(db::Connection& c, const ShiftRecordEntry& r, const ShiftCell* left = nullptr,
-                            const QDate& entered = QDate::currentDate());
+// Saves the record in one call, one round trip and one transaction on the server: the price, the
+// duplicate check, the closed month, the record, the day cell it joins and the one it left, the
+// trail. A duplicate or a change of a record another workstation deleted meanwhile writes nothing;
+// a closed month, a worker or operation deleted meanwhile and a role that may not write throw with
+// the server's message, and nothing is written either.
+SaveResult saveShiftRecord(db::Connection& c, const ShiftRecordEntry& r);
+
+// Deletes the record and rewrites the day cell it stood in, in one call. False when it was already
+// gone.
+bool deleteRecord(db::Connection& c, qint64 id);
+
+// Accepts the record ("ok") or withdraws its acceptance ("no"). False when it is gone.
+bool setAccepted(db::Connection& c, qint64 id, bool accepted);
 
 // Quantity, rejects, hours and colour go into integer columns: a number longer than this is
 // refused before anything is written.

@@ -1,12 +1,14 @@
 #include "core/TimesheetCheck.h"
 
-#include "core/DayCell.h"
 #include "core/Period.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace app {
@@ -125,19 +127,25 @@ std::vector<CellDifference> checkTimesheet(db::Connection& c, int month, int yea
 
 int repairTimesheet(db::Connection& c, int month, int year)
 {
-    db::Transaction tx(c);
-    // the month's rebuilds take these too, in this order: the repair waits for them and for every
-    // save of the month, and holds them off until the cells are written
-    lockShiftMonth(c, month, year);
-    lockWorkMonth(c, month, year);
-    const std::vector<CellDifference> found = checkTimesheet(c, month, year);
-    for (const CellDifference& d : found) {
-        const QDate date(year, month, d.day);
-        if (d.work) rewriteDayCell(c, WorkCell{d.worker, d.kind, d.night, d.group, date});
-        else rewriteDayCell(c, ShiftCell{d.worker, d.shift, date});
+    // The cells found unlike their sources are rewritten from them by the server, which takes the
+    // month's locks of both families first: a cell a save has put right meanwhile is written as it
+    // is, so naming one more than needed does no harm.
+    QJsonArray cells;
+    for (const CellDifference& d : checkTimesheet(c, month, year)) {
+        QJsonObject cell{{QStringLiteral("work"), d.work}, {QStringLiteral("worker"), d.worker}, {QStringLiteral("day"), d.day}};
+        if (d.work) {
+            cell.insert(QStringLiteral("kind"), d.kind);
+            cell.insert(QStringLiteral("night"), d.night);
+            cell.insert(QStringLiteral("group"), d.group);
+        } else {
+            cell.insert(QStringLiteral("shift"), d.shift);
+        }
+        cells.append(cell);
     }
-    tx.commit();
-    return int(found.size());
+    if (cells.isEmpty()) return 0;
+    return int(c.exec(QStringLiteral("select accounts_dep.repair_timesheet_cells($1, $2, $3::jsonb)"),
+                      {month, year, QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact))})
+                   .integer(0, 0));
 }
 
 } // namespace app

@@ -41,10 +41,10 @@ std::vector<CellDifference> checkTimesheet(db::Connection& c, int month, int yea
 QString shiftCheckStatement(int month, int year);
 QString workCheckStatement(int month, int year);
 
-// Rewrites the cells that differ in one transaction: takes the month's locks of both families (so
-// no single-cell writer and no rebuild of the month runs meanwhile), finds the differences anew
-// under them and rewrites exactly those cells from their sources, creating missing monthly rows.
-// A failure leaves the month as it was. Returns the cells rewritten.
+// Rewrites the cells that differ from their sources, creating missing monthly rows, in one call on
+// the server, which takes the month's locks of both families first (so no single-cell writer and no
+// rebuild of the month runs meanwhile). A failure leaves the month as it was. Returns the cells
+// rewritten.
 int repairTimesheet(db::Connection& c, int month, int year);
 
 } // namespace app

@@ -244,12 +244,19 @@ private:
 
 // --- the steps ---------------------------------------------------------------------------------
 
+namespace {
+// The step copies into a staging table the server puts in place at the end.
+bool staged(const ImportStep& step) { return QByteArray(step.target).startsWith("accounts_dep.import_"); }
+} // namespace
+
 const std::vector<ImportStep>& importSteps()
 {
     using T = Travel;
     static const std::vector<ImportStep> steps = [] {
         std::vector<ImportStep> s;
-        ImportStep tabel{"H_TABEL", "accounts_dep.h_tabel", true, false, "accounts_dep.h_tabel_id_seq",
+        // the timesheet and the records are the server's to write: they are copied beside it and put
+        // in place by accounts_dep.import_apply() once everything is in
+        ImportStep tabel{"H_TABEL", "accounts_dep.import_h_tabel", true, false, nullptr,
                          {{"id", T::Integer}, {"w_id", T::Integer}, {"month", T::Integer}, {"year", T::Integer},
                           {"smena", T::Integer}}};
         static const char* const days[] = {"d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11",
@@ -270,7 +277,7 @@ const std::vector<ImportStep>& importSteps()
                      {{"id", T::Integer}, {"vid", T::Text}}});
         s.push_back({"WORKERS", "accounts_dep.workers", true, false, "accounts_dep.workers_id_seq",
                      {{"id", T::Integer}, {"fio", T::Text}, {"addr", T::Text}}});
-        s.push_back({"smena", "accounts_dep.smena", true, false, "accounts_dep.smena_id_seq",
+        s.push_back({"smena", "accounts_dep.import_smena", true, false, nullptr,
                      {{"id", T::Integer}, {"w_id", T::Integer}, {"i_id", T::Integer}, {"o_id", T::Integer},
                       {"kol_vo", T::Integer}, {"brak", T::Integer}, {"smena", T::Integer}, {"cena", T::Float},
                       {"color", T::Integer}, {"ok", T::Text}, {"data", T::TextOfValue}, {"time", T::TextOfValue},
@@ -420,10 +427,13 @@ void LegacyImport::run()
     QString table;
     try {
         db::Transaction tx(target_);
+        target_.execute(QStringLiteral("select accounts_dep.import_begin()"));
         for (const ImportStep& step : importSteps()) {
             table = QString::fromLatin1(step.source);
             copyStep(source, step);
         }
+        table = QStringLiteral("accounts_dep.smena");
+        target_.execute(QStringLiteral("select accounts_dep.import_apply()"));
         for (const ImportStep& step : importSteps()) {
             table = QString::fromLatin1(step.target);
             moveSequence(step);
@@ -469,10 +479,13 @@ void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
     }
     auto rows = std::make_unique<Rows>(source, step, total);
 
-    // clear the target; the reserved rows of the hourly works stay unless the legacy rows bring their ids
-    QString clear = QStringLiteral("delete from ") + QString::fromLatin1(step.target) + QStringLiteral(" where id>0");
-    if (step.reservedRows) clear += QStringLiteral(" and id not in (7777, 7778)");
-    target_.execute(clear);
+    // clear the target (the staging tables are empty already); the reserved rows of the hourly works
+    // stay unless the legacy rows bring their ids
+    if (!staged(step)) {
+        QString clear = QStringLiteral("delete from ") + QString::fromLatin1(step.target) + QStringLiteral(" where id>0");
+        if (step.reservedRows) clear += QStringLiteral(" and id not in (7777, 7778)");
+        target_.execute(clear);
+    }
 
     // The fast way: the whole table in one stream. Only when the server refuses it is the table read
     // again in batches, to find the refused row.

@@ -32,10 +32,12 @@ struct ColumnCopy {
 
 struct ImportStep {
     const char* source;        // legacy table, as the progress names it: "H_TABEL"
-    const char* target;        // "accounts_dep.h_tabel"
+    const char* target;        // "accounts_dep.izdel"; for the records and the timesheet, the staging table the
+                               // server puts in their place at the end (accounts_dep.import_apply)
     bool byId;                 // the source has an id: read in id order, the legacy ids are kept
     bool reservedRows;         // the target holds the reserved rows 7777 and 7778 of the hourly works
-    const char* sequence;      // where the target's new keys come from; moved past the copied ids
+    const char* sequence;      // where the target's new keys come from; moved past the copied ids (the
+                               // server moves those of the records and the timesheet)
     std::vector<ColumnCopy> columns;
 };
 

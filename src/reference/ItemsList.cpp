@@ -191,8 +191,8 @@ void ItemsList::remove()
                 db::Transaction tx(dm.connection);
                 // records being saved for its operations right now are in before the records go
                 if (operationsGo) lockItemOperationsForDeletion(dm.connection, id);
-                dm.deleteCommand.setText(QStringLiteral("delete from accounts_dep.smena s where s.i_id =") + idText);
-                dm.deleteCommand.execute();
+                // the records go through the server, which rewrites the day cells they stood in
+                dm.connection.execute(QStringLiteral("select accounts_dep.delete_item_records($1)"), {id});
                 if (operationsGo) {
                     dm.deleteCommand.setText(deleteTheirNorms);
                     dm.deleteCommand.execute();

@@ -68,6 +68,8 @@ void ShiftRecordDialog::prepareNew(const QDate& date)
     setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
     mode = Card::New;
     recordId_ = 0;
+    priceOf_ = 0;
+    recordDate_ = QDate();
 }
 
 void ShiftRecordDialog::showColour(bool paint, const QString& colour)
@@ -99,7 +101,8 @@ bool ShiftRecordDialog::fillFromRecord(db::Query& list)
     productKind = int(field("naimen").asInteger());
     hoursEdit->setText(field("time").asString().trimmed());
     showColour(isPaintOperation(vid), field("color").asString().trimmed());
-    left_ = ShiftCell{workerId, int(field("smena").asInteger()), datePicker->date()};
+    priceOf_ = recordId_;
+    recordDate_ = datePicker->date();
     // the base price of the record's operation (0 when it has no norm rows)
     db::Query& oper = desktop.dm().operations;
     oper.close();
@@ -132,6 +135,7 @@ void ShiftRecordDialog::pickOperation()
         productKind = p.productKind;
         price = p.price;
         operationEdit->setText(p.description);
+        priceOf_ = 0;   // an operation picked anew is priced anew
         picked = true;
     });
     showColour(isPaintOperation(operationEdit->text()), colourEdit->text());
@@ -164,27 +168,25 @@ void ShiftRecordDialog::save()
         return;
     }
     entry.id = mode == Card::Change ? recordId_ : 0;
+    entry.priceOf = priceOf_;
     entry.worker = workerId;
-    entry.item = itemId;
     entry.operation = operationId;
-    entry.price = price;
     entry.date = datePicker->date();
     entry.shift = desktop.workState().shift;
+    entry.dayOff = desktop.workState().dayOff;
     db::Query& list = dm.shiftRecords(entry.shift);
     // a paid month is closed: said before anything is sent (the server refuses it all the same)
-    if (refusedInClosedMonth(dm.connection, {entry.date, entry.id > 0 ? left_.date : QDate()})) return;
+    if (refusedInClosedMonth(dm.connection, {entry.date, entry.id > 0 ? recordDate_ : QDate()})) return;
 
-    // The record and its timesheet day (and, for a moved record, the day it left) are written
-    // together or not at all, under the lock of the worker's month, so two workstations can
-    // neither pass the duplicate check twice nor make two monthly rows.
-    const SaveOutcome outcome = saveShiftRecord(dm.connection, entry, &left_);
-    // messages only once the lock is given back: an unanswered box must not hold up other workstations
-    if (outcome == SaveOutcome::Duplicate) {
-        ui::Dialogs::error(kDuplicateMessage);
+    // One call: the server prices the record, refuses a duplicate and writes the record with its
+    // timesheet day (and, for a moved record, the day it left) under the lock of the worker's month.
+    const SaveResult saved = saveShiftRecord(dm.connection, entry);
+    if (saved.outcome == SaveOutcome::Duplicate) {
+        ui::Dialogs::error(saved.message);
         return;
     }
-    if (outcome == SaveOutcome::Gone) {
-        ui::Dialogs::error(kRecordGoneMessage);
+    if (saved.outcome == SaveOutcome::Gone) {
+        ui::Dialogs::error(saved.message);
         list.reopenAt(list.recNo());
         reject();
         return;

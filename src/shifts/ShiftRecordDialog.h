@@ -1,10 +1,11 @@
 #pragma once
 // ShiftRecordDialog: one piece-work record entered (Card::New), changed (Card::Change) or copied
 // (Card::Copy, saved as a new record). The worker and the operation are picked from their lists;
-// "Запись" checks the entry and saves it through core (core/ShiftRecord.h), which refuses a
-// duplicate, writes the record and brings the worker's timesheet day in step in one transaction.
-#include "core/DayCell.h"
+// "Запись" checks the entry and saves it through core (core/ShiftRecord.h) in one call: the server
+// prices it, refuses a duplicate, writes the record and brings the worker's timesheet day in step.
 #include "ui_ShiftRecordDialog.h"
+
+#include <QDate>
 
 #include "desktop/Modes.h"
 #include "platform/ui/Window.h"
@@ -48,7 +49,8 @@ private:
     void showColour(bool paint, const QString& colour);
     Desktop& desktop;
     qint64 recordId_ = 0;         // the record a change writes
-    ShiftCell left_;              // the day cell the changed record stood in when opened
+    qint64 priceOf_ = 0;          // the record changed or copied, whose price stands until an operation is picked
+    QDate recordDate_;            // the date the changed record had when opened
 };
 
 } // namespace app

@@ -1,10 +1,9 @@
 #pragma once
 // The people logged in to the shop-floor server. Each session holds the database connection opened
-// as its person (so the server's roles and row rules decide every request), a token that every
+// as its person (so the server's roles decide every request), a token that every
 // write must carry, and the time it was last used: after 30 minutes idle it ends.
 #include "web/ShopFloor.h"
 
-#include "core/Calendar.h"
 #include "platform/db/Connection.h"
 
 #include <QByteArray>
@@ -20,7 +19,6 @@ struct Session {
     QByteArray token;     // the token against cross-site requests, sent back with every write
     Person person;
     db::Connection connection;
-    app::ProductionCalendar calendar{connection};
     std::mutex busy;      // one request at a time on the connection
     std::chrono::steady_clock::time_point lastUsed;
 };

@@ -1,6 +1,5 @@
 #include "web/ShopFloor.h"
 
-#include "core/Calendar.h"
 #include "core/DataModule.h"
 #include "core/ShiftRecord.h"
 #include "core/WorkState.h"
@@ -152,23 +151,23 @@ QJsonObject findOperations(db::Connection& c, const QString& text, int limit)
     return QJsonObject{{QStringLiteral("operations"), rows}};
 }
 
-Price priceOf(db::Connection& c, app::ProductionCalendar& calendar, qint64 operation, const QDate& date, int shift, qint64 copyOf)
+Price priceOf(db::Connection& c, qint64 operation, const QDate& date, int shift, qint64 copyOf)
 {
-    return priceOf(app::readChoice(c, 0, operation, copyOf), calendar, date, shift);
-}
-
-Price priceOf(const app::RecordChoice& choice, app::ProductionCalendar& calendar, const QDate& date, int shift)
-{
+    const app::RecordChoice choice = app::readChoice(c, 0, operation, copyOf);
     Price p;
     if (choice.operationText.isEmpty()) return p;
     p.found = true;
     p.description = choice.operationText;
-    p.item = choice.item;
     p.paint = app::isPaintOperation(p.description);
     p.base = choice.lowestPrice.value_or(0);
-    p.dayOff = date.isValid() && calendar.isDayOff(date);
-    // the desktop's copy and change keep the record's own price while its operation stays
-    p.price = choice.recordPrice ? *choice.recordPrice : app::scaledPiecePrice(p.base, p.dayOff, shift);
+    // the server's own price, as the save will store it: the calendar's day off, the shift's factor;
+    // a copy keeps the record's own price while its operation stays
+    const db::Result r = c.execPrepared("price_preview",
+                                        "select coalesce(accounts_dep.is_day_off($1), false),"
+                                        " accounts_dep.piece_price($2, coalesce(accounts_dep.is_day_off($1), false), $3)",
+                                        {date.isValid() ? QVariant(date) : QVariant(), operation, shift});
+    p.dayOff = r.boolean(0, 0);
+    p.price = choice.recordPrice ? *choice.recordPrice : r.number(0, 1);
     return p;
 }
 
@@ -205,38 +204,35 @@ RecordForm recordForm(const QJsonObject& b)
     return f;
 }
 
-QJsonObject saveRecord(db::Connection& c, app::ProductionCalendar& calendar, const RecordForm& form, const QDate& today)
+QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
 {
     try {
         if (!form.date.isValid()) return problem(QStringLiteral("Укажите дату."), QStringLiteral("date"));
         if (form.shift < 1 || form.shift > 4) return problem(QStringLiteral("Укажите смену."), QStringLiteral("shift"));
-        // the worker's name and the operation's text, item and price, as the pickers hand them to the dialog
-        const app::RecordChoice choice = app::readChoice(c, form.worker, form.operation, form.copyOf > 0 ? form.copyOf : form.id);
-        const Price p = priceOf(choice, calendar, form.date, form.shift);
+        // the worker's name and the operation's text, as the pickers hand them to the dialog
+        const app::RecordChoice choice = app::readChoice(c, form.worker, form.operation);
         app::ShiftRecordEntry entry;
         // the desktop dialog's own check and messages
         if (const std::optional<app::EntryProblem> bad =
-                app::checkEntry({choice.workerName, p.description, form.quantity, form.rejects, form.hours, form.colour}, entry))
+                app::checkEntry({choice.workerName, choice.operationText, form.quantity, form.rejects, form.hours, form.colour}, entry))
             return problem(bad->message, fieldName(bad->field));
         entry.id = form.id;
+        // the desktop's copy and change keep the record's own price while its operation stays
+        entry.priceOf = form.copyOf > 0 ? form.copyOf : form.id;
         entry.worker = form.worker;
-        entry.item = p.item;
         entry.operation = form.operation;
-        entry.price = p.price;
         entry.date = form.date;
         entry.shift = form.shift;
-        switch (app::saveShiftRecord(c, entry, nullptr, today)) {
-        case app::SaveOutcome::Duplicate: return problem(app::kDuplicateMessage);
-        case app::SaveOutcome::Gone: return problem(app::kRecordGoneMessage);
-        case app::SaveOutcome::Saved: break;
-        }
-        return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("price"), priceText(p.price)}};
+        // no "Выходной" box on the page: the production calendar's day off
+        const app::SaveResult saved = app::saveShiftRecord(c, entry);
+        if (saved.outcome != app::SaveOutcome::Saved) return problem(saved.message);
+        return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("id"), saved.id}, {QStringLiteral("price"), priceText(saved.price)}};
     } catch (const db::DbError& e) {
         return problem(refusalText(e.message(), e.sqlState()));
     }
 }
 
-QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month)
+QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, bool ownRows)
 {
     const QDate first(year, month, 1);
     if (!first.isValid()) return problem(QStringLiteral("Неверный месяц."));
@@ -246,27 +242,30 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month)
         if (worker <= 0) return problem(QStringLiteral("Учётная запись не привязана к работнику: обратитесь к администратору."));
     }
     const QVariantList params{worker, first, first.addMonths(1)};
+    // a worker's account reads his own rows through the server's views of them alone
+    const QString recordsTable = ownRows ? QStringLiteral("accounts_dep.own_records") : QStringLiteral("accounts_dep.smena");
+    const QString worksTable = ownRows ? QStringLiteral("accounts_dep.own_hourly_works") : QStringLiteral("accounts_dep.fatigue");
     // records and hourly works of the month by day, and the month so far (the row without a day);
     // the rows the server lets this person read, whoever is asked for
     const db::Result days = c.exec(QStringLiteral(
         "with d as (\n"
         "  select s.data as day, s.time::bigint as hours, s.kol_vo::bigint as pieces, s.brak::bigint as rejects,\n"
         "         round((s.kol_vo - s.brak) * s.cena::numeric, 2) as earned, btrim(s.ok) not in ('ok', 'да') as open, 1 as records\n"
-        "    from accounts_dep.smena s where s.w_id = $1 and s.data >= $2 and s.data < $3\n"
+        "    from %1 s where s.w_id = $1 and s.data >= $2 and s.data < $3\n"
         "  union all\n"
         "  select f.d_date, f.cnt, 0, 0, round(f.cnt * f.price, 2), false, 0\n"
-        "    from accounts_dep.fatigue f where f.id_p = $1 and f.d_date >= $2 and f.d_date < $3\n"
+        "    from %2 f where f.id_p = $1 and f.d_date >= $2 and f.d_date < $3\n"
         ")\n"
         "select to_char(day, 'YYYY-MM-DD'), coalesce(sum(hours), 0), coalesce(sum(pieces), 0), coalesce(sum(rejects), 0),\n"
         "       coalesce(sum(earned), 0.00), count(*) filter (where open), sum(records)\n"
-        "  from d group by grouping sets ((day), ()) order by day nulls last"),
+        "  from d group by grouping sets ((day), ()) order by day nulls last").arg(recordsTable, worksTable),
         params);
     const db::Result records = c.exec(QStringLiteral(
         "select to_char(s.data, 'YYYY-MM-DD'), s.smena, btrim(izdel.marka), btrim(vid_oper.vid), s.kol_vo, s.brak, s.time, s.cena,\n"
         "       round((s.kol_vo - s.brak) * s.cena::numeric, 2), btrim(s.ok) in ('ok', 'да')\n"
-        "  from accounts_dep.smena s join accounts_dep.oper on oper.id = s.o_id join accounts_dep.izdel on izdel.id = s.i_id\n"
+        "  from %1 s join accounts_dep.oper on oper.id = s.o_id join accounts_dep.izdel on izdel.id = s.i_id\n"
         "  join accounts_dep.vid_oper on vid_oper.id = oper.vid\n"
-        " where s.w_id = $1 and s.data >= $2 and s.data < $3 order by s.data, s.smena, s.id"),
+        " where s.w_id = $1 and s.data >= $2 and s.data < $3 order by s.data, s.smena, s.id").arg(recordsTable),
         params);
     QJsonArray dayRows, recordRows;
     QJsonObject total{{QStringLiteral("hours"), 0}, {QStringLiteral("pieces"), 0}, {QStringLiteral("rejects"), 0},

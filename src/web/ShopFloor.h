@@ -10,8 +10,6 @@ namespace db {
 class Connection;
 }
 namespace app {
-class ProductionCalendar;
-struct RecordChoice;
 }
 
 namespace web {
@@ -38,19 +36,17 @@ QJsonObject findWorkers(db::Connection& c, const QString& text, int limit = 20);
 // Operations (with norm rows, as the picker lists them) whose item and kind hold every word typed.
 QJsonObject findOperations(db::Connection& c, const QString& text, int limit = 20);
 
-// The price a new record of the operation gets on that date in that shift, as the desktop
-// computes it: the lowest norm price, times 2 on a day off of the production calendar, times 1.2
-// in shift 3 or 1.5 in overtime. A copy keeps the price of the record copied while its operation
-// stays (copyOf, 0 for none).
+// The price a new record of the operation gets on that date in that shift, as the server computes
+// it when the record is saved (accounts_dep.piece_price): the lowest norm price, times 2 on a day
+// off of the production calendar, times 1.2 in shift 3 or 1.5 in overtime. A copy keeps the price
+// of the record copied while its operation stays (copyOf, 0 for none).
 struct Price {
     bool found = false;   // the operation is there
     double base = 0, price = 0;
     bool dayOff = false, paint = false;
     QString description;  // "КС-12; Сборка; Готовая продукция"
-    qint64 item = 0;
 };
-Price priceOf(db::Connection& c, app::ProductionCalendar& calendar, qint64 operation, const QDate& date, int shift, qint64 copyOf = 0);
-Price priceOf(const app::RecordChoice& choice, app::ProductionCalendar& calendar, const QDate& date, int shift);
+Price priceOf(db::Connection& c, qint64 operation, const QDate& date, int shift, qint64 copyOf = 0);
 QJsonObject priceJson(const Price& p);
 
 // What a page sends to save a record: the ids picked and the boxes' texts.
@@ -66,11 +62,12 @@ RecordForm recordForm(const QJsonObject& body);
 
 // Checks and saves the record through the desktop's path (core/ShiftRecord.h). The answer holds
 // "saved" and the record's fields, or "error" with the message and "field" naming the box.
-QJsonObject saveRecord(db::Connection& c, app::ProductionCalendar& calendar, const RecordForm& form, const QDate& today);
+QJsonObject saveRecord(db::Connection& c, const RecordForm& form);
 
 // A worker's month: per day the hours, pieces, rejects and earnings, whether all is accepted, and
-// the month so far. `worker` 0 asks for the account's own worker.
-QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month);
+// the month so far. `worker` 0 asks for the account's own worker; `ownRows`: a worker's account,
+// which reads its own rows through the server's views of them.
+QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, bool ownRows);
 
 // A refusal of the database in the users' words: no right, a closed month, the server away, or
 // the server's own message.

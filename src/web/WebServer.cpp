@@ -342,16 +342,17 @@ void WebServer::addRoutes()
     });
     api(Get, QStringLiteral("/api/price"), [](Session& s, const Call& c) {
         auto n = [&](const char* k) { return c.query.queryItemValue(QString::fromLatin1(k)).toLongLong(); };
-        return priceJson(priceOf(s.connection, s.calendar, n("operation"), QDate::fromString(c.query.queryItemValue(QStringLiteral("date")), Qt::ISODate),
+        return priceJson(priceOf(s.connection, n("operation"), QDate::fromString(c.query.queryItemValue(QStringLiteral("date")), Qt::ISODate),
                                  int(n("shift")), n("copyOf")));
     });
     api(Post, QStringLiteral("/api/records"), [](Session& s, const Call& c) {
-        return saveRecord(s.connection, s.calendar, recordForm(QJsonDocument::fromJson(c.body).object()), QDate::currentDate());
+        return saveRecord(s.connection, recordForm(QJsonDocument::fromJson(c.body).object()));
     });
     api(Get, QStringLiteral("/api/month"), [](Session& s, const Call& c) {
         const QDate m = QDate::fromString(c.query.queryItemValue(QStringLiteral("month")) + QStringLiteral("-01"), Qt::ISODate);
         const QDate month = m.isValid() ? m : QDate::currentDate();
-        return workerMonth(s.connection, c.query.queryItemValue(QStringLiteral("worker")).toLongLong(), month.year(), month.month());
+        return workerMonth(s.connection, c.query.queryItemValue(QStringLiteral("worker")).toLongLong(), month.year(), month.month(),
+                           s.person.role == Role::Worker);
     });
 }
 

@@ -4,6 +4,7 @@
 // included.
 #include "core/Accounts.h"
 #include "core/ClosedMonths.h"
+#include "core/ShiftRecord.h"
 #include "core/Trail.h"
 #include "platform/db/DbError.h"
 #include "support/Plant.h"
@@ -87,22 +88,42 @@ TEST_F(ServerRulesTest, EachRoleMayDoWhatItsWindowsDoAndNothingMore)
         QString sql;
         bool admin, analyst, foreman, warehouse, gate;
     };
-    const QString insertRecord = QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, ok)"
-                                                " values ('2026-12-01', 1, %1, %2, %3, 5, 0, 10, 4, 'no')").arg(w).arg(item).arg(op);
+    // what a save function is called with: what the person typed, never a price
+    const QString save = QStringLiteral("select * from accounts_dep.save_shift_record(%1, 0, %2, %3, 5, 0, 4, 0, '2026-12-01', 1, null)");
+    const QString saveWork = QStringLiteral("select * from accounts_dep.save_hourly_work(%1, %2, %3, 7777, 2, false, null, '2026-12-01', 1)");
+    const QString group = n(scalarInt(QStringLiteral("select id_nom from accounts_dep.fatigue where id = ") + wk));
     const Case cases[] = {
         {"read the records", QStringLiteral("select count(*) from accounts_dep.smena"), true, true, true, true, false},
         {"read the workers", QStringLiteral("select count(*) from accounts_dep.person"), true, true, true, true, false},
-        {"add a record", insertRecord, true, false, true, false, false},
-        {"change a record's quantity", QStringLiteral("update accounts_dep.smena set kol_vo = 99 where id = ") + r, true, false, false, false, false},
-        {"change a record's price", QStringLiteral("update accounts_dep.smena set cena = 99 where id = ") + r, true, false, false, false, false},
-        {"accept a record", QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = ") + r, true, false, false, true, false},
-        {"delete a record", QStringLiteral("delete from accounts_dep.smena where id = ") + r, true, false, false, false, false},
-        {"write a record's day cell", QStringLiteral("select accounts_dep.rewrite_shift_cell(%1, 1, '2026-11-10')").arg(w), true, false, true, false, false},
-        {"write a timesheet row", QStringLiteral("update accounts_dep.h_tabel set d10 = 24"), true, false, false, false, false},
-        {"add an hourly work", QStringLiteral("insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, cnt, price) select id_p, id_o, id_nom, d_date, 1, price"
-                                              " from accounts_dep.fatigue where id = ") + wk, true, true, true, true, false},
-        {"change an hourly work", QStringLiteral("update accounts_dep.fatigue set cnt = 5 where id = ") + wk, true, true, true, true, false},
-        {"delete an hourly work", QStringLiteral("delete from accounts_dep.fatigue where id = ") + wk, true, true, true, true, false},
+        {"add a record", save.arg(0).arg(w).arg(op), true, false, true, false, false},
+        {"change a record", save.arg(r).arg(w).arg(op), true, false, false, false, false},
+        {"accept a record", QStringLiteral("select accounts_dep.accept_shift_record(%1, true)").arg(r), true, false, false, true, false},
+        {"delete a record", QStringLiteral("select accounts_dep.delete_shift_record(%1)").arg(r), true, false, false, false, false},
+        {"add an hourly work", saveWork.arg(0).arg(w).arg(group), true, true, true, true, false},
+        {"change an hourly work", saveWork.arg(wk).arg(w).arg(group), true, true, true, true, false},
+        {"delete an hourly work", QStringLiteral("select accounts_dep.delete_hourly_work(%1)").arg(wk), true, true, true, true, false},
+        {"price the month's average piecework", QStringLiteral("select accounts_dep.compute_average_prices(11, 2026)"), true, true, true, true, false},
+        {"rebuild a month's timesheet", QStringLiteral("select accounts_dep.rebuild_shift_rows(11, 2026)"), true, false, false, false, false},
+        // the tables themselves are written by the server's functions alone
+        {"add a record at a forged price, accepted, with a bonus",
+         QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, ok, prize)"
+                        " values ('2026-12-01', 1, %1, %2, %3, 1000, 0, 9999.99, 8, 'ok', 50000)").arg(w).arg(item).arg(op),
+         false, false, false, false, false},
+        {"change a record's price", QStringLiteral("update accounts_dep.smena set cena = 99 where id = ") + r, false, false, false, false, false},
+        {"accept a record by hand", QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = ") + r, false, false, false, false, false},
+        {"delete a record by hand", QStringLiteral("delete from accounts_dep.smena where id = ") + r, false, false, false, false, false},
+        {"add an hourly work at a forged price",
+         QStringLiteral("insert into accounts_dep.fatigue(id_p, id_o, id_nom, d_date, cnt, price) values (%1, 7777, %2, '2026-12-01', 24, 5000)").arg(w).arg(group),
+         false, false, false, false, false},
+        {"change an hourly work's price", QStringLiteral("update accounts_dep.fatigue set price = 5000 where id = ") + wk, false, false, false, false, false},
+        {"delete an hourly work by hand", QStringLiteral("delete from accounts_dep.fatigue where id = ") + wk, false, false, false, false, false},
+        {"write a timesheet row", QStringLiteral("update accounts_dep.h_tabel set d10 = 24"), false, false, false, false, false},
+        {"add a timesheet row", QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, month, year, d1) values (%1, 1, 12, 2026, 24)").arg(w),
+         false, false, false, false, false},
+        {"rewrite another worker's day cell", QStringLiteral("select accounts_dep.rewrite_shift_cell(%1, 1, '2026-11-10')").arg(w),
+         false, false, false, false, false},
+        {"rewrite an hourly-work day cell", QStringLiteral("select accounts_dep.rewrite_work_cell(%1, 7777, 0, %2, '2026-11-10')").arg(w).arg(group),
+         false, false, false, false, false},
         {"change a norm price", QStringLiteral("update accounts_dep.norm set price = 99"), true, false, false, false, false},
         {"change an operation", QStringLiteral("update accounts_dep.oper set naimen = 1 where id = ") + n(op), true, false, false, false, false},
         {"change a worker", QStringLiteral("update accounts_dep.person set fio = 'Х' where id = ") + n(w), true, false, false, false, false},
@@ -153,15 +174,21 @@ TEST_F(ServerRulesTest, EveryChangeToPayLeavesOneRowOfWhoWhatBeforeAndAfter)
     auto foreman = as(QString::fromLatin1(kForeman.name), QString::fromLatin1(kForeman.password));
     auto admin = as(QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password));
     foreman->execute(QStringLiteral("set application_name = 'ws-17'"));
-    const qint64 id = foreman->exec(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, ok)"
-                                                   " values ('2026-12-02', 1, $1, $2, $3, 5, 0, 10, 4, 'no') returning id"),
-                                    {w, item, op})
-                          .integer(0, 0);
-    admin->execute(QStringLiteral("update accounts_dep.smena set kol_vo = 7, time = 4 where id = $1"), {id});   // time unchanged
-    admin->execute(QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = $1"), {id});
-    admin->execute(QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = $1"), {id});   // nothing changes: no row
+    ShiftRecordEntry e;
+    e.worker = w;
+    e.operation = op;
+    e.quantity = 5;
+    e.hours = 4;
+    e.date = QDate(2026, 12, 2);
+    e.dayOff = false;
+    const qint64 id = saveShiftRecord(*foreman, e).id;
+    e.id = e.priceOf = id;
+    e.quantity = 7;
+    ASSERT_EQ(saveShiftRecord(*admin, e).outcome, SaveOutcome::Saved);   // the hours unchanged
+    ASSERT_TRUE(setAccepted(*admin, id, true));
+    ASSERT_TRUE(setAccepted(*admin, id, true));   // nothing changes: no row
     admin->execute(QStringLiteral("update accounts_dep.norm set price = 11 where o_id = $1"), {op});
-    admin->execute(QStringLiteral("delete from accounts_dep.smena where id = $1"), {id});
+    ASSERT_TRUE(deleteRecord(*admin, id));
 
     const std::vector<TrailRow> h = recordHistory(*admin, QStringLiteral("accounts_dep.smena"), id);
     ASSERT_EQ(h.size(), 4u);
@@ -176,6 +203,14 @@ TEST_F(ServerRulesTest, EveryChangeToPayLeavesOneRowOfWhoWhatBeforeAndAfter)
     EXPECT_EQ(trailActionText(h[3]), QStringLiteral("удалено"));
     EXPECT_TRUE(h[0].at <= h[1].at && h[1].at <= h[2].at && h[2].at <= h[3].at);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.trail where table_name = 'accounts_dep.norm' and action = 'U'")), 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.trail where note is not null")), 0) << "nothing marked by hand";
+    // a working day marked off by hand: the price doubled, and the trail says why
+    e.id = e.priceOf = 0;
+    e.dayOff = true;
+    const SaveResult marked = saveShiftRecord(*foreman, e);
+    EXPECT_DOUBLE_EQ(marked.price, 22) << "the norm's 11, doubled";
+    EXPECT_EQ(scalarText(QStringLiteral("select note from accounts_dep.trail where table_name = 'accounts_dep.smena' and row_key = '%1'").arg(marked.id)),
+              QStringLiteral("день отмечен выходным вручную"));
     // the trail's own rows are the server's: nobody changes them, the superuser aside
     EXPECT_THROW(admin->execute(QStringLiteral("delete from accounts_dep.trail")), db::DbError);
 }
@@ -190,32 +225,48 @@ TEST_F(ServerRulesTest, AClosedMonthRefusesEveryRoleAndTheSuperuser)
     EXPECT_EQ(closedMonthMessage(2026, 11), message);
     struct Case {
         const char* what;
-        QString sql;
+        QString admin;        // as the administrator's windows do it, through the server's functions
+        QString superuser;    // the tables written directly, as only the superuser may
     };
+    const QString save = QStringLiteral("select * from accounts_dep.save_shift_record(%1, %1, %2, %3, 5, 0, 4, 0, '%4', 1, null)");
+    const QString group = n(scalarInt(QStringLiteral("select id_nom from accounts_dep.fatigue where id = %1").arg(work)));
     const Case cases[] = {
-        {"add a record", QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, ok)"
-                                        " values ('2026-11-20', 1, %1, %2, %3, 5, 0, 10, 4, 'no')").arg(w).arg(item).arg(op)},
-        {"move a record into it", QStringLiteral("update accounts_dep.smena set data = '2026-11-11' where id = %1").arg(record)},
-        {"change a record", QStringLiteral("update accounts_dep.smena set kol_vo = 1 where id = %1").arg(record)},
-        {"accept a record", QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = %1").arg(record)},
-        {"delete a record", QStringLiteral("delete from accounts_dep.smena where id = %1").arg(record)},
-        {"change an hourly work", QStringLiteral("update accounts_dep.fatigue set cnt = 1 where id = %1").arg(work)},
-        {"rebuild the month's rows", QStringLiteral("delete from accounts_dep.h_tabel where month = 11 and year = 2026")},
-        {"write a day cell", QStringLiteral("select accounts_dep.rewrite_shift_cell(%1, 1, '2026-11-10')").arg(w)},
-        {"enter an absence reaching into it", QStringLiteral("insert into accounts_dep.absence(w_id, kind, date_from, date_to) values (%1, 19, '2026-10-28', '2026-12-02')").arg(w)},
+        {"add a record", save.arg(0).arg(w).arg(op).arg(QStringLiteral("2026-11-20")),
+         QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, ok)"
+                        " values ('2026-11-20', 1, %1, %2, %3, 5, 0, 10, 4, 'no')").arg(w).arg(item).arg(op)},
+        {"move a record into it", save.arg(record).arg(w).arg(op).arg(QStringLiteral("2026-11-11")),
+         QStringLiteral("update accounts_dep.smena set data = '2026-11-11' where id = %1").arg(record)},
+        {"change a record", save.arg(record).arg(w).arg(op).arg(QStringLiteral("2026-11-10")),
+         QStringLiteral("update accounts_dep.smena set kol_vo = 1 where id = %1").arg(record)},
+        {"accept a record", QStringLiteral("select accounts_dep.accept_shift_record(%1, true)").arg(record),
+         QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = %1").arg(record)},
+        {"delete a record", QStringLiteral("select accounts_dep.delete_shift_record(%1)").arg(record),
+         QStringLiteral("delete from accounts_dep.smena where id = %1").arg(record)},
+        {"change an hourly work", QStringLiteral("select * from accounts_dep.save_hourly_work(%1, %2, %3, 7777, 1, false, null, null, 1)").arg(work).arg(w).arg(group),
+         QStringLiteral("update accounts_dep.fatigue set cnt = 1 where id = %1").arg(work)},
+        {"price the month's average piecework", QStringLiteral("select accounts_dep.compute_average_prices(11, 2026)"),
+         QStringLiteral("update accounts_dep.fatigue set price = 1 where i_mnth = 11 and i_year = 2026")},
+        {"rebuild the month's rows", QStringLiteral("select accounts_dep.rebuild_shift_rows(11, 2026)"),
+         QStringLiteral("delete from accounts_dep.h_tabel where month = 11 and year = 2026")},
+        {"write a day cell", QStringLiteral("select accounts_dep.rebuild_work_rows(11, 2026)"),
+         QStringLiteral("select accounts_dep.rewrite_shift_cell(%1, 1, '2026-11-10')").arg(w)},
+        {"enter an absence reaching into it",
+         QStringLiteral("insert into accounts_dep.absence(w_id, kind, date_from, date_to) values (%1, 19, '2026-10-28', '2026-12-02')").arg(w),
+         QStringLiteral("insert into accounts_dep.absence(w_id, kind, date_from, date_to) values (%1, 19, '2026-10-28', '2026-12-02')").arg(w)},
     };
     auto superuser = std::make_unique<db::Connection>();
     superuser->setConnectionString(conn.connectionString());
     superuser->open();
-    for (db::Connection* c : {admin.get(), superuser.get()})
-        for (const Case& k : cases) {
-            EXPECT_FALSE(allowed(*c, k.sql)) << k.what;
-            EXPECT_EQ(lastRefusal, message) << k.what;
-        }
+    for (const Case& k : cases) {
+        EXPECT_FALSE(allowed(*admin, k.admin)) << k.what;
+        EXPECT_EQ(lastRefusal, message) << k.what;
+        EXPECT_FALSE(allowed(*superuser, k.superuser)) << k.what;
+        EXPECT_EQ(lastRefusal, message) << k.what;
+    }
     // the month after is open; reopening is the administrator's and is in the trail
-    EXPECT_TRUE(allowed(*admin, QStringLiteral("update accounts_dep.smena set data = '2026-12-11' where id = %1 and false").arg(record)));
+    EXPECT_TRUE(allowed(*admin, save.arg(0).arg(w).arg(op).arg(QStringLiteral("2026-12-11"))));
     reopenMonth(*admin, 2026, 11);
-    EXPECT_TRUE(allowed(*admin, QStringLiteral("update accounts_dep.smena set kol_vo = 1 where id = %1").arg(record)));
+    EXPECT_TRUE(allowed(*admin, save.arg(record).arg(w).arg(op).arg(QStringLiteral("2026-11-10"))));
     EXPECT_EQ(scalarText(QStringLiteral("select string_agg(action, '' order by id) from accounts_dep.trail where table_name = 'accounts_dep.closed_month'")),
               QStringLiteral("ID"));
 }

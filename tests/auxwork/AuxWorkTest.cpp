@@ -3,6 +3,7 @@
 // average-piecework prices.
 #include "core/HourlyWork.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "support/Plant.h"
 #include "support/TestDb.h"
 
@@ -67,7 +68,7 @@ protected:
         w.hours = hours;
         w.night = night;
         w.date = date.isValid() ? date : day;
-        w.price = QStringLiteral("150");
+        w.dayOff = false;
         return w;
     }
     // The day cell of the monthly row of a worker, kind, day or night and group; "none" without a row.
@@ -85,6 +86,41 @@ protected:
     qint64 a = 0, b = 0, bodies = 0, lids = 0;
 };
 
+// The server prices the hour of every work it saves: the kind's norm price, ×2 on a day off, then
+// ×1.2 at night, exactly; a change keeps the work's own day or night.
+TEST_F(AuxWorkTest, TheServerPricesTheHourAsTheDialogShowsIt)
+{
+    exec(QStringLiteral("update accounts_dep.norm set price = 12.37 where id = 7778"));
+    struct Case { qint64 kind; bool dayOff, night; const char* stored; };
+    const Case cases[] = {
+        {7777, false, false, "150"}, {7777, true, false, "300"}, {7777, false, true, "180"}, {7777, true, true, "360"},
+        {7778, false, true, "14.844"}, {7778, true, true, "29.688"},
+    };
+    for (const Case& c : cases) {
+        WorkEntry w = entry(a, bodies, 8, c.kind, c.night);
+        w.dayOff = c.dayOff;
+        const WorkSaveResult r = saveWork(as(As::Foreman), w);
+        ASSERT_TRUE(r.saved) << r.message.toStdString();
+        EXPECT_EQ(scalarText(QStringLiteral("select price::text from accounts_dep.fatigue where id = %1").arg(r.id)), QString::fromLatin1(c.stored));
+        EXPECT_EQ(r.price, QString::fromLatin1(c.stored));
+    }
+    // a change keeps the night of the work, whatever is sent
+    WorkEntry night = entry(a, bodies, 8, 7777, true);
+    night.id = saveWork(as(As::Foreman), night).id;
+    night.night = false;
+    night.hours = 2;
+    EXPECT_EQ(saveWork(as(As::Foreman), night).price, QStringLiteral("180"));
+    EXPECT_EQ(scalarText(QStringLiteral("select i_night || ' ' || cnt from accounts_dep.fatigue where id = %1").arg(night.id)), QStringLiteral("1 2"));
+    // hours below 1 are refused by the server too
+    WorkEntry none = entry(a, bodies, 0);
+    try {
+        saveWork(as(As::Foreman), none);
+        ADD_FAILURE() << "0 hours saved";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Нужно завести количество!"));
+    }
+}
+
 // A change that moves a work recomputes the cell it left as well as the one it joins.
 TEST_F(AuxWorkTest, AMovedWorkLeavesNoStaleCellBehind)
 {
@@ -97,11 +133,11 @@ TEST_F(AuxWorkTest, AMovedWorkLeavesNoStaleCellBehind)
     };
     for (const Move& m : moves) {
         exec(QStringLiteral("delete from accounts_dep.fatigue; delete from accounts_dep.h_tabel"));
-        ASSERT_TRUE(saveWork(conn, entry(a, bodies, 8)));
+        ASSERT_TRUE(saveWork(as(As::Analyst), entry(a, bodies, 8)).saved);
         WorkEntry w = entry(m.worker, m.group, 6, m.kind);
         w.id = newId();
         w.date = day.addDays(3);   // a changed work keeps its own date whatever the journal shows
-        ASSERT_TRUE(saveWork(conn, w));
+        ASSERT_TRUE(saveWork(as(As::Foreman), w).saved);
         EXPECT_EQ(cell(m.worker, m.group, m.kind), QStringLiteral("6")) << m.what;
         if (m.worker != a || m.group != bodies || m.kind != kindId(HourlyWorkKind::Auxiliary)) {
             EXPECT_EQ(cell(a, bodies), QStringLiteral("0")) << "the cell the work left, moved by " << m.what;
@@ -113,26 +149,27 @@ TEST_F(AuxWorkTest, AMovedWorkLeavesNoStaleCellBehind)
 
 TEST_F(AuxWorkTest, DeletingKeepsTheCellAtTheHoursLeftAndGoneWorksAreReported)
 {
-    saveWork(conn, entry(a, bodies, 8));
-    const qint64 first = newId();
-    saveWork(conn, entry(a, bodies, 3));
-    const qint64 second = newId();
-    saveWork(conn, entry(a, lids, 4));
-    saveWork(conn, entry(a, bodies, 5, kindId(HourlyWorkKind::Auxiliary), true, day.addDays(1)));
+    db::Connection& warehouse = as(As::Warehouse);
+    const qint64 first = saveWork(warehouse, entry(a, bodies, 8)).id;
+    const qint64 second = saveWork(warehouse, entry(a, bodies, 3)).id;
+    saveWork(warehouse, entry(a, lids, 4));
+    saveWork(warehouse, entry(a, bodies, 5, kindId(HourlyWorkKind::Auxiliary), true, day.addDays(1)));
     EXPECT_EQ(cell(a, bodies), QStringLiteral("11")) << "a second work adds its hours to the same cell";
     EXPECT_EQ(cell(a, lids), QStringLiteral("4")) << "another group: a row of its own";
     EXPECT_EQ(cell(a, bodies, kindId(HourlyWorkKind::Auxiliary), 1, 6), QStringLiteral("5")) << "night works: a row of their own";
 
-    ASSERT_TRUE(deleteWork(conn, first));
+    ASSERT_TRUE(deleteWork(warehouse, first));
     EXPECT_EQ(cell(a, bodies), QStringLiteral("3"));
-    ASSERT_TRUE(deleteWork(conn, second));
+    ASSERT_TRUE(deleteWork(warehouse, second));
     EXPECT_EQ(cell(a, bodies), QStringLiteral("0")) << "the last work of the group: the day is 0";
     EXPECT_EQ(cell(a, lids), QStringLiteral("4")) << "other groups stay";
-    EXPECT_FALSE(deleteWork(conn, second)) << "already gone";
+    EXPECT_FALSE(deleteWork(warehouse, second)) << "already gone";
 
     WorkEntry gone = entry(b, bodies, 2);
     gone.id = second;
-    EXPECT_FALSE(saveWork(conn, gone));
+    const WorkSaveResult r = saveWork(warehouse, gone);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.message, QStringLiteral("Этой работы уже нет в журнале."));
     EXPECT_EQ(cell(b, bodies), QStringLiteral("none")) << "nothing written for a work that is gone";
 }
 
@@ -142,7 +179,8 @@ TEST_F(AuxWorkTest, ConcurrentSavesIntoOneMonthlyRowMakeOneRow)
     constexpr int writers = 4, each = 12;
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
-    const QString cs = conn.connectionString();
+    const auto [login, password] = wordLogin(As::Foreman);
+    const QString cs = connectionStringAs(database->name(), login, password);
     for (int t = 0; t < writers; ++t)
         threads.emplace_back([&, t] {
             try {
@@ -152,7 +190,7 @@ TEST_F(AuxWorkTest, ConcurrentSavesIntoOneMonthlyRowMakeOneRow)
                 for (int i = 0; i < each; ++i) {
                     // every writer's first works race for the month's first row
                     WorkEntry w = entry(a, bodies, 1, kindId(HourlyWorkKind::AveragePiecework), true, QDate(2024, 3, 1 + i % 6));
-                    if (!saveWork(c, w)) ++failures;
+                    if (!saveWork(c, w).saved) ++failures;
                 }
             } catch (...) {
                 ++failures;
@@ -175,17 +213,17 @@ protected:
         op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
         c = plant.worker(QStringLiteral("Власов"));
     }
-    // The prices of every work after the statement, in id order.
-    QString pricesAfter(const QString& statement)
+    // The prices of every work after "Расчитать ср.сд." of the month, in id order.
+    QString pricesAfter(int month, int year)
     {
         exec(QStringLiteral("update accounts_dep.fatigue set price=-1 where id_o=7778"));
-        exec(statement);
+        computeAveragePrices(as(As::Analyst), month, year);
         return scalarText(QStringLiteral("select string_agg(price::text, ' ' order by id) from accounts_dep.fatigue"));
     }
     qint64 op = 0, c = 0;
 };
 
-TEST_F(AveragePriceTest, WorkersEarningsPerHourOfTheMonthAsTheStatementWithItemsGave)
+TEST_F(AveragePriceTest, WorkersEarningsPerHourOfTheMonth)
 {
     // Антонов in March: (10-1)*12.5 + 4*20 = 192.5 for 8+3 hours = 17.5 an hour
     plant.record(QDate(2024, 3, 1), 1, a, op, 10, 1, 12.5, 8);
@@ -205,15 +243,13 @@ TEST_F(AveragePriceTest, WorkersEarningsPerHourOfTheMonthAsTheStatementWithItems
 
     // 17.5; x1.2 at night and x2 on a day off are added to the piece price: 2.2 x 17.5 = 38.5
     const QString expected = QStringLiteral("17.50 38.50 35.00 21.00 150 0 0 -1");
-    const QString written = pricesAfter(averagePriceStatementWithItems(3, 2024));
-    EXPECT_EQ(written, expected);
-    EXPECT_EQ(pricesAfter(averagePriceStatement(3, 2024)), written) << "the same prices whenever items exist";
+    EXPECT_EQ(pricesAfter(3, 2024), expected);
 
-    // without any item the statement with items gave every worker 0
+    // the statement of old joined the items to nothing and so gave every worker 0 without any item;
+    // the items have nothing to do with a worker's earnings
     exec(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv"));
     ASSERT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.izdel")), 0);
-    EXPECT_EQ(pricesAfter(averagePriceStatementWithItems(3, 2024)), QStringLiteral("0 0 0 0 150 0 0 -1"));
-    EXPECT_EQ(pricesAfter(averagePriceStatement(3, 2024)), expected);
+    EXPECT_EQ(pricesAfter(3, 2024), expected);
 }
 
 TEST_F(AveragePriceTest, DecemberRunsToTheFirstOfJanuary)
@@ -223,8 +259,7 @@ TEST_F(AveragePriceTest, DecemberRunsToTheFirstOfJanuary)
     plant.record(QDate(2023, 11, 30), 1, a, op, 10, 0, 99, 1);   // November neither
     plant.work(QDate(2023, 12, 29), a, 7778, bodies, 8, 0);
     plant.work(QDate(2024, 12, 29), a, 7778, bodies, 8, 7);      // December of another year
-    EXPECT_EQ(averagePriceStatement(12, 2023).count(QStringLiteral("'01.1.2024'")), 1);
-    EXPECT_EQ(pricesAfter(averagePriceStatement(12, 2023)), QStringLiteral("15.00 -1"));
+    EXPECT_EQ(pricesAfter(12, 2023), QStringLiteral("15.00 -1"));
 }
 
 } // namespace

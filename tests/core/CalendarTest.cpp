@@ -16,13 +16,13 @@ class CalendarTest : public DbTest {};
 
 TEST_F(CalendarTest, ShippedDataGivesThePublishedMonthsAndYears)
 {
-    ProductionCalendar calendar(conn);
+    ProductionCalendar calendar(as(As::Admin));
     expectPublishedFigures(calendar);
 }
 
 TEST_F(CalendarTest, HolidaysTransfersAndShortenedDays)
 {
-    ProductionCalendar calendar(conn);
+    ProductionCalendar calendar(as(As::Admin));
     struct Case { QDate day; bool off, shortened; const char* note; };
     const Case cases[] = {
         {{2026, 11, 4}, true, false, "День народного единства"},        // a Wednesday
@@ -125,7 +125,7 @@ TEST_F(CalendarTest, AYearReadFromThePublishedFileIsTheYearShipped)
     ASSERT_TRUE(y) << error.toStdString();
     EXPECT_EQ(y->year, 2027);
     EXPECT_EQ(y->source, QStringLiteral("Файл «calendar.xml» от 02.09.2026"));
-    ProductionCalendar calendar(conn);
+    ProductionCalendar calendar(as(As::Admin));
     const CalendarYear& shipped = calendar.year(2027);
     for (const auto& [d, day] : shipped.days) {
         EXPECT_EQ(y->kind(d), day.kind) << d.toString(Qt::ISODate).toStdString();
@@ -165,7 +165,7 @@ TEST(CalendarFile, AMalformedFileGivesNothingAndSaysWhere)
 
 TEST_F(CalendarTest, AnEditIsSavedInOneTransactionAndSeenByAnotherWorkstation)
 {
-    ProductionCalendar here(conn);
+    ProductionCalendar here(as(As::Admin));
     db::Connection otherConn;
     otherConn.setConnectionString(conn.connectionString());
     otherConn.open();

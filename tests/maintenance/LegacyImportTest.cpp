@@ -10,6 +10,7 @@
 
 using maintenance::ImportError;
 using maintenance::LegacyImport;
+using testing_support::As;
 using testing_support::DbTest;
 using testing_support::LegacyDatabase;
 
@@ -37,7 +38,7 @@ protected:
     QStringList import(int batchRows = LegacyImport::kBatchRows, const QString& source = QStringLiteral("Tabel"))
     {
         QStringList progress;
-        LegacyImport imp(conn, source);
+        LegacyImport imp(as(As::Admin), source);
         imp.setBatchRows(batchRows);
         imp.setProgress([&](const QString& text) { progress << text; });
         imp.run();

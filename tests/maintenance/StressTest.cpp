@@ -17,7 +17,9 @@ class StressTest : public DbTest {};
 TEST_F(StressTest, WorkstationsAtOnceLoseNothingAndLeaveTheTimesheetWhole)
 {
     stress::Settings s;
-    s.connectionString = conn.connectionString();
+    // the administrator's workstations: they add, change and delete records and rebuild months
+    const auto [login, password] = wordLogin(As::Admin);
+    s.connectionString = connectionStringAs(database->name(), login, password);
     s.operations = 60;
     const stress::Figures f = stress::run(s);
     EXPECT_TRUE(f.sound()) << f.text().toStdString() << "\n" << f.firstFailure.toStdString();
@@ -28,32 +30,35 @@ TEST_F(StressTest, WorkstationsAtOnceLoseNothingAndLeaveTheTimesheetWhole)
     std::printf("%s\n", qPrintable(f.text()));
 }
 
-// Two workstations change the same record: the second opened its dialog before the first moved the
-// record from the 5th to the 6th, and moves it on to the 7th. The 6th must not keep its hours, nor
-// the 7th once the record is deleted from a list read before both moves.
+// A record moved from the 5th to the 6th, then (by a workstation whose list still shows the 5th) to
+// the 7th: the server moves it from where it stands, so the 6th keeps no hours, nor the 7th once the
+// record is deleted from a list read before both moves.
 TEST_F(StressTest, AChangeOfARecordMovedElsewhereMeanwhileLeavesNoStaleHours)
 {
     Plant plant{conn};
     const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
     const qint64 w = plant.worker(QStringLiteral("Антонов"));
-    const qint64 item = scalarInt(QStringLiteral("select i_id from accounts_dep.oper where id=%1").arg(op));
-    auto move = [&](qint64 id, int day) {
-        return QStringLiteral("update accounts_dep.smena set data='%1.03.2024' where id=%2").arg(day, 2, 10, QChar(u'0')).arg(id);
-    };
-    const ShiftCell d5{w, 1, QDate(2024, 3, 5)}, d6{w, 1, QDate(2024, 3, 6)}, d7{w, 1, QDate(2024, 3, 7)};
-    const qint64 id = plant.record(d5.date, 1, w, op, 5, 0, 10, 3);
-    ASSERT_EQ(saveRecord(conn, duplicateStatement(w, op, item, d5.date, 1, 0, id), move(id, 5), d5, op), SaveOutcome::Saved);
-    const ShiftCell readBySecond = d5;
-    ASSERT_EQ(saveRecord(conn, duplicateStatement(w, op, item, d6.date, 1, 0, id), move(id, 6), d6, op, &d5, id), SaveOutcome::Saved);
-    ASSERT_EQ(saveRecord(conn, duplicateStatement(w, op, item, d7.date, 1, 0, id), move(id, 7), d7, op, &readBySecond, id), SaveOutcome::Saved);
-    EXPECT_TRUE(checkTimesheet(conn, 3, 2024).empty());
+    db::Connection& admin = as(As::Admin);
+    ShiftRecordEntry e;
+    e.worker = w;
+    e.operation = op;
+    e.quantity = 5;
+    e.hours = 3;
+    e.date = QDate(2024, 3, 5);
+    e.id = saveShiftRecord(admin, e).id;
+    e.priceOf = e.id;
+    for (int day : {6, 7}) {
+        e.date = QDate(2024, 3, day);
+        ASSERT_EQ(saveShiftRecord(admin, e).outcome, SaveOutcome::Saved);
+    }
+    EXPECT_TRUE(checkTimesheet(admin, 3, 2024).empty());
     EXPECT_EQ(scalarText(QStringLiteral("select coalesce(d5::text,'-')||coalesce(d6::text,'-')||coalesce(d7::text,'-') from accounts_dep.h_tabel")),
               QStringLiteral("--3"));
 
-    // the work window still lists it on the 5th: the deletion empties the 7th, where it stood
-    EXPECT_TRUE(deleteRecord(conn, id, readBySecond));
-    EXPECT_TRUE(checkTimesheet(conn, 3, 2024).empty());
-    EXPECT_FALSE(deleteRecord(conn, id, readBySecond)) << "already gone";
+    // the work window still lists it on the 5th: the deletion empties the 7th, where it stands
+    EXPECT_TRUE(deleteRecord(admin, e.id));
+    EXPECT_TRUE(checkTimesheet(admin, 3, 2024).empty());
+    EXPECT_FALSE(deleteRecord(admin, e.id)) << "already gone";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The check of a month's timesheet against its records and works, its repair, and its window.
-#include "core/DayCell.h"
+#include "core/HourlyWorkRows.h"
 #include "core/TimesheetCheck.h"
 #include "timesheets/TimesheetCheckWindow.h"
 #include "support/ProgramTest.h"
@@ -29,8 +29,8 @@ protected:
         plant.work(QDate(2024, 3, 5), a, 7777, group, 6, 150);
         plant.work(QDate(2024, 3, 5), a, 7777, group, 2, 150);
         plant.work(QDate(2024, 3, 7), b, 7778, group, 5, 150, true);
-        rebuildShiftMonth(conn, 3, 2024);
-        rebuildWorkRows(conn, 3, 2024);
+        rebuildShiftMonth(as(As::Admin), 3, 2024);
+        rebuildWorkRows(as(As::Admin), 3, 2024);
     }
     QString cell(const QString& row, int day)
     {
@@ -45,10 +45,10 @@ protected:
 
 TEST_F(TimesheetCheckTest, ARebuiltMonthIsCleanAndAWorkDayOfZeroIsNoDifference)
 {
-    EXPECT_TRUE(checkTimesheet(conn, 3, 2024).empty());
+    EXPECT_TRUE(checkTimesheet(as(As::Admin), 3, 2024).empty());
     exec(QStringLiteral("update accounts_dep.h_tabel set d9=0 where ") + workRow(a, 7777, 0));   // the journal writes 0 for a day emptied
-    EXPECT_TRUE(checkTimesheet(conn, 3, 2024).empty());
-    EXPECT_EQ(repairTimesheet(conn, 3, 2024), 0);
+    EXPECT_TRUE(checkTimesheet(as(As::Admin), 3, 2024).empty());
+    EXPECT_EQ(repairTimesheet(as(As::Admin), 3, 2024), 0);
 }
 
 TEST_F(TimesheetCheckTest, DriftedCellsAndMissingRowsAreFoundAndRepaired)
@@ -59,7 +59,7 @@ TEST_F(TimesheetCheckTest, DriftedCellsAndMissingRowsAreFoundAndRepaired)
     exec(QStringLiteral("delete from accounts_dep.h_tabel where ") + workRow(b, 7778, 1));         // a monthly row lost
     exec(QStringLiteral("update accounts_dep.h_tabel set d5=1 where ") + workRow(a, 7777, 0));
 
-    const std::vector<CellDifference> found = checkTimesheet(conn, 3, 2024);
+    const std::vector<CellDifference> found = checkTimesheet(as(As::Admin), 3, 2024);
     ASSERT_EQ(found.size(), 5u);
     // shift rows first, by name
     EXPECT_FALSE(found[0].work);
@@ -92,8 +92,8 @@ TEST_F(TimesheetCheckTest, DriftedCellsAndMissingRowsAreFoundAndRepaired)
     EXPECT_FALSE(found[4].cell.has_value());
     EXPECT_EQ(found[4].hours, 5);
 
-    EXPECT_EQ(repairTimesheet(conn, 3, 2024), 5);
-    EXPECT_TRUE(checkTimesheet(conn, 3, 2024).empty());
+    EXPECT_EQ(repairTimesheet(as(As::Admin), 3, 2024), 5);
+    EXPECT_TRUE(checkTimesheet(as(As::Admin), 3, 2024).empty());
     EXPECT_EQ(cell(shiftRow(a, 1), 5), QStringLiteral("7"));
     EXPECT_EQ(cell(shiftRow(a, 1), 12), QStringLiteral("null"));
     EXPECT_EQ(cell(shiftRow(b, 2), 20), QStringLiteral("null"));
@@ -106,13 +106,13 @@ TEST_F(TimesheetCheckTest, DriftedCellsAndMissingRowsAreFoundAndRepaired)
 TEST_F(TimesheetCheckTest, MissingShiftRowOfExistingRecordsIsFoundAndMade)
 {
     exec(QStringLiteral("delete from accounts_dep.h_tabel where ") + shiftRow(a, 1));
-    const std::vector<CellDifference> found = checkTimesheet(conn, 3, 2024);
+    const std::vector<CellDifference> found = checkTimesheet(as(As::Admin), 3, 2024);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(found[0].rowMissing);
     EXPECT_EQ(found[0].hours, 7);
-    EXPECT_EQ(repairTimesheet(conn, 3, 2024), 1);
+    EXPECT_EQ(repairTimesheet(as(As::Admin), 3, 2024), 1);
     EXPECT_EQ(cell(shiftRow(a, 1), 5), QStringLiteral("7"));
-    EXPECT_TRUE(checkTimesheet(conn, 3, 2024).empty());
+    EXPECT_TRUE(checkTimesheet(as(As::Admin), 3, 2024).empty());
 }
 
 // A repair that fails on its last cell leaves the cells it had already written as they were.
@@ -123,26 +123,28 @@ TEST_F(TimesheetCheckTest, RepairIsOneTransaction)
     exec(QStringLiteral("create function pg_temp.refuse() returns trigger language plpgsql as $$ begin"
                         " if new.i_type = 7778 then raise exception 'refused'; end if; return new; end $$"));
     exec(QStringLiteral("create trigger refuse before update on accounts_dep.h_tabel for each row execute function pg_temp.refuse()"));
-    EXPECT_ANY_THROW(repairTimesheet(conn, 3, 2024));
-    EXPECT_EQ(conn.transactionDepth(), 0);
+    EXPECT_ANY_THROW(repairTimesheet(as(As::Admin), 3, 2024));
+    EXPECT_EQ(as(As::Admin).transactionDepth(), 0);
     EXPECT_EQ(cell(shiftRow(a, 1), 5), QStringLiteral("9")) << "the shift cell written first is rolled back";
     exec(QStringLiteral("drop trigger refuse on accounts_dep.h_tabel"));
-    EXPECT_EQ(checkTimesheet(conn, 3, 2024).size(), 2u);
+    EXPECT_EQ(checkTimesheet(as(As::Admin), 3, 2024).size(), 2u);
 }
 
 // The repair takes the month's locks: a save of the month waits for it, and it for a rebuild.
 TEST_F(TimesheetCheckTest, RepairWaitsForTheMonthsRebuild)
 {
     exec(QStringLiteral("update accounts_dep.h_tabel set d5=9 where ") + shiftRow(a, 1));
+    // another workstation is rebuilding the month's hourly works: it holds the month till it commits
     db::Connection other;
-    other.setConnectionString(conn.connectionString());
+    const auto [login, password] = wordLogin(As::Admin);
+    other.setConnectionString(connectionStringAs(database->name(), login, password));
     other.open();
     db::Transaction holding(other);
-    lockWorkMonth(other, 3, 2024);
-    exec(QStringLiteral("set lock_timeout = '300ms'"));
-    EXPECT_ANY_THROW(repairTimesheet(conn, 3, 2024)) << "the month's rebuild of hourly works holds it off";
+    rebuildWorkRows(other, 3, 2024);
+    as(As::Admin).execute(QStringLiteral("set lock_timeout = '300ms'"));
+    EXPECT_ANY_THROW(repairTimesheet(as(As::Admin), 3, 2024)) << "the month's rebuild of hourly works holds it off";
     holding.commit();
-    EXPECT_EQ(repairTimesheet(conn, 3, 2024), 1);
+    EXPECT_EQ(repairTimesheet(as(As::Admin), 3, 2024), 1);
 }
 
 TEST_F(TimesheetCheckTest, WindowListsTheDifferencesAndRepairsThem)
@@ -167,11 +169,11 @@ TEST_F(TimesheetCheckTest, WindowListsTheDifferencesAndRepairsThem)
 
     rec.answers.push_back(ui::Answer::No);
     w->repairButton->click();
-    EXPECT_EQ(checkTimesheet(conn, 3, 2024).size(), 2u) << "declined: nothing written";
+    EXPECT_EQ(checkTimesheet(as(As::Admin), 3, 2024).size(), 2u) << "declined: nothing written";
 
     rec.answers.push_back(ui::Answer::Yes);
     w->repairButton->click();
-    EXPECT_TRUE(checkTimesheet(conn, 3, 2024).empty());
+    EXPECT_TRUE(checkTimesheet(as(As::Admin), 3, 2024).empty());
     EXPECT_EQ(w->differencesTable->rowCount(), 0);
     EXPECT_FALSE(w->repairButton->isEnabled());
     EXPECT_EQ(w->summaryLabel->text(), QStringLiteral("Расхождений нет: табель месяца сходится с записями."));

@@ -76,8 +76,8 @@ protected:
     QString compare(const std::function<QDateTime(int n)>& param, size_t* rows = nullptr, bool byWorkers = false)
     {
         auto text = [&](int n) { return param(n).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1(); };
-        reference::Result old = reference::run(conn, byWorkers ? reference::workersReportRowsAsWritten : reference::workersDetailedReportRowsAsWritten, text);
-        reference::Result now = reference::run(conn, byWorkers ? app::sql::workersReportRows : app::sql::workersDetailedReportRows, text);
+        reference::Result old = reference::run(as(As::Admin), byWorkers ? reference::workersReportRowsAsWritten : reference::workersDetailedReportRowsAsWritten, text);
+        reference::Result now = reference::run(as(As::Admin), byWorkers ? app::sql::workersReportRows : app::sql::workersDetailedReportRows, text);
         if (rows) *rows = now.rows.size();
         if (byWorkers) return reference::difference(old, now, std::vector<int>{0, 4});
         const int worker = reference::columnOf(now, "w_id");
@@ -95,7 +95,7 @@ protected:
     // The statement with every pair of dates bounding March 2024, as the reports window sets them.
     reference::Result wholeMarch(const QStringList& statement)
     {
-        return reference::run(conn, statement, [](int n) { return QByteArray(n % 2 ? "2024-03-01" : "2024-04-01"); });
+        return reference::run(as(As::Admin), statement, [](int n) { return QByteArray(n % 2 ? "2024-03-01" : "2024-04-01"); });
     }
     // Some row of `r` has an amount other than 0.00 in each of the columns [from, to).
     static void expectAmountsIn(const reference::Result& r, int from, int to)

@@ -4,6 +4,7 @@
 // record or work naming something that is gone.
 #include "support/ProgramTest.h"
 #include "core/HourlyWork.h"
+#include "core/ShiftRecord.h"
 #include "core/Guards.h"
 #include "platform/db/DbError.h"
 #include "reference/ItemsList.h"
@@ -33,7 +34,9 @@ protected:
         w = plant.worker(QStringLiteral("Иванов И.И."));
         group = plant.group(QStringLiteral("Прочее"));
         startProgram();
-        other.setConnectionString(conn.connectionString());
+        // another workstation, the administrator's
+        const auto [login, password] = wordLogin(As::Admin);
+        other.setConnectionString(connectionStringAs(database->name(), login, password));
         other.open();
     }
     // The shift record dialog, filled in for the worker and operation it picked, saved.
@@ -45,7 +48,6 @@ protected:
         e.group = group;
         e.hours = 3;
         e.date = day;
-        e.price = QStringLiteral("150");
         return e;
     }
     enum class List { Workers, Operations, Items };
@@ -144,10 +146,13 @@ TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
         rec.shown.clear();
         // the other workstation is saving a record for the worker and the operation right now
         db::Transaction saving(other);
-        holdWorker(other, w);
-        holdOperation(other, op);
-        other.execute(QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok)"
-                                     " values(%1, %2, %3, 10, 5, 0, '05.03.2024', 1, 0, 2, 'no')").arg(w).arg(item).arg(op));
+        ShiftRecordEntry e;
+        e.worker = w;
+        e.operation = op;
+        e.quantity = 5;
+        e.hours = 2;
+        e.date = day;
+        ASSERT_EQ(saveShiftRecord(other, e).outcome, SaveOutcome::Saved);
         std::thread done = commitLater(saving);
         deleteFromList(c.list, c.list == List::Workers ? w : c.list == List::Operations ? op : item);
         done.join();
@@ -161,10 +166,7 @@ TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
     // a group while an hourly work is being saved into it
     rec.shown.clear();
     db::Transaction saving(other);
-    holdWorker(other, w);
-    holdGroup(other, group);
-    other.execute(QStringLiteral("insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night)"
-                                 " values(%1, 7777, %2, '05.03.2024', 3, 2024, 1, 3, 150, 0, 0)").arg(group).arg(w));
+    ASSERT_TRUE(saveWork(other, work()).saved);
     std::thread done = commitLater(saving);
     inside([&](QDialog*) {
         ASSERT_TRUE(desktop->window<GroupsList>()->groups.locate(QStringLiteral("id"), group));

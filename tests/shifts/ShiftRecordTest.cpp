@@ -38,25 +38,28 @@ class ConcurrentSaveTest : public DbTest {};
 TEST_F(ConcurrentSaveTest, TwoWorkstationsNeitherPassADuplicateTwiceNorMakeTwoMonthlyRows)
 {
     Plant plant{conn};
-    const qint64 item = plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса")));
-    const qint64 op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
+    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
     const qint64 w = plant.worker(QStringLiteral("Иванов"));
     constexpr int stations = 4, rounds = 12;
     std::atomic<int> saved{0}, duplicates{0}, failures{0};
     std::vector<std::thread> threads;
+    const auto [login, password] = wordLogin(As::Foreman);
     for (int t = 0; t < stations; ++t)
         threads.emplace_back([&] {
             try {
                 db::Connection c;
-                c.setConnectionString(conn.connectionString());
+                c.setConnectionString(connectionStringAs(database->name(), login, password));
                 c.open();
                 for (int i = 0; i < rounds; ++i) {
                     // every station enters the same record of the round: the first of a month makes its row
-                    const QDate d(2024, 1 + i, 10);
-                    const QString insert = QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok)"
-                                                          " values(%1, %2, %3, 10, 5, 0, '%4', 2, 0, 3, 'no')")
-                                               .arg(w).arg(item).arg(op).arg(db::sqlDate(d));
-                    switch (saveRecord(c, duplicateStatement(w, op, item, d, 2, 0, 0), insert, ShiftCell{w, 2, d}, op)) {
+                    ShiftRecordEntry e;
+                    e.worker = w;
+                    e.operation = op;
+                    e.quantity = 5;
+                    e.hours = 3;
+                    e.date = QDate(2024, 1 + i, 10);
+                    e.shift = 2;
+                    switch (saveShiftRecord(c, e).outcome) {
                     case SaveOutcome::Saved: ++saved; break;
                     case SaveOutcome::Duplicate: ++duplicates; break;
                     case SaveOutcome::Gone: break;
@@ -73,6 +76,54 @@ TEST_F(ConcurrentSaveTest, TwoWorkstationsNeitherPassADuplicateTwiceNorMakeTwoMo
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.smena")), rounds);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), rounds) << "one monthly row a month";
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where d10=3")), rounds);
+}
+
+// The server prices every record it saves as the dialog always priced it: the operation's lowest
+// norm price, ×2 on a day off, ×1.2 in shift 3 or ×1.5 in overtime, rounded to 4 decimals a half
+// to the even digit; a copy keeps the copied record's price while its operation stays.
+TEST_F(ConcurrentSaveTest, TheServerPricesEveryRecordAsTheDialogDid)
+{
+    Plant plant{conn};
+    const qint64 item = plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса")));
+    const qint64 w = plant.worker(QStringLiteral("Иванов"));
+    const qint64 kind = plant.kind(QStringLiteral("Сборка"));
+    struct Case { std::initializer_list<double> norms; bool dayOff; int shift; const char* stored; };
+    const Case cases[] = {
+        {{12.34567}, false, 1, "12.3457"}, {{12.34565}, false, 1, "12.3456"}, {{12.34575}, false, 2, "12.3458"},
+        {{10, 12}, false, 1, "10"},        {{10}, true, 1, "20"},             {{10}, false, 3, "12"},
+        {{10}, true, 3, "24"},             {{10}, false, 4, "15"},            {{10}, true, 4, "30"},
+        {{12.37}, true, 3, "29.688"},      {{}, false, 1, "0"},
+    };
+    int day = 1;
+    for (const Case& c : cases) {
+        ShiftRecordEntry e;
+        e.worker = w;
+        e.operation = plant.operation(item, kind, 0, c.norms);
+        e.quantity = 3;
+        e.hours = 1;
+        e.date = QDate(2024, 3, ++day);   // working days and weekends alike: the box decides
+        e.shift = c.shift;
+        e.dayOff = c.dayOff;
+        const SaveResult r = saveShiftRecord(as(As::Foreman), e);
+        ASSERT_EQ(r.outcome, SaveOutcome::Saved) << r.message.toStdString();
+        EXPECT_EQ(scalarText(QStringLiteral("select cena::text from accounts_dep.smena where id = %1").arg(r.id)), QString::fromLatin1(c.stored))
+            << c.stored;
+        EXPECT_EQ(priceStatementText(r.price), QString::fromLatin1(c.stored)) << "the price the save answers is the one stored";
+    }
+    // a copy keeps the copied record's price (here one from before a norm changed) while its operation stays
+    const qint64 op = plant.operation(item, kind, 0, {10});
+    const qint64 old = plant.record(QDate(2024, 4, 1), 1, w, op, 5, 0, 7.77, 8);
+    ShiftRecordEntry copy;
+    copy.priceOf = old;
+    copy.worker = w;
+    copy.operation = op;
+    copy.quantity = 5;
+    copy.hours = 8;
+    copy.date = QDate(2024, 4, 2);
+    EXPECT_DOUBLE_EQ(saveShiftRecord(as(As::Foreman), copy).price, 7.77);
+    copy.operation = plant.operation(item, kind, 0, {11});
+    copy.date = QDate(2024, 4, 3);
+    EXPECT_DOUBLE_EQ(saveShiftRecord(as(As::Foreman), copy).price, 11) << "another operation is priced anew";
 }
 
 class ShiftRecordTest : public ProgramTest {

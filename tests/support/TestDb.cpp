@@ -106,8 +106,32 @@ void DbTest::SetUp()
     conn.open();
 }
 
+std::pair<QString, QString> wordLogin(As role)
+{
+    switch (role) {
+    case As::Admin: return {QStringLiteral("orbis_word_admin1"), QStringLiteral("57302614")};
+    case As::Analyst: return {QStringLiteral("orbis_word_analyst"), QStringLiteral("planer")};
+    case As::Foreman: return {QStringLiteral("orbis_word_foreman"), QStringLiteral("brigade")};
+    case As::Warehouse: return {QStringLiteral("orbis_word_warehouse"), QStringLiteral("depot")};
+    }
+    return {};
+}
+
+db::Connection& DbTest::as(As role)
+{
+    std::unique_ptr<db::Connection>& c = roles_[role];
+    if (!c) {
+        const auto [login, password] = wordLogin(role);
+        c = std::make_unique<db::Connection>();
+        c->setConnectionString(connectionStringAs(database->name(), login, password));
+        c->open();
+    }
+    return *c;
+}
+
 void DbTest::TearDown()
 {
+    roles_.clear();
     conn.close();
     database.reset();
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <QString>
+#include <map>
+#include <memory>
+#include <utility>
 
 namespace testing_support {
 
@@ -31,11 +34,22 @@ private:
     QString name_;
 };
 
+// The program's roles, each through its single-word login (a member of the role's group): what a
+// test runs as to see what the server lets that person do.
+enum class As { Admin, Analyst, Foreman, Warehouse };
+// The login and the password of the role's word.
+std::pair<QString, QString> wordLogin(As role);
+
 class DbTest : public ::testing::Test {
 protected:
     virtual QString templateName() const { return QStringLiteral("orbis_schema"); }
     void SetUp() override;
     void TearDown() override;
+
+    // A connection to the test's database as the role, opened on first use and kept for the test:
+    // the code under test runs on it, so the server's grants and functions hold as on a plant.
+    // `conn` (the cluster's superuser) only sets a test's rows up and reads what was written.
+    db::Connection& as(As role);
 
     // Runs statements on the test's connection.
     void exec(const QString& sql);
@@ -44,6 +58,9 @@ protected:
 
     std::unique_ptr<ScratchDatabase> database;
     db::Connection conn;
+
+private:
+    std::map<As, std::unique_ptr<db::Connection>> roles_;
 };
 
 class DemoDbTest : public DbTest {

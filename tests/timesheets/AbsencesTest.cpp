@@ -27,7 +27,7 @@ protected:
         const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
         ivanov = plant.worker(QStringLiteral("Иванов И. И."));
         plant.record(QDate(2026, 11, 3), 1, ivanov, op, 5, 0, 10, 8);   // hours on the 3rd
-        rebuildShiftMonth(conn, 11, 2026);
+        rebuildShiftMonth(as(As::Admin), 11, 2026);
         startProgram();
         desktop->window<WorkWindow>()->datePicker->setDate(QDate(2026, 11, 20));
     }
@@ -115,19 +115,19 @@ TEST_F(AbsencesTest, DatesTheWrongWayRoundAreRefusedAndAMonthListsWhatReachesInt
     a.kind = 9;
     a.from = QDate(2026, 11, 20);
     a.to = QDate(2026, 11, 10);
-    EXPECT_EQ(saveAbsence(conn, a).value_or(QString()), QStringLiteral("Неявка кончается раньше, чем начинается: с 20.11.2026 по 10.11.2026."));
+    EXPECT_EQ(saveAbsence(as(As::Admin), a).value_or(QString()), QStringLiteral("Неявка кончается раньше, чем начинается: с 20.11.2026 по 10.11.2026."));
     a.to = QDate(2026, 12, 4);
-    EXPECT_FALSE(saveAbsence(conn, a));
+    EXPECT_FALSE(saveAbsence(as(As::Admin), a));
     EXPECT_GT(a.id, 0);
-    EXPECT_EQ(monthAbsences(conn, 12, 2026).size(), 1u);
-    EXPECT_EQ(monthAbsences(conn, 11, 2026).size(), 1u);
-    EXPECT_TRUE(monthAbsences(conn, 1, 2027).empty());
+    EXPECT_EQ(monthAbsences(as(As::Admin), 12, 2026).size(), 1u);
+    EXPECT_EQ(monthAbsences(as(As::Admin), 11, 2026).size(), 1u);
+    EXPECT_TRUE(monthAbsences(as(As::Admin), 1, 2027).empty());
     EXPECT_EQ(stored(), QStringLiteral("ОТ 2026-11-20..2026-12-04 "));
 }
 
 TEST_F(AbsencesTest, TheShiftClockIsKeptForEveryoneAndTheNightFollowsIt)
 {
-    auto dayThree = [&] { return readT13(conn, desktop->dm().calendar, 11, 2026)[0].days[2]; };
+    auto dayThree = [&] { return readT13(as(As::Admin), desktop->dm().calendar, 11, 2026)[0].days[2]; };
     EXPECT_EQ(dayThree().codes, QStringLiteral("Я")) << "08:00–16:00 as shipped";
     QStringList nights;
     rec.answers = {};
@@ -187,7 +187,7 @@ TEST_F(AbsencesTest, TheWorkerCardKeepsTheChosenPosition)
     });
     desktop->window<WorkWindow>()->workersAction->trigger();
     EXPECT_EQ(position(), QStringLiteral("Токарь"));
-    EXPECT_EQ(readT13(conn, desktop->dm().calendar, 11, 2026)[0].position, QStringLiteral("Токарь"));
+    EXPECT_EQ(readT13(as(As::Admin), desktop->dm().calendar, 11, 2026)[0].position, QStringLiteral("Токарь"));
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
 

@@ -86,7 +86,7 @@ TEST_F(GroupTimesheetTest, RowsOfAGroupNoLongerInTheClassifierAreLeftOut)
 {
     const qint64 gone = plant.group(QStringLiteral("Старая"));
     plant.work(QDate(2024, 3, 14), v, 7777, gone, 2, 150);
-    rebuildWorkRows(conn, 3, 2024);
+    rebuildWorkRows(as(As::Admin), 3, 2024);
     exec(QStringLiteral("delete from cmn_classifier.item where id=%1").arg(gone));
     QStringList aux;
     open(HourlyWorkKind::Auxiliary, [&] { aux = shownRows(); });

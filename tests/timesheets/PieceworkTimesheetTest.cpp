@@ -3,7 +3,8 @@
 // weekends, the rebuild of the rows of hourly works, the year list and the exports.
 #include "WorkTimesheetFixture.h"
 
-#include "core/DayCell.h"
+#include "core/HourlyWork.h"
+#include "support/DayByDay.h"
 #include "timesheets/EarningsTimesheetWindow.h"
 
 #include <QAction>
@@ -177,10 +178,8 @@ TEST_F(PieceworkTimesheetTest, RebuildWritesTheRowsTheDayLoopWroteAndLeavesShift
     plant.work(QDate(2024, 3, 31), a, 7777, bodies, 1, 150);
     const QString february = workRowsOf(this, text, 2, 2024);
 
-    db::Connection loop;
-    loop.setConnectionString(conn.connectionString());
-    loop.open();
-    rebuildWorkRowsDayByDay(loop, 3, 2024);
+    // the old day loop, on the test's own connection, as the oracle
+    rebuildWorkRowsDayByDay(conn, 3, 2024);
     const QString byDays = workRowsOf(this, text, 3, 2024);
 
     open(EarningsKind::Auxiliary, [&] { QTest::mouseClick(form()->rebuildButton, Qt::LeftButton); });
@@ -197,12 +196,15 @@ TEST_F(PieceworkTimesheetTest, RebuildWaitsForTheMonthsLockAndFailsWhole)
 {
     const QString before = workRowsOf(this, [this](const QString& s) { return scalarText(s); }, 3, 2024);
     plant.work(QDate(2024, 3, 20), a, 7777, lids, 3, 150);
-    // another workstation is writing a day cell of March: it holds the month
-    db::Connection other;
-    other.setConnectionString(conn.connectionString());
-    other.open();
+    // another workstation is saving an hourly work of March: it holds the month till it commits
+    db::Connection& other = as(As::Foreman);
     db::Transaction writing(other);
-    lockCells(other, std::vector<WorkCell>{{a, 7777, 0, lids, QDate(2024, 3, 20)}});
+    WorkEntry w;
+    w.worker = a;
+    w.group = lids;
+    w.hours = 2;
+    w.date = QDate(2024, 3, 20);
+    ASSERT_TRUE(saveWork(other, w).saved);
     desktop->dm().connection.execute(QStringLiteral("set lock_timeout = '300ms'"));
 
     open(EarningsKind::Auxiliary, [&] { QTest::mouseClick(form()->rebuildButton, Qt::LeftButton); });

@@ -1,8 +1,8 @@
 // The month's rebuild of the shift rows: what it writes and leaves, that it writes what the old
 // day-by-day loop wrote, that it is all or nothing, and that a record saved on another
 // workstation during a rebuild keeps its hours.
-#include "core/DayCell.h"
-#include "core/DataModule.h"
+#include "core/ShiftRecord.h"
+#include "support/DayByDay.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "support/Plant.h"
@@ -55,24 +55,8 @@ protected:
         for (auto [d, h] : filled) cells[d - 1] = QString::number(h);
         return head + u'{' + cells.join(u',') + u'}';
     }
-    db::Connection& second()
-    {
-        if (!other) {
-            other = std::make_unique<db::Connection>();
-            other->setConnectionString(conn.connectionString());
-            other->open();
-        }
-        return *other;
-    }
-    void TearDown() override
-    {
-        other.reset();
-        DbTest::TearDown();
-    }
-
     Plant plant{conn};
     qint64 op = 0, a = 0, b = 0;
-    std::unique_ptr<db::Connection> other;
 };
 
 TEST_F(ShiftRebuildTest, WritesARowPerWorkerAndShiftAndLeavesEverythingElse)
@@ -94,7 +78,7 @@ TEST_F(ShiftRebuildTest, WritesARowPerWorkerAndShiftAndLeavesEverythingElse)
     exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, month, year, d5) values(%1, 1, 3, 2024, 99)").arg(a));
     exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, month, year, d7) values(%1, 2, 3, 2024, 8)").arg(b));
 
-    EXPECT_EQ(rebuildShiftMonth(conn, 3, 2024), 4);
+    EXPECT_EQ(rebuildShiftMonth(as(As::Admin), 3, 2024), 4);
 
     EXPECT_EQ(row(a, 1, 3, 2024), days({{5, 8}, {31, 9}}));
     EXPECT_EQ(row(a, 2, 3, 2024), days({{5, 4}}));
@@ -108,7 +92,7 @@ TEST_F(ShiftRebuildTest, WritesARowPerWorkerAndShiftAndLeavesEverythingElse)
 
     // run again: the same rows, not twice
     const QString once = month(3, 2024);
-    rebuildShiftMonth(conn, 3, 2024);
+    rebuildShiftMonth(as(As::Admin), 3, 2024);
     EXPECT_EQ(month(3, 2024), once);
 }
 
@@ -118,14 +102,14 @@ TEST_F(ShiftRebuildTest, DecemberEndsOnTheLastOfDecemberAndFebruaryOnItsLastDay)
     rec(2024, 1, 1, 2, a, 6);
     rec(2023, 12, 1, 2, a, 5);
     rec(2023, 11, 30, 2, a, 4);
-    EXPECT_EQ(rebuildShiftMonth(conn, 12, 2023), 1);
+    EXPECT_EQ(rebuildShiftMonth(as(As::Admin), 12, 2023), 1);
     EXPECT_EQ(row(a, 2, 12, 2023), days({{1, 5}, {31, 8}}));
     EXPECT_EQ(row(a, 2, 1, 2024), QStringLiteral("none"));
     EXPECT_EQ(monthEndDay(12, 2023), QDate(2024, 1, 1));
 
     rec(2023, 2, 28, 1, b, 8);
     rec(2023, 3, 1, 1, b, 7);
-    rebuildShiftMonth(conn, 2, 2023);
+    rebuildShiftMonth(as(As::Admin), 2, 2023);
     EXPECT_EQ(row(b, 1, 2, 2023), days({{28, 8}}));
 }
 
@@ -143,31 +127,28 @@ TEST_F(ShiftRebuildTest, WritesWhatTheDayByDayLoopWrote)
     rec(2023, 12, 31, 1, a, 8);
     rec(2024, 2, 1, 1, a, 8);
 
-    DataModule dm;
-    dm.connection.setConnectionString(conn.connectionString());
-    dm.connection.open();
-    rebuildShiftMonthDayByDay(dm, 1, 2024);
+    // the old day loop, on the test's own connection, as the oracle
+    rebuildShiftMonthDayByDay(conn, 1, 2024);
     const QString loop = month(1, 2024);
     ASSERT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where month=1 and year=2024")), 12);
-    rebuildShiftMonth(conn, 1, 2024);
+    rebuildShiftMonth(as(As::Admin), 1, 2024);
     EXPECT_EQ(month(1, 2024), loop);
 }
 
 TEST_F(ShiftRebuildTest, AFailedRebuildLeavesTheMonthAsItWas)
 {
     rec(2024, 3, 5, 1, a, 8);
-    rebuildShiftMonth(conn, 3, 2024);
+    rebuildShiftMonth(as(As::Admin), 3, 2024);
     const QString before = month(3, 2024);
     rec(2024, 3, 6, 1, a, 8);
-    // the day cells are integers: an hours value past their range makes the writing fail
-    exec(QStringLiteral("alter table accounts_dep.smena alter column time type bigint"));
-    rec(2024, 3, 7, 1, a, 0);
-    exec(QStringLiteral("update accounts_dep.smena set time = 4000000000 where data = '07.03.2024'"));
+    // the day cells are integers: a day's hours past their range make the writing fail
+    rec(2024, 3, 7, 1, a, 2000000000);
+    rec(2024, 3, 7, 1, a, 2000000000);
     int steps = 0;
-    EXPECT_THROW(rebuildShiftMonth(conn, 3, 2024, [&](int) { ++steps; }), db::DbError);
-    EXPECT_EQ(steps, 1) << "the old rows were deleted, the new ones never written";
-    EXPECT_EQ(month(3, 2024), before) << "and the deletion did not stay";
-    EXPECT_EQ(conn.transactionDepth(), 0);
+    EXPECT_THROW(rebuildShiftMonth(as(As::Admin), 3, 2024, [&](int) { ++steps; }), db::DbError);
+    EXPECT_EQ(steps, 0) << "no step is told of a rebuild the server refused whole";
+    EXPECT_EQ(month(3, 2024), before) << "the old rows' deletion did not stay";
+    EXPECT_EQ(as(As::Admin).transactionDepth(), 0);
 }
 
 // Another workstation saves a record into the month (the record and its day cell in one
@@ -176,22 +157,24 @@ TEST_F(ShiftRebuildTest, AFailedRebuildLeavesTheMonthAsItWas)
 TEST_F(ShiftRebuildTest, ARecordSavedOnAnotherWorkstationDuringTheRebuildKeepsItsHours)
 {
     rec(2024, 3, 5, 1, a, 8);
-    rebuildShiftMonth(conn, 3, 2024);
+    rebuildShiftMonth(as(As::Admin), 3, 2024);
 
-    db::Connection& workstation = second();
+    db::Connection& workstation = as(As::Foreman);
     auto saving = std::make_unique<db::Transaction>(workstation);
-    const ShiftCell cell{a, 1, QDate(2024, 3, 12)};
-    lockCells(workstation, {cell});
-    workstation.execute(QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, ok)"
-                                       " select %1, i_id, id, 10, 5, 0, to_date('12.03.2024', 'DD.MM.YYYY'), 1, 6, 'no'"
-                                       " from accounts_dep.oper where id=%2").arg(a).arg(op));
-    rewriteDayCell(workstation, cell);
+    ShiftRecordEntry e;
+    e.worker = a;
+    e.operation = op;
+    e.quantity = 5;
+    e.hours = 6;
+    e.date = QDate(2024, 3, 12);
+    ASSERT_EQ(saveShiftRecord(workstation, e).outcome, SaveOutcome::Saved);
 
     std::exception_ptr failed;
     std::thread rebuild([&] {
         try {
             db::Connection c;
-            c.setConnectionString(conn.connectionString());
+            const auto [login, password] = wordLogin(As::Admin);
+            c.setConnectionString(connectionStringAs(database->name(), login, password));
             c.open();
             rebuildShiftMonth(c, 3, 2024);
         } catch (...) {

@@ -65,7 +65,7 @@ TEST_F(ShiftTimesheetWindowTest, OpensOnTheWorkDatesMonthWithAShiftOnEachTab)
     record(QDate(2024, 3, 5), 2, b, 6);
     record(QDate(2024, 3, 6), 3, b, 7, 10);
     record(QDate(2024, 3, 7), 4, b, 3);          // overtime: no tab
-    rebuildShiftMonth(conn, 3, 2024);
+    rebuildShiftMonth(as(As::Admin), 3, 2024);
 
     openTimesheet(QDate(2024, 3, 20), [&] {
         ShiftTimesheetWindow* w = sheet();
@@ -240,11 +240,10 @@ TEST_F(ShiftTimesheetWindowTest, RebuildWritesTheMonthAndShowsIt)
 TEST_F(ShiftTimesheetWindowTest, AFailedRebuildShowsTheDatabasesMessageAndKeepsTheMonthInView)
 {
     record(QDate(2024, 3, 5), 1, a, 8);
-    rebuildShiftMonth(conn, 3, 2024);
-    // hours past what a day cell holds make the writing fail after the deletion
-    exec(QStringLiteral("alter table accounts_dep.smena alter column time type bigint"));
-    record(QDate(2024, 3, 6), 1, a, 0);
-    exec(QStringLiteral("update accounts_dep.smena set time = 4000000000 where data = '06.03.2024'"));
+    rebuildShiftMonth(as(As::Admin), 3, 2024);
+    // a day's hours past what a day cell holds make the writing fail after the deletion
+    record(QDate(2024, 3, 6), 1, a, 2000000000);
+    record(QDate(2024, 3, 6), 1, a, 2000000000);
     openTimesheet(QDate(2024, 3, 20), [&] {
         sheet()->rebuildButton->click();
         EXPECT_FALSE(sheet()->progressBar->isVisible());

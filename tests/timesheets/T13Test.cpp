@@ -95,8 +95,8 @@ protected:
         plant.record(QDate(2026, 11, 17), 1, a, op, 9, 0, 10, 8);    // Я 8 and a night work of 4: "Я/Н" "8/4"
         plant.work(QDate(2026, 11, 17), a, 7777, g, 4, 180, true);
         plant.record(QDate(2026, 11, 30), 2, b, op, 1, 0, 10, 5);    // shift 2 before 22:00: Я 5
-        rebuildShiftMonth(conn, 11, 2026);
-        rebuildWorkRows(conn, 11, 2026);
+        rebuildShiftMonth(as(As::Admin), 11, 2026);
+        rebuildWorkRows(as(As::Admin), 11, 2026);
         absence(a, 19, QDate(2026, 11, 11), QDate(2026, 11, 13));    // Б, Wednesday to Friday
         absence(a, 9, QDate(2026, 11, 23), QDate(2026, 11, 29));     // ОТ, Monday to Sunday
         absence(b2, 15, QDate(2026, 10, 1), QDate(2027, 3, 31));     // ОЖ
@@ -114,7 +114,7 @@ protected:
         x.kind = kind;
         x.from = from;
         x.to = to;
-        const std::optional<QString> refused = saveAbsence(conn, x);
+        const std::optional<QString> refused = saveAbsence(as(As::Admin), x);
         ASSERT_FALSE(refused) << refused->toStdString();
     }
     T13Window* form() { return desktop->window<T13Window>(); }
@@ -167,7 +167,7 @@ QString absencesOf(const T13Line& l)
 
 TEST_F(T13Test, EveryDayHalfAndMonthAsWorkedOutByHand)
 {
-    const std::vector<T13Line> lines = readT13(conn, desktop->dm().calendar, 11, 2026);
+    const std::vector<T13Line> lines = readT13(as(As::Admin), desktop->dm().calendar, 11, 2026);
     ASSERT_EQ(lines.size(), 3u) << "the namesake away the whole month is listed too";
     const T13Line& l = lines[0];
     EXPECT_EQ(l.name, QStringLiteral("Антонов А. А."));
@@ -206,11 +206,11 @@ TEST_F(T13Test, EveryDayHalfAndMonthAsWorkedOutByHand)
 
     // an annual leave over a public holiday: the holiday is no day of it
     absence(b, 9, QDate(2026, 11, 2), QDate(2026, 11, 6));
-    const T13Line withLeave = readT13(conn, desktop->dm().calendar, 11, 2026)[1];
+    const T13Line withLeave = readT13(as(As::Admin), desktop->dm().calendar, 11, 2026)[1];
     EXPECT_TRUE(daysOf(withLeave).startsWith(QStringLiteral("1:В: 2:ОТ: 3:ОТ: 4:В: 5:ОТ: 6:ОТ: 7:В:"))) << daysOf(withLeave).toStdString();
     EXPECT_EQ(absencesOf(withLeave), QStringLiteral("ОТ 4, НН 15"));
     // a day still before today is not yet missing
-    EXPECT_EQ(readT13(conn, desktop->dm().calendar, 11, 2026, QDate(2026, 11, 18))[0].missingDays, (std::vector<int>{5, 6, 9, 18}));
+    EXPECT_EQ(readT13(as(As::Admin), desktop->dm().calendar, 11, 2026, QDate(2026, 11, 18))[0].missingDays, (std::vector<int>{5, 6, 9, 18}));
 }
 
 TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForEveryone)
@@ -301,7 +301,7 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
     EXPECT_EQ(x.print(1).footer, QStringLiteral("&R&P")) << "the page numbers";
 
     // the settings are the plant's: another workstation reads them
-    const T13Header kept = readT13Settings(conn);
+    const T13Header kept = readT13Settings(as(As::Admin));
     EXPECT_EQ(kept.organisation, QStringLiteral("ООО «Завод»"));
     EXPECT_EQ(kept.okpo, QStringLiteral("12345678"));
     EXPECT_EQ(kept.pay[size_t(T13Kind::Night)].code, QStringLiteral("2020"));
@@ -312,7 +312,7 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
 TEST_F(T13Test, ThePayColumnsStayEmptyUntilThePlantSetsItsCodes)
 {
     T13Header h;
-    const std::vector<T13Line> lines = readT13(conn, desktop->dm().calendar, 11, 2026);
+    const std::vector<T13Line> lines = readT13(as(As::Admin), desktop->dm().calendar, 11, 2026);
     EXPECT_TRUE(t13PayRows(lines[0], h).empty());
     h.pay[size_t(T13Kind::Overtime)] = {QStringLiteral("2030"), QString()};
     const std::vector<T13PayRow> rows = t13PayRows(lines[0], h);
@@ -331,7 +331,7 @@ TEST_F(T13Test, LongNamesWrapAndAWorkersRowsStayOnOnePage)
         const qint64 w = plant.worker(longName + QStringLiteral(" %1").arg(i + 10), QString(), QStringLiteral("Электросварщик ручной сварки 5 разряда"));
         plant.record(QDate(2026, 11, 2), 1, w, op, 1, 0, 10, 8);
     }
-    rebuildShiftMonth(conn, 11, 2026);
+    rebuildShiftMonth(as(As::Admin), 11, 2026);
     rec.answers = {ui::Answer::No, ui::Answer::No};
     const report::Document* doc = nullptr;
     open([&] {
@@ -410,7 +410,7 @@ TEST_F(T13Test, TheDaysWithoutHoursLeadToTheAbsencesAndWhatIsEnteredIsCoded)
     absence(a, 16, QDate(2026, 11, 9), QDate(2026, 11, 9));     // ДО
     absence(a, 24, QDate(2026, 11, 18), QDate(2026, 11, 20));   // ПР
     absence(a, 16, QDate(2026, 11, 30), QDate(2026, 11, 30));
-    const T13Line l = readT13(conn, desktop->dm().calendar, 11, 2026)[0];
+    const T13Line l = readT13(as(As::Admin), desktop->dm().calendar, 11, 2026)[0];
     EXPECT_TRUE(l.missingDays.empty());
     EXPECT_EQ(absencesOf(l), QStringLiteral("К 2, ДО 2, Б 3, ПР 3, ОТ 7"));
 }

@@ -54,7 +54,7 @@ protected:
         // Егоров 4 h x 100 = 400 by night; the group 2004
         plant.work(QDate(2024, 3, 11), b, 7778, bodies, 8, 200.5);
         plant.work(QDate(2024, 3, 12), e, 7778, bodies, 4, 100, true);
-        app::rebuildWorkRows(conn, 3, 2024);
+        app::rebuildWorkRows(as(As::Admin), 3, 2024);
         startProgram();
     }
     void TearDown() override

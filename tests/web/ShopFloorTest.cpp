@@ -101,7 +101,7 @@ TEST_F(ShopFloorBrowserTest, AForemanAddsARecordAndTheDatabaseHoldsWhatTheDeskto
     const QString web = written(conn, worker, 3, kHoliday);
     ASSERT_TRUE(web.contains(QStringLiteral("24.888 7 0 2026-11-04 3 0 3 no"))) << web.toStdString();
     const qint64 id = plant.scalar(QStringLiteral("select id from accounts_dep.smena where w_id = %1").arg(worker));
-    ASSERT_TRUE(deleteRecord(conn, id, ShiftCell{worker, 3, kHoliday}));
+    ASSERT_TRUE(deleteRecord(as(As::Admin), id));
     startProgram();
     desktop->workState() = WorkState{kHoliday, 3, desktop->dm().calendar.isDayOff(kHoliday)};
     auto* dialog = desktop->window<ShiftRecordDialog>();
@@ -210,9 +210,12 @@ TEST_F(ShopFloorBrowserTest, AWorkerSeesHisOwnMonthAndNothingOfAnothers)
     s.user = login;
     s.password = password(login);
     asWorker.open(s);
-    EXPECT_EQ(asWorker.exec(QStringLiteral("select count(*), count(*) filter (where w_id = $1) from accounts_dep.smena"), {worker}).text(0, 0), QStringLiteral("3"));
-    EXPECT_EQ(asWorker.exec(QStringLiteral("select count(*) from accounts_dep.smena where w_id = $1"), {other}).integer(0, 0), 0);
-    EXPECT_THROW(asWorker.exec(QStringLiteral("update accounts_dep.smena set kol_vo = 1 where w_id = $1"), {worker}), db::DbError);
+    // his own rows through the server's view of them, and not the table itself
+    EXPECT_EQ(asWorker.exec(QStringLiteral("select count(*), count(*) filter (where w_id = $1) from accounts_dep.own_records"), {worker}).text(0, 0), QStringLiteral("3"));
+    EXPECT_EQ(asWorker.exec(QStringLiteral("select count(*) from accounts_dep.own_records where w_id = $1"), {other}).integer(0, 0), 0);
+    EXPECT_THROW(asWorker.exec(QStringLiteral("select count(*) from accounts_dep.smena"), {}), db::DbError);
+    EXPECT_THROW(asWorker.exec(QStringLiteral("update accounts_dep.own_records set kol_vo = 1 where w_id = $1"), {worker}), db::DbError);
+    EXPECT_THROW(asWorker.exec(QStringLiteral("select * from accounts_dep.save_shift_record(0, 0, $1, $2, 1, 0, 1, 0, '2026-10-07', 1, null)"), {worker, op}), db::DbError);
     EXPECT_THROW(asWorker.exec(QStringLiteral("select * from accounts_dep.h_tabel"), {}), db::DbError);
     EXPECT_THROW(asWorker.exec(QStringLiteral("select * from accounts_dep.worker_account"), {}), db::DbError);
 }

@@ -105,6 +105,7 @@ void Connection::open(const ConnectionSettings& s)
 
 void Connection::prepareSession()
 {
+    prepared_.clear();   // a new session knows none
     PQsetClientEncoding(conn_, "UTF8");
     // Literals such as '01.3.2024' must read day first whatever the server's default is. A
     // backslash in quoted text is an ordinary character whatever the server or the database says:
@@ -123,6 +124,7 @@ void Connection::close()
         conn_ = nullptr;
     }
     txDepth_ = 0;
+    prepared_.clear();
 }
 
 namespace {
@@ -171,6 +173,28 @@ QByteArray parameterText(const QVariant& value)
     }
 }
 
+namespace {
+// The parameters' texts, and pointers to them (null for a null value).
+struct ParameterTexts {
+    explicit ParameterTexts(const QVariantList& params)
+    {
+        texts.reserve(size_t(params.size()));
+        for (const QVariant& v : params) {
+            texts.push_back(parameterText(v));
+            values.push_back(v.isValid() && !v.isNull() ? texts.back().constData() : nullptr);
+        }
+    }
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+};
+} // namespace
+
+Result Connection::execPrepared(const char* name, const char* sql, const QVariantList& params)
+{
+    const ParameterTexts p(params);
+    return run(QByteArray(sql), int(p.values.size()), nullptr, p.values.data(), name);
+}
+
 Result Connection::exec(const QString& sql, const QVariantList& params)
 {
     std::vector<QByteArray> texts;
@@ -188,6 +212,11 @@ Result Connection::exec(const QString& sql, const QVariantList& params)
 long long Connection::execute(const QString& sql, const QVariantList& params) { return exec(sql, params).affectedRows(); }
 
 Result Connection::exec(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values)
+{
+    return run(sql, nParams, types, values, nullptr);
+}
+
+Result Connection::run(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values, const char* prepared)
 {
     if (!conn_)
         throw DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
@@ -211,6 +240,15 @@ Result Connection::exec(const QByteArray& sql, int nParams, const unsigned int* 
                               + QString::fromUtf8(PQerrorMessage(conn_)).simplified() + u')',
                           QStringLiteral("08006"));
         prepareSession();
+    }
+    if (prepared) {
+        if (!prepared_.count(prepared)) {
+            throwIfFailed(conn_, PQprepare(conn_, prepared, sql.constData(), nParams, nullptr));
+            prepared_.insert(prepared);
+        }
+        PGresult* res = PQexecPrepared(conn_, prepared, nParams, values, nullptr, nullptr, 0);
+        throwIfFailed(conn_, res);
+        return Result(res);
     }
     // Without parameters the simple protocol runs the text as written, several statements included.
     PGresult* res = nParams == 0 && !types

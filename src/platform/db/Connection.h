@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <set>
+#include <string>
 
 struct pg_conn;
 struct pg_result;
@@ -60,6 +62,10 @@ public:
     Result exec(const QString& sql, const QVariantList& params);
     // The same with the values' texts and type OIDs ready (0: the server infers it).
     Result exec(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values);
+    // Runs a fixed statement by its name, prepared on this session the first time it is asked for
+    // (and again after a reconnect): the server plans it once, not at every call. `sql` must be
+    // the same text every time the name is used.
+    Result execPrepared(const char* name, const char* sql, const QVariantList& params);
     // Runs a statement whose result is not needed; returns the number of rows it touched.
     long long execute(const QString& sql);
     long long execute(const QString& sql, const QVariantList& params);
@@ -75,9 +81,11 @@ public:
 private:
     void prepareSession();   // the session settings every statement relies on, after each connect
     friend class Transaction;
+    Result run(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values, const char* prepared);
     pg_conn* conn_ = nullptr;
     QString connectionString_;
     int txDepth_ = 0;
+    std::set<std::string> prepared_;   // the statements this session has prepared
 };
 
 // All-or-nothing scope for a command that writes several statements:
