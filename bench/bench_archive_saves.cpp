@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     c.setConnectionString(QString::fromLocal8Bit(argv[1]));
     c.open();
     const db::Result w = c.exec("select id from accounts_dep.person order by id limit 1000");
-    const db::Result o = c.exec("select o.id, o.i_id from accounts_dep.oper o join accounts_dep.norm n on n.o_id = o.id where o.id < 7777 limit 1");
+    const db::Result o = c.exec("select o.id from accounts_dep.oper o join accounts_dep.norm n on n.o_id = o.id where o.id < 7777 limit 1");
     if (w.rows() == 0 || o.rows() == 0) {
         std::fprintf(stderr, "the database holds no plant (scripts/generate-plant)\n");
         return 1;
@@ -39,15 +39,13 @@ int main(int argc, char** argv)
         ShiftRecordEntry e;
         e.worker = w.integer(i % w.rows(), 0);
         e.operation = o.integer(0, 0);
-        e.item = o.integer(0, 1);
-        e.price = 10;
         e.quantity = 5;
         e.hours = 4;
         e.date = first.addDays((i / w.rows()) % 28);
         e.shift = 1 + (i / (w.rows() * 28)) % 4;
         t.start();
-        if (saveShiftRecord(c, e) != SaveOutcome::Saved) {
-            std::fprintf(stderr, "save %d was not saved\n", i);
+        if (const SaveResult r = saveShiftRecord(c, e); r.outcome != SaveOutcome::Saved) {
+            std::fprintf(stderr, "save %d was not saved: %s\n", i, qPrintable(r.message));
             return 1;
         }
         ms.push_back(t.nsecsElapsed() / 1e6);

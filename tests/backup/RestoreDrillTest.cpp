@@ -42,16 +42,18 @@ void open(db::Connection& c, const QString& connectionString)
 }
 
 // A record saved as the record dialog saves it; its id.
-qint64 saveThroughCore(db::Connection& c, ShiftRecordEntry e)
+qint64 saveThroughCore(db::Connection& c, const ShiftRecordEntry& e)
 {
-    EXPECT_EQ(saveShiftRecord(c, e), SaveOutcome::Saved);
-    return c.exec("select max(id) from accounts_dep.smena").integer(0, 0);
+    const SaveResult r = saveShiftRecord(c, e);
+    EXPECT_EQ(r.outcome, SaveOutcome::Saved) << r.message.toStdString();
+    return r.id;
 }
 
 qint64 saveWorkThroughCore(db::Connection& c, const WorkEntry& w)
 {
-    EXPECT_TRUE(saveWork(c, w));
-    return c.exec("select max(id) from accounts_dep.fatigue").integer(0, 0);
+    const WorkSaveResult r = saveWork(c, w);
+    EXPECT_TRUE(r.saved);
+    return r.id;
 }
 
 // The server's clock on a whole second, a little after every commit so far and before any to come:
@@ -132,23 +134,21 @@ TEST_F(RestoreDrillTest, RestoredToTheMomentBeforeAMistakenDeletion)
     QList<qint64> records;
     for (const qint64 worker : {ivanov, petrov})
         for (int shift = 1; shift <= 2; ++shift)
-            records << saveThroughCore(admin, {.worker = worker, .item = item, .operation = op, .price = 10, .quantity = 5 + shift,
-                                               .hours = 4, .date = day, .shift = shift});
-    const qint64 work = saveWorkThroughCore(admin, {.worker = ivanov, .group = group, .hours = 3, .date = day, .price = QStringLiteral("12.5")});
+            records << saveThroughCore(admin, {.worker = worker, .operation = op, .quantity = 5 + shift, .hours = 4, .date = day, .shift = shift});
+    const qint64 work = saveWorkThroughCore(admin, {.worker = ivanov, .group = group, .hours = 3, .date = day});
     // a change, so the trail holds more than insertions
-    ShiftRecordEntry changed{.id = records[0], .worker = ivanov, .item = item, .operation = op, .price = 10, .quantity = 9, .hours = 5,
-                             .date = day, .shift = 1};
-    const ShiftCell left{ivanov, 1, day};
-    ASSERT_EQ(saveShiftRecord(admin, changed, &left), SaveOutcome::Saved);
+    ASSERT_EQ(saveShiftRecord(admin, {.id = records[0], .priceOf = records[0], .worker = ivanov, .operation = op, .quantity = 9, .hours = 5,
+                                      .date = day, .shift = 1}).outcome,
+              SaveOutcome::Saved);
 
     const QStringList before = everyRow(conn);
     const QString moment = momentAfterTheLastCommit(conn);
 
     // the wrong worker's records and work deleted by mistake, and the day goes on
-    ASSERT_TRUE(deleteRecord(admin, records[2], {petrov, 1, day}));
-    ASSERT_TRUE(deleteRecord(admin, records[3], {petrov, 2, day}));
+    ASSERT_TRUE(deleteRecord(admin, records[2]));
+    ASSERT_TRUE(deleteRecord(admin, records[3]));
     ASSERT_TRUE(deleteWork(admin, work));
-    saveThroughCore(admin, {.worker = ivanov, .item = item, .operation = op, .price = 10, .quantity = 1, .hours = 1, .date = day, .shift = 3});
+    saveThroughCore(admin, {.worker = ivanov, .operation = op, .quantity = 1, .hours = 1, .date = day, .shift = 3});
     ASSERT_NE(everyRow(conn), before);
     backups({QStringLiteral("flush")});
 
@@ -202,13 +202,13 @@ TEST_F(RunRestoreTest, RunRestoreBringsBackWhatWasDeleted)
 
     db::Connection c;
     open(c, admin());
-    const db::Result demo = c.exec("select w_id, i_id, o_id from accounts_dep.smena order by id limit 1");
-    const qint64 worker = demo.integer(0, 0), item = demo.integer(0, 1), op = demo.integer(0, 2);
+    const db::Result demo = c.exec("select w_id, o_id from accounts_dep.smena order by id limit 1");
+    const qint64 worker = demo.integer(0, 0), op = demo.integer(0, 1);
     const QDate day = QDate::currentDate();
-    const qint64 kept = saveThroughCore(c, {.worker = worker, .item = item, .operation = op, .price = 7, .quantity = 3, .hours = 2, .date = day, .shift = 4});
+    const qint64 kept = saveThroughCore(c, {.worker = worker, .operation = op, .quantity = 3, .hours = 2, .date = day, .shift = 4});
     const QStringList before = everyRow(c);
     const QString moment = momentAfterTheLastCommit(c);
-    ASSERT_TRUE(deleteRecord(c, kept, {worker, 4, day}));
+    ASSERT_TRUE(deleteRecord(c, kept));
     c.close();
 
     // the moment as a person types it, in the machine's local time
@@ -231,7 +231,7 @@ TEST_F(RunRestoreTest, RunRestoreBringsBackWhatWasDeleted)
     EXPECT_GE(back.exec("select count(*) from accounts_dep.backup").integer(0, 0), 1) << "the backups are recorded for the program";
 
     // work goes on after the restore; "latest" brings back everything archived, the last save too
-    const qint64 later = saveThroughCore(back, {.worker = worker, .item = item, .operation = op, .price = 7, .quantity = 4, .hours = 1, .date = day.addYears(1), .shift = 4});
+    const qint64 later = saveThroughCore(back, {.worker = worker, .operation = op, .quantity = 4, .hours = 1, .date = day.addYears(1), .shift = 4});
     const QStringList beforeLatest = everyRow(back);
     back.close();
     const QString latest = runCommand({QStringLiteral("restore"), QStringLiteral("latest")});
