@@ -112,8 +112,8 @@ end
 $$;
 
 -- Undoes the change `change` of the trail: the values before it written back. Answers 'done';
--- 'later' when a later change of the row would be overwritten (the message names it; undo that one
--- first), 'gone' when the row changed is no longer there, 'exists' when a deleted row was brought
+-- 'later' when a later change of the row would be overwritten (the message names when and who;
+-- accounts_dep.undo_blocked_by names the change; undo that one first), 'gone' when the row changed is no longer there, 'exists' when a deleted row was brought
 -- back already, 'duplicate' when the values would make a second record of the same kind, each
 -- with its message and nothing written. A closed month, a worker or operation gone, a change the
 -- trail keeps of another table throw with the message. The administrator's.
@@ -154,10 +154,9 @@ begin
     select * into l from accounts_dep.trail x where x.id = accounts_dep.undo_blocked_by(change);
     if found then
         return query select 'later'::text,
-            format('Вернуть нельзя: позже %s %s (%s). Сначала верните то изменение.',
+            format('Вернуть нельзя: позже, %s, %s %s. Сначала верните то изменение.',
                    to_char(l.at, 'DD.MM.YYYY HH24:MI:SS'), l.login,
-                   case l.action when 'D' then 'удалено' when 'I' then 'добавлено'
-                                 else 'изменено: ' || (select string_agg(k, ', ' order by k) from jsonb_object_keys(l.after) k) end);
+                   case l.action when 'D' then 'удалил(а) её' when 'I' then 'добавил(а) её' else 'изменил(а) то же' end);
         return;
     end if;
 

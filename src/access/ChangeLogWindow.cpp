@@ -144,7 +144,7 @@ void ChangeLogWindow::undoChosen()
     if (r < 0 || r >= model_.rowCount() || !undoable(model_.change(r))) return;
     const TrailRow change = model_.change(r);
     if (ui::Dialogs::show(undoQuestion(change), QStringLiteral("Вернуть"), ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes) return;
-    const UndoResult result = undoChange(desktop.dm().connection, change.id);
+    const UndoResult result = undoChange(desktop.dm().connection, change);
     if (result.outcome != UndoOutcome::Done) ui::Dialogs::show(result.message, QStringLiteral("Вернуть"), ui::Icon::Stop);
     showChanges();   // the undo is in the trail too
     changesView->setCurrentIndex(model_.index(std::min(r, model_.rowCount() - 1), 0));

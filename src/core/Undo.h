@@ -27,8 +27,9 @@ struct UndoResult {
 // A change "Вернуть" can undo: of a shift record or an hourly work.
 bool undoable(const TrailRow& change);
 
-// Undoes the change of the trail with this id, in one call and one transaction on the server.
-UndoResult undoChange(db::Connection& c, qint64 change);
+// Undoes the change, in one call and one transaction on the server. A refusal for a later change
+// names it with what it changed ("кол-во: 5 → 9").
+UndoResult undoChange(db::Connection& c, const TrailRow& change);
 
 // The question before it: "Вернуть значения до этого изменения?" and what it will do.
 QString undoQuestion(const TrailRow& change);

@@ -77,7 +77,7 @@ void RecordHistoryWindow::undoChosen()
     const TrailRow* c = chosen();
     if (!c || !undoable(*c)) return;
     if (ui::Dialogs::show(undoQuestion(*c), QStringLiteral("Вернуть"), ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes) return;
-    const UndoResult r = undoChange(desktop.dm().connection, c->id);
+    const UndoResult r = undoChange(desktop.dm().connection, *c);
     if (r.outcome != UndoOutcome::Done) ui::Dialogs::show(r.message, QStringLiteral("Вернуть"), ui::Icon::Stop);
     fill(table_, id_, what_);
 }

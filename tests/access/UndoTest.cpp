@@ -38,11 +38,10 @@ protected:
         return {.id = id, .priceOf = id, .worker = w, .operation = op, .quantity = quantity, .hours = hours, .date = day, .shift = 1};
     }
     // the newest change of the row in the trail
-    qint64 lastChange(const char* table, qint64 row)
+    TrailRow lastChange(const char* table, qint64 row)
     {
-        return scalarInt(QStringLiteral("select max(id) from accounts_dep.trail where table_name = 'accounts_dep.%1' and row_key = '%2'")
-                             .arg(QLatin1String(table))
-                             .arg(row));
+        const std::vector<TrailRow> rows = recordHistory(conn, QStringLiteral("accounts_dep.") + QLatin1String(table), row);
+        return rows.empty() ? TrailRow{} : rows.back();
     }
     QString record(qint64 id) { return scalarText(QStringLiteral("select s::text from accounts_dep.smena s where id = %1").arg(id)); }
     // the worker's shift-1 hours on the day, as the timesheet holds them
@@ -67,7 +66,7 @@ TEST_F(UndoTest, AChangeAnInsertionAndADeletionAreUndoneThroughTheSaves)
     EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || time || '/' || cena from accounts_dep.smena where id = %1").arg(id)), QStringLiteral("5/4/10"));
     EXPECT_EQ(dayCell(), QStringLiteral("4"));
     // the undo is in the trail, saying what it undid
-    EXPECT_TRUE(scalarText(QStringLiteral("select note from accounts_dep.trail where id = %1").arg(lastChange("smena", id)))
+    EXPECT_TRUE(scalarText(QStringLiteral("select note from accounts_dep.trail where id = %1").arg(lastChange("smena", id).id))
                     .startsWith(QStringLiteral("возврат изменения от ")));
 
     // its deletion: the record back with its id and every value, its day cell, an insertion in the trail
@@ -77,10 +76,12 @@ TEST_F(UndoTest, AChangeAnInsertionAndADeletionAreUndoneThroughTheSaves)
     EXPECT_EQ(undoChange(admin(), lastChange("smena", id)).outcome, UndoOutcome::Done);
     EXPECT_EQ(record(id), beforeDeletion);
     EXPECT_EQ(dayCell(), QStringLiteral("4"));
-    EXPECT_EQ(scalarText(QStringLiteral("select action from accounts_dep.trail where id = %1").arg(lastChange("smena", id))), QStringLiteral("I"));
+    EXPECT_EQ(lastChange("smena", id).action, 'I');
     // ... once: the deletion undone again finds it there
-    const qint64 deletion = scalarInt(QStringLiteral("select max(id) from accounts_dep.trail where row_key = '%1' and action = 'D'").arg(id));
-    const UndoResult again = undoChange(admin(), deletion);
+    const std::vector<TrailRow> history = recordHistory(conn, QStringLiteral("accounts_dep.smena"), id);
+    const auto deletion = std::find_if(history.rbegin(), history.rend(), [](const TrailRow& t) { return t.action == 'D'; });
+    ASSERT_NE(deletion, history.rend());
+    const UndoResult again = undoChange(admin(), *deletion);
     EXPECT_NE(again.outcome, UndoOutcome::Done);
     EXPECT_EQ(record(id), beforeDeletion);
 
@@ -108,10 +109,10 @@ TEST_F(UndoTest, ALaterChangeAClosedMonthAndOtherRolesAreRefusedWithNothingWritt
 {
     const qint64 id = save(entry(5, 4));
     save(entry(7, 4, id));
-    const qint64 quantityChange = lastChange("smena", id);
+    const TrailRow quantityChange = lastChange("smena", id);
     // a later change of the hours overwrites nothing of the quantity's
     save(entry(7, 6, id));
-    const qint64 hoursChange = lastChange("smena", id);
+    const TrailRow hoursChange = lastChange("smena", id);
     EXPECT_EQ(undoChange(admin(), quantityChange).outcome, UndoOutcome::Done);
     EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || time from accounts_dep.smena where id = %1").arg(id)), QStringLiteral("5/6"));
 
@@ -120,9 +121,9 @@ TEST_F(UndoTest, ALaterChangeAClosedMonthAndOtherRolesAreRefusedWithNothingWritt
     const qint64 rows = trailRows();
     const UndoResult refused = undoChange(admin(), quantityChange);
     EXPECT_EQ(refused.outcome, UndoOutcome::Later);
-    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("Вернуть нельзя: позже "))) << refused.message.toStdString();
-    EXPECT_TRUE(refused.message.contains(QStringLiteral("orbis_word_admin1"))) << refused.message.toStdString();
-    EXPECT_TRUE(refused.message.contains(QStringLiteral("kol_vo"))) << refused.message.toStdString();
+    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("Вернуть нельзя: позже, "))) << refused.message.toStdString();
+    EXPECT_TRUE(refused.message.contains(QStringLiteral(", orbis_word_admin1 изменил(а) то же."))) << refused.message.toStdString();
+    EXPECT_TRUE(refused.message.endsWith(QStringLiteral("\nкол-во: 7 → 5"))) << refused.message.toStdString();   // the quantity's own undo
     EXPECT_EQ(trailRows(), rows);
     // the hours' change still comes undone: nothing later touched the hours
     EXPECT_EQ(undoChange(admin(), hoursChange).outcome, UndoOutcome::Done);
@@ -172,7 +173,7 @@ TEST_F(UndoTest, TheWindowsOfferItToTheAdministratorAlone)
     rec.answers.push_back(ui::Answer::Yes);
     QTest::mouseClick(history->undoButton, Qt::LeftButton);
     ASSERT_EQ(rec.shown.size(), 3u);
-    EXPECT_TRUE(rec.shown[2].text.startsWith(QStringLiteral("Вернуть нельзя: позже "))) << rec.texts().toStdString();
+    EXPECT_TRUE(rec.shown[2].text.startsWith(QStringLiteral("Вернуть нельзя: позже, "))) << rec.texts().toStdString();
     EXPECT_EQ(scalarInt(QStringLiteral("select kol_vo from accounts_dep.smena where id = %1").arg(id)), 5);
 
     // "Журнал изменений": the record deleted by mistake, brought back from the log
