@@ -16,6 +16,7 @@ PACKAGES=(
   unixodbc libqt6sql6-odbc libqt6sql6-sqlite libsqliteodbc odbc-mdbtools
   libqt6svg6 qt6-translations-l10n dpkg-dev
   qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver chromium-l10n openssl
+  pgbackrest jq
 )
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
@@ -65,6 +66,23 @@ free_port() {
 
 # The cluster's superuser: the postgres system user when we are root, else ourselves.
 pg_superuser() { if [ "$(id -u)" -eq 0 ]; then echo postgres; else id -un; fi; }
+
+# The embedded database of ./run: its folder (the cluster in pgdata/, pgBackRest's settings beside
+# it), its port, and the backup repository. ORBIS_EMBEDDED_DIR and ORBIS_EMBEDDED_PORT put a
+# throw-away one elsewhere (the tests, a trial); ORBIS_BACKUP_DIR puts the repository on another disk.
+embedded_locations() {
+  if [ -n "${ORBIS_EMBEDDED_DIR:-}" ]; then
+    EMBEDDED_HOME=$ORBIS_EMBEDDED_DIR
+  elif [ "$(id -u)" -eq 0 ]; then
+    EMBEDDED_HOME=/var/lib/orbis-tabel          # root's home is closed to the postgres user
+  else
+    EMBEDDED_HOME=${XDG_DATA_HOME:-$HOME/.local/share}/orbis-tabel
+  fi
+  EMBEDDED_DATA=$EMBEDDED_HOME/pgdata
+  EMBEDDED_PORT=${ORBIS_EMBEDDED_PORT:-5432}
+  EMBEDDED_BACKUP_DIR=${ORBIS_BACKUP_DIR:-$EMBEDDED_HOME/backup}
+  EMBEDDED_BACKUP_CONF=$EMBEDDED_HOME/pgbackrest.conf
+}
 
 # init_cluster DATADIR [initdb auth options]: a new cluster with UTF-8 and Russian ICU collation.
 init_cluster() {

@@ -1,8 +1,11 @@
 #include "access/ChangeLogWindow.h"
 
+#include "core/Access.h"
 #include "core/DataModule.h"
+#include "core/Undo.h"
 #include "desktop/Desktop.h"
 #include "excel/Excel.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
@@ -87,6 +90,8 @@ ChangeLogWindow::ChangeLogWindow(Desktop& d, QWidget* parent) : ui::Window(paren
     for (const QString& t : trailTables()) tableBox->addItem(trailTableCaption(t), t);
     ui::on(showButton, &QPushButton::clicked, this, [this] { showChanges(); });
     ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(undoButton, &QPushButton::clicked, this, [this] { undoChosen(); });
+    ui::on(changesView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { choiceMoved(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
 }
 
@@ -122,6 +127,27 @@ void ChangeLogWindow::showChanges()
     ui::Hourglass wait;
     model_.reset(&desktop.dm().connection, filter());
     countLabel->setText(QStringLiteral("Изменений: %1").arg(model_.total()));
+    // undoing is the administrator's (and the server's rule): the planner does not see the button
+    undoButton->setVisible(desktop.session().role == Role::Administrator);
+    choiceMoved();
+}
+
+void ChangeLogWindow::choiceMoved()
+{
+    const int r = changesView->currentIndex().row();
+    undoButton->setEnabled(r >= 0 && r < model_.rowCount() && undoable(model_.change(r)));
+}
+
+void ChangeLogWindow::undoChosen()
+{
+    const int r = changesView->currentIndex().row();
+    if (r < 0 || r >= model_.rowCount() || !undoable(model_.change(r))) return;
+    const TrailRow change = model_.change(r);
+    if (ui::Dialogs::show(undoQuestion(change), QStringLiteral("Вернуть"), ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes) return;
+    const UndoResult result = undoChange(desktop.dm().connection, change);
+    if (result.outcome != UndoOutcome::Done) ui::Dialogs::show(result.message, QStringLiteral("Вернуть"), ui::Icon::Stop);
+    showChanges();   // the undo is in the trail too
+    changesView->setCurrentIndex(model_.index(std::min(r, model_.rowCount() - 1), 0));
 }
 
 void ChangeLogWindow::exportToExcel()

@@ -2,7 +2,7 @@
 // ChangeLogWindow: "Сервис → Журнал изменений", the administrator's and the planner's. The trail of
 // changes of a period — everyone's or one person's, every table or one — with what each change did,
 // before and after; read page by page as the list is scrolled, so a month of a plant opens at once;
-// "Excel" writes the whole of it.
+// "Excel" writes the whole of it; the administrator's "Вернуть" undoes the change chosen.
 #include "core/Trail.h"
 #include "ui_ChangeLogWindow.h"
 
@@ -29,6 +29,7 @@ public:
     qint64 total() const { return total_; }
     // The text of a cell, as the list shows it and the workbook writes it.
     QString text(int row, int column) const;
+    const TrailRow& change(int row) const { return rows_[size_t(row)]; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : ColumnCount; }
@@ -57,11 +58,13 @@ public:
 
     void showChanges();           // "Показать"
     void exportToExcel();         // "Excel"
+    void undoChosen();            // "Вернуть": the current row's change undone after the question
 
     TrailModel& model() { return model_; }
     TrailFilter filter() const;
 
 private:
+    void choiceMoved();
     Desktop& desktop;
     TrailModel model_;
 };

@@ -8,6 +8,8 @@
 #include "core/DataModule.h"
 #include "access/ChangeLogWindow.h"
 #include "access/MonthClosingWindow.h"
+#include "access/BackupsWindow.h"
+#include "core/Backups.h"
 #include "access/UsersWindow.h"
 #include "desktop/RecordHistoryWindow.h"
 #include "core/SchemaVersion.h"
@@ -124,6 +126,7 @@ WorkWindow::WorkWindow(Desktop& d, QWidget* parent) : ui::Window(parent), shown(
     ui::on(usersAction, &QAction::triggered, this, [this] { openUsers(); });
     ui::on(changeLogAction, &QAction::triggered, this, [this] { openChangeLog(); });
     ui::on(monthClosingAction, &QAction::triggered, this, [this] { openMonthClosing(); });
+    ui::on(backupsAction, &QAction::triggered, this, [this] { openBackups(); });
     ui::on(historyAction, &QAction::triggered, this, [this] { showRecordHistory(); });
     ui::on(hourlyWorksButton, &QPushButton::clicked, this, [this] { openHourlyWorks(); });
     ui::on(pieceworkTimesheetAction, &QAction::triggered, this, [this] { openPieceworkTimesheet(); });
@@ -357,6 +360,7 @@ void WorkWindow::versionTick()
     try {
         runVersionGate();
         dm->calendar.forget();   // an edit of the calendar on another workstation is read at the next question
+        showBackupStatus();
     } catch (const db::DbError&) {
     }
 }
@@ -419,7 +423,7 @@ void WorkWindow::loginAs(Role role)
     const bool admin = role == Role::Administrator;
     timesheetMenu->menuAction()->setEnabled(admin);
     serviceMenu->menuAction()->setEnabled(admin || role == Role::Analyst);
-    for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction}) a->setEnabled(admin);
+    for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction, backupsAction}) a->setEnabled(admin);
     changeLogAction->setEnabled(admin || role == Role::Analyst);
     // the legacy import rewrites the whole pay history: the administrator's, whatever the environment says
     importAction->setVisible(admin && maintenance::importMenuShown());
@@ -429,6 +433,23 @@ void WorkWindow::loginAs(Role role)
                              ? QStringLiteral("Пользователь: %1 (%2)").arg(s.login, roleCaption(role))
                              : QStringLiteral("Роли не проверяются сервером базы данных: вход %1, роль «%2» выбрана словом входа.")
                                    .arg(s.login, roleCaption(role)));
+    backupLabel->setVisible(admin);
+    showBackupStatus();
+}
+
+// The last good backup and the log archive, as the server knows them: red when the backup is older
+// than a day or the archive fails, so the administrator hears of it before the day it is needed.
+void WorkWindow::showBackupStatus()
+{
+    if (!backupLabel->isVisibleTo(this)) return;
+    BackupNote note;
+    try {
+        note = backupNote(readBackupStatus(dm->connection));
+    } catch (const db::DbError&) {
+        note = {QStringLiteral("Резервная копия: не удалось узнать у сервера"), true};
+    }
+    backupLabel->setText(note.text);
+    backupLabel->setStyleSheet(note.alarm ? QStringLiteral("color: #c00000; font-weight: bold") : QString());
 }
 
 void WorkWindow::showRecordHistory()
@@ -446,6 +467,7 @@ void WorkWindow::openUsers() { desktop.window<UsersWindow>()->open(); }
 void WorkWindow::openChangeLog() { desktop.window<ChangeLogWindow>()->openFor(datePicker->date()); }
 
 void WorkWindow::openMonthClosing() { desktop.window<MonthClosingWindow>()->openFor(datePicker->date()); }
+void WorkWindow::openBackups() { desktop.window<BackupsWindow>()->open(); }
 void WorkWindow::openHourlyWorks() { desktop.window<HourlyWorksJournal>()->openFor(datePicker->date()); }
 void WorkWindow::openPieceworkTimesheet() { desktop.window<EarningsTimesheetWindow>()->open(EarningsKind::PieceWork); }
 void WorkWindow::openAuxiliaryByWorker() { desktop.window<EarningsTimesheetWindow>()->open(EarningsKind::Auxiliary); }

@@ -68,6 +68,8 @@ public:
     void openUsers();                     // "Сервис → Пользователи" (administrator)
     void openChangeLog();                 // "Сервис → Журнал изменений" (administrator, analyst)
     void openMonthClosing();              // "Сервис → Закрытие месяца" (administrator)
+    void openBackups();                   // "Сервис → Резервные копии" (administrator, read-only)
+    void showBackupStatus();              // the administrator's "Резервная копия: …" in the status line
     void importLegacy();                  // "Импорт": the legacy import (maintenance, hidden item)
     void openHourlyWorks();               // "Ср.сд./хоз. работы": the journal of hourly-paid works
     void versionTick();                   // the 30-second timer

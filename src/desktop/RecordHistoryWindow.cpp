@@ -1,8 +1,10 @@
 #include "desktop/RecordHistoryWindow.h"
 
+#include "core/Access.h"
 #include "core/DataModule.h"
-#include "core/Trail.h"
+#include "core/Undo.h"
 #include "desktop/Desktop.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 
@@ -27,12 +29,18 @@ RecordHistoryWindow::RecordHistoryWindow(Desktop& d, QWidget* parent) : ui::Wind
     // the rows as high as their wrapped changes at the width the changes are given
     ui::on(historyTable->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { historyTable->resizeRowsToContents(); });
     ui::on(closeButton, &QPushButton::clicked, this, [this] { accept(); });
+    ui::on(undoButton, &QPushButton::clicked, this, [this] { undoChosen(); });
+    ui::on(historyTable, &QTableWidget::currentCellChanged, this, [this] { choiceMoved(); });
 }
 
 void RecordHistoryWindow::fill(const QString& table, qint64 id, const QString& what)
 {
+    table_ = table;
+    id_ = id;
+    what_ = what;
     recordLabel->setText(what);
-    const std::vector<TrailRow> rows = recordHistory(desktop.dm().connection, table, id);
+    rows_ = recordHistory(desktop.dm().connection, table, id);
+    const std::vector<TrailRow>& rows = rows_;
     historyTable->setRowCount(int(rows.size()));
     const QLocale locale;
     for (int r = 0; r < int(rows.size()); ++r) {
@@ -46,6 +54,32 @@ void RecordHistoryWindow::fill(const QString& table, qint64 id, const QString& w
         historyTable->setItem(0, 5, new QTableWidgetItem(QStringLiteral("Изменений этой записи не записано.")));
     }
     historyTable->resizeRowsToContents();
+    // undoing is the administrator's (and the server's rule): the others do not see the button
+    undoButton->setVisible(desktop.session().role == Role::Administrator);
+    if (!rows.empty()) historyTable->setCurrentCell(int(rows.size()) - 1, 0);
+    choiceMoved();
+}
+
+const TrailRow* RecordHistoryWindow::chosen() const
+{
+    const int r = historyTable->currentRow();
+    return r >= 0 && r < int(rows_.size()) ? &rows_[size_t(r)] : nullptr;
+}
+
+void RecordHistoryWindow::choiceMoved()
+{
+    const TrailRow* c = chosen();
+    undoButton->setEnabled(c && undoable(*c));
+}
+
+void RecordHistoryWindow::undoChosen()
+{
+    const TrailRow* c = chosen();
+    if (!c || !undoable(*c)) return;
+    if (ui::Dialogs::show(undoQuestion(*c), QStringLiteral("Вернуть"), ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes) return;
+    const UndoResult r = undoChange(desktop.dm().connection, *c);
+    if (r.outcome != UndoOutcome::Done) ui::Dialogs::show(r.message, QStringLiteral("Вернуть"), ui::Icon::Stop);
+    fill(table_, id_, what_);
 }
 
 void RecordHistoryWindow::openFor(const QString& table, qint64 id, const QString& what)

@@ -1,10 +1,14 @@
 #pragma once
 // RecordHistoryWindow: "История записи" — a record's trail of changes: who entered it, who changed
 // what from what to what, who accepted it or withdrew the acceptance, and when. Opened from the
-// work window's records and from the journal of hourly works, for every role.
+// work window's records and from the journal of hourly works, for every role; the administrator's
+// "Вернуть" undoes the change chosen (core/Undo.h).
+#include "core/Trail.h"
 #include "ui_RecordHistoryWindow.h"
 
 #include "platform/ui/Window.h"
+
+#include <vector>
 
 namespace app {
 
@@ -20,13 +24,21 @@ public:
     void openFor(const QString& table, qint64 id, const QString& what);
     // The same, filled but not shown.
     void fill(const QString& table, qint64 id, const QString& what);
+    // "Вернуть": the chosen change undone after the question, the history read again.
+    void undoChosen();
+    // The change of the current row; none on the note "Изменений … не записано".
+    const TrailRow* chosen() const;
 
 protected:
     // the rows as high as their wrapped changes, once the columns have their widths on screen
     void showEvent(QShowEvent* e) override;
 
 private:
+    void choiceMoved();
     Desktop& desktop;
+    std::vector<TrailRow> rows_;
+    QString table_, what_;
+    qint64 id_ = 0;
 };
 
 } // namespace app

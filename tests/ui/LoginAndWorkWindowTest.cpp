@@ -91,7 +91,7 @@ TEST_F(WorkWindowTest, WindowsAreCreatedOnceInTheStartUpOrder)
         "PrintedTimesheet", "WorkersReport", "ProductsReport", "WorkersDetailedReport", "NormRowsWindow", "HourlyWorkDialog",
         "HourlyWorksJournal", "GroupsList", "EarningsTimesheetWindow", "GroupCard", "GroupTimesheetWindow", "TimesheetCheckWindow",
         "ProductionCalendarWindow", "T13Window", "PaySheetWindow", "RecordHistoryWindow", "UsersWindow", "AccountDialog",
-        "ChangeLogWindow", "MonthClosingWindow", "AbsencesWindow", "AbsenceCard", "ShiftClockWindow"};
+        "ChangeLogWindow", "MonthClosingWindow", "BackupsWindow", "AbsencesWindow", "AbsenceCard", "ShiftClockWindow"};
     QStringList made;
     for (const QString& name : desktop->creationOrder()) made << name.section(QStringLiteral("::"), -1);
     EXPECT_EQ(made, order);
