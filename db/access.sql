@@ -100,12 +100,12 @@ declare
     tbl text := tg_table_schema || '.' || tg_table_name;
 begin
     if tg_op = 'INSERT' then
-        insert into accounts_dep.trail (table_name, row_key, action, after, note)
-        select tbl, accounts_dep.trail_key(j, tg_argv), 'I', j, nullif(current_setting('orbis.trail_note', true), '')
+        insert into accounts_dep.trail (table_name, row_key, action, after)
+        select tbl, case when tg_nargs = 1 then j ->> tg_argv[0] else accounts_dep.trail_key(j, tg_argv) end, 'I', j
           from (select to_jsonb(r) j from new_rows r) s;
     else
-        insert into accounts_dep.trail (table_name, row_key, action, before, note)
-        select tbl, accounts_dep.trail_key(j, tg_argv), 'D', j, nullif(current_setting('orbis.trail_note', true), '')
+        insert into accounts_dep.trail (table_name, row_key, action, before)
+        select tbl, case when tg_nargs = 1 then j ->> tg_argv[0] else accounts_dep.trail_key(j, tg_argv) end, 'D', j
           from (select to_jsonb(r) j from old_rows r) s;
     end if;
     return null;
@@ -129,9 +129,8 @@ begin
         return null;   -- written as it was
     end if;
     select jsonb_object_agg(e.key, e.value) into a from jsonb_each(n) e where o -> e.key is distinct from e.value;
-    insert into accounts_dep.trail (table_name, row_key, action, before, after, note)
-    values (tg_table_schema || '.' || tg_table_name, accounts_dep.trail_key(o, tg_argv), 'U', b, a,
-            nullif(current_setting('orbis.trail_note', true), ''));
+    insert into accounts_dep.trail (table_name, row_key, action, before, after)
+    values (tg_table_schema || '.' || tg_table_name, case when tg_nargs = 1 then o ->> tg_argv[0] else accounts_dep.trail_key(o, tg_argv) end, 'U', b, a);
     return null;
 end
 $$;
@@ -661,11 +660,16 @@ create or replace function accounts_dep.hold_worker(w integer)
 returns boolean
 language plpgsql
 as $$
+declare
+    by_id boolean;
 begin
+    perform 1 from cmn_contractor.person p where p.id = w for key share;
+    by_id := found;
+    -- the number in the code through its index (saves.sql), the same expression
     perform 1 from cmn_contractor.person p
-     where p.id = w or (p.s_code ~ '^[0-9]{1,9}$' and p.s_code::integer = w)
+     where (case when p.s_code ~ '^[0-9]{1,9}$' then p.s_code::integer end) = w and p.id <> w
        for key share;
-    return found;
+    return by_id or found;
 end
 $$;
 

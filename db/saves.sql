@@ -47,6 +47,14 @@ begin
     holidays := array(select make_date(y, 1, n) from generate_series(1, case when y >= 2013 then 8 else 5 end) n where n <> 7)
                 || array[make_date(y, 1, 7), make_date(y, 2, 23), make_date(y, 3, 8), make_date(y, 5, 1), make_date(y, 5, 9),
                          make_date(y, 6, 12), make_date(y, 11, 4)];
+    if extract(isodow from d) >= 6 or d = any (holidays) then
+        return true;
+    end if;
+    -- a weekday is off only when a holiday of the week before it fell on a Saturday or a Sunday
+    if not exists (select from unnest(holidays) x where x between d - 7 and d - 1 and extract(month from x) <> 1
+                                                    and extract(isodow from x) >= 6) then
+        return false;
+    end if;
     holidays := array(select x from unnest(holidays) x order by x);
     off := holidays;
     foreach h in array holidays loop
@@ -59,7 +67,7 @@ begin
             off := off || next;
         end if;
     end loop;
-    return d = any (off) or extract(isodow from d) >= 6;
+    return d = any (off);
 end
 $$;
 
@@ -279,16 +287,24 @@ exception when numeric_value_out_of_range then
 end
 $$;
 
+-- The number in a person's code, the other way a save names its worker (accounts_dep.hold_worker)
+create index if not exists person_code_number on cmn_contractor.person
+    ((case when s_code ~ '^[0-9]{1,9}$' then s_code::integer end));
+
 -- ---------------------------------------------------------------------------------------------
 -- Shift records
 -- ---------------------------------------------------------------------------------------------
 
--- A note for the trail rows the current statement writes (a day marked off by hand): the trail's
--- triggers read it; empty clears it.
-create or replace function accounts_dep.note_for_trail(note text)
+-- The server's note on the trail rows a save has just written of one row (those after `mark`): a
+-- day marked off by hand. Written by the owner's functions alone, after their writes.
+drop function if exists accounts_dep.note_for_trail(text);
+create or replace function accounts_dep.note_in_trail(mark bigint, tbl text, key text, note text)
 returns void
 language sql
-as $$ select set_config('orbis.trail_note', coalesce(note, ''), true); $$;
+as $$
+    update accounts_dep.trail t set note = concat_ws('; ', t.note, $4)
+     where t.id > $1 and t.table_name = $2 and t.row_key = $3
+$$;
 
 -- Whether the person logged in (not the owner these functions run as) is in the group.
 create or replace function accounts_dep.person_is(grp text)
@@ -300,14 +316,15 @@ as $$ select pg_has_role(session_user, grp, 'MEMBER') $$;
 -- Adds (record_id 0), changes (record_id > 0, the administrator's) or copies (a new record whose
 -- price_of names the record copied) one piece-work record as the record dialog and the shop-floor
 -- page save it. What is typed: the worker, the operation, the quantity, the rejects, the hours, the
--- colour (0 when none), the date and the shift (1-3, 4 overtime), and the work window's "Выходной"
+-- colour (null when none was typed: 0, but a paint operation asks for one), the date and the shift
+-- (1-3, 4 overtime), and the work window's "Выходной"
 -- as it stood (null where there is none: the calendar's day off). The server takes the operation's
 -- item, prices the record (a change or a copy keeps the price of the record named by price_of while
 -- its operation stays, as the dialog keeps it; otherwise piece_price), refuses a duplicate and a
 -- closed month, writes the record (a new one not accepted, without a bonus or links; a change keeps
 -- its acceptance), the day cell it joins and the one it left. Answers the outcome ('saved',
--- 'duplicate', 'gone' for a change of a record deleted meanwhile), its message, the price stored
--- and the record's id.
+-- 'duplicate', 'gone' for a change of a record deleted meanwhile, 'missing' for a paint operation
+-- without a colour), its message, the price stored and the record's id.
 create or replace function accounts_dep.save_shift_record(
     record_id integer, price_of integer, worker integer, operation integer, quantity integer, rejects integer,
     hours integer, colour integer, day date, shift integer, day_off boolean)
@@ -327,6 +344,8 @@ declare
     kept_price double precision;
     kept_operation integer;
     saved integer;
+    note text;
+    mark bigint;
 begin
     if worker is null or operation is null or quantity is null or rejects is null or hours is null or day is null then
         raise exception using errcode = '22023', message = 'Все поля должны быть заполнены!';
@@ -337,7 +356,6 @@ begin
     if quantity < 0 or rejects < 0 or hours < 0 then
         raise exception using errcode = '22023', message = 'Количество, брак и время — целые неотрицательные числа.';
     end if;
-    colour := coalesce(colour, 0);
     record_id := coalesce(record_id, 0);
     if record_id > 0 and not accounts_dep.person_is('orbis_admin') then
         raise exception using errcode = '42501', message = 'Изменять записи смен может только администратор.';
@@ -359,6 +377,17 @@ begin
     if not found then
         raise exception using errcode = 'P0002', message = 'Этой операции уже нет: её удалили на другом рабочем месте. Выберите операцию заново.';
     end if;
+    -- no colour typed: a paint operation (its text names "КРАСКА") asks for one, any other takes 0
+    if colour is null then
+        if exists (select from accounts_dep.oper o join accounts_dep.izdel i on i.id = o.i_id join accounts_dep.vid_oper v on v.id = o.vid
+                    where o.id = operation
+                      and upper(btrim(i.marka) || '; ' || btrim(v.vid) || '; '
+                                || case when o.naimen = 0 then 'Готовая продукция' else 'Заготовки' end) like '%КРАСКА%') then
+            return query select 'missing'::text, 'Все поля должны быть заполнены!'::text, null::double precision, null::integer;
+            return;
+        end if;
+        colour := 0;
+    end if;
     if exists (select from accounts_dep.smena s
                 where s.w_id = worker and s.o_id = operation and s.i_id = item and s.data = day and s.smena = shift
                   and s.color = colour and s.id <> record_id) then
@@ -376,8 +405,11 @@ begin
     else
         priced := accounts_dep.piece_price(operation, off, shift);
     end if;
-    perform accounts_dep.note_for_trail(case when off and not calendar_off then 'день отмечен выходным вручную'
-                                              when calendar_off and not off then 'выходной снят вручную' end);
+    note := case when off and not calendar_off then 'день отмечен выходным вручную'
+                 when calendar_off and not off then 'выходной снят вручную' end;
+    if note is not null then
+        select max(t.id) into mark from accounts_dep.trail t;
+    end if;
     if record_id > 0 then
         update accounts_dep.smena s
            set w_id = worker, i_id = item, o_id = operation, cena = priced, kol_vo = quantity, brak = rejects, data = day,
@@ -391,7 +423,9 @@ begin
         values (worker, item, operation, priced, quantity, rejects, day, shift, colour, hours, current_date, 'no', 0, 0, 0, 0, 0, 0)
         returning smena.id into saved;
     end if;
-    perform accounts_dep.note_for_trail(null);
+    if note is not null then
+        perform accounts_dep.note_in_trail(coalesce(mark, 0), 'accounts_dep.smena', saved::text, note);
+    end if;
     perform accounts_dep.rewrite_shift_cell(worker, shift, day);
     if was_worker is not null and (was_worker, was_shift, was_day) is distinct from (worker, shift, day) then
         perform accounts_dep.rewrite_shift_cell(was_worker, was_shift, was_day);
@@ -486,6 +520,8 @@ declare
     off boolean;
     priced numeric;
     saved integer;
+    note text;
+    mark bigint;
     n integer := case when night then 1 else 0 end;
 begin
     if coalesce(worker, 0) = 0 or coalesce(grp, 0) = 0 or kind is null then
@@ -528,8 +564,11 @@ begin
     if priced is null then
         raise exception using errcode = '22023', message = 'У этого вида работ нет расценки часа.';
     end if;
-    perform accounts_dep.note_for_trail(case when off and not calendar_off then 'день отмечен выходным вручную'
-                                              when calendar_off and not off then 'выходной снят вручную' end);
+    note := case when off and not calendar_off then 'день отмечен выходным вручную'
+                 when calendar_off and not off then 'выходной снят вручную' end;
+    if note is not null then
+        select max(t.id) into mark from accounts_dep.trail t;
+    end if;
     if work_id > 0 then
         update accounts_dep.fatigue f
            set id_nom = grp, id_o = kind, id_p = worker, cnt = hours, price = priced, i_holiday = case when off then 1 else 0 end, i_night = n
@@ -541,7 +580,9 @@ begin
                 case when off then 1 else 0 end, n)
         returning fatigue.id into saved;
     end if;
-    perform accounts_dep.note_for_trail(null);
+    if note is not null then
+        perform accounts_dep.note_in_trail(coalesce(mark, 0), 'accounts_dep.fatigue', saved::text, note);
+    end if;
     perform accounts_dep.rewrite_work_cell(worker, kind, n, grp, day);
     if was_worker is not null and (was_worker, was_kind, was_night, was_group) is distinct from (worker::numeric, kind::numeric, n, grp::numeric) then
         perform accounts_dep.rewrite_work_cell(was_worker, was_kind, was_night, was_group, day);
@@ -805,7 +846,7 @@ begin
                              'accounts_dep.rewrite_work_cell(numeric, numeric, integer, numeric, date)',
                              'accounts_dep.lock_shift_cells(integer[], integer[], date[])',
                              'accounts_dep.lock_work_cells(numeric[], numeric[], integer[], numeric[], date[])',
-                             'accounts_dep.note_for_trail(text)', 'accounts_dep.hold_worker(integer)',
+                             'accounts_dep.note_in_trail(bigint, text, text, text)', 'accounts_dep.hold_worker(integer)',
                              'accounts_dep.hold_operation(integer)', 'accounts_dep.hold_group(numeric)'] loop
         execute 'revoke all on function ' || f || ' from public, ' || groups;
     end loop;

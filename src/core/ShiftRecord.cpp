@@ -87,6 +87,7 @@ SaveOutcome outcomeOf(const QString& word)
 {
     if (word == u"duplicate") return SaveOutcome::Duplicate;
     if (word == u"gone") return SaveOutcome::Gone;
+    if (word == u"missing") return SaveOutcome::Missing;
     return SaveOutcome::Saved;
 }
 
@@ -96,7 +97,7 @@ SaveResult saveShiftRecord(db::Connection& c, const ShiftRecordEntry& r)
 {
     const db::Result answer = c.execPrepared(
         "save_shift_record", kSaveRecord,
-        {r.id, r.priceOf, r.worker, r.operation, r.quantity, r.rejects, r.hours, r.colour, r.date, r.shift,
+        {r.id, r.priceOf, r.worker, r.operation, r.quantity, r.rejects, r.hours, r.colour ? QVariant(*r.colour) : QVariant(), r.date, r.shift,
          r.dayOff ? QVariant(*r.dayOff) : QVariant()});
     SaveResult out;
     out.outcome = outcomeOf(answer.text(0, 0));

@@ -25,7 +25,9 @@ QString priceDisplayText(double price);
 bool isPaintOperation(const QString& text);
 
 // What a save came to.
-enum class SaveOutcome { Saved, Duplicate, Gone };
+// (Missing: a paint operation saved without a colour, which a front without the operation's text
+// leaves to the server to find.)
+enum class SaveOutcome { Saved, Duplicate, Gone, Missing };
 
 // One piece-work record as an entry dialog or the shop-floor page saves it: what the person typed.
 // The price is not among it: the server prices the record (accounts_dep.save_shift_record in
@@ -35,7 +37,8 @@ struct ShiftRecordEntry {
     qint64 priceOf = 0;           // the record changed or copied, whose price stands while its operation
                                   // does (the dialog keeps it until the operation is picked again); 0: none
     qint64 worker = 0, operation = 0;
-    qint64 quantity = 0, rejects = 0, hours = 0, colour = 0;
+    qint64 quantity = 0, rejects = 0, hours = 0;
+    std::optional<qint64> colour = 0;   // none: no colour typed (0, but a paint operation asks for one)
     QDate date;
     int shift = 1;                // 1, 2, 3, 4 (overtime)
     std::optional<bool> dayOff;   // the work window's "Выходной" as it stood; none: the production calendar's

@@ -209,13 +209,15 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
     try {
         if (!form.date.isValid()) return problem(QStringLiteral("Укажите дату."), QStringLiteral("date"));
         if (form.shift < 1 || form.shift > 4) return problem(QStringLiteral("Укажите смену."), QStringLiteral("shift"));
-        // the worker's name and the operation's text, as the pickers hand them to the dialog
-        const app::RecordChoice choice = app::readChoice(c, form.worker, form.operation);
+        if (form.worker <= 0) return problem(app::kAllFieldsMessage, QStringLiteral("worker"));
+        if (form.operation <= 0) return problem(app::kAllFieldsMessage, QStringLiteral("operation"));
+        // the desktop dialog's own check of the boxes and its messages; the worker and the operation are
+        // the server's to find (one call: the save itself), a paint operation's colour too
         app::ShiftRecordEntry entry;
-        // the desktop dialog's own check and messages
         if (const std::optional<app::EntryProblem> bad =
-                app::checkEntry({choice.workerName, choice.operationText, form.quantity, form.rejects, form.hours, form.colour}, entry))
+                app::checkEntry({QStringLiteral("·"), QStringLiteral("·"), form.quantity, form.rejects, form.hours, form.colour}, entry))
             return problem(bad->message, fieldName(bad->field));
+        if (form.colour.trimmed().isEmpty()) entry.colour.reset();
         entry.id = form.id;
         // the desktop's copy and change keep the record's own price while its operation stays
         entry.priceOf = form.copyOf > 0 ? form.copyOf : form.id;
@@ -225,6 +227,7 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
         entry.shift = form.shift;
         // no "Выходной" box on the page: the production calendar's day off
         const app::SaveResult saved = app::saveShiftRecord(c, entry);
+        if (saved.outcome == app::SaveOutcome::Missing) return problem(saved.message, QStringLiteral("colour"));
         if (saved.outcome != app::SaveOutcome::Saved) return problem(saved.message);
         return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("id"), saved.id}, {QStringLiteral("price"), priceText(saved.price)}};
     } catch (const db::DbError& e) {

@@ -20,6 +20,28 @@ TEST_F(CalendarTest, ShippedDataGivesThePublishedMonthsAndYears)
     expectPublishedFigures(calendar);
 }
 
+// The server prices a record by its own day off (accounts_dep.is_day_off): the stored years as the
+// program reads them, and for a year the plant has not stored the Labour Code's rule, day by day
+// the same as the program's.
+TEST_F(CalendarTest, TheServersDayOffIsTheProgramsEveryDay)
+{
+    ProductionCalendar calendar(as(As::Admin));
+    db::Connection& c = as(As::Foreman);
+    for (const int year : {2007, 2023, 2026, 2027, 2028, 2031, 2034, 2045}) {
+        const db::Result r = c.exec(QStringLiteral("select to_char(d, 'YYYY-MM-DD'), accounts_dep.is_day_off(d::date), accounts_dep.labor_code_day_off(d::date)"
+                                                   " from generate_series(make_date($1, 1, 1), make_date($1, 12, 31), interval '1 day') d"),
+                                    {year});
+        const CalendarYear code = laborCodeYear(year);
+        int differences = 0;
+        for (int i = 0; i < r.rows(); ++i) {
+            const QDate d = QDate::fromString(r.text(i, 0), Qt::ISODate);
+            if (r.boolean(i, 1) != calendar.isDayOff(d) && ++differences < 5) ADD_FAILURE() << "is_day_off " << r.text(i, 0).toStdString();
+            if (r.boolean(i, 2) != code.isDayOff(d) && ++differences < 5) ADD_FAILURE() << "labor_code_day_off " << r.text(i, 0).toStdString();
+        }
+        EXPECT_EQ(differences, 0) << year;
+    }
+}
+
 TEST_F(CalendarTest, HolidaysTransfersAndShortenedDays)
 {
     ProductionCalendar calendar(as(As::Admin));
