@@ -6,7 +6,9 @@
 -- Roles are the cluster's, shared by every database on it; the grants, the CONNECT privilege that
 -- lets an account into this database, the trail and the closed months are the database's own.
 --
---   orbis_owner       owns every object; cannot log in; the upgrades act as it
+--   orbis_owner       owns every object; cannot log in; the upgrades act as it; makes no roles
+--   orbis_accounts    makes and changes the program's logins through its own few functions, for the
+--                     owner's account functions alone; cannot log in; owns nothing else
 --   orbis_admin       the administrator: reference data, timesheets, calendar, settings, accounts
 --   orbis_analyst     the planner: reads, and keeps the hourly works
 --   orbis_foreman     the foremen: add shift records, never change, delete or accept them
@@ -32,8 +34,12 @@ declare
     g text;
 begin
     if not exists (select from pg_roles where rolname = 'orbis_owner') then
-        -- creates and alters the accounts through the functions below, and nothing else
-        create role orbis_owner nologin createrole;
+        create role orbis_owner nologin;
+    end if;
+    -- the logins' own changes (making one, its password, its group, its limits) are made by a role
+    -- of their own, through the narrow functions below; the owner of the data may not make roles
+    if not exists (select from pg_roles where rolname = 'orbis_accounts') then
+        create role orbis_accounts nologin createrole;
     end if;
     foreach g in array array['orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse'] loop
         if not exists (select from pg_roles where rolname = g) then
@@ -360,8 +366,8 @@ language sql stable security definer
 set search_path = pg_catalog, accounts_dep
 as $$ select accounts_dep.role_of(session_user) $$;
 
--- One of the program's accounts (or a word's role), never another role of the cluster: the
--- functions below touch nothing else.
+-- One of this database's accounts (or a word's role), never another role of the cluster, nor an
+-- account another database of the same server registered: the functions below touch nothing else.
 create or replace function accounts_dep.require_account(who name)
 returns void
 language plpgsql stable
@@ -371,6 +377,10 @@ begin
     if accounts_dep.role_of(who) is null
        or exists (select from pg_roles where rolname = who and (rolsuper or rolcreaterole or rolreplication or rolbypassrls)) then
         raise exception using errcode = '42501', message = format('«%s» — не пользователь программы.', who);
+    end if;
+    if who not like 'orbis\_word\_%' and not exists (select from accounts_dep.account a where a.login = who) then
+        raise exception using errcode = '42501',
+            message = format('«%s» — пользователь другой базы данных этого сервера: здесь его не меняют.', who);
     end if;
 end
 $$;
@@ -410,6 +420,7 @@ as $$
       from pg_roles r
       left join accounts_dep.account a on a.login = r.rolname
      where accounts_dep.role_of(r.rolname) is not null and not r.rolsuper
+       and (a.login is not null or r.rolname like 'orbis\_word\_%')
      order by r.rolname like 'orbis\_word\_%', r.rolname
 $$;
 
@@ -422,6 +433,111 @@ begin
         raise exception using errcode = '22023', message = 'Пароль не передан в виде, который хранит сервер.';
     end if;
 end
+$$;
+
+-- The logins themselves, made and changed by orbis_accounts alone (it may create roles, and the
+-- owner of the data may not): each function touches one login of the program's and nothing else.
+-- The owner's account functions below call them after their own checks; nobody else may.
+--   login_make: a new login in one of the program's groups, with its limits
+--   login_set_password: a login's password (a SCRAM secret); a word's noted as changed
+--   login_set_group: a login moved from one of the program's groups to another
+--   login_allow: a login may log in (or, disabled, may not)
+--   login_limits: the time limits and the connection limit every login of the program has
+create or replace function accounts_dep.login_limits(who name)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    if accounts_dep.role_of(who) is null and who <> 'orbis_gate' then
+        raise exception using errcode = '42501', message = format('«%s» — не пользователь программы.', who);
+    end if;
+    -- a lock held elsewhere is waited for 5 s, a statement runs 60 s at most (the desktop raises its
+    -- own for the month's reports), a transaction left open idle ends after 60 s
+    execute format('alter role %I connection limit %s', who,
+                   case when who = 'orbis_gate' then 100 when who like 'orbis\_word\_%' then 30 else 8 end);
+    execute format('alter role %I set lock_timeout = %L', who, '5s');
+    execute format('alter role %I set statement_timeout = %L', who, case when who = 'orbis_gate' then '10s' else '60s' end);
+    execute format('alter role %I set idle_in_transaction_session_timeout = %L', who, '60s');
+end
+$$;
+
+create or replace function accounts_dep.login_make(who name, secret text, grp name)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    if grp not in ('orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse', 'orbis_worker')
+       or who !~ '^[a-z][a-z0-9_.]{1,40}$' or who like 'orbis\_%' or who like 'pg\_%' then
+        raise exception using errcode = '42501', message = format('«%s» — не пользователь программы.', who);
+    end if;
+    perform accounts_dep.require_secret(secret);
+    execute format('create role %I login password %L in role %I', who, secret, grp);
+    perform accounts_dep.login_limits(who);
+end
+$$;
+
+create or replace function accounts_dep.login_set_password(who name, secret text)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    perform accounts_dep.require_account(who);
+    perform accounts_dep.require_secret(secret);
+    execute format('alter role %I password %L', who, secret);
+end
+$$;
+
+create or replace function accounts_dep.login_set_group(who name, was name, grp name)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    perform accounts_dep.require_account(who);
+    if grp not in ('orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse', 'orbis_worker')
+       or was not in ('orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse', 'orbis_worker')
+       or who like 'orbis\_word\_%' then
+        raise exception using errcode = '42501', message = 'Роль слова для входа не меняется.';
+    end if;
+    execute format('revoke %I from %I', was, who);
+    execute format('grant %I to %I', grp, who);
+end
+$$;
+
+create or replace function accounts_dep.login_allow(who name, allowed boolean)
+returns void
+language plpgsql security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+begin
+    perform accounts_dep.require_account(who);
+    if who like 'orbis\_word\_%' then
+        raise exception using errcode = '42501', message = 'Слово для входа отключают вместе со всеми словами.';
+    end if;
+    execute format('alter role %I %s', who, case when allowed then 'login' else 'nologin' end);
+end
+$$;
+
+-- The words whose passwords this database's administrator has set; the others are still those
+-- shipped with the program (their first passwords are in this file), and the administrator's first
+-- login asks for new ones.
+create table if not exists accounts_dep.word_changed (
+    login name primary key,
+    at    timestamptz not null default now()
+);
+alter table accounts_dep.word_changed owner to orbis_owner;
+
+create or replace function accounts_dep.words_as_shipped()
+returns setof name
+language sql stable security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+    select r.rolname from pg_roles r
+     where r.rolname like 'orbis\_word\_%' and not exists (select from accounts_dep.word_changed w where w.login = r.rolname)
+     order by r.rolname
 $$;
 
 -- A new person: the login role in its role's group, its password (the SCRAM secret the program
@@ -444,7 +560,10 @@ begin
     if exists (select from pg_roles where rolname = who) then
         raise exception using errcode = '42710', message = format('Пользователь «%s» уже есть.', who);
     end if;
-    execute format('create role %I login password %L in role %I', who, secret, 'orbis_' || role);
+    -- registered first: the login belongs to this database from the start
+    insert into accounts_dep.account (login, full_name) values (who, coalesce(full_name, ''))
+        on conflict (login) do update set full_name = excluded.full_name;
+    perform accounts_dep.login_make(who, secret, ('orbis_' || role)::name);
     execute format('grant connect on database %I to %I', current_database(), who);
     insert into accounts_dep.account (login, full_name) values (who, coalesce(full_name, ''))
         on conflict (login) do update set full_name = excluded.full_name;
@@ -471,8 +590,7 @@ begin
     if role = was then
         return;
     end if;
-    execute format('revoke %I from %I', 'orbis_' || was, who);
-    execute format('grant %I to %I', 'orbis_' || role, who);
+    perform accounts_dep.login_set_group(who, ('orbis_' || was)::name, ('orbis_' || role)::name);
     perform accounts_dep.trail_account(who, jsonb_build_object('role', was), jsonb_build_object('role', role));
 end
 $$;
@@ -529,8 +647,10 @@ as $$
 begin
     perform accounts_dep.require_admin();
     perform accounts_dep.require_account(who);
-    perform accounts_dep.require_secret(secret);
-    execute format('alter role %I password %L', who, secret);
+    perform accounts_dep.login_set_password(who, secret);
+    if who like 'orbis\_word\_%' then
+        insert into accounts_dep.word_changed (login) values (who) on conflict (login) do update set at = now();
+    end if;
     perform accounts_dep.trail_account(who, jsonb_build_object('password', 'прежний'), jsonb_build_object('password', 'новый'));
 end
 $$;
@@ -568,7 +688,9 @@ begin
         return;
     end if;
     if enabled then
-        execute format('alter role %I login', who);
+        if who not like 'orbis\_word\_%' then
+            perform accounts_dep.login_allow(who, true);
+        end if;
         execute format('grant connect on database %I to %I', current_database(), who);
     else
         execute format('revoke connect on database %I from %I', current_database(), who);
@@ -699,14 +821,35 @@ drop function if exists accounts_dep.record_history(text, text);
 create function accounts_dep.record_history(tbl text, key text)
 returns table (id bigint, at timestamptz, login text, workstation text, client inet, table_name text, row_key text, action char(1),
                before jsonb, after jsonb, note text)
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = pg_catalog, accounts_dep
 as $$
-    select t.id, t.at, t.login, t.workstation, t.client, t.table_name, t.row_key, t.action, t.before, t.after, t.note
+declare
+    admin boolean := pg_has_role(session_user, 'orbis_admin', 'MEMBER');
+begin
+    -- who is which worker, and the accounts' own history, are the administrator's to read; the
+    -- others see who changed a row and from which workstation, not from which address
+    if tbl in ('accounts_dep.account', 'accounts_dep.worker_account') and not admin then
+        raise exception using errcode = '42501', message = 'Историю учётных записей смотрит только администратор.';
+    end if;
+    return query
+    select t.id, t.at, t.login, t.workstation, case when admin then t.client end, t.table_name, t.row_key, t.action, t.before, t.after, t.note
       from accounts_dep.trail t
      where t.table_name = tbl and t.row_key = key
-     order by t.at, t.id
+     order by t.at, t.id;
+end
 $$;
+
+-- The change log as the windows read it: the administrator's whole, the others' without the
+-- accounts' and the bindings' rows and without the addresses the changes came from.
+create or replace view accounts_dep.change_log with (security_barrier) as
+select t.id, t.at, t.login, t.workstation,
+       case when pg_has_role(session_user, 'orbis_admin', 'MEMBER') then t.client end as client,
+       t.table_name, t.row_key, t.action, t.before, t.after, t.note
+  from accounts_dep.trail t
+ where pg_has_role(session_user, 'orbis_admin', 'MEMBER')
+    or t.table_name not in ('accounts_dep.account', 'accounts_dep.worker_account');
+alter view accounts_dep.change_log owner to orbis_owner;
 
 -- ---------------------------------------------------------------------------------------------
 -- What is trailed, and the grants
@@ -756,8 +899,10 @@ begin
     execute 'grant usage on schema accounts_dep to orbis_gate';
     -- every role reads the program's tables and the enterprise's, but the trail and the accounts
     execute 'grant select on all tables in schema ' || reading || ' to ' || groups;
-    execute 'revoke select on accounts_dep.trail, accounts_dep.account from ' || groups;
-    grant select on accounts_dep.trail to orbis_admin, orbis_analyst;
+    execute 'revoke select on accounts_dep.trail, accounts_dep.change_log, accounts_dep.account from ' || groups;
+    revoke select on accounts_dep.trail from orbis_analyst;
+    grant select on accounts_dep.trail to orbis_admin;
+    grant select on accounts_dep.change_log to orbis_admin, orbis_analyst;
     grant select on accounts_dep.account to orbis_admin;
     -- the shift records, the hourly works and the timesheet are written by the server's functions
     -- alone (saves.sql)
@@ -848,6 +993,7 @@ begin
         select p.oid::regprocedure as obj
           from pg_proc p join pg_namespace n on n.oid = p.pronamespace
          where n.nspname = any (schemas || 'public'::text) and p.proowner <> 'orbis_owner'::regrole
+           and p.proowner <> 'orbis_accounts'::regrole
            and not exists (select from pg_depend d where d.objid = p.oid and d.deptype = 'e')
     loop
         execute format('alter function %s owner to orbis_owner', r.obj);

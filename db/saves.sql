@@ -812,6 +812,10 @@ $$;
 -- A worker's account reads his own records and hourly works through these views alone; the tables
 -- themselves carry no row rule, so no other role's statement is planned any differently.
 -- ---------------------------------------------------------------------------------------------
+-- the timesheet's rows are in the trail as the records and works are: a cell a save rewrites, a
+-- month a rebuild writes anew
+select accounts_dep.trail_on('accounts_dep.h_tabel', array['id']);
+
 drop policy if exists own_rows_of_a_worker on accounts_dep.smena;
 drop policy if exists own_rows_of_a_worker on accounts_dep.fatigue;
 drop policy if exists own_rows_of_a_worker on accounts_dep.h_tabel;

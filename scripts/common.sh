@@ -151,3 +151,11 @@ load_sql() {
     psql -X -q -h 127.0.0.1 -p "$port" -U "$user" -d "$name" -v ON_ERROR_STOP=1 -f "$f" >/dev/null
   done
 }
+
+# words_as_changed PORT USER DB: the test databases take the shipped single-word logins as changed,
+# so a login as the administrator opens the work window at once (the test of the first login that
+# asks for new words makes its own database without this).
+words_as_changed() {
+  psql -X -q -h 127.0.0.1 -p "$1" -U "$2" -d "$3" -v ON_ERROR_STOP=1 -c \
+    "insert into accounts_dep.word_changed (login) select rolname from pg_roles where rolname like 'orbis\_word\_%' on conflict do nothing"
+}

@@ -105,8 +105,12 @@ void AccountDialog::save()
             return;
         }
     }
-    if (passwordEdit->text().size() < kMinPasswordLength) {
-        ui::Dialogs::error(QStringLiteral("Пароль — не короче %1 знаков.").arg(kMinPasswordLength));
+    // a word of a single-word login is all a person types: it must be longer than a password
+    const bool word = login_.startsWith(QStringLiteral("orbis_word_"));
+    const int shortest = word ? kMinWordLength : kMinPasswordLength;
+    if (passwordEdit->text().size() < shortest) {
+        ui::Dialogs::error(word ? QStringLiteral("Слово для входа — не короче %1 знаков: короткое подберут за минуты.").arg(shortest)
+                                : QStringLiteral("Пароль — не короче %1 знаков.").arg(shortest));
         passwordEdit->setFocus();
         return;
     }

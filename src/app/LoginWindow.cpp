@@ -3,6 +3,7 @@
 #include "desktop/Desktop.h"
 #include "WorkWindow.h"
 #include "reports/ReportsWindow.h"
+#include "access/WordsDialog.h"
 #include "core/ConnectionString.h"
 #include "core/DataModule.h"
 #include "platform/ui/Dialogs.h"
@@ -110,6 +111,9 @@ Role LoginWindow::signIn(const QString& user, const QString& password)
     DataModule& dm = desktop.dm();
     dm.connection.close();
     dm.connection.setConnectionString(in->connectionString);
+    // the server's limit of a statement is a minute for every login; the office's month reports
+    // and rebuilds may take longer on a large plant
+    dm.connection.keepSetting(QStringLiteral("statement_timeout"), QStringLiteral("5min"));
     dm.connection.open();
     s.atGate = false;
     dm.standbyConnection.close();
@@ -122,29 +126,43 @@ void LoginWindow::refused(const QString& message)
 {
     ++failures_;
     ui::Dialogs::error(message);
-    const int wait = loginDelayMs(failures_);
-    if (wait > 0) {
-        loginButton->setEnabled(false);
-        hintLabel->setText(QStringLiteral("Слишком много неудачных попыток: «Вход» снова доступен через %1 с.").arg((wait + 999) / 1000));
-        hintLabel->setVisible(true);
-        waitTimer->start(wait);
-    }
+    // the shop floor's schedule: by the account tried and by this workstation, the longer of the two
+    waitBeforeNextTry(std::max(loginWait(++accountFailures_[tried_]), loginWait(failures_)));
     passwordEdit->clear();
     passwordEdit->setFocus();
+}
+
+void LoginWindow::waitBeforeNextTry(std::chrono::milliseconds wait)
+{
+    if (wait.count() <= 0) return;
+    loginButton->setEnabled(false);
+    hintLabel->setText(QStringLiteral("Слишком много неудачных попыток: «Вход» снова доступен через %1 с.").arg((wait.count() + 999) / 1000));
+    hintLabel->setVisible(true);
+    waitTimer->start(int(wait.count()));
 }
 
 void LoginWindow::login()
 {
     if (!loginButton->isEnabled()) return;   // Enter while the window waits after failures
     WorkWindow* work = desktop.window<WorkWindow>();
+    tried_ = userEdit->text().trimmed().isEmpty() ? QStringLiteral("(слово)") : userEdit->text().trimmed().toLower();
     const Role role = signIn(userEdit->text().trimmed(), passwordEdit->text());
     if (role == Role::None) {
         work->timesheetMenu->menuAction()->setEnabled(false);
         work->serviceMenu->menuAction()->setEnabled(false);
         return;
     }
-    failures_ = 0;
+    // a success forgets its own account's failures; this workstation's stay counted
+    accountFailures_.remove(tried_);
     desktop.session().role = role;
+    // the administrator's first login while the words are still those shipped with the program:
+    // new words first, or none at all
+    if (role == Role::Administrator && desktop.session().enforcement == Enforcement::Server
+        && !desktop.window<WordsDialog>()->askIfShipped()) {
+        desktop.terminate(0);
+        close();
+        return;
+    }
     work->shown.shift = 1;
     work->loginAs(role);
     disableForRole(work, role);

@@ -4,6 +4,9 @@
 // "Пароль" does. The database server checks both (core/Access.h), and each failure in a row makes
 // the next attempt wait longer.
 #include "core/Access.h"
+#include "core/LoginThrottle.h"
+
+#include <QHash>
 #include "ui_LoginWindow.h"
 
 #include "platform/ui/Window.h"
@@ -21,7 +24,7 @@ public:
     LoginWindow(Desktop& desktop, QWidget* parent = nullptr);
 
     QTimer* exitTimer;           // 5000 ms, started by a failing version gate: ends the program
-    QTimer* waitTimer;           // after the fifth failure in a row: "Вход" waits
+    QTimer* waitTimer;           // after the second failure in a row: "Вход" waits
 
     void activated() override;   // the version gate, and the build in the caption
     void login();                // "Вход"
@@ -29,7 +32,7 @@ public:
     void endProgram();           // the 5-second timer after a failing version gate
     void waitOver();             // the wait after failures is over: "Вход" again
 
-    int failures() const { return failures_; }
+    int failures() const { return failures_; }   // this workstation's failed attempts
 
 protected:
     void reject() override;      // Esc and "Отмена" close the window
@@ -45,7 +48,13 @@ private:
     // The reports window's limits for the foremen and the warehouse: applied once, at login.
     void applyReportRoleLimits(Role role);
     Desktop& desktop;
-    int failures_ = 0;           // failed attempts in a row at this workstation
+    // Failed attempts at this workstation (a success does not clear them: they are forgotten when
+    // the program ends) and of each account tried; the waits of the shop floor's schedule
+    // (loginWait), the longer of the two.
+    int failures_ = 0;
+    QHash<QString, int> accountFailures_;
+    QString tried_;              // the account of the try: the name typed, or the word
+    void waitBeforeNextTry(std::chrono::milliseconds wait);
 };
 
 } // namespace app

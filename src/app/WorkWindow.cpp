@@ -9,6 +9,7 @@
 #include "access/ChangeLogWindow.h"
 #include "access/MonthClosingWindow.h"
 #include "access/BackupsWindow.h"
+#include "access/ProgramVersionWindow.h"
 #include "core/Backups.h"
 #include "access/UsersWindow.h"
 #include "desktop/RecordHistoryWindow.h"
@@ -127,6 +128,7 @@ WorkWindow::WorkWindow(Desktop& d, QWidget* parent) : ui::Window(parent), shown(
     ui::on(changeLogAction, &QAction::triggered, this, [this] { openChangeLog(); });
     ui::on(monthClosingAction, &QAction::triggered, this, [this] { openMonthClosing(); });
     ui::on(backupsAction, &QAction::triggered, this, [this] { openBackups(); });
+    ui::on(versionAction, &QAction::triggered, this, [this] { openProgramVersion(); });
     ui::on(historyAction, &QAction::triggered, this, [this] { showRecordHistory(); });
     ui::on(hourlyWorksButton, &QPushButton::clicked, this, [this] { openHourlyWorks(); });
     ui::on(pieceworkTimesheetAction, &QAction::triggered, this, [this] { openPieceworkTimesheet(); });
@@ -373,7 +375,16 @@ void WorkWindow::runVersionGate()
     const BuildStamp stamp = currentBuildStamp();
     buildDate = stamp.date;
     buildTime = stamp.time;
-    if (checkBuildVersion(dm->connection, stamp, dm->decimalDelimiter) == GateOutcome::BuildOlder) {
+    // the gate before login only reads; an administrator's login raises the stamp, another notes
+    // its build (once a login)
+    const Session& session = desktop.session();
+    StampRight right = StampRight::Read;
+    if (!session.atGate && session.role == Role::Administrator) right = StampRight::Raise;
+    else if (!session.atGate && session.role != Role::None && !buildNoted_) right = StampRight::Note;
+    if (session.enforcement == Enforcement::Program) right = StampRight::Raise;
+    const GateOutcome outcome = checkBuildVersion(dm->connection, stamp, dm->decimalDelimiter, right);
+    if (right == StampRight::Note) buildNoted_ = true;
+    if (outcome == GateOutcome::BuildOlder) {
         desktop.window<LoginWindow>()->exitTimer->start();
         ui::Dialogs::show(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
                           QStringLiteral("Ошибка"), ui::Icon::Stop);
@@ -420,10 +431,11 @@ void WorkWindow::importLegacy()
 
 void WorkWindow::loginAs(Role role)
 {
+    buildNoted_ = false;
     const bool admin = role == Role::Administrator;
     timesheetMenu->menuAction()->setEnabled(admin);
     serviceMenu->menuAction()->setEnabled(admin || role == Role::Analyst);
-    for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction, backupsAction}) a->setEnabled(admin);
+    for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction, backupsAction, versionAction}) a->setEnabled(admin);
     changeLogAction->setEnabled(admin || role == Role::Analyst);
     // the legacy import rewrites the whole pay history: the administrator's, whatever the environment says
     importAction->setVisible(admin && maintenance::importMenuShown());
@@ -468,6 +480,8 @@ void WorkWindow::openChangeLog() { desktop.window<ChangeLogWindow>()->openFor(da
 
 void WorkWindow::openMonthClosing() { desktop.window<MonthClosingWindow>()->openFor(datePicker->date()); }
 void WorkWindow::openBackups() { desktop.window<BackupsWindow>()->open(); }
+
+void WorkWindow::openProgramVersion() { desktop.window<ProgramVersionWindow>()->open(); }
 void WorkWindow::openHourlyWorks() { desktop.window<HourlyWorksJournal>()->openFor(datePicker->date()); }
 void WorkWindow::openPieceworkTimesheet() { desktop.window<EarningsTimesheetWindow>()->open(EarningsKind::PieceWork); }
 void WorkWindow::openAuxiliaryByWorker() { desktop.window<EarningsTimesheetWindow>()->open(EarningsKind::Auxiliary); }

@@ -69,6 +69,7 @@ public:
     void openChangeLog();                 // "Сервис → Журнал изменений" (administrator, analyst)
     void openMonthClosing();              // "Сервис → Закрытие месяца" (administrator)
     void openBackups();                   // "Сервис → Резервные копии" (administrator, read-only)
+    void openProgramVersion();            // "Сервис → Версия программы" (administrator)
     void showBackupStatus();              // the administrator's "Резервная копия: …" in the status line
     void importLegacy();                  // "Импорт": the legacy import (maintenance, hidden item)
     void openHourlyWorks();               // "Ср.сд./хоз. работы": the journal of hourly-paid works
@@ -88,6 +89,7 @@ private:
     Desktop& desktop;
     DataModule* dm = nullptr;
     bool gateRunning_ = false;
+    bool buildNoted_ = false;   // this login's build is noted (a login that may not raise the stamp)
 };
 
 } // namespace app

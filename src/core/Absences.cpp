@@ -1,6 +1,7 @@
 #include "Absences.h"
 
 #include "Calendar.h"
+#include "Guards.h"
 #include "platform/db/Connection.h"
 
 #include <QStringList>
@@ -8,10 +9,6 @@
 namespace app {
 
 namespace {
-
-// The advisory lock of a worker's absences: two workstations saving absences of one worker wait for
-// each other, so neither overlap check is passed twice.
-constexpr int kAbsenceLock = 517005;
 
 // The worker's days with hours in the timesheet rows, from `from` to `to`: "3 ноября (8 ч)".
 QStringList daysWithHours(db::Connection& c, qint64 worker, const QDate& from, const QDate& to)
@@ -88,7 +85,9 @@ std::optional<QString> saveAbsence(db::Connection& c, Absence& a)
         return QStringLiteral("Неявка кончается раньше, чем начинается: с %1 по %2.").arg(a.from.toString(QStringLiteral("dd.MM.yyyy")),
                                                                                       a.to.toString(QStringLiteral("dd.MM.yyyy")));
     db::Transaction tx(c);
-    c.execute(QStringLiteral("select pg_advisory_xact_lock($1, $2)"), {kAbsenceLock, a.worker});
+    // two administrators entering absences of one worker: one after the other (the worker's row
+    // held; a save of his records, which holds it for key share only, goes on)
+    c.execute(QStringLiteral("select 1 from accounts_dep.person where id = $1 for no key update"), {a.worker});
     const db::Result other = c.exec(QStringLiteral("select k.letter, to_char(a.date_from, 'DD.MM.YYYY'), to_char(a.date_to, 'DD.MM.YYYY')\n"
                                                    "  from accounts_dep.absence a join accounts_dep.absence_kind k on k.id = a.kind\n"
                                                    " where a.w_id = $1 and a.id <> $2 and a.date_from <= $4::date and a.date_to >= $3::date\n"
@@ -114,6 +113,6 @@ std::optional<QString> saveAbsence(db::Connection& c, Absence& a)
     return std::nullopt;
 }
 
-void deleteAbsence(db::Connection& c, qint64 id) { c.execute(QStringLiteral("delete from accounts_dep.absence where id = $1"), {id}); }
+void deleteAbsence(db::Connection& c, qint64 id) { deleteRows(c, "accounts_dep.absence", "id", {id}); }
 
 } // namespace app

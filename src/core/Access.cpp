@@ -128,6 +128,11 @@ bool raiseBuildStamp(db::Connection& c, int buildDate, int buildTime)
     return c.exec(QStringLiteral("select accounts_dep.raise_build_stamp($1, $2)"), {buildDate, buildTime}).boolean(0, 0);
 }
 
+void noteBuild(db::Connection& c, int buildDate, int buildTime)
+{
+    c.execute(QStringLiteral("select accounts_dep.note_build($1, $2)"), {buildDate, buildTime});
+}
+
 Role connectedRole(db::Connection& c)
 {
     return roleFromServerName(c.exec(QStringLiteral("select accounts_dep.my_role()"), {}).text(0, 0));
@@ -183,11 +188,5 @@ std::optional<SignedIn> signInWord(const QString& connectionString, const QStrin
 }
 
 QString wrongLoginMessage() { return QStringLiteral("Неверное имя пользователя или пароль."); }
-
-int loginDelayMs(int failures)
-{
-    if (failures < 5) return 0;
-    return std::min(30000, 2000 << std::min(failures - 5, 4));
-}
 
 } // namespace app

@@ -65,8 +65,10 @@ struct GateState {
     bool singleWord = true;             // the plant keeps single-word login
 };
 GateState readGateState(db::Connection& c);
-// Raises the stored stamp to this build's when it is newer; true when it was raised.
+// Raises the stored stamp to this build's when it is newer (the administrator's); true when it was raised.
 bool raiseBuildStamp(db::Connection& c, int buildDate, int buildTime);
+// Notes the build a person's login runs, for the administrator to see (stops nobody).
+void noteBuild(db::Connection& c, int buildDate, int buildTime);
 
 // A login the server let in.
 struct SignedIn {
@@ -91,8 +93,6 @@ bool rolesNotEnforced(db::Connection& c);
 
 // "Неверное имя пользователя или пароль."
 QString wrongLoginMessage();
-// How long the login window waits before it tries again after `failures` failed attempts in a row
-// at this workstation: not at all for the first four, 2 s after the fifth, doubling to 30 s.
-int loginDelayMs(int failures);
+
 
 } // namespace app

@@ -79,4 +79,37 @@ void setSingleWordLogin(db::Connection& c, bool keep)
     c.execute(QStringLiteral("select accounts_dep.set_single_word_login($1)"), {keep});
 }
 
+void setWord(db::Connection& c, const QString& wordLogin, const QString& word)
+{
+    if (word.size() < kMinWordLength)
+        throw db::DbError(QStringLiteral("Слово для входа короче %1 знаков: его подберут за минуты. Придумайте длиннее.").arg(kMinWordLength),
+                          QStringLiteral("22023"));
+    setAccountPassword(c, wordLogin, word);
+}
+
+QStringList wordsAsShipped(db::Connection& c)
+{
+    const db::Result r = c.exec(QStringLiteral("select * from accounts_dep.words_as_shipped()"), {});
+    QStringList out;
+    for (int i = 0; i < r.rows(); ++i) out << r.text(i, 0);
+    return out;
+}
+
+std::vector<BuildSeen> buildsSeen(db::Connection& c)
+{
+    const db::Result r = c.exec(QStringLiteral("select d, t, last_login, (extract(epoch from first_seen) * 1000)::bigint,"
+                                               " (extract(epoch from last_seen) * 1000)::bigint from accounts_dep.builds_seen()"),
+                                {});
+    std::vector<BuildSeen> out;
+    for (int i = 0; i < r.rows(); ++i)
+        out.push_back({int(r.integer(i, 0)), int(r.integer(i, 1)), r.text(i, 2), QDateTime::fromMSecsSinceEpoch(r.integer(i, 3)),
+                       QDateTime::fromMSecsSinceEpoch(r.integer(i, 4))});
+    return out;
+}
+
+void setBuildStamp(db::Connection& c, int date, int time)
+{
+    c.execute(QStringLiteral("select accounts_dep.set_build_stamp($1, $2)"), {date, time});
+}
+
 } // namespace app

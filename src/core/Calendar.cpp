@@ -138,11 +138,10 @@ const CalendarYear& ProductionCalendar::year(int y)
 
 void ProductionCalendar::saveYear(const CalendarYear& y)
 {
-    const QString first = QStringLiteral("make_date(%1, 1, 1)").arg(y.year), next = QStringLiteral("make_date(%1, 1, 1)").arg(y.year + 1);
     db::Transaction tx(c_);
-    // two administrators saving the same year: one after the other, never a mixture of both
-    c_.execute(QStringLiteral("select pg_advisory_xact_lock(517010, %1)").arg(y.year));
-    c_.execute(QStringLiteral("delete from accounts_dep.calendar_day where day >= ") + first + QStringLiteral(" and day < ") + next);
+    // two administrators saving the same year: one after the other, never a mixture of both (the
+    // server holds the year's row and empties its days)
+    c_.execute(QStringLiteral("select accounts_dep.clear_calendar_year($1)"), {y.year});
     if (!y.days.empty()) {
         QStringList rows;
         for (const auto& [d, day] : y.days) {

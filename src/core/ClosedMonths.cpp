@@ -49,7 +49,7 @@ void closeMonth(db::Connection& c, int year, int month)
 
 void reopenMonth(db::Connection& c, int year, int month)
 {
-    c.execute(QStringLiteral("delete from accounts_dep.closed_month where year = $1 and month = $2"), {year, month});
+    c.execute(QStringLiteral("select accounts_dep.reopen_month($1, $2)"), {year, month});
 }
 
 } // namespace app

@@ -77,6 +77,7 @@ DataModule::DataModule()
     items.setSql(QStringLiteral("select *  from accounts_dep.IZDEL order by marka"));
     operationKinds.setSql(QStringLiteral("select * from accounts_dep.VID_OPER order by vid"));
     operationKinds.setUpdateTable(QStringLiteral("accounts_dep.vid_oper"));
+    operationKinds.setRemoveStatement(QStringLiteral("select accounts_dep.delete_rows('accounts_dep.vid_oper', 'id', array[$1::text])"));
     operations.setSqlLines(sql::operations);
 
     for (int shift = 1; shift <= 4; ++shift) {

@@ -21,6 +21,15 @@ qint64 rows(db::Connection& c, const QString& sql)
 }
 } // namespace
 
+long long deleteRows(db::Connection& c, const char* table, const char* column, std::initializer_list<qint64> keys)
+{
+    QStringList list;
+    for (qint64 k : keys) list << QString::number(k);
+    return c.exec(QStringLiteral("select accounts_dep.delete_rows($1, $2, $3::text[])"),
+                  {QString::fromLatin1(table), QString::fromLatin1(column), u'{' + list.join(u',') + u'}'})
+        .integer(0, 0);
+}
+
 void lockGroupForDeletion(db::Connection& c, qint64 group)
 {
     rows(c, QStringLiteral("select id from cmn_classifier.item where id = ") + db::sqlNumber(group) + QStringLiteral(" for update"));

@@ -30,6 +30,11 @@ qint64 operationsOfItem(db::Connection& c, qint64 item);
 // when a deletion came first), a deletion locks it before counting what uses it, so the count sees
 // every record and work saved meanwhile.
 
+// Deletes the rows of a table of the reference data whose key column holds one of the keys, through
+// the server (accounts_dep.delete_rows: the administrator's, who holds no table-wide DELETE right
+// that would let him LOCK the table and stop the saves). Returns the rows deleted.
+long long deleteRows(db::Connection& c, const char* table, const char* column, std::initializer_list<qint64> keys);
+
 // Inside a deleting transaction, before counting what uses the row: waits for the saves under
 // way that name it and keeps new ones out until the transaction ends.
 void lockWorkerForDeletion(db::Connection& c, qint64 worker);

@@ -1,7 +1,12 @@
 #pragma once
-// Failed logins slow down: after each failure from one place (a workstation, a browser's address)
-// the next try waits longer, a few seconds after the fifth. The server that checks the password
-// keeps a delay of its own; this one is what a person at the login sees.
+// Failed logins slow down, by the account tried and by the place tried from (a workstation, a
+// browser's address), on one schedule for the desktop and the shop floor alike: after the second
+// failure in a row the next try of that account, or from that place, waits 1 s, doubling to 30 s.
+// A success clears its own account's failures, never the place's (a place that guessed one account
+// right goes on waiting for its failures on the others); failures fifteen minutes old are
+// forgotten. Tries run one at a time per account and a few at a time per place, so guesses sent in
+// parallel wait their turn as guesses one after another do. The server that checks the password
+// keeps a delay of its own (auth_delay); this one is what a person at the login sees.
 #include <QHash>
 #include <QString>
 #include <chrono>
@@ -9,29 +14,33 @@
 
 namespace app {
 
-// The wait after the n-th failure in a row: none after the first, then 0.5 s doubling each time
-// (4 s after the fifth), 30 s at most.
+// The wait after the n-th failure in a row: none after the first two, then 1 s doubling each time,
+// 30 s at most.
 std::chrono::milliseconds loginWait(int failures);
 
-// The failures of each place and the moment it may try again; safe to use from several threads.
 class LoginThrottle {
 public:
     using Clock = std::chrono::steady_clock;
+    static constexpr int kTriesAtOncePerPlace = 4;
 
-    // How long the place must still wait before a try is taken; zero when it may try now.
-    std::chrono::milliseconds waitBeforeTry(const QString& place, Clock::time_point now = Clock::now());
-    // A failed try: counted, and the wait it brings.
-    std::chrono::milliseconds failed(const QString& place, Clock::time_point now = Clock::now());
-    // A successful login forgets the place's failures.
-    void succeeded(const QString& place);
+    // Begins a try of the account from the place: zero when it may be tried now (and it is then
+    // under way until failed() or succeeded()), else how long to wait first.
+    std::chrono::milliseconds begin(const QString& account, const QString& place, Clock::time_point now = Clock::now());
+    // The try failed: counted against the account and the place; the wait it brings.
+    std::chrono::milliseconds failed(const QString& account, const QString& place, Clock::time_point now = Clock::now());
+    // The try succeeded: the account's failures are forgotten.
+    void succeeded(const QString& account, const QString& place);
+    // The try came to nothing either way (the server away): neither counted nor forgotten.
+    void ended(const QString& account, const QString& place);
 
 private:
-    struct Place {
-        int failures = 0;
-        Clock::time_point notBefore;
+    struct Tally {
+        int failures = 0, underWay = 0;
+        Clock::time_point notBefore, lastFailure;
     };
+    void forgetOld(Tally& t, Clock::time_point now) const;
     std::mutex lock_;
-    QHash<QString, Place> places_;
+    QHash<QString, Tally> accounts_, places_;
 };
 
 } // namespace app

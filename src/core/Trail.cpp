@@ -121,7 +121,7 @@ qint64 trailCount(db::Connection& c, const TrailFilter& f)
 {
     QVariantList params;
     const QString where = filterWhere(f, params);
-    return c.exec(QStringLiteral("select count(*) from accounts_dep.trail t where") + where, params).integer(0, 0);
+    return c.exec(QStringLiteral("select count(*) from accounts_dep.change_log t where") + where, params).integer(0, 0);
 }
 
 std::vector<TrailRow> trailPage(db::Connection& c, const TrailFilter& f, const QString& afterAt, qint64 afterId, int limit)
@@ -129,7 +129,7 @@ std::vector<TrailRow> trailPage(db::Connection& c, const TrailFilter& f, const Q
     QVariantList params;
     const QString where = filterWhere(f, params);
     params << (afterAt.isEmpty() ? QVariant(f.from) : QVariant(afterAt)) << afterId << limit;
-    return rows(c.exec(QStringLiteral("select %1 from accounts_dep.trail t where%2 and (t.at, t.id) > ($5::timestamptz, $6::bigint)"
+    return rows(c.exec(QStringLiteral("select %1 from accounts_dep.change_log t where%2 and (t.at, t.id) > ($5::timestamptz, $6::bigint)"
                                       " order by t.at, t.id limit $7")
                            .arg(QLatin1String(kColumns), where),
                        params));
@@ -139,9 +139,9 @@ QStringList trailLogins(db::Connection& c)
 {
     // one probe of the index per person, however long the trail
     const db::Result r = c.exec(QStringLiteral("with recursive l(login) as ("
-                                               " (select login from accounts_dep.trail order by login limit 1)"
+                                               " (select login from accounts_dep.change_log order by login limit 1)"
                                                " union all"
-                                               " select (select t.login from accounts_dep.trail t where t.login > l.login order by t.login limit 1)"
+                                               " select (select t.login from accounts_dep.change_log t where t.login > l.login order by t.login limit 1)"
                                                " from l where l.login is not null)"
                                                " select login from l where login is not null"),
                                 {});

@@ -4,12 +4,14 @@
 
 namespace app {
 
-GateOutcome checkBuildVersion(db::Connection& c, const BuildStamp& build, QString& decimalDelimiter)
+GateOutcome checkBuildVersion(db::Connection& c, const BuildStamp& build, QString& decimalDelimiter, StampRight right)
 {
     const GateState s = readGateState(c);
     decimalDelimiter = s.delimiter;
     if (s.buildDate < build.date || (s.buildDate == build.date && s.buildTime < build.time)) {
-        raiseBuildStamp(c, build.date, build.time);
+        if (right == StampRight::Read) return GateOutcome::Unchanged;
+        if (right == StampRight::Raise) raiseBuildStamp(c, build.date, build.time);
+        else noteBuild(c, build.date, build.time);
         return GateOutcome::Raised;
     }
     if (s.buildDate > build.date || (s.buildDate == build.date && s.buildTime > build.time)) return GateOutcome::BuildOlder;

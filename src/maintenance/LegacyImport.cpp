@@ -462,8 +462,9 @@ void LegacyImport::tell(const ImportStep& step, long long done, long long total)
 
 void LegacyImport::removeReserved(const ImportStep& step, long long id)
 {
-    // the legacy row takes the place of the reserved one
-    target_.execute(QStringLiteral("delete from %1 where id=%2").arg(QString::fromLatin1(step.target)).arg(id));
+    // the legacy row takes the place of the reserved one (deleted through the server, as every
+    // deletion of the reference data)
+    target_.execute(QStringLiteral("select accounts_dep.delete_rows($1, 'id', array[$2::text])"), {QString::fromLatin1(step.target), id});
 }
 
 void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
@@ -481,11 +482,7 @@ void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
 
     // clear the target (the staging tables are empty already); the reserved rows of the hourly works
     // stay unless the legacy rows bring their ids
-    if (!staged(step)) {
-        QString clear = QStringLiteral("delete from ") + QString::fromLatin1(step.target) + QStringLiteral(" where id>0");
-        if (step.reservedRows) clear += QStringLiteral(" and id not in (7777, 7778)");
-        target_.execute(clear);
-    }
+    if (!staged(step)) target_.execute(QStringLiteral("select accounts_dep.import_clear($1)"), {QString::fromLatin1(step.target)});
 
     // The fast way: the whole table in one stream. Only when the server refuses it is the table read
     // again in batches, to find the refused row.

@@ -161,8 +161,7 @@ void GroupsList::remove()
         records = groupUses.fieldByName(QStringLiteral("cnt_s")).asInteger();
         groupUses.close();
         if (items == 0 && works == 0 && records == 0) {
-            dm.deleteCommand.setText(QStringLiteral("DELETE FROM cmn_classifier.item WHERE id=") + db::sqlNumber(id));
-            dm.deleteCommand.execute();
+            deleteRows(dm.connection, "cmn_classifier.item", "id", {id});
             tx.commit();
         }
     }

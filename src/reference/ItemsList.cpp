@@ -136,7 +136,6 @@ void ItemsList::remove()
     const qint64 id = items.fieldByName(QStringLiteral("id")).asInteger();
     if (refusedAsReserved(id, QStringLiteral("Изделие «%1»").arg(items.fieldByName(QStringLiteral("marka")).asString().trimmed())))
         return;
-    const QString idText = db::sqlNumber(id);
     const int rn = items.recNo();
 
     // records since the first day of last month of the year 2000: every record there is
@@ -154,9 +153,12 @@ void ItemsList::remove()
     // What one "Yes" deletes goes in one transaction: all of it, or nothing and the database's
     // message. No step may leave records pointing at gone operations, nor operations at a gone
     // item: while records remain, the operations go only together with them.
-    const QString deleteOperations = QStringLiteral("delete from accounts_dep.oper o where o.i_id =") + idText;
-    const QString deleteTheirNorms =
-        QStringLiteral("delete from accounts_dep.norm n where n.o_id in (select o.id from accounts_dep.oper o where o.i_id =") + idText + u')';
+    // the item's operations with their norm rows, through the server
+    auto deleteOperationsAndNorms = [&] {
+        const db::Result ops = dm.connection.exec(QStringLiteral("select id from accounts_dep.oper where i_id = $1"), {id});
+        for (int i = 0; i < ops.rows(); ++i) deleteRows(dm.connection, "accounts_dep.norm", "o_id", {ops.integer(i, 0)});
+        deleteRows(dm.connection, "accounts_dep.oper", "i_id", {id});
+    };
     bool operationsGo = false;
     if (operations > 0 && ui::Dialogs::ask(QStringLiteral("По изделию есть расценки они будут удалены!!!"))) {
         operationsGo = true;
@@ -169,10 +171,7 @@ void ItemsList::remove()
                 lockItemOperationsForDeletion(dm.connection, id);
                 recordsNow = recordsOfItem(dm.connection, id);
                 if (recordsNow == 0) {
-                    dm.deleteCommand.setText(deleteTheirNorms);
-                    dm.deleteCommand.execute();
-                    dm.deleteCommand.setText(deleteOperations);
-                    dm.deleteCommand.execute();
+                    deleteOperationsAndNorms();
                     tx.commit();
                 }
             }
@@ -193,14 +192,8 @@ void ItemsList::remove()
                 if (operationsGo) lockItemOperationsForDeletion(dm.connection, id);
                 // the records go through the server, which rewrites the day cells they stood in
                 dm.connection.execute(QStringLiteral("select accounts_dep.delete_item_records($1)"), {id});
-                if (operationsGo) {
-                    dm.deleteCommand.setText(deleteTheirNorms);
-                    dm.deleteCommand.execute();
-                    dm.deleteCommand.setText(deleteOperations);
-                    dm.deleteCommand.execute();
-                }
-                dm.deleteCommand.setText(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=") + idText);
-                dm.deleteCommand.execute();
+                if (operationsGo) deleteOperationsAndNorms();
+                deleteRows(dm.connection, "cmn_gds_and_srv.gds_and_srv", "id", {id});
                 tx.commit();
             }
         } else if (operationsGo) {
@@ -208,8 +201,7 @@ void ItemsList::remove()
         }
     } else if (ui::Dialogs::ask(QStringLiteral("Удалить изделие? "))) {
         if (!(operationsStay && refusedWhileUsed(QStringLiteral("Изделие не удалено, по нему остались"), {{QStringLiteral("расценки"), operations}}))) {
-            dm.deleteCommand.setText(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=") + idText);
-            dm.deleteCommand.execute();
+            deleteRows(dm.connection, "cmn_gds_and_srv.gds_and_srv", "id", {id});
         }
     }
     items.reopenAt(rn);

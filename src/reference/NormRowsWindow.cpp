@@ -22,6 +22,8 @@ NormRowsWindow::NormRowsWindow(Desktop& d, QWidget* parent) : ui::Window(parent)
     normRows.setConnection(&desktop.dm().connection);
     normRows.setSql(QStringLiteral("select * from accounts_dep.norm"));
     normRows.setUpdateTable(QStringLiteral("accounts_dep.norm"));
+    // a norm row goes through the server, as every deletion of the reference data
+    normRows.setRemoveStatement(QStringLiteral("select accounts_dep.delete_rows('accounts_dep.norm', 'id', array[$1::text])"));
     normRows.setSort(QStringLiteral("norma"));
 
     auto col = [](const char* field, const char* title, const char* mask = "") {

@@ -197,10 +197,8 @@ void OperationsList::remove()
         lockOperationForDeletion(dm.connection, id);
         records = recordsOfOperation(dm.connection, id);
         if (records == 0) {
-            dm.deleteCommand.setText(QStringLiteral("delete from accounts_dep.norm where o_id=") + db::sqlNumber(id));
-            dm.deleteCommand.execute();
-            dm.deleteOperation.paramByName(QStringLiteral("id")).setAsInteger(id);
-            dm.deleteOperation.execute();
+            deleteRows(dm.connection, "accounts_dep.norm", "o_id", {id});
+            deleteRows(dm.connection, "accounts_dep.oper", "id", {id});
             tx.commit();
         }
     }

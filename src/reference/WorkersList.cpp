@@ -135,9 +135,7 @@ void WorkersList::remove()
         lockWorkerForDeletion(c, id);
         now = workerUses(c, id);
         if (now.records == 0 && now.works == 0) {
-            db::Command& cmd = desktop.window<WorkerCard>()->personCommand;
-            cmd.setText(QStringLiteral("delete from accounts_dep.person where id =") + db::sqlNumber(id));
-            cmd.execute();
+            deleteRows(c, "accounts_dep.person", "id", {id});
             tx.commit();
         }
     }

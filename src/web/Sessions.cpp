@@ -2,6 +2,9 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <vector>
+
 namespace web {
 
 QByteArray randomToken()
@@ -11,6 +14,14 @@ QByteArray randomToken()
     return bytes.toHex();
 }
 
+bool Sessions::roomForOneMore(Clock::time_point now)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto it = sessions_.begin(); it != sessions_.end();)
+        it = now - (*it)->lastUsed > idle_ ? sessions_.erase(it) : std::next(it);
+    return sessions_.size() < total_;
+}
+
 std::shared_ptr<Session> Sessions::add(std::unique_ptr<Session> s)
 {
     std::shared_ptr<Session> shared(std::move(s));
@@ -18,6 +29,12 @@ std::shared_ptr<Session> Sessions::add(std::unique_ptr<Session> s)
     shared->token = randomToken();
     shared->lastUsed = Clock::now();
     std::lock_guard<std::mutex> g(lock_);
+    // the person's oldest sessions end: their connections close once no request uses them
+    std::vector<std::shared_ptr<Session>> his;
+    for (const auto& x : sessions_)
+        if (x->person.login == shared->person.login) his.push_back(x);
+    std::sort(his.begin(), his.end(), [](const auto& a, const auto& b) { return a->lastUsed < b->lastUsed; });
+    for (size_t i = 0; i + kPerAccount <= his.size(); ++i) sessions_.remove(his[i]->id);
     sessions_.insert(shared->id, shared);
     return shared;
 }

@@ -296,9 +296,13 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
 
 QString refusalText(const QString& message, const QString& sqlState)
 {
-    if (sqlState == u"42501")
-        return QStringLiteral("Нет прав на это действие: сервер базы данных не разрешает его вашей роли.\n(") + message + u')';
-    return message;
+    // a page is told what it may read: never a host, a port, a table or a schema of the server
+    if (sqlState == u"42501") return QStringLiteral("Нет прав на это действие: сервер базы данных не разрешает его вашей роли.");
+    if (sqlState.startsWith(u"08")) return QStringLiteral("Связь с сервером базы данных прервалась. Повторите действие чуть позже.");
+    // the server's own functions speak Russian; anything else it says is not for a page
+    for (const QChar ch : message)
+        if (ch.script() == QChar::Script_Cyrillic) return message;
+    return QStringLiteral("Сервер базы данных отказал в этом действии.");
 }
 
 } // namespace web

@@ -70,7 +70,8 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form);
 QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, bool ownRows);
 
 // A refusal of the database in the users' words: no right, a closed month, the server away, or
-// the server's own message.
+// the server's own message when it is one of the program's (Russian); never a host, a table or a
+// schema.
 QString refusalText(const QString& message, const QString& sqlState);
 
 } // namespace web

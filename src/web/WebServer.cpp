@@ -1,5 +1,7 @@
 #include "web/WebServer.h"
 
+#include "web/GuardedServer.h"
+
 #include "core/SchemaVersion.h"
 #include "platform/db/DbError.h"
 
@@ -11,7 +13,9 @@
 #include <QTcpSocket>
 #include <QJsonDocument>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <QtConcurrent>
@@ -98,12 +102,7 @@ void send(QTcpSocket* socket, const Answer& a, bool tls)
     auto header = [&](const QByteArray& k, const QByteArray& v) { out += k + ": " + v + "\r\n"; };
     header("Content-Type", a.type);
     header("Content-Length", QByteArray::number(a.body.size()));
-    header("Cache-Control", "no-store");
-    header("X-Content-Type-Options", "nosniff");
-    header("X-Frame-Options", "DENY");
-    header("Referrer-Policy", "no-referrer");
-    header("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'; form-action 'self'; base-uri 'none'");
-    if (tls) header("Strict-Transport-Security", "max-age=31536000");
+    out += GuardedServer::commonHeaders(tls);
     for (const auto& [k, v] : a.headers) header(k, v);
     socket->write(out + "\r\n" + a.body);
 }
@@ -153,10 +152,20 @@ bool WebServer::start()
             error_ = QStringLiteral("Сертификат или ключ TLS не читается как PEM: %1, %2").arg(settings_.certificate, settings_.key);
             return false;
         }
-        http_->sslSetup(certificate, ecKey);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(certificate);
+        tls.setPrivateKey(ecKey);
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        guarded_ = new GuardedServer;
+        guarded_->useTls(tls);
         tls_ = true;
     }
-    port_ = http_->listen(settings_.address, settings_.port);
+    if (!guarded_) guarded_ = new GuardedServer;
+    if (settings_.idle.count() > 0) guarded_->setIdle(settings_.idle);
+    if (guarded_->listen(settings_.address, settings_.port)) {
+        port_ = guarded_->serverPort();
+        http_->bind(guarded_);   // the HTTP server owns it from now on
+    }
     if (port_ == 0) {
         error_ = QStringLiteral("Не удалось занять адрес %1:%2 (порт занят или нет прав).")
                      .arg(settings_.address.toString())
@@ -226,30 +235,48 @@ void WebServer::addRoutes()
         }, true);
     });
 
-    // Logging in: the person's own connection, opened with the name and password typed.
+    // Logging in: the person's own connection, opened with the name and password typed. Only from
+    // this server's own page (a login sent from another site's page gets no session), only a
+    // personal account (the words of the office's single-word login open nothing here), and the
+    // tries of one account, or from one address, slowed down after failures.
     h.route(QStringLiteral("/api/login"), Post, [this](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
         const Call c = callOf(r);
-        const std::chrono::milliseconds wait = throttle_.waitBeforeTry(c.place);
+        if (!c.origin.isEmpty() && !c.origin.endsWith("//" + c.host)) {
+            answer(responder, [] { return message(QStringLiteral("Вход отклонён: войдите со страницы этого сервера."), 403); }, true);
+            return;
+        }
+        const QJsonObject body = QJsonDocument::fromJson(c.body).object();
+        // the accounts' names are lower case (the users window makes them so): typed in any case
+        const QString login = body.value(QStringLiteral("login")).toString().trimmed().toLower();
+        const QString password = body.value(QStringLiteral("password")).toString();
+        const std::chrono::milliseconds wait = throttle_.begin(login, c.place);
         if (wait.count() > 0) {
             // not even tried before the wait is over
             answer(responder, [wait] {
-                return json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Слишком много неудачных попыток входа. Повторите через %1 с.").arg(seconds(wait))},
-                                        {QStringLiteral("wait"), seconds(wait).toInt()}},
-                            429);
+                Answer a = json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Слишком много неудачных попыток входа. Повторите через %1 с.").arg(seconds(wait))},
+                                            {QStringLiteral("wait"), seconds(wait).toInt()}},
+                                429);
+                a.headers.append({"Retry-After", seconds(wait).toLatin1()});
+                return a;
             }, true);
             return;
         }
-        answer(responder, [this, c] {
-            const QJsonObject body = QJsonDocument::fromJson(c.body).object();
-            const QString login = body.value(QStringLiteral("login")).toString().trimmed();
-            const QString password = body.value(QStringLiteral("password")).toString();
+        answer(responder, [this, c, login, password] {
             auto refuse = [&] {
-                const std::chrono::milliseconds w = throttle_.failed(c.place);
+                const std::chrono::milliseconds w = throttle_.failed(login, c.place);
                 QJsonObject o{{QStringLiteral("error"), QStringLiteral("Неверное имя пользователя или пароль.")}};
                 if (w.count() > 0) o.insert(QStringLiteral("wait"), seconds(w).toInt());
                 return json(o, 401);
             };
-            if (login.isEmpty() || password.isEmpty()) return refuse();
+            auto busy = [&](const QString& text) {
+                throttle_.ended(login, c.place);
+                Answer a = message(text, 503);
+                a.headers.append({QByteArray("Retry-After"), QByteArray("30")});
+                return a;
+            };
+            if (login.isEmpty() || password.isEmpty() || login.startsWith(QStringLiteral("orbis_"))) return refuse();
+            if (!sessions_.roomForOneMore())
+                return busy(QStringLiteral("Сервер занят: вошли все, кого он может принять. Повторите вход через минуту."));
             auto s = std::make_unique<Session>();
             db::ConnectionSettings cs = settings_.database;
             cs.user = login;
@@ -259,23 +286,24 @@ void WebServer::addRoutes()
                 s->connection.open(cs);
             } catch (const db::DbError& e) {
                 if (wrongPair(e.message())) return refuse();
-                return message(QStringLiteral("Сервер базы данных недоступен, войти нельзя. Повторите позже.\n(") + e.message().simplified() + u')', 503);
+                return busy(QStringLiteral("Сервер базы данных недоступен или занят, войти нельзя. Повторите позже."));
             }
             try {
                 const int version = app::databaseSchemaVersion(s->connection);
-                if (version < app::kSchemaVersion) return message(app::schemaTooOldMessage(version), 503);
+                if (version < app::kSchemaVersion) return busy(app::schemaTooOldMessage(version));
                 s->person = whoIsLoggedIn(s->connection);
             } catch (const db::DbError& e) {
+                throttle_.ended(login, c.place);
                 return message(refusalText(e.message(), e.sqlState()), 403);
             }
             const Person& p = s->person;
+            throttle_.succeeded(login, c.place);
             if (p.privileged)
                 return message(QStringLiteral("Под этой учётной записью в браузере не входят: сервер не ограничивает её своими правилами. "
                                               "Войдите под своей личной учётной записью."), 403);
             if (p.role == Role::None) return message(QStringLiteral("У этой учётной записи нет роли в программе. Обратитесь к администратору."), 403);
             if (p.role == Role::Worker && p.worker <= 0)
                 return message(QStringLiteral("Учётная запись не привязана к работнику: обратитесь к администратору."), 403);
-            throttle_.succeeded(c.place);
             const std::shared_ptr<Session> session = sessions_.add(std::move(s));
             Answer a = json(QJsonObject{{QStringLiteral("login"), p.login}, {QStringLiteral("role"), roleName(p.role)},
                                         {QStringLiteral("page"), pageOf(p)}, {QStringLiteral("token"), QString::fromLatin1(session->token)}});
@@ -354,6 +382,14 @@ void WebServer::addRoutes()
         return workerMonth(s.connection, c.query.queryItemValue(QStringLiteral("worker")).toLongLong(), month.year(), month.month(),
                            s.person.role == Role::Worker);
     });
+
+    // Anything else, whatever its method: "not here", with the headers every answer carries (the
+    // router tries the rules in the order they were made, this one last; its path is a pattern)
+    for (const auto m : {Get, Post, QHttpServerRequest::Method::Put, QHttpServerRequest::Method::Delete, QHttpServerRequest::Method::Head,
+                         QHttpServerRequest::Method::Patch, QHttpServerRequest::Method::Options})
+        h.route(QStringLiteral("/.*"), m, [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+            answer(responder, [] { return message(QStringLiteral("Нет такой страницы."), 404); }, true);
+        });
 }
 
 bool readSettings(const QStringList& arguments, ServerSettings& out, QString& message)
@@ -381,6 +417,8 @@ bool readSettings(const QStringList& arguments, ServerSettings& out, QString& me
         else if (a == u"--key") values.insert(QStringLiteral("WEB_KEY"), next());
         else if (a == u"--port") values.insert(QStringLiteral("PORT"), next());
         else if (a == u"--threads") values.insert(QStringLiteral("WEB_THREADS"), next());
+        else if (a == u"--sessions") values.insert(QStringLiteral("WEB_SESSIONS"), next());
+        else if (a == u"--idle-seconds") values.insert(QStringLiteral("WEB_IDLE_SECONDS"), next());
         else if (a == u"--conf") next();
         else if (a.startsWith(u"--")) {
             message = QStringLiteral("Неизвестный параметр %1").arg(a);
@@ -413,6 +451,12 @@ bool readSettings(const QStringList& arguments, ServerSettings& out, QString& me
     }
     out.port = quint16(port);
     if (values.contains(QStringLiteral("WEB_THREADS"))) out.threads = std::clamp(values.value(QStringLiteral("WEB_THREADS")).toInt(), 1, 256);
+    if (values.contains(QStringLiteral("WEB_SESSIONS"))) out.sessions = std::clamp(values.value(QStringLiteral("WEB_SESSIONS")).toInt(), 1, 1000);
+    if (values.contains(QStringLiteral("WEB_IDLE_SECONDS")))
+        out.idle = std::chrono::seconds(std::clamp(values.value(QStringLiteral("WEB_IDLE_SECONDS")).toInt(), 1, 3600));
+    // the database server's certificate checked against this root, host name included, as the
+    // desktop checks it (verify-full)
+    out.database.sslRootCert = values.value(QStringLiteral("SSLROOTCERT"));
     out.certificate = values.value(QStringLiteral("WEB_CERTIFICATE"));
     out.key = values.value(QStringLiteral("WEB_KEY"));
     if (out.certificate.isEmpty() != out.key.isEmpty()) {

@@ -20,6 +20,7 @@ class QHttpServerResponder;
 
 namespace web {
 
+class GuardedServer;
 struct Answer;
 
 struct ServerSettings {
@@ -28,6 +29,8 @@ struct ServerSettings {
     quint16 port = 8080;               // 0: any free port
     QString certificate, key;          // PEM files: TLS when both are given
     int threads = 16;                  // requests served at once (each on its own person's connection)
+    int sessions = Sessions::kTotal;   // sessions at once, each a database connection (WEB_SESSIONS=)
+    std::chrono::milliseconds idle{0}; // a socket idle this long closes (0: GuardedServer's 30 s)
 };
 
 class WebServer : public QObject {
@@ -53,13 +56,14 @@ private:
     void answer(QHttpServerResponder& responder, std::function<Answer()> work, bool now);
     ServerSettings settings_;
     std::unique_ptr<QHttpServer> http_;
-    Sessions sessions_;
+    Sessions sessions_{Sessions::kIdle, settings_.sessions};
     app::LoginThrottle throttle_;
     QThreadPool pool_;
     QTimer idleCheck_;
     QString error_;
     quint16 port_ = 0;
     bool tls_ = false;
+    GuardedServer* guarded_ = nullptr;   // the listening socket, the HTTP server's once bound
 };
 
 // The settings from the command line and /etc/orbis-tabel.conf (DATABASE=, SERVER=, WEB_LISTEN=,

@@ -11,6 +11,7 @@
 #include "support/TestDb.h"
 
 #include <QJsonDocument>
+#include <functional>
 #include <QJsonObject>
 
 using namespace app;
@@ -133,9 +134,24 @@ TEST_F(ServerRulesTest, EachRoleMayDoWhatItsWindowsDoAndNothingMore)
         {"enter an absence", QStringLiteral("insert into accounts_dep.absence(w_id, kind, date_from, date_to) values (%1, 19, '2026-12-14', '2026-12-15')").arg(w),
          true, false, false, false, false},
         {"raise the build stamp by hand", QStringLiteral("update accounts_dep.ver set d = 29991231"), false, false, false, false, false},
-        {"raise the build stamp through the gate", QStringLiteral("select accounts_dep.raise_build_stamp(20260101, 1)"), true, true, true, true, true},
+        // the gate reads, and nothing it or a group may call stops a workstation
+        {"raise the build stamp as a newer build", QStringLiteral("select accounts_dep.raise_build_stamp(20260101, 1)"), true, false, false, false, false},
+        {"set the build stamp by hand", QStringLiteral("select accounts_dep.set_build_stamp(20200101, 1)"), true, false, false, false, false},
+        {"note the build a login runs", QStringLiteral("select accounts_dep.note_build(20260101, 1)"), true, true, true, true, false},
+        // nobody holds the floor up: no table locked, no day cell's lock taken outside a save
+        {"lock the records", QStringLiteral("lock table accounts_dep.smena in access exclusive mode"), false, false, false, false, false},
+        {"lock the norms", QStringLiteral("lock table accounts_dep.norm in exclusive mode"), false, false, false, false, false},
+        {"lock the workers", QStringLiteral("lock table accounts_dep.person in share row exclusive mode"), false, false, false, false, false},
+        {"take a day cell's lock", QStringLiteral("select pg_advisory_xact_lock(517002, 1)"), false, false, false, false, false},
+        {"take a month's lock", QStringLiteral("select pg_advisory_lock(517001, 202611)"), false, false, false, false, false},
+        // no role of the program makes roles or hands out the server's powers
+        {"make a role", QStringLiteral("create role intruder_x login"), false, false, false, false, false},
+        {"run programs on the server", QStringLiteral("grant pg_execute_server_program to orbis_word_admin1"), false, false, false, false, false},
         {"read the gate", QStringLiteral("select * from accounts_dep.gate_state()"), true, true, true, true, true},
-        {"read the trail", QStringLiteral("select count(*) from accounts_dep.trail"), true, true, false, false, false},
+        {"read the trail", QStringLiteral("select count(*) from accounts_dep.trail"), true, false, false, false, false},
+        {"read the change log", QStringLiteral("select count(*) from accounts_dep.change_log"), true, true, false, false, false},
+        {"read who is bound to which worker", QStringLiteral("select * from accounts_dep.record_history('accounts_dep.worker_account', '1')"),
+         true, false, false, false, false},
         {"change the trail", QStringLiteral("update accounts_dep.trail set login = 'x'"), false, false, false, false, false},
         {"delete the trail", QStringLiteral("delete from accounts_dep.trail"), false, false, false, false, false},
         {"empty a table", QStringLiteral("truncate accounts_dep.smena"), false, false, false, false, false},
@@ -204,6 +220,8 @@ TEST_F(ServerRulesTest, EveryChangeToPayLeavesOneRowOfWhoWhatBeforeAndAfter)
     EXPECT_TRUE(h[0].at <= h[1].at && h[1].at <= h[2].at && h[2].at <= h[3].at);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.trail where table_name = 'accounts_dep.norm' and action = 'U'")), 1);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.trail where note is not null")), 0) << "nothing marked by hand";
+    EXPECT_GT(scalarInt(QStringLiteral("select count(*) from accounts_dep.trail where table_name = 'accounts_dep.h_tabel' and login = '%1'").arg(kForeman.name)), 0)
+        << "the day cells a save writes are in the trail too";
     // a working day marked off by hand: the price doubled, and the trail says why
     e.id = e.priceOf = 0;
     e.dayOff = true;
@@ -267,12 +285,17 @@ TEST_F(ServerRulesTest, AClosedMonthRefusesEveryRoleAndTheSuperuser)
         EXPECT_FALSE(allowed(*superuser, k.superuser)) << k.what;
         EXPECT_EQ(lastRefusal, message) << k.what;
     }
+    // who closed it and when are the server's: a client's own figures are not stored
+    EXPECT_FALSE(allowed(*admin, QStringLiteral("insert into accounts_dep.closed_month (year, month, closed_at, closed_by) values (2025, 1, '2000-01-01', 'someone_else')")));
+    admin->execute(QStringLiteral("insert into accounts_dep.closed_month (year, month) values (2025, 1)"));
+    EXPECT_EQ(scalarText(QStringLiteral("select closed_by || ' ' || (closed_at > now() - interval '1 hour') from accounts_dep.closed_month where year = 2025")),
+              QString::fromLatin1(kAdmin.name) + QStringLiteral(" true"));
     // the month after is open; reopening is the administrator's and is in the trail
     EXPECT_TRUE(allowed(*admin, save.arg(0).arg(w).arg(op).arg(QStringLiteral("2026-12-11"))));
     reopenMonth(*admin, 2026, 11);
     EXPECT_TRUE(allowed(*admin, save.arg(record).arg(w).arg(op).arg(QStringLiteral("2026-11-10"))));
     EXPECT_EQ(scalarText(QStringLiteral("select string_agg(action, '' order by id) from accounts_dep.trail where table_name = 'accounts_dep.closed_month'")),
-              QStringLiteral("ID"));
+              QStringLiteral("IID"));
 }
 
 // Accounts: only the administrator makes them; the server's functions touch no other role of the
@@ -302,6 +325,61 @@ TEST_F(ServerRulesTest, AccountsAreTheAdministratorsAndTouchNoOtherRole)
     for (const char* other : {"postgres", "orbis_owner", "orbis_gate"})
         EXPECT_THROW(setAccountPassword(*admin, QString::fromLatin1(other), QStringLiteral("taken!")), db::DbError) << other;
     petrov.reset();
+    dropLogin(login);
+}
+
+// One plant's administrator cannot touch another plant's logins on the same server; a login
+// holds a few connections at most; the data's owner makes no roles.
+TEST_F(ServerRulesTest, AnAccountBelongsToItsDatabaseAndHoldsAFewConnections)
+{
+    auto otherDb = std::make_unique<ScratchDatabase>(templateName());
+    ScratchDatabase& other = *otherDb;
+    const QString login = QStringLiteral("t%1_bossb").arg(database->name().mid(1, 8));
+    {
+        db::Connection b;
+        b.setConnectionString(connectionStringAs(other.name(), QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password)));
+        b.open();
+        createAccount(b, login, QStringLiteral("Начальник Б"), Role::Administrator, QStringLiteral("plant-b-boss"));
+    }
+    auto admin = as(QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password));
+    for (const auto& attack : std::vector<std::function<void()>>{[&] { setAccountPassword(*admin, login, QStringLiteral("taken-over")); },
+                                                                  [&] { setAccountRole(*admin, login, Role::Foremen); },
+                                                                  [&] { setAccountEnabled(*admin, login, false); }}) {
+        try {
+            attack();
+            ADD_FAILURE() << "another database's login changed";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("пользователь другой базы данных"))) << e.message().toStdString();
+        }
+    }
+    db::Connection still;
+    still.setConnectionString(connectionStringAs(other.name(), login, QStringLiteral("plant-b-boss")));
+    EXPECT_NO_THROW(still.open()) << "its password is as its own plant set it";
+    still.close();
+
+    // a person's login opens eight connections, not the server's all
+    std::vector<std::unique_ptr<db::Connection>> held;
+    QString refusal;
+    for (int i = 0; i < 12 && refusal.isEmpty(); ++i) {
+        auto c = std::make_unique<db::Connection>();
+        c->setConnectionString(connectionStringAs(other.name(), login, QStringLiteral("plant-b-boss")));
+        try {
+            c->open();
+            held.push_back(std::move(c));
+        } catch (const db::DbError& e) {
+            refusal = e.message();
+        }
+    }
+    EXPECT_EQ(held.size(), 8u);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("too many connections"))) << refusal.toStdString();
+    held.clear();
+
+    EXPECT_EQ(scalarText(QStringLiteral("select rolcreaterole::text || rolcanlogin::text from pg_roles where rolname = 'orbis_owner'")), QStringLiteral("falsefalse"));
+    EXPECT_EQ(scalarText(QStringLiteral("select rolcreaterole::text || rolcanlogin::text from pg_roles where rolname = 'orbis_accounts'")), QStringLiteral("truefalse"));
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from pg_class c join pg_roles r on r.oid = c.relowner where r.rolname = 'orbis_accounts'")), 0)
+        << "the logins' manager owns no data";
+    admin.reset();
+    otherDb.reset();
     dropLogin(login);
 }
 

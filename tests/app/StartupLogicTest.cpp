@@ -4,10 +4,12 @@
 #include "core/ReportServer.h"
 #include "core/VersionGate.h"
 #include "desktop/StandbyNote.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "support/TestDb.h"
 
 using namespace app;
+using testing_support::As;
 
 namespace {
 
@@ -111,7 +113,8 @@ TEST(BuildStamp, FromTheCompilersTexts)
 
 class VersionGateTest : public testing_support::DbTest {
 protected:
-    GateOutcome run(const BuildStamp& b) { return checkBuildVersion(conn, b, delim); }
+    // The administrator's login raises the stamp; a foreman's notes the build it runs; the gate reads.
+    GateOutcome run(const BuildStamp& b) { return checkBuildVersion(as(As::Admin), b, delim, StampRight::Raise); }
     QString stored() { return scalarText(QStringLiteral("select string_agg(coalesce(d,0)||'/'||coalesce(t,0)||'/'||coalesce(delim,'-'), ';') from accounts_dep.ver")); }
     QString delim = QStringLiteral("unset");
 };
@@ -145,6 +148,30 @@ TEST_F(VersionGateTest, EmptyTableGetsThisBuildsRowWithoutDelimiter)
     exec(QStringLiteral("update accounts_dep.ver set d=null, t=null"));  // missing values read as 0
     EXPECT_EQ(run({20240307, 32703}), GateOutcome::Raised);
     EXPECT_EQ(stored(), QStringLiteral("20240307/32703/-"));
+}
+
+TEST_F(VersionGateTest, OnlyTheAdministratorRaisesTheStamp)
+{
+    // A newer build run by a foreman, or seen by the gate, stops nobody: the stored stamp stays,
+    // the foreman's build is noted for the administrator to see.
+    exec(QStringLiteral("delete from accounts_dep.ver; insert into accounts_dep.ver(d, t, delim) values (20240301, 100, ',')"));
+    EXPECT_EQ(checkBuildVersion(as(As::Foreman), {20991231, 86399}, delim, StampRight::Note), GateOutcome::Raised);
+    EXPECT_EQ(checkBuildVersion(as(As::Foreman), {20240305, 100}, delim, StampRight::Note), GateOutcome::Raised);
+    EXPECT_EQ(stored(), QStringLiteral("20240301/100/,"));
+    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(d||'/'||t, ';' order by d) from accounts_dep.build_seen")),
+              QStringLiteral("20240305/100"));   // a date past the server's clock is not noted
+    // The foreman cannot raise it by calling the server himself, nor set it
+    for (const char* sql : {"select accounts_dep.raise_build_stamp(20991231, 1)", "select accounts_dep.set_build_stamp(20240305, 100)",
+                            "update accounts_dep.ver set d = 20991231"}) {
+        EXPECT_THROW(as(As::Foreman).execute(QString::fromLatin1(sql)), db::DbError) << sql;
+    }
+    EXPECT_EQ(stored(), QStringLiteral("20240301/100/,"));
+    // The administrator sets it by hand, lower as well: an older build is stopped again
+    as(As::Admin).execute(QStringLiteral("select accounts_dep.set_build_stamp(20240305, 100)"));
+    EXPECT_EQ(checkBuildVersion(as(As::Foreman), {20240301, 100}, delim, StampRight::Note), GateOutcome::BuildOlder);
+    as(As::Admin).execute(QStringLiteral("select accounts_dep.set_build_stamp(20240201, 0)"));
+    EXPECT_EQ(checkBuildVersion(as(As::Foreman), {20240301, 100}, delim, StampRight::Read), GateOutcome::Unchanged);
+    EXPECT_EQ(stored(), QStringLiteral("20240201/0/,"));
 }
 
 } // namespace

@@ -180,10 +180,15 @@ TEST_F(SchemaUpgradeTest, The2027CalendarComesToADatabaseInUseAndAnAdministrator
     upgrade(4, other.name());
     otherConn.execute(no2027);
     {
+        // saved as that version's calendar window saved a year: its days, then its row
         ProductionCalendar own(otherConn);
         CalendarYear y = own.year(2027);
         y.days[QDate(2027, 1, 11)] = {DayKind::MovedDayOff, QStringLiteral("день завода")};
-        own.saveYear(y);
+        for (const auto& [d, day] : y.days)
+            if (d.year() == 2027 && day.kind != DayKind::Plain)
+                otherConn.execute(QStringLiteral("insert into accounts_dep.calendar_day(day, kind, note) values ($1, $2, $3)"),
+                                  {d, QString(QChar(char(day.kind))), day.note});
+        otherConn.execute(QStringLiteral("insert into accounts_dep.calendar_year(year, source, edited) values (2027, $1, now())"), {y.source});
     }
     const QString saved = otherConn.exec(days2027.toUtf8()).text(0, 0);
     EXPECT_TRUE(upgrade(0, other.name()).contains(QStringLiteral("006-month-end.sql: выполнено")));

@@ -4,6 +4,8 @@
 #include "support/TestDb.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -24,6 +26,28 @@ TEST(Connection, ReadsOnlyTheKeywordsThatReachTheServer)
     EXPECT_EQ(s.sslMode, QStringLiteral("allow"));
     EXPECT_FALSE(s.libpqConnInfo().contains(QStringLiteral("Fetch")));
     EXPECT_TRUE(s.libpqConnInfo().contains(QStringLiteral("connect_timeout=5")));
+}
+
+TEST(Connection, TlsToAnotherMachineIsRequiredAndTheServersNameCheckedWhereARootIsNamed)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("root.crt"));
+    QFile f(root);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    qputenv("PGSSLROOTCERT", dir.filePath(QStringLiteral("none.crt")).toLocal8Bit());
+    struct Case { const char* string; const char* mode; };
+    const Case cases[] = {
+        {"SERVER=127.0.0.1;SSLmode=disable", "disable"},                    // this machine: as the string says
+        {"SERVER=10.0.0.5;SSLmode=disable", "require"},                     // another: never in the clear
+        {"SERVER=10.0.0.5;SSLROOTCERT=@", "verify-full"},                   // its name checked
+        {"SERVER=10.0.0.5;SSLROOTCERT=/etc/orbis-tabel/typo.crt", "verify-full"},  // a missing root fails, never downgrades
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.string).replace(u'@', root);
+        EXPECT_EQ(ConnectionSettings::fromOdbc(text).effectiveSslMode(), QString::fromUtf8(c.mode)) << c.string;
+    }
+    qunsetenv("PGSSLROOTCERT");
 }
 
 TEST(Connection, FailuresCarryTheReason)

@@ -190,10 +190,10 @@ TEST_F(DeletedMeanwhileTest, ASaveWaitsForTheDeletionUnderWayAndThenRefuses)
             db::Transaction deleting(other);
             if (c.worker) {
                 lockWorkerForDeletion(other, w);
-                other.execute(QStringLiteral("delete from accounts_dep.person where id=%1").arg(w));
+                deleteRows(other, "accounts_dep.person", "id", {w});
             } else {
                 lockOperationForDeletion(other, op);
-                other.execute(QStringLiteral("delete from accounts_dep.oper where id=%1").arg(op));
+                deleteRows(other, "accounts_dep.oper", "id", {op});
             }
             std::thread done = commitLater(deleting);
             saveRecord();

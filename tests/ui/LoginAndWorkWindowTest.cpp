@@ -1,4 +1,5 @@
 // Start-up, login and the work window, driven like a user on real widgets.
+#include "core/LoginThrottle.h"
 #include "desktop/Desktop.h"
 #include "app/WorkWindow.h"
 #include "app/LoginWindow.h"
@@ -90,8 +91,8 @@ TEST_F(WorkWindowTest, WindowsAreCreatedOnceInTheStartUpOrder)
         "OperationKindCard", "OperationCard", "ShiftRecordDialog", "ReportsWindow", "ShiftTimesheetWindow", "ProductsDetailedReport",
         "PrintedTimesheet", "WorkersReport", "ProductsReport", "WorkersDetailedReport", "NormRowsWindow", "HourlyWorkDialog",
         "HourlyWorksJournal", "GroupsList", "EarningsTimesheetWindow", "GroupCard", "GroupTimesheetWindow", "TimesheetCheckWindow",
-        "ProductionCalendarWindow", "T13Window", "PaySheetWindow", "RecordHistoryWindow", "UsersWindow", "AccountDialog",
-        "ChangeLogWindow", "MonthClosingWindow", "BackupsWindow", "AbsencesWindow", "AbsenceCard", "ShiftClockWindow"};
+        "ProductionCalendarWindow", "T13Window", "PaySheetWindow", "RecordHistoryWindow", "UsersWindow", "AccountDialog", "WordsDialog",
+        "ChangeLogWindow", "MonthClosingWindow", "BackupsWindow", "ProgramVersionWindow", "AbsencesWindow", "AbsenceCard", "ShiftClockWindow"};
     QStringList made;
     for (const QString& name : desktop->creationOrder()) made << name.section(QStringLiteral("::"), -1);
     EXPECT_EQ(made, order);
@@ -141,9 +142,10 @@ TEST_F(WorkWindowTest, WrongWordKeepsTheLoginThenAdministratorGetsTimesheets)
     for (const char* word : words) {
         login->passwordEdit->setText(QString::fromUtf8(word));
         login->loginButton->click();
-        // from the fifth failure in a row on, "Вход" waits longer each time before the next try
-        EXPECT_EQ(login->loginButton->isEnabled(), ++tried < 5) << tried;
-        EXPECT_EQ(login->waitTimer->isActive() ? login->waitTimer->interval() : 0, loginDelayMs(tried));
+        // from the third failure in a row on, "Вход" waits longer each time before the next try (the
+        // shop floor's schedule)
+        EXPECT_EQ(login->loginButton->isEnabled(), ++tried < 3) << tried;
+        EXPECT_EQ(login->waitTimer->isActive() ? login->waitTimer->interval() : 0, int(loginWait(tried).count()));
         login->waitOver();
     }
     ASSERT_EQ(rec.shown.size(), std::size(words));

@@ -5,15 +5,22 @@
 // cookie and token; the pages on a phone and a tablet.
 #include "web/ShopFloorFixture.h"
 
+#include "access/WordsDialog.h"
+#include "app/LoginWindow.h"
+#include "app/WorkWindow.h"
+#include "core/Accounts.h"
 #include "core/Calendar.h"
 #include "core/LoginThrottle.h"
 #include "core/ShiftRecord.h"
 #include "shifts/ShiftRecordDialog.h"
+#include "web/GuardedServer.h"
 #include "web/Sessions.h"
 #include "web/WebServer.h"
 
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include "platform/db/DbError.h"
 
@@ -120,6 +127,50 @@ TEST_F(ShopFloorBrowserTest, AForemanAddsARecordAndTheDatabaseHoldsWhatTheDeskto
     ui::runHandler([dialog] { dialog->save(); });
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
     EXPECT_EQ(written(conn, worker, 3, kHoliday), web);
+}
+
+TEST_F(ShopFloorBrowserTest, ANewForemanSavesOnATabletWhileAnotherSessionLocksTheRecords)
+{
+    // the administrator adds a foreman as the users window does: a login with the program's limits
+    const QString login = QStringLiteral("novikov_%1").arg(getpid());
+    const QString secret = QStringLiteral("Новый-мастер-1");
+    createAccount(as(As::Admin), login, QStringLiteral("Новиков Максим"), Role::Foremen, secret);
+    browser->go(base + QStringLiteral("/login"));
+    browser->type(QStringLiteral("#login"), login);
+    browser->type(QStringLiteral("#password"), secret);
+    browser->click(QStringLiteral("#enter"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return location.pathname === '/shift'"), 10000)) << browser->text(QStringLiteral("#login-error")).toStdString();
+    showShift(QDate(2026, 11, 2), 1);
+    browser->click(QStringLiteral("#add"));
+    pick(QStringLiteral("worker"), QStringLiteral("тестов"));
+    pick(QStringLiteral("operation"), QStringLiteral("кс-12 сбор"));
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('price').value !== ''")));
+    browser->clear(QStringLiteral("#quantity"));
+    browser->type(QStringLiteral("#quantity"), QStringLiteral("5"));
+
+    // another session takes the whole table and keeps it
+    db::Connection locker;
+    locker.setConnectionString(connectionString(database->name()));
+    locker.open();
+    locker.execute(QStringLiteral("begin"));
+    locker.execute(QStringLiteral("lock table accounts_dep.smena in access exclusive mode"));
+    QElapsedTimer t;
+    t.start();
+    browser->click(QStringLiteral("#save"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry-error').textContent !== ''"), 15000));
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_TRUE(browser->text(QStringLiteral("#entry-error")).startsWith(QStringLiteral("Эти данные сейчас заняты на другом рабочем месте")))
+        << browser->text(QStringLiteral("#entry-error")).toStdString();
+    EXPECT_FALSE(browser->script(QStringLiteral("return document.getElementById('entry').hidden")).toBool()) << "what was typed stays in the form";
+
+    // the lock gone, the same form saves
+    locker.execute(QStringLiteral("rollback"));
+    browser->click(QStringLiteral("#save"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelector('#records .card') !== null && document.getElementById('entry').hidden")))
+        << browser->text(QStringLiteral("#entry-error")).toStdString();
+    EXPECT_EQ(plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where w_id = %1 and kol_vo = 5").arg(worker)), 1);
+    EXPECT_EQ(conn.exec(QStringLiteral("select count(*) from accounts_dep.trail where login = $1 and table_name = 'accounts_dep.smena'"), {login}).integer(0, 0), 1)
+        << "the save is trailed under the new foreman's name";
 }
 
 TEST_F(ShopFloorBrowserTest, RefusalsAreTheDesktopsMessagesBesideTheirBoxes)
@@ -288,6 +339,111 @@ TEST_F(ShopFloorBrowserTest, TabletsThatDropOffBeforeTheirAnswerLeaveTheServerSe
     EXPECT_EQ(api.logIn(foreman, password(foreman)).value(QStringLiteral("role")).toString(), QStringLiteral("orbis_foreman"));
 }
 
+// What a request gets when it is sent raw, as a script flooding the server would send it.
+QByteArray rawAnswer(const QUrl& url, const QByteArray& request, int waitMs = 5000)
+{
+    QTcpSocket s;
+    s.connectToHost(url.host(), quint16(url.port()));
+    if (!s.waitForConnected(5000)) return {};
+    s.write(request);
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < waitMs && s.state() == QAbstractSocket::ConnectedState && !got.contains("\r\n\r\n{")) {
+        s.waitForReadyRead(100);
+        got += s.readAll();
+    }
+    return got + s.readAll();
+}
+
+TEST_F(ShopFloorBrowserTest, FloodsOfRequestsSocketsAndLoginsAreRefusedAndTheServerGoesOnServing)
+{
+    const QUrl url(base);
+    // a body too big is refused by its announced length before any of it is read
+    QByteArray a = rawAnswer(url, "POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 200000000\r\n\r\n{");
+    EXPECT_TRUE(a.startsWith("HTTP/1.1 413")) << a.constData();
+    a = rawAnswer(url, "POST /api/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n");
+    EXPECT_TRUE(a.startsWith("HTTP/1.1 411")) << a.constData();
+    a = rawAnswer(url, "GET /etc/passwd HTTP/1.1\r\nHost: x\r\n" + QByteArray(20000, 'x'));
+    EXPECT_TRUE(a.startsWith("HTTP/1.1 431")) << a.constData();
+    // an unknown address: not found, with the headers every answer carries
+    a = rawAnswer(url, "GET /admin HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(a.startsWith("HTTP/1.1 404")) << a.constData();
+    for (const char* h : {"X-Frame-Options: DENY", "X-Content-Type-Options: nosniff", "Content-Security-Policy: default-src 'self'", "Cache-Control: no-store"})
+        EXPECT_TRUE(a.contains(h)) << h;
+
+    // sockets held open: beyond the limit per address a new one is closed at once; the held ones
+    // close when idle, and the server answers again
+    const QString quick = startServer({QStringLiteral("--idle-seconds"), QStringLiteral("2")});
+    const QUrl q(quick);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < web::GuardedServer::kSocketsPerAddress + 8; ++i) {
+        auto& s = held.emplace_back(std::make_unique<QTcpSocket>());
+        s->connectToHost(q.host(), quint16(q.port()));
+        ASSERT_TRUE(s->waitForConnected(5000));
+    }
+    QTest::qWait(500);
+    const auto open = [&] { return std::count_if(held.begin(), held.end(), [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; }); };
+    EXPECT_EQ(open(), web::GuardedServer::kSocketsPerAddress);
+    QTest::qWait(2500);
+    EXPECT_EQ(open(), 0) << "idle sockets close";
+    a = rawAnswer(q, "GET /login HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(a.startsWith("HTTP/1.1 200")) << a.constData();
+
+    // a login sent from another site's page gets no session
+    const QString foreman = account(QStringLiteral("orbis_foreman"));
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("login"), foreman}, {QStringLiteral("password"), password(foreman)}}).toJson();
+    a = rawAnswer(url, "POST /api/login HTTP/1.1\r\nHost: " + url.authority().toLatin1() + "\r\nOrigin: http://evil.example\r\nContent-Type: application/json\r\nContent-Length: "
+                           + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_TRUE(a.startsWith("HTTP/1.1 403")) << a.constData();
+    EXPECT_FALSE(a.contains("Set-Cookie"));
+
+    // the office's single-word logins open nothing here, with their right words too
+    ApiClient api(base);
+    int status = 0;
+    const auto [word, secret] = wordLogin(As::Foreman);
+    api.post(QStringLiteral("/api/login"), {{QStringLiteral("login"), word}, {QStringLiteral("password"), secret}}, &status, false);
+    EXPECT_EQ(status, 401);
+
+    // one account logged in again and again holds three sessions at most: each a connection
+    const auto connections = [&] {
+        return conn.exec(QStringLiteral("select count(*) from pg_stat_activity where usename = $1"), {foreman}).integer(0, 0);
+    };
+    std::vector<std::unique_ptr<ApiClient>> tablets;
+    for (int i = 0; i < 6; ++i) {
+        auto& t = tablets.emplace_back(std::make_unique<ApiClient>(base));
+        EXPECT_EQ(t->logIn(foreman, password(foreman)).value(QStringLiteral("role")).toString(), QStringLiteral("orbis_foreman")) << i;
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(connections(), web::Sessions::kPerAccount);
+    tablets.front()->get(QStringLiteral("/api/session"), &status);
+    EXPECT_EQ(status, 401) << "the oldest session ended";
+    tablets.back()->get(QStringLiteral("/api/session"), &status);
+    EXPECT_EQ(status, 200);
+
+    // guesses of one account sent at once do not all get tried: they take turns and then wait
+    std::vector<QNetworkReply*> replies;
+    QNetworkAccessManager net;
+    for (int i = 0; i < 20; ++i) {
+        QNetworkRequest r(QUrl(base + QStringLiteral("/api/login")));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        replies.push_back(net.post(r, QJsonDocument(QJsonObject{{QStringLiteral("login"), foreman}, {QStringLiteral("password"), QString::number(1000 + i)}}).toJson()));
+    }
+    int tried = 0, refused = 0;
+    for (QNetworkReply* r : replies) {
+        if (!r->isFinished()) {
+            QEventLoop loop;
+            QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        const int code = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        (code == 401 ? tried : code == 429 ? refused : status) += 1;
+        r->deleteLater();
+    }
+    EXPECT_LE(tried, 3) << "tried one at a time: the third failure brings a wait";
+    EXPECT_EQ(tried + refused, 20);
+}
+
 TEST_F(ShopFloorBrowserTest, UnderTlsTheCookieIsSecureAndAMissingCertificateStopsTheServer)
 {
     QTemporaryDir dir;
@@ -345,6 +501,59 @@ TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
     browser->emulate(1280, 900, false);
 }
 
+// The desktop's first administrator login while the words are those shipped with the program (on
+// this suite's own cluster: the words are the cluster's, and the test changes them).
+TEST_F(ShopFloorTest, TheAdministratorsFirstLoginWithTheShippedWordsAsksForNewOnes)
+{
+    conn.execute(QStringLiteral("delete from accounts_dep.word_changed"));
+    std::vector<int> exits;
+    // started as a workstation is: no login of its own in the string, the gate before anyone logs in
+    QStringList pieces = conn.connectionString().split(u';');
+    pieces.removeIf([](const QString& p) { return p.startsWith(QStringLiteral("UID="), Qt::CaseInsensitive) || p.startsWith(QStringLiteral("PWD="), Qt::CaseInsensitive); });
+    desktop = std::make_unique<Desktop>(pieces.join(u';'), [&](int code) { exits.push_back(code); });
+    const QString strong = QStringLiteral("Цех-%1-");
+    bool worked = false;
+    script.then([&](QDialog* d) {
+        auto* words = qobject_cast<WordsDialog*>(d);
+        ASSERT_TRUE(words) << d->metaObject()->className();
+        ASSERT_EQ(words->wordEdits.size(), 5u);
+        for (size_t i = 0; i < words->wordEdits.size(); ++i) words->wordEdits[i]->setText(strong.arg(i) + QStringLiteral("слово"));
+        words->wordEdits[2]->setText(QStringLiteral("planer1"));   // seven characters
+        QTest::mouseClick(words->saveButton, Qt::LeftButton);
+        ASSERT_EQ(rec.shown.size(), 1u);
+        EXPECT_EQ(rec.shown[0].text, QStringLiteral("Экономист: слово не короче 8 знаков — короткое подберут за минуты."));
+        words->wordEdits[2]->setText(words->wordEdits[1]->text());
+        QTest::mouseClick(words->saveButton, Qt::LeftButton);
+        ASSERT_EQ(rec.shown.size(), 2u);
+        EXPECT_EQ(rec.shown[1].text, QStringLiteral("Экономист: у каждой роли своё слово."));
+        EXPECT_TRUE(d->isVisible()) << "nothing written, the dialog stays";
+        words->wordEdits[2]->setText(strong.arg(2) + QStringLiteral("слово"));
+        QTest::mouseClick(words->saveButton, Qt::LeftButton);
+    });
+    script.then([&](QDialog* d) {
+        worked = qobject_cast<WorkWindow*>(d) != nullptr;
+        static_cast<WorkWindow*>(d)->exitButton->click();
+    });
+    desktop->window<LoginWindow>()->passwordEdit->setText(QStringLiteral("57302614"));
+    QTest::mouseClick(desktop->window<LoginWindow>()->loginButton, Qt::LeftButton);
+    EXPECT_TRUE(worked) << rec.texts().toStdString();
+    EXPECT_TRUE(wordsAsShipped(conn).isEmpty());
+    // the old word opens nothing now; the new one does
+    db::Connection c;
+    c.setConnectionString(connectionStringAs(database->name(), QStringLiteral("orbis_word_admin1"), QStringLiteral("57302614")));
+    EXPECT_THROW(c.open(), db::DbError);
+    c.setConnectionString(connectionStringAs(database->name(), QStringLiteral("orbis_word_admin1"), strong.arg(0) + QStringLiteral("слово")));
+    EXPECT_NO_THROW(c.open());
+    c.close();
+    desktop.reset();
+    // the shipped words back, for the tests after this one on the cluster
+    for (As role : {As::Admin, As::Analyst, As::Foreman, As::Warehouse}) {
+        const auto [login, word] = wordLogin(role);
+        conn.execute(QStringLiteral("alter role %1 password '%2'").arg(login, word));
+    }
+    conn.execute(QStringLiteral("alter role orbis_word_admin2 password '6342'"));
+}
+
 // Without a browser: the session's idle end, the login's waits, the server's settings.
 TEST(ShopFloorServer, SessionsEndAfterThirtyIdleMinutes)
 {
@@ -361,15 +570,46 @@ TEST(ShopFloorServer, SessionsEndAfterThirtyIdleMinutes)
 
 TEST(ShopFloorServer, FailedLoginsWaitLongerEachTime)
 {
-    const int expected[] = {0, 500, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
+    const int expected[] = {0, 0, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
     for (int n = 1; n <= 10; ++n) EXPECT_EQ(loginWait(n).count(), expected[n - 1]) << n;
+
+    using std::chrono::seconds;
+    const QString boss = QStringLiteral("boss"), ivanov = QStringLiteral("ivanov");
+    const QString tablet = QStringLiteral("10.0.0.7"), other = QStringLiteral("10.0.0.8");
     LoginThrottle t;
     const auto now = LoginThrottle::Clock::now();
-    for (int n = 1; n <= 5; ++n) t.failed(QStringLiteral("10.0.0.7"), now);
-    EXPECT_EQ(t.waitBeforeTry(QStringLiteral("10.0.0.7"), now + std::chrono::seconds(1)).count(), 3000);
-    EXPECT_EQ(t.waitBeforeTry(QStringLiteral("10.0.0.8"), now).count(), 0) << "another tablet";
-    t.succeeded(QStringLiteral("10.0.0.7"));
-    EXPECT_EQ(t.waitBeforeTry(QStringLiteral("10.0.0.7"), now).count(), 0);
+    for (int n = 1; n <= 5; ++n) {
+        ASSERT_EQ(t.begin(boss, tablet, now + seconds(60 * n)).count(), 0) << n;
+        t.failed(boss, tablet, now + seconds(60 * n));
+    }
+    const auto later = now + seconds(301);
+    EXPECT_EQ(t.begin(boss, other, later).count(), 3000) << "the account waits wherever it is tried from";
+    EXPECT_EQ(t.begin(ivanov, tablet, later).count(), 3000) << "the place waits whichever account it tries";
+    EXPECT_EQ(t.begin(ivanov, other, later).count(), 0) << "another account from another tablet";
+
+    // a place that guesses one account right goes on waiting for its failures on the others
+    t.ended(ivanov, other);
+    ASSERT_EQ(t.begin(ivanov, tablet, now + seconds(400)).count(), 0);
+    t.succeeded(ivanov, tablet);
+    EXPECT_EQ(t.begin(boss, tablet, now + seconds(401)).count(), 0) << "the 4 s wait after the fifth failure is over";
+    t.failed(boss, tablet, now + seconds(401));
+    EXPECT_EQ(t.begin(QStringLiteral("petrov"), tablet, now + seconds(402)).count(), 7000) << "8 s after the sixth";
+
+    // guesses sent in parallel take turns: one try of an account at a time, a few per place
+    LoginThrottle p;
+    EXPECT_EQ(p.begin(boss, tablet, now).count(), 0);
+    EXPECT_GT(p.begin(boss, other, now).count(), 0) << "the same account tried again while its try is under way";
+    for (int i = 1; i < LoginThrottle::kTriesAtOncePerPlace; ++i) EXPECT_EQ(p.begin(QStringLiteral("w%1").arg(i), tablet, now).count(), 0);
+    EXPECT_GT(p.begin(QStringLiteral("w9"), tablet, now).count(), 0) << "too many tries at once from one place";
+
+    // failures a quarter of an hour old are forgotten
+    LoginThrottle f;
+    for (int n = 1; n <= 6; ++n) {
+        f.begin(boss, tablet, now);
+        f.failed(boss, tablet, now);
+    }
+    EXPECT_GT(f.begin(boss, tablet, now + seconds(5)).count(), 0);
+    EXPECT_EQ(f.begin(boss, tablet, now + seconds(16 * 60)).count(), 0);
 }
 
 TEST(ShopFloorServer, SettingsFromTheCommandLineAndThePlantsFile)
@@ -377,7 +617,7 @@ TEST(ShopFloorServer, SettingsFromTheCommandLineAndThePlantsFile)
     QTemporaryDir dir;
     QFile conf(dir.filePath(QStringLiteral("orbis-tabel.conf")));
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-    conf.write("DATABASE=plant2\nSERVER=10.0.0.5\nWEB_LISTEN=0.0.0.0:8443\nWEB_CERTIFICATE=/etc/orbis-tabel/web.crt\nWEB_KEY=/etc/orbis-tabel/web.key\n");
+    conf.write("DATABASE=plant2\nSERVER=10.0.0.5\nWEB_LISTEN=0.0.0.0:8443\nWEB_CERTIFICATE=/etc/orbis-tabel/web.crt\nWEB_KEY=/etc/orbis-tabel/web.key\nSSLROOTCERT=/etc/orbis-tabel/root.crt\n");
     conf.close();
     web::ServerSettings s;
     QString message;
@@ -385,6 +625,7 @@ TEST(ShopFloorServer, SettingsFromTheCommandLineAndThePlantsFile)
     EXPECT_EQ(s.database.database, QStringLiteral("plant2"));
     EXPECT_EQ(s.database.server, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(s.database.sslMode, QStringLiteral("require")) << "pay data crosses the network encrypted";
+    EXPECT_EQ(s.database.effectiveSslMode(), QStringLiteral("verify-full")) << "the database server's name checked, as the desktop checks it";
     EXPECT_EQ(s.port, 8443);
     EXPECT_EQ(s.certificate, QStringLiteral("/etc/orbis-tabel/web.crt"));
     ASSERT_TRUE(web::readSettings({QStringLiteral("orbis-tabel-web"), QStringLiteral("orbis_erp"), QStringLiteral("127.0.0.1"), QStringLiteral("--conf"),

@@ -4,6 +4,7 @@
 #include "platform/db/SqlText.h"
 
 #include <QDir>
+#include <array>
 #include <QFileInfo>
 #include <QStringList>
 #include <QSysInfo>
@@ -25,6 +26,7 @@ ConnectionSettings ConnectionSettings::fromOdbc(const QString& s)
         else if (key == u"UID") out.user = value;
         else if (key == u"PWD") out.password = value;
         else if (key == u"SSLMODE") out.sslMode = value.toLower();
+        else if (key == u"SSLROOTCERT") out.sslRootCert = value;
         // DRIVER, ReadOnly, Protocol, Fetch, ... configured the old ODBC driver: no effect here.
     }
     return out;
@@ -57,6 +59,9 @@ bool ConnectionSettings::loopback() const
 QString ConnectionSettings::effectiveSslMode() const
 {
     if (loopback()) return sslMode;
+    // a root named in the settings is used even when the file is missing: the connection then
+    // fails saying so, rather than going on with a server whose name nobody checked
+    if (!sslRootCert.isEmpty()) return QStringLiteral("verify-full");
     QString root = qEnvironmentVariable("PGSSLROOTCERT");
     if (root.isEmpty()) root = QDir::homePath() + QStringLiteral("/.postgresql/root.crt");
     return QFileInfo(root).isFile() ? QStringLiteral("verify-full") : QStringLiteral("require");
@@ -74,6 +79,7 @@ QString ConnectionSettings::libpqConnInfo() const
     add("user", user);
     add("password", password);
     add("sslmode", effectiveSslMode());
+    add("sslrootcert", sslRootCert);
     add("application_name", applicationName.isEmpty() ? workstationName() : applicationName);
     parts << QStringLiteral("connect_timeout=5") << QStringLiteral("client_encoding=UTF8");
     return parts.join(u' ');
@@ -115,6 +121,22 @@ void Connection::prepareSession()
     // machine code first; for a statement that then runs a second or two, compiling takes longer
     // than running it. A server too old to know the setting just says so: no harm.
     PQclear(PQexec(conn_, "SET jit = off"));
+    for (const auto& [name, value] : kept_)
+        throwIfFailed(conn_, PQexecParams(conn_, "select set_config($1, $2, false)", 2, nullptr,
+                                          std::array<const char*, 2>{name.toUtf8().constData(), value.toUtf8().constData()}.data(), nullptr,
+                                          nullptr, 0));
+}
+
+void Connection::keepSetting(const QString& name, const QString& value)
+{
+    for (auto& kv : kept_)
+        if (kv.first == name) {
+            kv.second = value;
+            if (conn_) exec(QStringLiteral("select set_config($1, $2, false)"), {name, value});
+            return;
+        }
+    kept_.emplace_back(name, value);
+    if (conn_) exec(QStringLiteral("select set_config($1, $2, false)"), {name, value});
 }
 
 void Connection::finishStream()
@@ -159,6 +181,14 @@ void throwIfFailed(pg_conn* conn, pg_result* res)
         PQclear(res);
     }
     if (msg.isEmpty() && conn) msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    // the server's time limits, in the users' words: a lock held elsewhere too long, a statement
+    // that ran past its time
+    if (state == u"55P03")
+        msg = QStringLiteral("Эти данные сейчас заняты на другом рабочем месте, и сервер не дождался их. Ничего не записано: "
+                             "повторите действие чуть позже.");
+    else if (state == u"57014")
+        msg = QStringLiteral("Сервер не успел выполнить запрос за отведённое ему время и прервал его. Ничего не записано: "
+                             "повторите позже.");
     if (conn && PQstatus(conn) == CONNECTION_BAD) {
         // The server went away (a restart, a network drop): say so plainly. Nothing of the
         // statement's transaction stays; the next action connects again.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -17,6 +18,7 @@ namespace db {
 // The keywords of the connection string that reach the server; the rest belonged to the old driver.
 struct ConnectionSettings {
     QString database, server, port = QStringLiteral("5432"), user, password, sslMode;
+    QString sslRootCert;   // the root certificate the server's is checked against (SSLROOTCERT=); else PGSSLROOTCERT
     // The name the server's sessions and the trail of changes show for this connection: the
     // workstation's host name (appName() until set).
     QString applicationName;
@@ -25,8 +27,9 @@ struct ConnectionSettings {
     bool loopback() const;
     // How the connection is encrypted. On the loopback as the string says; to any other server TLS
     // is required, and the server's certificate is verified against the root certificate, host
-    // name included (verify-full), where one is configured (PGSSLROOTCERT, or
-    // ~/.postgresql/root.crt): pay data does not cross the plant's network in the clear.
+    // name included (verify-full), where one is configured (sslRootCert, even when its file is
+    // missing; PGSSLROOTCERT or ~/.postgresql/root.crt when they are there): pay data does not
+    // cross the plant's network in the clear, nor to a server nobody checked when a root is named.
     QString effectiveSslMode() const;
     QString libpqConnInfo() const;
 };
@@ -76,6 +79,10 @@ public:
     void setStreamFinisher(std::function<void()> finish) { finishStream_ = std::move(finish); }
     void finishStream();
 
+    // A setting of this connection's session kept across reconnects ("statement_timeout", "5min"):
+    // set now when connected, and again after every connect.
+    void keepSetting(const QString& name, const QString& value);
+
     pg_conn* raw() const { return conn_; }
     int transactionDepth() const { return txDepth_; }
     // No transaction open on the server's side (none begun, or every one ended).
@@ -93,6 +100,7 @@ private:
     QString connectionString_;
     int txDepth_ = 0;
     std::set<std::string> prepared_;   // the statements this session has prepared
+    std::vector<std::pair<QString, QString>> kept_;   // keepSetting's, in order
 };
 
 // All-or-nothing scope for a command that writes several statements:

@@ -720,7 +720,8 @@ void Query::remove()
     const char* k = rowCell(ref, keyCol);
     const QByteArray key = k ? QByteArray(k) : QByteArray();
     const char* ptr = key.constData();
-    conn_->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = $1").arg(updateTable_, keyField_).toUtf8(), 1, nullptr, &ptr);
+    const QString statement = removeStatement_.isEmpty() ? QStringLiteral("DELETE FROM %1 WHERE %2 = $1").arg(updateTable_, keyField_) : removeStatement_;
+    conn_->exec(statement.toUtf8(), 1, nullptr, &ptr);
     rows_.erase(std::find(rows_.begin(), rows_.end(), ref));
     view_.erase(view_.begin() + cur_);
     const int at = cur_;

@@ -76,6 +76,9 @@ public:
 
     // Table mode: rows are inserted, updated and deleted in this table, keyed by keyField.
     void setUpdateTable(const QString& table, const QString& keyField = QStringLiteral("id"));
+    // How remove() deletes the current row: a statement taking its key as $1 (a server function,
+    // say); a plain DELETE of the update table by its key until set.
+    void setRemoveStatement(const QString& sql) { removeStatement_ = sql; }
 
     void open();
     // The same with the rows handed over as the server sends them, for a reader that can begin with
@@ -181,7 +184,7 @@ private:
     QString sql_;
     ParsedSql parsed_;
     Params params_;
-    QString updateTable_, keyField_;
+    QString updateTable_, keyField_, removeStatement_;
 
     struct Stream;
     void takeColumns(pg_result* res);
