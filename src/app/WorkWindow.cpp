@@ -37,6 +37,8 @@
 #include "reports/PaySheetWindow.h"
 #include "timesheets/T13Window.h"
 #include "timesheets/AbsencesWindow.h"
+#include "timesheets/HandOverWindow.h"
+#include "reference/DepartmentsList.h"
 #include "timesheets/ShiftClockWindow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -119,6 +121,8 @@ WorkWindow::WorkWindow(Desktop& d, QWidget* parent) : ui::Window(parent), shown(
     ui::on(shiftTimesheetAction, &QAction::triggered, this, [this] { openShiftTimesheet(); });
     ui::on(timesheetCheckAction, &QAction::triggered, this, [this] { openTimesheetCheck(); });
     ui::on(calendarAction, &QAction::triggered, this, [this] { openCalendar(); });
+    ui::on(departmentsAction, &QAction::triggered, this, [this] { openDepartments(); });
+    ui::on(handOverAction, &QAction::triggered, this, [this] { openHandOver(); });
     ui::on(t13Action, &QAction::triggered, this, [this] { openT13(); });
     ui::on(absencesAction, &QAction::triggered, this, [this] { openAbsences(); });
     ui::on(shiftClockAction, &QAction::triggered, this, [this] { openShiftClock(); });
@@ -407,6 +411,10 @@ void WorkWindow::openCalendar() { desktop.window<ProductionCalendarWindow>()->op
 void WorkWindow::openT13() { desktop.window<T13Window>()->openFor(datePicker->date()); }
 
 void WorkWindow::openAbsences() { desktop.window<AbsencesWindow>()->openFor(datePicker->date()); }
+
+void WorkWindow::openDepartments() { desktop.window<DepartmentsList>()->openMaintenance(); }
+
+void WorkWindow::openHandOver() { desktop.window<HandOverWindow>()->openFor(QDate::currentDate()); }
 
 void WorkWindow::openShiftClock() { desktop.window<ShiftClockWindow>()->openClock(); }
 

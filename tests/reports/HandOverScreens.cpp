@@ -28,7 +28,8 @@ int main(int argc, char** argv)
         t13->monthBox->setCurrentIndex(last.month() - 1);
         t13->yearBox->setCurrentIndex(t13->yearBox->findText(QString::number(last.year())));
         t13->organisationEdit->setText(QStringLiteral("ООО «Завод металлоконструкций»"));
-        t13->departmentEdit->setText(QStringLiteral("Цех №1"));
+        t13->monthChosen();
+        t13->departmentBox->setCurrentIndex(t13->departmentBox->findText(QStringLiteral("Цех №1")));
         t13->numberEdit->setText(QStringLiteral("11"));
         // the plant's OKPO code and pay codes as a clerk types them (not kept: the picture only)
         t13->okpoEdit->setText(QStringLiteral("12345678"));

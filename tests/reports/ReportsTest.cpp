@@ -606,7 +606,7 @@ TEST(ReportRounding, WithoutTheCoefficientIsToTheKopeckHalfUpAsTheDatabaseRounds
         {0.03, 0.03}, {0.01, 0.01}, {100, 83.33}, {133.77, 111.48}, {89.06, 74.22}, {935.50, 779.58},
         {-0.03, -0.03}, {1089.5, 907.92}, {0, 0}, {0.06, 0.05}, {1234567.89, 1028806.58},
     };
-    for (const Case& c : cases) EXPECT_EQ(kopecks(netOfCoefficient(c.amount)), kopecks(c.net)) << c.amount;
+    for (const Case& c : cases) EXPECT_EQ(kopecks(netOf(c.amount, PayCoefficient{})), kopecks(c.net)) << c.amount;
 }
 
 class PaySheetDemoTest : public ProgramTest {

@@ -12,7 +12,7 @@
 #include "timesheets/AbsenceCard.h"
 #include "timesheets/AbsencesWindow.h"
 #include "timesheets/ShiftClockWindow.h"
-#include "timesheets/T13.h"
+#include "core/T13.h"
 
 using namespace app;
 

@@ -15,7 +15,7 @@
 #include "support/ProgramTest.h"
 #include "support/XlsxReader.h"
 #include "timesheets/AbsencesWindow.h"
-#include "timesheets/T13.h"
+#include "core/T13.h"
 #include "timesheets/T13Layout.h"
 #include "timesheets/T13Window.h"
 #include "timesheets/TimesheetCheckWindow.h"
@@ -29,7 +29,9 @@ using namespace app;
 namespace testing_support {
 namespace {
 
-// The codes of a day from its hours by the clock: shifts 1–3, overtime, day and night works.
+// The codes of a day from its hours by the clock: shifts 1–3, overtime, day and night works. Each
+// shift's hours lie on the calendar day they fall on: what runs past midnight is the next day's,
+// coded by that day (here a working day after the day tried).
 TEST(T13Codes, ADaysCodesFromItsHoursByTheClock)
 {
     ShiftClock nightShift = ShiftClock::defaults();
@@ -42,29 +44,47 @@ TEST(T13Codes, ADaysCodesFromItsHoursByTheClock)
         const ShiftClock* clock;
         const char* codes;
         const char* hours;
+        const char* nextCodes;   // the working day after it
+        const char* nextHours;
     };
     const ShiftClock plain = ShiftClock::defaults();
     const Case cases[] = {
-        {"shift 1", {{8, 0, 0, 0}, 0, 0}, false, &plain, "Я", "8"},
-        {"shift 2 to midnight", {{0, 8, 0, 0}, 0, 0}, false, &plain, "Я/Н", "6/2"},
-        {"shift 2 past midnight", {{0, 10, 0, 0}, 0, 0}, false, &plain, "Я/Н", "6/4"},
-        {"shift 3 from midnight", {{0, 0, 8, 0}, 0, 0}, false, &plain, "Я/Н", "2/6"},
-        {"shift 3 22:00–06:00", {{0, 0, 8, 0}, 0, 0}, false, &nightShift, "Н", "8"},
-        {"overtime without a clock", {{8, 0, 0, 2}, 0, 0}, false, &plain, "Я/С", "8/2"},
-        {"overtime 18:00–24:00", {{0, 0, 0, 6}, 0, 0}, false, &nightShift, "Н/С", "2/4"},
-        {"night hourly work", {{8, 0, 0, 0}, 0, 4}, false, &plain, "Я/Н", "8/4"},
-        {"day hourly work", {{0, 0, 0, 0}, 8, 0}, false, &plain, "Я", "8"},
-        {"night shift on a holiday", {{0, 0, 8, 0}, 0, 0}, true, &plain, "РВ/Н", "2/6"},
-        {"wholly at night on a holiday", {{0, 0, 8, 0}, 0, 0}, true, &nightShift, "РВ/Н", "0/8"},
-        {"day work on a day off", {{6, 0, 0, 3}, 0, 0}, true, &plain, "РВ", "9"},
-        {"a day off without hours", {}, true, &plain, "В", ""},
-        {"a working day without hours", {}, false, &plain, "", ""},
+        {"shift 1", {{8, 0, 0, 0}, 0, 0}, false, &plain, "Я", "8", "", ""},
+        {"shift 2 to midnight", {{0, 8, 0, 0}, 0, 0}, false, &plain, "Я/Н", "6/2", "", ""},
+        {"shift 2 past midnight", {{0, 10, 0, 0}, 0, 0}, false, &plain, "Я/Н", "6/2", "Н", "2"},
+        {"shift 3 from midnight", {{0, 0, 8, 0}, 0, 0}, false, &plain, "Я/Н", "2/6", "", ""},
+        {"shift 3 22:00–06:00", {{0, 0, 8, 0}, 0, 0}, false, &nightShift, "Н", "2", "Н", "6"},
+        {"overtime without a clock", {{8, 0, 0, 2}, 0, 0}, false, &plain, "Я/С", "8/2", "", ""},
+        {"overtime 18:00–24:00", {{0, 0, 0, 6}, 0, 0}, false, &nightShift, "Н/С", "2/4", "", ""},
+        {"night hourly work", {{8, 0, 0, 0}, 0, 4}, false, &plain, "Я/Н", "8/4", "", ""},
+        {"day hourly work", {{0, 0, 0, 0}, 8, 0}, false, &plain, "Я", "8", "", ""},
+        {"night shift on a holiday", {{0, 0, 8, 0}, 0, 0}, true, &plain, "РВ/Н", "2/6", "", ""},
+        {"22:00–06:00 from a holiday: only its own hours are РВ", {{0, 0, 8, 0}, 0, 0}, true, &nightShift, "РВ/Н", "0/2", "Н", "6"},
+        {"day work on a day off", {{6, 0, 0, 3}, 0, 0}, true, &plain, "РВ", "9", "", ""},
+        {"a day off without hours", {}, true, &plain, "В", "", "", ""},
+        {"a working day without hours", {}, false, &plain, "", "", "", ""},
     };
     for (const Case& c : cases) {
-        const T13Day d = t13Day(splitDay(c.h, *c.clock), c.dayOff);
+        T13MonthCells cells{};
+        cells[1] = c.h;
+        const auto parts = layMonth(cells, *c.clock, 30);
+        const T13Day d = t13Day(parts[1], c.dayOff);
         EXPECT_EQ(d.codes, QString::fromUtf8(c.codes)) << c.what;
         EXPECT_EQ(d.hours, QString::fromUtf8(c.hours)) << c.what;
+        const T13Day next = t13Day(parts[2], false);
+        EXPECT_EQ(next.codes, QString::fromUtf8(c.nextCodes)) << c.what << ", the day after";
+        EXPECT_EQ(next.hours, QString::fromUtf8(c.nextHours)) << c.what << ", the day after";
+        EXPECT_EQ(parts[2].fromDayBefore, parts[2].total()) << c.what;
     }
+    // the last day of the month before brings its hours after midnight, a shift past the month's end
+    // leaves them to the next month
+    T13MonthCells edge{};
+    edge[0].shifts[1] = 10;    // 16:00–02:00 on the last day before the month
+    edge[30].shifts[1] = 10;   // and on the month's last day
+    const auto parts = layMonth(edge, plain, 30);
+    EXPECT_EQ(parts[1].night, 120);
+    EXPECT_EQ(parts[1].fromDayBefore, 120);
+    EXPECT_EQ(parts[30].total(), 8 * 60);
     EXPECT_EQ(nightMinutes(23 * 60, 8 * 60), 7 * 60) << "23:00–07:00";
     EXPECT_EQ(nightMinutes(21 * 60 + 30, 60), 30) << "21:30–22:30";
     EXPECT_EQ(t13Hours(450), QStringLiteral("7") + QString(db::systemDecimalPoint()) + QStringLiteral("5"));
@@ -89,8 +109,8 @@ protected:
         plant.record(QDate(2026, 11, 3), 3, a, op, 5, 0, 12, 7);     // 00:00–07:00: "Я/Н" "1/6"
         plant.record(QDate(2026, 11, 4), 3, a, op, 5, 0, 20, 8);     // the holiday, 00:00–08:00: "РВ/Н" "2/6"
         plant.record(QDate(2026, 11, 7), 4, a, op, 3, 0, 30, 4);     // the Saturday: РВ 4
-        plant.record(QDate(2026, 11, 10), 2, a, op, 9, 0, 10, 6);    // 16:00–02:00, past midnight,
-        plant.record(QDate(2026, 11, 10), 2, a, op, 4, 0, 10, 4);    // on the 10th: "Я/Н" "6/4"
+        plant.record(QDate(2026, 11, 9), 2, a, op, 9, 0, 10, 6);     // 16:00–02:00, past midnight: the 9th
+        plant.record(QDate(2026, 11, 9), 2, a, op, 4, 0, 10, 4);     // "Я/Н" "6/2", the 10th "Н" "2"
         plant.work(QDate(2026, 11, 16), a, 7777, g, 8, 150);          // a day work: Я 8
         plant.record(QDate(2026, 11, 17), 1, a, op, 9, 0, 10, 8);    // Я 8 and a night work of 4: "Я/Н" "8/4"
         plant.work(QDate(2026, 11, 17), a, 7777, g, 4, 180, true);
@@ -129,7 +149,6 @@ protected:
     void typeSettings()
     {
         form()->organisationEdit->setText(QStringLiteral("ООО «Завод»"));
-        form()->departmentEdit->setText(QStringLiteral("Цех №1"));
         form()->okpoEdit->setText(QStringLiteral("12345678"));
         form()->dayCodeEdit->setText(QStringLiteral("2000"));
         form()->dayAccountEdit->setText(QStringLiteral("20"));
