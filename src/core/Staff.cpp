@@ -86,7 +86,10 @@ std::optional<QString> checkWorker(db::Connection& c, const WorkerStaff& w)
         return QStringLiteral("Дата увольнения (%1) раньше даты приёма (%2).").arg(w.dismissed.toString(QStringLiteral("dd.MM.yyyy")),
                                                                                w.hired.toString(QStringLiteral("dd.MM.yyyy")));
     const db::Result other = c.exec(QStringLiteral("select btrim(fio) from accounts_dep.person where tab_no = $1 and id <> $2"), {number, w.id});
-    if (other.rows()) return QStringLiteral("Табельный номер %1 уже у работника %2.").arg(number, other.text(0, 0));
+    if (other.rows()) {
+        const QString name = other.text(0, 0);
+        return QStringLiteral("Табельный номер %1 уже у работника %2%3").arg(number, name, name.endsWith(u'.') ? QString() : QStringLiteral("."));
+    }
     return std::nullopt;
 }
 
