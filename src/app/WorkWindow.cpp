@@ -431,7 +431,7 @@ void WorkWindow::loginAs(Role role)
     const bool admin = role == Role::Administrator;
     timesheetMenu->menuAction()->setEnabled(admin);
     serviceMenu->menuAction()->setEnabled(admin || role == Role::Analyst);
-    for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction, backupsAction}) a->setEnabled(admin);
+    for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction, backupsAction, departmentsAction}) a->setEnabled(admin);
     changeLogAction->setEnabled(admin || role == Role::Analyst);
     // the legacy import rewrites the whole pay history: the administrator's, whatever the environment says
     importAction->setVisible(admin && maintenance::importMenuShown());

@@ -18,6 +18,13 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "support/ProgramTest.h"
+#include "timesheets/HandOverWindow.h"
+#include "timesheets/T13WarningsDialog.h"
+#include "timesheets/T13Window.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <map>
 #include <tuple>
@@ -358,6 +365,71 @@ TEST_F(MonthEndTest, TheHandOverFileHoldsEveryWorkersCodesAndIsRecorded)
     const HandOverRecord corrective = recordHandOver(admin, again, QStringLiteral("Передача 2026-11 корр.csv"), HandOverFormat::CsvUtf8, *csv);
     EXPECT_EQ(corrective.kind, QStringLiteral("corrective"));
     EXPECT_EQ(corrective.correction, 1);
+}
+
+// As the clerk does it: "Табель → Табель Т-13", "Выдать" past the questions and the warnings; the month
+// closed; "Табель → Передача в расчёт", "Записать файл" in CSV.
+TEST_F(MonthEndTest, ThroughTheWindowsTheT13IsIssuedAndTheMonthHandedOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("ORBIS_EXPORT_DIR", dir.path().toUtf8());
+    rec.answers = {ui::Answer::No, ui::Answer::Yes};   // the days without hours coded НН; issue them
+    int warned = 0;
+    QString firstWarned;
+    desktop->window<WorkWindow>()->datePicker->setDate(QDate(2026, 11, 20));
+    inside([&](QDialog*) {
+        T13Window* t13 = desktop->window<T13Window>();
+        t13->numberEdit->setText(QStringLiteral("41"));
+        inside([&](QDialog* d) {
+            T13WarningsDialog* w = desktop->window<T13WarningsDialog>();
+            EXPECT_EQ(d, w);
+            warned = w->warningsTable->rowCount();
+            for (int c = 0; c < w->warningsTable->columnCount(); ++c)
+                if (w->warningsTable->item(0, c)) firstWarned += w->warningsTable->item(0, c)->text() + u'|';
+            QTest::mouseClick(w->keepButton, Qt::LeftButton);   // "Оставить как есть"
+        });
+        inside([&](QDialog*) {});   // the forms as issued, in the preview
+        QTest::mouseClick(t13->issueButton, Qt::LeftButton);
+    });
+    desktop->window<WorkWindow>()->t13Action->trigger();
+    EXPECT_EQ(warned, 3);
+    EXPECT_TRUE(firstWarned.contains(QStringLiteral("1001"))) << firstWarned.toStdString();
+    ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();
+    EXPECT_TRUE(rec.shown[1].text.startsWith(QStringLiteral("Выдать табель Т-13 за ноябрь 2026 г.?"))) << rec.shown[1].text.toStdString();
+    const std::vector<IssuedTimesheet> issued = issuedOfMonth(as(As::Admin), 2026, 11);
+    ASSERT_EQ(issued.size(), 2u);
+    EXPECT_EQ(issued[0].issuedBy.isEmpty(), false);
+
+    closeMonth(as(As::Admin), 2026, 11);
+    rec.shown.clear();
+    QString state;
+    int made = 0;
+    QString file;
+    inside([&](QDialog*) {
+        HandOverWindow* w = desktop->window<HandOverWindow>();
+        EXPECT_EQ(w->month(), QDate::currentDate().addMonths(-1).month());
+        w->monthBox->setCurrentIndex(10);
+        w->yearBox->setCurrentIndex(w->yearBox->findText(QStringLiteral("2026")));
+        w->monthChosen();
+        state = w->stateLabel->text();
+        w->formatBox->setCurrentIndex(int(HandOverFormat::CsvUtf8));
+        QTest::mouseClick(w->writeButton, Qt::LeftButton);
+        made = w->madeTable->rowCount();
+        file = w->lastFile();
+    });
+    desktop->window<WorkWindow>()->handOverAction->trigger();
+    qunsetenv("ORBIS_EXPORT_DIR");
+    EXPECT_TRUE(state.startsWith(QStringLiteral("Месяц закрыт, табели Т-13 выданы"))) << state.toStdString();
+    ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
+    EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("(первичная)"))) << rec.shown[0].text.toStdString();
+    EXPECT_EQ(made, 1);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(scalarText(QStringLiteral("select checksum from accounts_dep.payroll_handover")),
+              QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
 }
 
 // The card's staff data: the personnel number is the worker's own and required; the dates in order;
