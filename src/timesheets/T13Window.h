@@ -44,6 +44,7 @@ public:
     int department() const;
 
     void monthChosen();      // another month or year: its norm, what was issued
+    void fillDepartments();  // the departments kept now, the choice kept where it still is
     void preview();         // "Просмотр"
     void exportToExcel();         // "Excel"
     void issue();           // "Выдать"
@@ -72,7 +73,6 @@ private:
     bool offerMissingDays();
     void keepHead();             // the header's settings typed, for every workstation
     void showHead(const T13Header& h);
-    void fillDepartments();
     void showIssued();           // what was issued of the month, under the buttons
     Desktop& desktop;
     std::vector<T13Line> lines_;
