@@ -32,8 +32,8 @@ WorkersList::WorkersList(Desktop& d, QWidget* parent) : ui::Window(parent), desk
     });
     workersGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     workersGrid->setColumnWidth(0, 70);
-    workersGrid->setColumnWidth(1, 300);
-    workersGrid->setColumnWidth(2, 200);
+    workersGrid->setColumnWidth(1, 255);
+    workersGrid->setColumnWidth(2, 175);
     workersGrid->setQuery(&desktop.dm().workers);
     ui::onKeyDown(searchEdit, this, [this](const QKeyEvent* e) { return searchKeyDown(e); });
 
