@@ -18,6 +18,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "support/ProgramTest.h"
+#include "timesheets/T13Text.h"
 #include "timesheets/HandOverWindow.h"
 #include "timesheets/T13WarningsDialog.h"
 #include "timesheets/T13Window.h"
@@ -110,21 +111,6 @@ protected:
     qint64 w1 = 0, w2 = 0, w3 = 0, w4 = 0;
 };
 
-QString daysOf(const T13Line& l)
-{
-    QStringList out;
-    for (int d = 1; d <= 30; ++d)
-        if (!l.days[size_t(d - 1)].codes.isEmpty()) out << QStringLiteral("%1:%2:%3").arg(d).arg(l.days[size_t(d - 1)].codes, l.days[size_t(d - 1)].hours);
-    return out.join(u' ');
-}
-
-QString absencesOf(const T13Line& l)
-{
-    QStringList out;
-    for (const auto& [code, days] : l.absences) out << QStringLiteral("%1 %2").arg(code).arg(days);
-    return out.join(QStringLiteral(", "));
-}
-
 // The working days of November 2026 (the 3rd shortened, the 4th a holiday).
 const std::vector<int> kWorkingDays = {2, 3, 5, 6, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 23, 24, 25, 26, 27, 30};
 
@@ -143,7 +129,7 @@ TEST_F(MonthEndTest, TheT13ListsEveryoneEmployedPerDepartmentWithHoursOnTheirCal
     EXPECT_EQ(nn, 16);
     QString expected = QStringLiteral("1:В: 2:Я:8 3:Я/Н:6/2 4:РВ/Н:0/2 5:НН: 6:НН: 7:В: 8:В: 9:НН: 10:НН: 11:Я:8 12:Б: 13:НН: 14:В: 15:В: 16:НН: 17:НН: 18:НН: "
                                       "19:НН: 20:НН: 21:В: 22:В: 23:НН: 24:НН: 25:НН: 26:НН: 27:НН: 28:В: 29:В: 30:НН:");
-    EXPECT_EQ(daysOf(a), expected);
+    EXPECT_EQ(daysOf(a, 30), expected);
     EXPECT_EQ(a.monthDays, 4);
     EXPECT_EQ(a.monthMinutes, (8 + 8 + 2 + 8) * 60);
     EXPECT_EQ(a.kind(T13Kind::Day).days, 3);
@@ -157,12 +143,12 @@ TEST_F(MonthEndTest, TheT13ListsEveryoneEmployedPerDepartmentWithHoursOnTheirCal
 
     // Петров, hired on the 16th: nothing before it, never НН
     const T13Line& b = line(lines, "1002");
-    EXPECT_EQ(daysOf(b), QStringLiteral("16:Я:8 17:НН: 18:НН: 19:НН: 20:НН: 21:В: 22:В: 23:НН: 24:НН: 25:НН: 26:НН: 27:НН: 28:В: 29:В: 30:НН:"));
+    EXPECT_EQ(daysOf(b, 30), QStringLiteral("16:Я:8 17:НН: 18:НН: 19:НН: 20:НН: 21:В: 22:В: 23:НН: 24:НН: 25:НН: 26:НН: 27:НН: 28:В: 29:В: 30:НН:"));
     EXPECT_EQ(absencesOf(b), QStringLiteral("НН 10"));
 
     // Сидоров, dismissed on the 10th: the 2nd's shift and the 5th's auxiliary work, nothing after the 10th
     const T13Line& c = line(lines, "2001");
-    EXPECT_EQ(daysOf(c), QStringLiteral("1:В: 2:Я:8 3:НН: 4:В: 5:Я:4 6:НН: 7:В: 8:В: 9:НН: 10:НН:"));
+    EXPECT_EQ(daysOf(c, 30), QStringLiteral("1:В: 2:Я:8 3:НН: 4:В: 5:Я:4 6:НН: 7:В: 8:В: 9:НН: 10:НН:"));
     EXPECT_EQ(c.monthMinutes, 12 * 60);
     EXPECT_EQ(absencesOf(c), QStringLiteral("НН 4"));
 

@@ -13,6 +13,7 @@
 #include "platform/report/Report.h"
 #include "platform/sheet/Desktop.h"
 #include "support/ProgramTest.h"
+#include "timesheets/T13Text.h"
 #include "support/XlsxReader.h"
 #include "timesheets/AbsencesWindow.h"
 #include "core/T13.h"
@@ -169,21 +170,6 @@ protected:
 };
 
 // Each day as "d:codes:hours" where it has any, one text for the whole month.
-QString daysOf(const T13Line& l)
-{
-    QStringList out;
-    for (int d = 1; d <= 31; ++d)
-        if (!l.days[size_t(d - 1)].codes.isEmpty()) out << QStringLiteral("%1:%2:%3").arg(d).arg(l.days[size_t(d - 1)].codes, l.days[size_t(d - 1)].hours);
-    return out.join(u' ');
-}
-
-QString absencesOf(const T13Line& l)
-{
-    QStringList out;
-    for (const auto& [code, days] : l.absences) out << QStringLiteral("%1 %2").arg(code).arg(days);
-    return out.join(QStringLiteral(", "));
-}
-
 TEST_F(T13Test, EveryDayHalfAndMonthAsWorkedOutByHand)
 {
     const std::vector<T13Line> lines = readT13(as(As::Admin), desktop->dm().calendar, 11, 2026);
