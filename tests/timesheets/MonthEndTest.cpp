@@ -418,6 +418,20 @@ TEST_F(MonthEndTest, ThroughTheWindowsTheT13IsIssuedAndTheMonthHandedOver)
               QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
 }
 
+// The absences window counts a leave's days in the month as the Т-13 does: a public holiday inside an
+// annual leave is no day of it.
+TEST_F(MonthEndTest, TheAbsencesWindowCountsALeaveAsTheT13Does)
+{
+    Absence leave;
+    leave.worker = w4;
+    leave.kind = 9;   // ОТ, Monday 2nd to Sunday 8th, the 4th a holiday
+    leave.from = QDate(2026, 11, 2);
+    leave.to = QDate(2026, 11, 8);
+    ASSERT_FALSE(saveAbsence(as(As::Admin), leave));
+    EXPECT_EQ(absenceDaysInMonth(leave, 11, 2026, desktop->dm().calendar), 6);
+    EXPECT_EQ(absencesOf(line(t13(), "2002")), QStringLiteral("ОТ 6, НН 16"));
+}
+
 // The card's staff data: the personnel number is the worker's own and required; the dates in order;
 // a date in a closed month refused by the server.
 TEST_F(MonthEndTest, TheWorkerCardsStaffDataIsChecked)
