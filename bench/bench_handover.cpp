@@ -1,7 +1,10 @@
 // The month-end hand-over on a generated plant: the time sheet Т-13 and the month's pay sheet of a
 // month, each as its window makes it — the statement read (and, for Т-13, coded by the production
-// calendar), the printed pages laid out, the workbook written to a file — timed apart, median of
-// several runs. Goal: each under 1 s on a plant month (1,000 workers).
+// calendar), the printed pages laid out, the workbook written to a file — timed apart, and the
+// hand-over file for payroll of the month ("Передача в расчёт": read and checked against the time
+// sheets issued, written as .xlsx and as CSV), median of several runs. Goal: each under 1 s on a
+// plant month (1,000 workers). For the hand-over the month is closed and its time sheets issued inside
+// a transaction rolled back at the end: the plant is left as it was.
 //   bench_handover "<ODBC-style connection string>" [YYYY-MM] [runs]
 #include "BenchArgs.h"
 #include "Median.h"
@@ -10,7 +13,10 @@
 #include "platform/sheet/Workbook.h"
 #include "reports/PaySheet.h"
 #include "core/Absences.h"
-#include "timesheets/T13.h"
+#include "core/ClosedMonths.h"
+#include "core/IssuedTimesheets.h"
+#include "core/PayrollHandOver.h"
+#include "core/T13.h"
 #include "timesheets/T13Layout.h"
 
 #include <QApplication>
@@ -61,8 +67,6 @@ int main(int argc, char** argv)
     std::vector<app::T13Line> lines;
     app::T13Header header;
     header.organisation = QStringLiteral("Завод");
-    header.department = QStringLiteral("Цех");
-    header.number = QStringLiteral("1");
     header.date = QStringLiteral("01.12.2026");
     header.periodFrom = QStringLiteral("01.11.2026");
     header.periodTo = QStringLiteral("30.11.2026");
@@ -79,6 +83,7 @@ int main(int argc, char** argv)
             const app::T13Coding coding{dm.calendar, app::readShiftClock(dm.connection), app::monthAbsences(dm.connection, first.month(), first.year()),
                                         QDate::currentDate()};
             lines = app::t13Lines(t13, coding, first.month(), first.year());
+            header.setForms(app::t13Forms(lines));
         },
         [&] { pages = form.prepare().pageCount(); },
         [&] {
@@ -94,7 +99,10 @@ int main(int argc, char** argv)
     // the pay sheet
     db::Query pay(&dm.connection);
     pay.setSql(app::paySheetStatement());
-    const QString title = QStringLiteral("Ведомость");
+    app::PaySheetHead title;
+    title.title = QStringLiteral("Ведомость");
+    title.organisation = QStringLiteral("Завод");
+    title.department = QStringLiteral("все подразделения");
     report::Report sheetReport;
     app::layOutPaySheet(sheetReport, pay, &title);
     const std::vector<double> payMs = time(runs, {
@@ -113,7 +121,42 @@ int main(int argc, char** argv)
     });
     std::printf("pay sheet: %d workers, %d pages; statement %.0f ms, pages %.0f ms, workbook %.0f ms\n", pay.recordCount(), pages,
                 payMs[0], payMs[1], payMs[2]);
-    const double worst = std::max({t13ms[0], t13ms[1], t13ms[2], payMs[0], payMs[1], payMs[2]});
+    // the hand-over: the month closed and its forms issued, then rolled back
+    double handOverMs = 0;
+    size_t handOverRows = 0;
+    {
+        db::Connection& c = dm.connection;
+        db::Transaction tx(c);
+        if (!app::monthClosed(c, first.year(), first.month())) {
+            std::vector<app::T13Form> forms = app::t13Forms(lines);
+            int number = 900000;
+            for (app::T13Form& f : forms) {
+                f.number = QString::number(++number);
+                f.date = first.addMonths(1).toString(QStringLiteral("dd.MM.yyyy"));
+                app::issueTimesheet(c, first.year(), first.month(), f, lines);
+            }
+            app::closeMonth(c, first.year(), first.month());
+        }
+        const app::HandOverCodes codes = app::readHandOverCodes(c);
+        const app::PayCoefficient k = app::readPayCoefficient(c);
+        const std::vector<double> ms = time(runs, {[&] {
+            dm.calendar.forget();
+            const app::HandOver h = app::readHandOver(c, dm.calendar, first.month(), first.year(), codes, k);
+            if (!h.refusals.isEmpty()) std::fprintf(stderr, "hand-over refused: %s\n", qPrintable(h.refusals.join(u' ')));
+            handOverRows = h.rows.size();
+            sheet::Workbook wb;
+            app::writeHandOverSheet(wb, h);
+            QFile::remove(dir.filePath(QStringLiteral("handover.xlsx")));
+            if (!wb.saveAs(dir.filePath(QStringLiteral("handover.xlsx")))) std::fprintf(stderr, "the hand-over workbook was not written\n");
+            const std::optional<QByteArray> csv = app::handOverCsv(h, app::HandOverFormat::CsvUtf8);
+            QFile f(dir.filePath(QStringLiteral("handover.csv")));
+            if (!csv || !f.open(QIODevice::WriteOnly) || f.write(*csv) != csv->size()) std::fprintf(stderr, "the hand-over CSV was not written\n");
+        }});
+        handOverMs = ms[0];
+    }   // rolled back
+    std::printf("hand-over to payroll: %zu rows, read, checked and written as .xlsx and CSV %.0f ms\n", handOverRows, handOverMs);
+    std::printf("RESULT handover_ms %.0f\n", handOverMs);
+    const double worst = std::max({t13ms[0], t13ms[1], t13ms[2], payMs[0], payMs[1], payMs[2], handOverMs});
     std::printf("goal: each step under 1000 ms: %s\n", worst < 1000 ? "holds" : "missed");
     std::printf("RESULT t13_ms %.0f %.0f %.0f\nRESULT pay_ms %.0f %.0f %.0f\n", t13ms[0], t13ms[1], t13ms[2], payMs[0], payMs[1], payMs[2]);
     return 0;

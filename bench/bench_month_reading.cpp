@@ -25,7 +25,7 @@
 #include "timesheets/PrintedTimesheet.h"
 #include "timesheets/EarningsTimesheetWindow.h"
 #include "timesheets/GroupTimesheetWindow.h"
-#include "timesheets/T13.h"
+#include "core/T13.h"
 #include "timesheets/T13Window.h"
 #include "reports/PaySheet.h"
 #include "reports/PaySheetWindow.h"

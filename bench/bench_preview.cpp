@@ -71,8 +71,17 @@ void timeClick(const std::function<void()>& press, Figures& f)
     QElapsedTimer clock;
     double first = -1, whole = -1;
     ui::ModalScript script;
-    script.then([&](QDialog* d) {
+    std::function<void(QDialog*)> shown = [&](QDialog* d) {
         auto* preview = qobject_cast<report::PreviewWindow*>(d);
+        // the Т-13's warnings before it is signed: "Оставить как есть" at once (the user's reading
+        // of them is not the program's time), then the preview
+        if (!preview) {
+            if (auto* keep = d->findChild<QPushButton*>(QStringLiteral("keepButton"))) {
+                script.then(shown);
+                keep->click();
+                return;
+            }
+        }
         if (!preview) {
             std::fprintf(stderr, "the preview is not a report::PreviewWindow\n");
             d->reject();
@@ -87,7 +96,8 @@ void timeClick(const std::function<void()>& press, Figures& f)
         });
         whole = clock.nsecsElapsed() / 1e6;
         d->reject();
-    });
+    };
+    script.then(shown);
     clock.start();
     press();
     f.first = first;

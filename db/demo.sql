@@ -86,6 +86,19 @@ select fio, dept,
                  else '' end
   from demo_worker order by n;
 
+-- Staff data: the plant's own personnel numbers, the day each was hired, and the heads who sign
+-- their departments' time sheets
+update accounts_dep.person set tab_no = (1000 + id)::text, hired = date '2014-02-03' + (id * 97) % 3000;
+update accounts_dep.department d
+   set head_position = h.pos, head_name = h.name
+  from (values ('Цех №1', 'Начальник цеха', 'Воронцов П. А.'),
+               ('Цех №2', 'Начальник цеха', 'Лебедев К. С.'),
+               ('Малярный участок', 'Мастер участка', 'Зайцева Т. И.'),
+               ('Заготовительный участок', 'Мастер участка', 'Соколов Н. В.'),
+               ('Склад', 'Заведующий складом', 'Морозова Е. Г.'),
+               ('ОТК', 'Начальник ОТК', 'Фёдоров А. Л.')) h(dept, pos, name)
+ where d.name = h.dept;
+
 -- worker's id, home shift and the kinds of operations of the department
 create temp table demo_w as
 select p.id,

@@ -85,7 +85,8 @@ begin
     if (tbl, col) not in (('accounts_dep.person', 'id'), ('cmn_classifier.item', 'id'), ('cmn_gds_and_srv.gds_and_srv', 'id'),
                           ('accounts_dep.izdel', 'id'), ('accounts_dep.oper', 'id'), ('accounts_dep.oper', 'i_id'),
                           ('accounts_dep.norm', 'id'), ('accounts_dep.norm', 'o_id'), ('accounts_dep.vid_oper', 'id'),
-                          ('accounts_dep.workers', 'id'), ('accounts_dep.nomenkl', 'id'), ('accounts_dep.absence', 'id')) then
+                          ('accounts_dep.workers', 'id'), ('accounts_dep.nomenkl', 'id'), ('accounts_dep.absence', 'id'),
+                          ('accounts_dep.department', 'id')) then
         raise exception using errcode = '42501', message = format('Удалять строки %s по %s программа не умеет.', tbl, col);
     end if;
     -- the keys as numbers, so the column's index finds the rows
@@ -201,6 +202,7 @@ begin
     -- backups' record stays the administrator's, a worker's own rows his account's
     revoke select on accounts_dep.backup, accounts_dep.backup_repository from orbis_analyst, orbis_foreman, orbis_warehouse;
     revoke select on accounts_dep.own_records, accounts_dep.own_hourly_works from orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
+    revoke select on accounts_dep.issued_timesheet, accounts_dep.payroll_handover from orbis_foreman, orbis_warehouse;
 
     -- the gate reads the version gate's row and nothing else; the build stamp is the administrator's
     revoke execute on function accounts_dep.raise_build_stamp(integer, integer) from orbis_gate, orbis_analyst, orbis_foreman,

@@ -488,7 +488,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (10, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (11, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...
@@ -690,6 +690,13 @@ analyze accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm, accounts_de
 \ir backups.sql
 \ir undo.sql
 
+-- ===========================================================================
+-- Staff data of the worker card and the departments; the time sheets Т-13 issued and the
+-- hand-overs to payroll
+-- ===========================================================================
+
+\ir staff.sql
+\ir handover.sql
 
 -- ===========================================================================
 -- Nobody stops the plant: time and connection limits, locks, the build stamp

@@ -17,6 +17,7 @@ PACKAGES=(
   libqt6svg6 qt6-translations-l10n dpkg-dev
   qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver chromium-l10n openssl
   pgbackrest jq
+  libreoffice-calc-nogui
 )
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }

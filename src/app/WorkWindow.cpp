@@ -38,6 +38,8 @@
 #include "reports/PaySheetWindow.h"
 #include "timesheets/T13Window.h"
 #include "timesheets/AbsencesWindow.h"
+#include "timesheets/HandOverWindow.h"
+#include "reference/DepartmentsList.h"
 #include "timesheets/ShiftClockWindow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -120,6 +122,8 @@ WorkWindow::WorkWindow(Desktop& d, QWidget* parent) : ui::Window(parent), shown(
     ui::on(shiftTimesheetAction, &QAction::triggered, this, [this] { openShiftTimesheet(); });
     ui::on(timesheetCheckAction, &QAction::triggered, this, [this] { openTimesheetCheck(); });
     ui::on(calendarAction, &QAction::triggered, this, [this] { openCalendar(); });
+    ui::on(departmentsAction, &QAction::triggered, this, [this] { openDepartments(); });
+    ui::on(handOverAction, &QAction::triggered, this, [this] { openHandOver(); });
     ui::on(t13Action, &QAction::triggered, this, [this] { openT13(); });
     ui::on(absencesAction, &QAction::triggered, this, [this] { openAbsences(); });
     ui::on(shiftClockAction, &QAction::triggered, this, [this] { openShiftClock(); });
@@ -419,6 +423,10 @@ void WorkWindow::openT13() { desktop.window<T13Window>()->openFor(datePicker->da
 
 void WorkWindow::openAbsences() { desktop.window<AbsencesWindow>()->openFor(datePicker->date()); }
 
+void WorkWindow::openDepartments() { desktop.window<DepartmentsList>()->openMaintenance(); }
+
+void WorkWindow::openHandOver() { desktop.window<HandOverWindow>()->openFor(QDate::currentDate()); }
+
 void WorkWindow::openShiftClock() { desktop.window<ShiftClockWindow>()->openClock(); }
 
 void WorkWindow::openPaySheet() { desktop.window<PaySheetWindow>()->openFor(QDate::currentDate()); }
@@ -435,7 +443,7 @@ void WorkWindow::loginAs(Role role)
     const bool admin = role == Role::Administrator;
     timesheetMenu->menuAction()->setEnabled(admin);
     serviceMenu->menuAction()->setEnabled(admin || role == Role::Analyst);
-    for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction, backupsAction, versionAction}) a->setEnabled(admin);
+    for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction, backupsAction, versionAction, departmentsAction}) a->setEnabled(admin);
     changeLogAction->setEnabled(admin || role == Role::Analyst);
     // the legacy import rewrites the whole pay history: the administrator's, whatever the environment says
     importAction->setVisible(admin && maintenance::importMenuShown());

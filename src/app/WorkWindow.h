@@ -52,6 +52,7 @@ public:
     void openOperationKinds();            // "Справочники → Операции": the kinds of operations
     void openGroups();                    // "Справочники → Ном. группы"
     void openCalendar();                  // "Справочники → Производственный календарь" (administrator)
+    void openDepartments();               // "Справочники → Подразделения" (administrator)
     void openShiftTimesheet();            // "Табель → Табель по сменам"
     void openPieceworkTimesheet();        // "Табель → Табель сделка"
     void openAuxiliaryByWorker();         // "Табель → Табель хоз. работ → По людям"
@@ -61,6 +62,7 @@ public:
     void openGeneralTimesheet();          // "Табель → Общий табель"
     void openT13();                       // "Табель → Табель Т-13" (administrator)
     void openAbsences();                  // "Табель → Неявки" (administrator)
+    void openHandOver();                  // "Табель → Передача в расчёт" (administrator)
     void openShiftClock();                // "Сервис → Смены" (administrator)
     void openReports();                   // "Отчеты → Сводные отчеты", on last month
     void openPaySheet();                  // "Отчеты → Ведомость за месяц" (administrator, planner)

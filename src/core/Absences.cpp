@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace app {
 
@@ -47,6 +48,15 @@ std::vector<AbsenceKind> absenceKinds(db::Connection& c)
 }
 
 bool isAnnualLeave(int code) { return code == 9 || code == 10; }
+
+int absenceDaysInMonth(const Absence& a, int month, int year, ProductionCalendar& calendar)
+{
+    const QDate first(year, month, 1), last = first.addDays(first.daysInMonth() - 1);
+    int days = 0;
+    for (QDate d = std::max(a.from, first); d <= std::min(a.to, last); d = d.addDays(1))
+        if (!(isAnnualLeave(a.kind) && calendar.year(d.year()).kind(d) == DayKind::Holiday)) ++days;
+    return days;
+}
 
 std::vector<Absence> monthAbsences(db::Connection& c, int month, int year)
 {

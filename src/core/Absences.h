@@ -38,6 +38,12 @@ struct Absence {
     QString note;
 };
 
+class ProductionCalendar;
+
+// The days of the absence that fall in the month, as the time sheet Т-13 counts them: a public
+// holiday inside an annual leave is no day of it.
+int absenceDaysInMonth(const Absence& a, int month, int year, ProductionCalendar& calendar);
+
 // The absences that have days in the month, by worker's name and first day.
 std::vector<Absence> monthAbsences(db::Connection& c, int month, int year);
 

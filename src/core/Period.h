@@ -10,6 +10,14 @@ namespace app {
 inline QDate monthFirstDay(int month, int year) { return QDate(year, month, 1); }
 inline QDate monthEndDay(int month, int year) { return QDate(year, month, 1).addMonths(1); }
 
+// "Январь" … "Декабрь", as the month lists name them.
+inline QString monthName(int month)
+{
+    static const char* const names[] = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август", "Сентябрь",
+                                        "Октябрь", "Ноябрь", "Декабрь"};
+    return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
+}
+
 // The year choice of the timesheet windows and the calendar: 2007 up to the year after `today`'s.
 inline QStringList timesheetYears(const QDate& today)
 {

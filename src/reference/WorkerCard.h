@@ -1,5 +1,9 @@
 #pragma once
-// WorkerCard: the worker card, for a new worker (Card::New) or a change (Card::Change), opened by the workers list.
+// WorkerCard: the worker card, for a new worker (Card::New) or a change (Card::Change), opened by the
+// workers list: the name, the personnel number ("Табельный номер", required and the worker's own),
+// the department (from the list "Справочники → Подразделения"), the position, the dates of hiring and
+// dismissal the time sheet Т-13 lists him by (core/Staff.h).
+#include "core/Staff.h"
 #include "platform/db/Command.h"
 #include "platform/db/Query.h"
 #include "ui_WorkerCard.h"
@@ -21,7 +25,6 @@ public:
     Card mode = Card::New;   // as the opener chose
 
     qint64 personId = 0;              // the worker being changed
-    QString personDepartment;         // his s_staffpos_hl as it was, kept when no department is chosen
     QString personPosition;           // his position as it was, kept when none is chosen
 
     db::Query departments, positions, roles;   // the three pick lists, whole tables
@@ -29,12 +32,15 @@ public:
 
     // Closes and reopens the three pick lists; each keeps its last choice.
     void openLists();
-    // On change: the department list starts on the worker's department, the one whose name is
-    // his trimmed s_staffpos_hl, or on nothing when none is.
-    void showDepartment(const QString& staffposHl);
+    // A new worker: the fields empty, the next free personnel number proposed, no dates.
+    void showNew();
+    // A change: the worker's card as kept.
+    void showWorker(const WorkerStaff& w);
     // On change: the position list starts on the worker's position (the time sheet Т-13 prints it
     // under his name), or on nothing when he has none yet or it is not in the list.
     void showPosition(const QString& position);
+    // What the card holds now.
+    WorkerStaff typed() const;
 
     void activated() override;
     void save();

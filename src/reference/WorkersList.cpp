@@ -13,6 +13,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QKeyEvent>
 
 namespace app {
@@ -25,12 +26,14 @@ WorkersList::WorkersList(Desktop& d, QWidget* parent) : ui::Window(parent), desk
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     workersGrid->setColumns({
+        {QStringLiteral("tab_no"), QStringLiteral("Таб. №")},
         {QStringLiteral("fio"), QStringLiteral("ФИО")},
         {QStringLiteral("s_staffpos_hl"), QStringLiteral("Должность")},
     });
     workersGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    workersGrid->setColumnWidth(0, 300);
-    workersGrid->setColumnWidth(1, 200);
+    workersGrid->setColumnWidth(0, 70);
+    workersGrid->setColumnWidth(1, 255);
+    workersGrid->setColumnWidth(2, 175);
     workersGrid->setQuery(&desktop.dm().workers);
     ui::onKeyDown(searchEdit, this, [this](const QKeyEvent* e) { return searchKeyDown(e); });
 
@@ -69,7 +72,13 @@ void WorkersList::activated()
     if (searchEdit->isVisible()) searchEdit->setFocus();
 }
 
-void WorkersList::searchChanged() { ui::applySearch(desktop.dm().workers, QStringLiteral("fio"), searchEdit->text()); }
+void WorkersList::searchChanged()
+{
+    // digits look a worker up by the start of his personnel number, anything else by his name
+    const QString typed = searchEdit->text();
+    const bool number = !typed.isEmpty() && std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isDigit(); });
+    ui::applySearch(desktop.dm().workers, number ? QStringLiteral("tab_no") : QStringLiteral("fio"), typed);
+}
 
 bool WorkersList::searchKeyDown(const QKeyEvent* e) { return ui::searchBoxKeyDown(desktop.dm().workers, e, true); }
 
@@ -77,11 +86,10 @@ void WorkersList::add()
 {
     WorkerCard* card = desktop.window<WorkerCard>();
     DataModule& dm = desktop.dm();
-    card->nameEdit->clear();
     card->setWindowTitle(QStringLiteral("Заведение данных нового работника"));
     card->mode = Card::New;
-    card->personId = 0;
     card->openLists();
+    card->showNew();
     const int rn = dm.workers.recNo();
     ui::showModal(card);
     dm.workers.reopenAt(rn);
@@ -104,10 +112,7 @@ void WorkersList::changeOrChoose()
     card->setWindowTitle(QStringLiteral("Изменение данных работника"));
     card->mode = Card::Change;
     card->openLists();
-    card->nameEdit->setText(workers.fieldByName(QStringLiteral("fio")).asString().trimmed());
-    card->personId = workers.fieldByName(QStringLiteral("id")).asInteger();
-    card->showDepartment(workers.fieldByName(QStringLiteral("s_staffpos_hl")).asString());
-    card->showPosition(workers.fieldByName(QStringLiteral("staff_position")).asString());
+    card->showWorker(workerStaff(desktop.dm().connection, workers.fieldByName(QStringLiteral("id")).asInteger()));
     ui::showModal(card);
     workers.reopenAt(rn);
     close();

@@ -1,12 +1,14 @@
 #include "PaySheetWindow.h"
 
-#include "PaySheet.h"
-#include "desktop/Desktop.h"
 #include "core/ClosedMonths.h"
-#include "desktop/StandbyNote.h"
-#include "core/Period.h"
 #include "core/DataModule.h"
+#include "core/Period.h"
+#include "core/Settings.h"
+#include "core/Staff.h"
+#include "desktop/Desktop.h"
+#include "desktop/StandbyNote.h"
 #include "platform/db/Format.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Widgets.h"
@@ -24,23 +26,56 @@ PaySheetWindow::PaySheetWindow(Desktop& d, QWidget* parent) : ui::Window(parent)
     payRows.setConnection(&desktop.dm().connection);
     readOnStandby(desktop.dm(), this, {&payRows});
     payRows.setSql(paySheetStatement());
-    layOutPaySheet(report, payRows, &shownTitle_);
+    layOutPaySheet(report, payRows, &shownHead_);
 
     ui::on(monthBox, &QComboBox::activated, this, [this] { summaryLabel->clear(); });
     ui::on(yearBox, &QComboBox::activated, this, [this] { summaryLabel->clear(); });
+    ui::on(departmentBox, &QComboBox::activated, this, [this] { summaryLabel->clear(); });
     ui::on(previewButton, &QPushButton::clicked, this, [this] { preview(); });
     ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
 }
+
+void PaySheetWindow::fillDepartments()
+{
+    const int chosen = departmentBox->count() ? departmentBox->currentData().toInt() : -1;
+    departmentBox->clear();
+    departmentBox->addItem(QStringLiteral("Все подразделения"), -1);
+    for (const Department& d : departments(desktop.dm().connection)) departmentBox->addItem(d.name, d.id);
+    departmentBox->addItem(QStringLiteral("Без подразделения"), 0);
+    const int at = departmentBox->findData(chosen);
+    departmentBox->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+int PaySheetWindow::department() const { return departmentBox->currentIndex() < 0 ? -1 : departmentBox->currentData().toInt(); }
 
 void PaySheetWindow::openFor(const QDate& today)
 {
     const QDate last = today.addMonths(-1);
     monthBox->setCurrentIndex(last.month() - 1);
     ui::chooseYear(yearBox, timesheetYears(QDate::currentDate()), last.year());
+    fillDepartments();
+    coefficient_ = readPayCoefficient(desktop.dm().connection);
+    coefficientEdit->setText(coefficient_.text());
+    // the plant's coefficient is the administrator's to set
+    coefficientEdit->setReadOnly(desktop.session().role != Role::Administrator);
     summaryLabel->clear();
     ui::showModal(this);
     payRows.close();
+}
+
+bool PaySheetWindow::keepCoefficient()
+{
+    const std::optional<PayCoefficient> typed = parsePayCoefficient(coefficientEdit->text());
+    if (!typed) {
+        ui::Dialogs::error(QStringLiteral("Районный коэффициент — число от 1 до 3, до трёх знаков после запятой (например, 1,2 или 1,15)."));
+        coefficientEdit->setFocus();
+        return false;
+    }
+    if (!(*typed == coefficient_) && !coefficientEdit->isReadOnly()) writePayCoefficient(desktop.dm().connection, *typed);
+    coefficient_ = *typed;
+    coefficientEdit->setText(coefficient_.text());
+    return true;
 }
 
 QString PaySheetWindow::title() const
@@ -55,7 +90,7 @@ void PaySheetWindow::readMonth()
     ui::Hourglass wait;
     const QDate first(year(), month(), 1);
     payRows.close();
-    setPayPeriod(payRows, first, first.addMonths(1));
+    setPayPeriod(payRows, first, first.addMonths(1), coefficient_, department());
     payRows.open();
     double total = 0, net = 0;
     for (int r = 0; r < payRows.recordCount(); ++r) {
@@ -63,20 +98,26 @@ void PaySheetWindow::readMonth()
         net += payRows.value(r, payRows.fieldIndex(QStringLiteral("net"))).toDouble();
     }
     summaryLabel->setText(QStringLiteral("Работников: %1, начислено: %2 (без р/к %3).")
-                        .arg(payRows.recordCount())
-                        .arg(db::formatMask(total, QStringLiteral("#0.00")), db::formatMask(net, QStringLiteral("#0.00"))));
+                              .arg(payRows.recordCount())
+                              .arg(db::formatMask(total, QStringLiteral("#0.00")), db::formatMask(net, QStringLiteral("#0.00"))));
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    shownHead_.title = title();
+    shownHead_.organisation = readSetting(desktop.dm().connection, QStringLiteral("t13.organisation"));
+    shownHead_.department = department() == -1 ? QStringLiteral("все подразделения") : departmentBox->currentText();
+    shownHead_.period = QStringLiteral("с %1 по %2").arg(db::formatDate(first), db::formatDate(last));
+    shownHead_.coefficient = coefficient_;
 }
 
 void PaySheetWindow::prepareSheet()
 {
     ui::Hourglass wait;
-    shownTitle_ = title();
-    report.title = shownTitle_;
+    report.title = shownHead_.title;
     report.prepare();
 }
 
 void PaySheetWindow::preview()
 {
+    if (!keepCoefficient()) return;
     readMonth();
     prepareSheet();
     report.preview(this);
@@ -84,13 +125,14 @@ void PaySheetWindow::preview()
 
 void PaySheetWindow::exportToExcel()
 {
+    if (!keepCoefficient()) return;
     readMonth();
-    excel.setName(title());
+    excel.setName(shownHead_.title);
     if (ExcelOpen(QString(), excel) == -1) return;
     ExcelSetVisible(false, excel);
     {
         ui::Hourglass wait;
-        writePaySheet(*excel.workbook(), payRows, title());
+        writePaySheet(*excel.workbook(), payRows, shownHead_);
     }
     ExcelSetVisible(true, excel);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // PaySheetWindow: the month's pay sheet ("Отчеты → Ведомость за месяц", the administrator's and the
-// planner's). The month and year; "Просмотр" shows the sheet in the print preview (PDF from there),
-// "Excel" writes it as a workbook. Its figures are the detailed report by workers' footers.
+// planner's). The month and year, a department or every one, and the plant's coefficient р/к (the
+// administrator's to change; kept for every workstation); "Просмотр" shows the sheet in the print
+// preview (PDF from there), "Excel" writes it as a workbook. Its figures are the detailed report by
+// workers' footers.
+#include "PaySheet.h"
 #include "excel/Excel.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
@@ -29,18 +32,26 @@ public:
 
     int month() const { return monthBox->currentIndex() + 1; }
     int year() const { return yearBox->currentText().toInt(); }
+    // The department chosen: an id, 0 for the workers of none, -1 for every one.
+    int department() const;
 
     void preview();         // "Просмотр"
     void exportToExcel();         // "Excel"
 
+    // The coefficient as typed, kept for every workstation when it changed (the administrator's);
+    // false with a message when it is not one.
+    bool keepCoefficient();
     // The chosen month read anew; then its printed sheet.
     void readMonth();
     void prepareSheet();
     QString title() const;
+    const PaySheetHead& head() const { return shownHead_; }
 
 private:
+    void fillDepartments();
     Desktop& desktop;
-    QString shownTitle_;         // what the printed sheet's head reads while it is prepared
+    PaySheetHead shownHead_;         // what the printed sheet's head reads while it is prepared
+    PayCoefficient coefficient_;
 };
 
 } // namespace app

@@ -18,12 +18,16 @@ ReportPeriod defaultReportPeriod(const QDate& today)
     return {from, QDate(y, m, 1)};
 }
 
-void setPeriodParams(db::Query& query, const QDate& from, const QDate& to)
+void setPeriodParams(db::Query& query, const QDate& from, const QDate& to, const PayCoefficient& k)
 {
     static const QRegularExpression dataN(QStringLiteral("^data(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
     const QDateTime start(from, QTime(0, 0)), end(to, QTime(0, 0));
     db::Params& params = query.params();
     for (int i = 0; i < params.count(); ++i) {
+        if (params[i].name().compare(QStringLiteral("coefficient"), Qt::CaseInsensitive) == 0) {
+            params[i].setAsString(k.sqlText());
+            continue;
+        }
         const QRegularExpressionMatch m = dataN.match(params[i].name());
         if (!m.hasMatch()) continue;
         params[i].setAsDateTime(m.captured(1).toInt() % 2 == 1 ? start : end);
@@ -89,13 +93,10 @@ ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeig
     return f;
 }
 
-double netOfCoefficient(double amount)
+const PayCoefficient& coefficientOr(const PayCoefficient* k)
 {
-    if (!std::isfinite(amount)) return amount;
-    const qint64 kopecks = std::llround(amount * 100);
-    // kopecks / 1.2 = kopecks * 5 / 6, rounded half up on its magnitude: (|k| * 10 + 6) / 12
-    const qint64 net = (std::llabs(kopecks) * 10 + 6) / 12;
-    return double(kopecks < 0 ? -net : net) / 100;
+    static const PayCoefficient shipped;
+    return k ? *k : shipped;
 }
 
 double tidy(double value, int digits)
@@ -123,10 +124,11 @@ report::Expression sum(const QString& field)
     return [field](const Context& c) -> Value { return tidy(c.sum(field), sumDigits); };
 }
 
-report::Expression sumDivided(const QString& field)
+report::Expression sumDivided(const QString& field, const PayCoefficient* k)
 {
-    return [field](const Context& c) -> Value {
-        return tidy(c.sum([&field](const Row& r) { return r.num(field) / kCoefficient; }), sumDigits);
+    return [field, k](const Context& c) -> Value {
+        const double by = coefficientOr(k).value();
+        return tidy(c.sum([&field, by](const Row& r) { return r.num(field) / by; }), sumDigits);
     };
 }
 

@@ -2,6 +2,7 @@
 // What the period reports share: the period and its parameters, the product-kind filter, the
 // titles, the colour notes, the coefficient р/к, and the frame every printed layout stands in
 // (paper, title band, spacer, page numbers, colours).
+#include "core/PayLines.h"
 #include "platform/report/Report.h"
 
 #include <QColor>
@@ -12,14 +13,10 @@ namespace db { class Query; }
 
 namespace app {
 
-// The coefficient р/к: the right-hand money column of a report shows amounts divided by it.
-constexpr double kCoefficient = 1.2;
-
-// An amount without the coefficient, to the kopeck: the amount divided by 1.2, half a kopeck away from
-// zero, as the database's round(amount / 1.2, 2) gives it (0,03 → 0,03; 100,00 → 83,33). The
-// amount is one of kopecks (a sum of amounts rounded to the kopeck). One rule for every report line
-// and the pay sheet; a total "без р/к" is the sum of its lines' figures.
-double netOfCoefficient(double amount);
+// The coefficient р/к: the right-hand money column of a report shows amounts divided by it. It is the
+// plant's setting (core/PayLines.h), read when a report is prepared; a layout reads it through a
+// pointer to its window's copy, and the one shipped (1.2) where none is given.
+const PayCoefficient& coefficientOr(const PayCoefficient* k);
 
 // A half-open period: `from` included, `to` excluded.
 struct ReportPeriod {
@@ -32,7 +29,8 @@ ReportPeriod defaultReportPeriod(const QDate& today);
 
 // Every parameter data1 … dataN of the query: the odd ones the start, the even ones the end of
 // the period, as date-times at midnight. Each pair bounds one sub-selection by the same period.
-void setPeriodParams(db::Query& query, const QDate& from, const QDate& to);
+// A parameter "coefficient" gets the coefficient р/к.
+void setPeriodParams(db::Query& query, const QDate& from, const QDate& to, const PayCoefficient& k = {});
 
 // The product-kind choice of the reports window as a filter on the opened result:
 // 0 "Все" no filter, 1 "Готовая продукция" naimen=0, 2 "Заготовки" naimen=1.
@@ -76,7 +74,7 @@ double tidy(double value, int digits = 15);
 namespace expr {
 report::Expression value(const QString& field);                  // the band row's value
 report::Expression sum(const QString& field);                    // over the band's rows
-report::Expression sumDivided(const QString& field);             // sum(field/1.2)
+report::Expression sumDivided(const QString& field, const PayCoefficient* k);   // sum(field/1.2)
 report::Expression productKind();                                // IF(naimen=0,…)
 report::Expression colourNote();                                 // the printed colour note
 } // namespace expr

@@ -81,7 +81,7 @@ void ReportsWindow::open(const QDate& from, const QDate& to)
 }
 
 void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix,
-                               db::Query* beside)
+                               db::Query* beside, const PayCoefficient& k)
 {
     const QDate from = fromPicker->date(), to = toPicker->date();
     query.close();
@@ -90,9 +90,9 @@ void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::It
     if (beside) {
         beside->close();
         closesBeside.emplace(*beside);
-        setPeriodParams(*beside, from, to);
+        setPeriodParams(*beside, from, to, k);
     }
-    setPeriodParams(query, from, to);
+    setPeriodParams(query, from, to, k);
     setProductKindFilter(query, productKindGroup->itemIndex());
     const QString text = reportTitle(prefix, from, to);
     {
@@ -110,6 +110,7 @@ void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::It
 void ReportsWindow::showWorkersReport()
 {
     WorkersReport* f = desktop.window<WorkersReport>();
+    f->coefficient = readPayCoefficient(desktop.dm().connection);
     showReport(f->reportRows, f->report, f->title, QStringLiteral("   Отчет по рабочим за период с "));
 }
 
@@ -122,7 +123,9 @@ void ReportsWindow::showProductsReport()
 void ReportsWindow::showWorkersDetailedReport()
 {
     WorkersDetailedReport* f = desktop.window<WorkersDetailedReport>();
-    showReport(f->reportRows, f->report, f->title, QStringLiteral("   Детальный отчет по рабочим за период с "), &f->workerFigures);
+    f->coefficient = readPayCoefficient(desktop.dm().connection);
+    showReport(f->reportRows, f->report, f->title, QStringLiteral("   Детальный отчет по рабочим за период с "), &f->workerFigures,
+               f->coefficient);
 }
 
 void ReportsWindow::showProductsDetailedReport()

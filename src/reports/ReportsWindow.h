@@ -1,6 +1,7 @@
 #pragma once
 // ReportsWindow: the reports window. A period and a kind of product, then one of four printed period
 // reports in the print preview, or a workbook of the quantities and boxes produced.
+#include "core/PayLines.h"
 #include "excel/Excel.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Window.h"
@@ -45,7 +46,7 @@ private:
     // The report over its query (and a query read beside it, opened whole first), the period and
     // kind set, previewed as its rows come.
     void showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix,
-                    db::Query* beside = nullptr);
+                    db::Query* beside = nullptr, const PayCoefficient& k = {});
     Desktop& desktop;
 };
 

@@ -74,7 +74,7 @@ const QStringList workersDetailedReportWorkers = {
     QStringLiteral("coalesce(sum(t7),0) all7, coalesce(sum(t8),0) all8 from n group by id_p)"),
     QStringLiteral("select w_id, f_sum7, f_sum7_n, f_sum8, f_sum8_n, f_sum7h, f_sum7h_n, f_sum8h, f_sum8h_n,"),
     QStringLiteral("(sum(all7) over ())::numeric(10,2) f_sum7_all, (sum(all8) over ())::numeric(10,2) f_sum8_all,"),
-    QStringLiteral("sum(round((f_sum7+f_sum7_n+f_sum8+f_sum8_n)/1.2, 2)) over () net_aux_all"),
+    QStringLiteral("sum(round((f_sum7+f_sum7_n+f_sum8+f_sum8_n)/cast(:coefficient as numeric), 2)) over () net_aux_all"),
     QStringLiteral("from a"),
 };
 } // namespace sql
@@ -178,7 +178,7 @@ private:
 // nothing per hour rather than an infinite amount.
 double pieceworkHourPrice(double summa, double hours) { return hours == 0 ? 0 : summa / hours; }
 
-report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, db::Query& workers)
+report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, db::Query& workers, const PayCoefficient* k)
 {
     using Figure = WorkerFigures::Figure;
     const auto figures = std::make_shared<WorkerFigures>(workers);
@@ -243,8 +243,8 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, d
         wf.expr(at(col::amount, col::amountW, lineNo, footLine), [figures, amount](const Context& c) -> Value { return figures->of(c.row(), amount); })
             .center();
         wf.expr(at(col::net, col::netW, lineNo, footLine),
-                [figures, amount](const Context& c) -> Value { return tidy(figures->of(c.row(), amount) / kCoefficient); })
-            .center();
+                [figures, amount, k](const Context& c) -> Value { return netOf(figures->of(c.row(), amount), coefficientOr(k)); })
+            .center().mask(m2);
         ++lineNo;
     }
     // 7: piece work
@@ -252,7 +252,7 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, d
     wf.expr(at(col::hours, col::hoursW, 6, footLine), expr::sum(QStringLiteral("sum_time"))).center().mask(m2);
     wf.expr(at(col::amount, col::amountW, 6, footLine), expr::sum(QStringLiteral("summa"))).center().mask(m2);
     wf.expr(at(col::net, col::netW, 6, footLine),
-            [](const Context& c) -> Value { return netOfCoefficient(c.sum(QStringLiteral("summa"))); })
+            [k](const Context& c) -> Value { return netOf(c.sum(QStringLiteral("summa")), coefficientOr(k)); })
         .center().mask(m2);
     // 8: everything
     wf.label(at(col::caption, col::captionW, 7, footLine), QStringLiteral("Итого:"));
@@ -263,7 +263,7 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, d
             [figures](const Context& c) -> Value { return c.sum(QStringLiteral("summa")) + figures->amount(c.row()); })
         .center().mask(m2);
     wf.expr(at(col::net, col::netW, 7, footLine),
-            [figures](const Context& c) -> Value { return netOfCoefficient(c.sum(QStringLiteral("summa")) + figures->amount(c.row())); })
+            [figures, k](const Context& c) -> Value { return netOf(c.sum(QStringLiteral("summa")) + figures->amount(c.row()), coefficientOr(k)); })
         .center().mask(m2);
     // 9: piece-work earnings per hour
     wf.label(at(col::caption, col::captionW, 8, footLine), QStringLiteral("Цена ср. сд. за 1 ч.:"));
@@ -272,7 +272,7 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, d
     };
     wf.expr(at(col::amount, col::amountW, 8, footLine), [hourPrice](const Context& c) -> Value { return hourPrice(c); })
         .center().mask(m2);
-    wf.expr(at(col::net, col::netW, 8, footLine), [hourPrice](const Context& c) -> Value { return hourPrice(c) / kCoefficient; })
+    wf.expr(at(col::net, col::netW, 8, footLine), [hourPrice, k](const Context& c) -> Value { return hourPrice(c) / coefficientOr(k).value(); })
         .center().mask(m2);
 
     // Report footer: the quantity and piece work of everyone, the period's hourly-paid works of
@@ -287,12 +287,12 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, d
     };
     // Without р/к: every worker's line as his footer rounds it, added up; the workers with hourly works
     // alone (no footer here) with the rest, so that the total is the pay sheet's.
-    const auto grandNet = [figures](const Context& c) {
+    const auto grandNet = [figures, k](const Context& c) {
         double net = figures->period(WorkerFigures::NetAll);   // every worker's hourly works, each rounded
         bool any = false;
         double worker = 0, piece = 0, aux = 0;
         auto close = [&] {
-            if (any) net += netOfCoefficient(piece + aux) - netOfCoefficient(aux);
+            if (any) net += netOf(piece + aux, coefficientOr(k)) - netOf(aux, coefficientOr(k));
         };
         int wcol = -1, scol = -1;
         c.each([&](const report::Row& r) {
@@ -318,12 +318,12 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, d
     rf.label(at(col::caption, col::amount - col::caption - 2, 1, bigLine), QStringLiteral("Хоз.р.:")).right();
     rf.expr(at(col::amount, col::amountW, 1, bigLine), [figures](const Context&) -> Value { return figures->period(WorkerFigures::All7); })
         .center().mask(m2);
-    rf.expr(at(col::net, col::netW, 1, bigLine), [figures](const Context&) -> Value { return netOfCoefficient(figures->period(WorkerFigures::All7)); })
+    rf.expr(at(col::net, col::netW, 1, bigLine), [figures, k](const Context&) -> Value { return netOf(figures->period(WorkerFigures::All7), coefficientOr(k)); })
         .center().mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 2, bigLine), QStringLiteral("Ср.сд.:")).right();
     rf.expr(at(col::amount, col::amountW, 2, bigLine), [figures](const Context&) -> Value { return figures->period(WorkerFigures::All8); })
         .center().mask(m2);
-    rf.expr(at(col::net, col::netW, 2, bigLine), [figures](const Context&) -> Value { return netOfCoefficient(figures->period(WorkerFigures::All8)); })
+    rf.expr(at(col::net, col::netW, 2, bigLine), [figures, k](const Context&) -> Value { return netOf(figures->period(WorkerFigures::All8), coefficientOr(k)); })
         .center().mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 3, bigLine), QStringLiteral("Итого:")).right();
     rf.expr(at(col::amount, col::amountW, 3, bigLine), [grand](const Context& c) -> Value { return grand(c); }).center().mask(m2);
@@ -344,7 +344,7 @@ WorkersDetailedReport::WorkersDetailedReport(Desktop& d, QWidget* parent) : ui::
         db::Query& q = i == 9 || i == 10 ? reportRows : workerFigures;
         q.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
     }
-    title = layOutDetailedReportByWorkers(report, reportRows, workerFigures);
+    title = layOutDetailedReportByWorkers(report, reportRows, workerFigures, &coefficient);
 }
 
 } // namespace app

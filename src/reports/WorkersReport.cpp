@@ -69,7 +69,7 @@ QRectF at(double x, double w, int lineNo, double h = line) { return QRectF(x, li
 
 } // namespace
 
-report::Item* layOutReportByWorkers(report::Report& rep, db::Query& q)
+report::Item* layOutReportByWorkers(report::Report& rep, db::Query& q, const PayCoefficient* k)
 {
     using namespace report_look;
     using report::Context;
@@ -105,14 +105,14 @@ report::Item* layOutReportByWorkers(report::Report& rep, db::Query& q)
     pf.field(at(57, 28, 0), QStringLiteral("f_sum8")).background(white);
     pf.expr(at(col::qty, col::qtyW, 0), expr::sum(QStringLiteral("kolvo"))).center().background(white);
     pf.expr(at(col::sum, col::sumW, 0), expr::sum(summa)).center().mask(QStringLiteral("#0.000")).background(white);
-    pf.expr(at(col::net, col::netW, 0), expr::sumDivided(summa)).center().mask(QStringLiteral("#0.000")).background(white);
+    pf.expr(at(col::net, col::netW, 0), expr::sumDivided(summa, k)).center().mask(QStringLiteral("#0.000")).background(white);
     const auto productTotal = [](const Context& c) {
         return c.sum(QStringLiteral("summa")) + c.num(QStringLiteral("f_sum7")) + c.num(QStringLiteral("f_sum8"));
     };
     pf.label(at(col::note, col::sum - col::note - 2, 1), QStringLiteral("Итого:")).right();
     pf.expr(at(col::sum, col::sumW, 1), [productTotal](const Context& c) -> Value { return productTotal(c); })
         .center().mask(QStringLiteral("#0.000")).background(white);
-    pf.expr(at(col::net, col::netW, 1), [productTotal](const Context& c) -> Value { return productTotal(c) / kCoefficient; })
+    pf.expr(at(col::net, col::netW, 1), [productTotal, k](const Context& c) -> Value { return productTotal(c) / coefficientOr(k).value(); })
         .center().mask(QStringLiteral("#0.000")).background(white);
 
     // Footer of the worker, ruled below: piece-work earnings, then with all the worker's
@@ -120,11 +120,11 @@ report::Item* layOutReportByWorkers(report::Report& rep, db::Query& q)
     report::Band& wf = byWorker.footer.setHeight(2 * line);
     wf.frame = report::Frame::below();
     wf.expr(at(col::sum, col::sumW, 0), expr::sum(summa)).center().mask(QStringLiteral("#0.00")).background(totalCell);
-    wf.expr(at(col::net, col::netW, 0), expr::sumDivided(summa)).center().mask(QStringLiteral("#0.00")).background(totalCell);
+    wf.expr(at(col::net, col::netW, 0), expr::sumDivided(summa, k)).center().mask(QStringLiteral("#0.00")).background(totalCell);
     const auto workerTotal = [](const Context& c) { return c.sum(QStringLiteral("summa")) + c.num(QStringLiteral("f_sum78")); };
     wf.expr(at(col::sum, col::sumW, 1), [workerTotal](const Context& c) -> Value { return workerTotal(c); })
         .center().mask(QStringLiteral("#0.000")).background(totalCell);
-    wf.expr(at(col::net, col::netW, 1), [workerTotal](const Context& c) -> Value { return workerTotal(c) / kCoefficient; })
+    wf.expr(at(col::net, col::netW, 1), [workerTotal, k](const Context& c) -> Value { return workerTotal(c) / coefficientOr(k).value(); })
         .center().mask(QStringLiteral("#0.000")).background(totalCell);
 
     // Report footer: piece work, the period's hourly-paid works of every worker, the total.
@@ -139,18 +139,18 @@ report::Item* layOutReportByWorkers(report::Report& rep, db::Query& q)
     };
     const double capX = col::note, capW = col::sum - col::note - 2;
     rf.expr(at(col::sum, col::sumW, 0, bigLine), expr::sum(summa)).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 0, bigLine), expr::sumDivided(summa)).center().mask(m2);
+    rf.expr(at(col::net, col::netW, 0, bigLine), expr::sumDivided(summa, k)).center().mask(m2);
     rf.label(at(capX, capW, 1, bigLine), QStringLiteral("Хоз.р.:")).right();
     rf.expr(at(col::sum, col::sumW, 1, bigLine), expr::value(QStringLiteral("f_sum7_all"))).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 1, bigLine), [](const Context& c) -> Value { return c.num(QStringLiteral("f_sum7_all")) / kCoefficient; })
+    rf.expr(at(col::net, col::netW, 1, bigLine), [k](const Context& c) -> Value { return c.num(QStringLiteral("f_sum7_all")) / coefficientOr(k).value(); })
         .center().mask(m2);
     rf.label(at(capX, capW, 2, bigLine), QStringLiteral("Ср.сд.:")).right();
     rf.expr(at(col::sum, col::sumW, 2, bigLine), expr::value(QStringLiteral("f_sum8_all"))).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 2, bigLine), [](const Context& c) -> Value { return c.num(QStringLiteral("f_sum8_all")) / kCoefficient; })
+    rf.expr(at(col::net, col::netW, 2, bigLine), [k](const Context& c) -> Value { return c.num(QStringLiteral("f_sum8_all")) / coefficientOr(k).value(); })
         .center().mask(m2);
     rf.label(at(capX, capW, 3, bigLine), QStringLiteral("Итого:")).right();
     rf.expr(at(col::sum, col::sumW, 3, bigLine), [grand](const Context& c) -> Value { return grand(c); }).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 3, bigLine), [grand](const Context& c) -> Value { return grand(c) / kCoefficient; })
+    rf.expr(at(col::net, col::netW, 3, bigLine), [grand, k](const Context& c) -> Value { return grand(c) / coefficientOr(k).value(); })
         .center().mask(m2);
     return frame.title;
 }
@@ -162,7 +162,7 @@ WorkersReport::WorkersReport(Desktop& d, QWidget* parent) : ui::Window(parent), 
     readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows});   // the reports window shows it
     reportRows.setSqlLines(sql::workersReportRows);
     for (int i = 1; i <= 12; ++i) reportRows.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
-    title = layOutReportByWorkers(report, reportRows);
+    title = layOutReportByWorkers(report, reportRows, &coefficient);
 }
 
 } // namespace app

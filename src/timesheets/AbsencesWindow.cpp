@@ -63,12 +63,11 @@ void AbsencesWindow::monthChosen() { readMonth(0); }
 void AbsencesWindow::readMonth(qint64 current)
 {
     absences_ = monthAbsences(desktop.dm().connection, month(), year());
-    const QDate first(year(), month(), 1), last = first.addDays(first.daysInMonth() - 1);
     absencesTable->setRowCount(int(absences_.size()));
     int chosen = absences_.empty() ? -1 : 0;
     for (int r = 0; r < int(absences_.size()); ++r) {
         const Absence& a = absences_[size_t(r)];
-        const qint64 inMonth = std::max(a.from, first).daysTo(std::min(a.to, last)) + 1;
+        const int inMonth = absenceDaysInMonth(a, month(), year(), desktop.dm().calendar);
         const QString cells[] = {a.workerName.isEmpty() ? QStringLiteral("№ %1").arg(a.worker) : a.workerName, a.letter, dateText(a.from), dateText(a.to),
                                  QString::number(inMonth), a.note};
         for (int col = 0; col < 6; ++col) {

@@ -75,9 +75,25 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
     rep.printIfEmpty = true;
     rep.pageFooterOnLastPage = true;
     rep.zoom = report::Report::Zoom::PageWidth;
+    const T13Header* h = &header;
+    const std::vector<T13Line>* all = &lines;
+    // the form a band's row stands in
+    auto form = [h](const report::Context& c) -> const T13Form& { return h->formOf(size_t(std::max(0, c.row().record()))); };
 
-    // the form's head, on the first page
-    report::Band& head = rep.addHeader(52);
+    // a month without a worker to list: a line that says so
+    report::Band& none = rep.addHeader(10);
+    none.heightFor = [](const report::Row& r) { return r.valid() ? 0.0 : 10.0; };
+    none.label(QRectF(0, 0, kWidth, 8), ru("За месяц нет ни одного работника для табеля.")).pt(9);
+
+    // One form per department: it begins a page, its pages numbered from 1.
+    report::Group& byForm = rep.addGroup([all](const report::Row& r) {
+        const size_t i = size_t(r.record());
+        return i < all->size() ? QString::number((*all)[i].departmentId) : QString();
+    });
+    byForm.ownPages = true;
+
+    // the form's head
+    report::Band& head = byForm.header.setHeight(56);
     head.label(QRectF(kWidth - 90, 0, 90, 3), ru("Унифицированная форма № Т-13")).pt(6).right();
     head.label(QRectF(kWidth - 90, 3, 90, 3), ru("Утверждена постановлением Госкомстата России от 05.01.2004 № 1")).pt(6).right();
     cell(head, kWidth - 22, 7, 22, 4, ru("Код"), 6.5);
@@ -86,24 +102,45 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
     head.label(QRectF(kWidth - 52, 15, 29, 4), ru("по ОКПО")).pt(6.5).right();
     headText(head, QRectF(kWidth - 22, 15, 22, 4), header.okpo).pt(7).center().frame(Frame::all());
     underlined(head, 0, 10, kWidth - 60, header.organisation, ru("(наименование организации)"));
-    underlined(head, 0, 20, kWidth - 60, header.department, ru("(структурное подразделение)"));
+    head.expr(QRectF(0, 20, kWidth - 60, 5), [form](const report::Context& c) -> report::Value { return form(c).department; })
+        .pt(9)
+        .center()
+        .frame(Frame::below());
+    head.label(QRectF(0, 25, kWidth - 60, 3), ru("(структурное подразделение)")).pt(5.5).center().font.italic = true;
     const double bx = kWidth - 112;
     cellLines(head, bx, 31, 26, 8, {ru("Номер"), ru("документа")}, 6.5);
     cellLines(head, bx + 26, 31, 26, 8, {ru("Дата"), ru("составления")}, 6.5);
     cell(head, bx + 52, 31, 60, 4, ru("Отчетный период"), 6.5);
     cell(head, bx + 52, 35, 30, 4, ru("с"), 6.5);
     cell(head, bx + 82, 35, 30, 4, ru("по"), 6.5);
-    headText(head, QRectF(bx, 39, 26, 5), header.number).pt(8).bold().center().frame(Frame::all());
-    headText(head, QRectF(bx + 26, 39, 26, 5), header.date).pt(8).bold().center().frame(Frame::all());
+    head.expr(QRectF(bx, 39, 26, 5), [form](const report::Context& c) -> report::Value { return form(c).number; })
+        .pt(8)
+        .bold()
+        .center()
+        .frame(Frame::all());
+    head.expr(QRectF(bx + 26, 39, 26, 5), [form](const report::Context& c) -> report::Value { return form(c).date; })
+        .pt(8)
+        .bold()
+        .center()
+        .frame(Frame::all());
     headText(head, QRectF(bx + 52, 39, 30, 5), header.periodFrom).pt(8).bold().center().frame(Frame::all());
     headText(head, QRectF(bx + 82, 39, 30, 5), header.periodTo).pt(8).bold().center().frame(Frame::all());
     head.label(QRectF(0, 40, bx - 10, 6), ru("ТАБЕЛЬ")).pt(11).bold().center();
     head.label(QRectF(0, 46, bx - 10, 5), ru("учета рабочего времени")).pt(9).bold().center();
+    // a corrective one says which it corrects; a closed month says so
+    head.expr(QRectF(0, 51, kWidth, 4.5), [form, h](const report::Context& c) -> report::Value {
+            QStringList said;
+            if (!form(c).kindText().isEmpty()) said << form(c).kindText();
+            if (!h->closedNote.isEmpty()) said << h->closedNote;
+            return said.join(QStringLiteral(". "));
+        })
+        .pt(8)
+        .bold()
+        .center();
 
-    // the column heads, at the top of every page
+    // the column heads, at the top of every page of the form
     const double h1 = 9, h2 = 4.5, h3 = 4.5, hn = 3.5, hTop = h1 + h2 + h3;   // and the numbers' row under them
-    report::Band& heads = rep.addHeader(hTop + hn);
-    heads.repeatOnEveryPage = true;
+    report::Band& heads = byForm.pageHeader.setHeight(hTop + hn);
     cellLines(heads, kNumberX, 0, kNumberW, hTop, {ru("Номер"), ru("по по-"), ru("рядку")});
     cellLines(heads, kNameX, 0, kNameW, hTop, {ru("Фамилия, инициалы,"), ru("должность (специаль-"), ru("ность, профессия)")});
     cellLines(heads, kTabX, 0, kTabW, hTop, {ru("Табель-"), ru("ный"), ru("номер")});
@@ -149,15 +186,19 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
     // a worker: four rows
     report::Band& d = rep.detail;
     d.setHeight(4 * kRowH);
-    auto line = [&lines](const report::Context& c) -> const T13Line& { return lines[size_t(c.row().record())]; };
+    auto line = [all](const report::Context& c) -> const T13Line& { return (*all)[size_t(c.row().record())]; };
     // a framed cell showing what `f` makes of the row's worker
-    auto text = [&d, line](double x, double y, double w, double h, std::function<QString(const T13Line&)> f, double pt = 6) -> report::Item& {
-        return d.expr(QRectF(x, y, w, h), [f, line](const report::Context& c) -> report::Value { return f(line(c)); })
+    auto text = [&d, line](double x, double y, double w, double ht, std::function<QString(const T13Line&)> f, double pt = 6) -> report::Item& {
+        return d.expr(QRectF(x, y, w, ht), [f, line](const report::Context& c) -> report::Value { return f(line(c)); })
             .pt(pt)
             .center()
             .frame(Frame::all());
     };
-    d.expr(QRectF(kNumberX, 0, kNumberW, 4 * kRowH), [](const report::Context& c) -> report::Value { return double(c.row().record() + 1); })
+    // the number in order within the form
+    d.expr(QRectF(kNumberX, 0, kNumberW, 4 * kRowH), [h](const report::Context& c) -> report::Value {
+         const size_t i = size_t(c.row().record());
+         return double(i - h->formOf(i).first + 1);
+     })
         .pt(7)
         .center()
         .frame(Frame::all());
@@ -192,12 +233,11 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
     }
     text(kMonthX, 0, kMonthW, 2 * kRowH, [number](const T13Line& l) { return number(l.monthDays); }, 7).bold();
     text(kMonthX, 2 * kRowH, kMonthW, 2 * kRowH, [](const T13Line& l) { return t13Hours(l.monthMinutes); }, 7).bold();
-    const T13Header* head13 = &header;
     for (int r = 0; r < 4; ++r) {
         const double y = r * kRowH;
         // the pay data of the r-th kind of hours the worker has and the plant has a code for
-        auto pay = [r, head13](const T13Line& l) {
-            const std::vector<T13PayRow> rows = t13PayRows(l, *head13);
+        auto pay = [r, h](const T13Line& l) {
+            const std::vector<T13PayRow> rows = t13PayRows(l, *h);
             return size_t(r) < rows.size() ? rows[size_t(r)] : T13PayRow{};
         };
         text(kPayX, y, kPayCodeW, kRowH, [pay](const T13Line& l) { return pay(l).code; });
@@ -217,9 +257,15 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
         }
     }
 
-    // signatures at the foot
-    report::Band& foot = rep.reportFooter;
-    foot.setHeight(34);
+    // signatures at the foot of each form (the department's head signs his), and under a corrective
+    // one what it changes
+    report::Band& foot = byForm.footer;
+    constexpr double kSigned = 34, kChangeH = 3.4;
+    foot.setHeight(kSigned);
+    foot.heightFor = [h](const report::Row& r) {
+        const T13Form& f = h->formOf(size_t(std::max(0, r.record())));
+        return kSigned + (f.changes.isEmpty() ? 0 : 5 + kChangeH * double(std::min<qsizetype>(f.changes.size(), kT13ChangesShown + 1)));
+    };
     const char* const signers[] = {"Ответственное лицо", "Руководитель структурного подразделения", "Работник кадровой службы"};
     for (int i = 0; i < 3; ++i) {
         const double y = 4 + i * 10;
@@ -228,12 +274,35 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
         const double ws[] = {46, 26, 46};
         const char* const captions[] = {"(должность)", "(личная подпись)", "(расшифровка подписи)"};
         for (int k = 0; k < 3; ++k) {
-            foot.label(QRectF(xs[k], y, ws[k], 5), QString()).frame(Frame::below());
+            if (i == 1 && k != 1) {
+                // the head's position and name, as the department keeps them
+                foot.expr(QRectF(xs[k], y, ws[k], 5), [form, k](const report::Context& c) -> report::Value {
+                        return k == 0 ? form(c).headPosition : form(c).headName;
+                    })
+                    .pt(7)
+                    .center()
+                    .frame(Frame::below());
+            } else {
+                foot.label(QRectF(xs[k], y, ws[k], 5), QString()).frame(Frame::below());
+            }
             report::Item& c = foot.label(QRectF(xs[k], y + 5, ws[k], 3), ru(captions[k])).pt(5.5).center();
             c.font.italic = true;
         }
         foot.label(QRectF(194, y, 60, 5), ru("«____» ______________ 20___ г.")).pt(7.5);
     }
+    foot.expr(QRectF(0, kSigned, kWidth, 5), [form](const report::Context& c) -> report::Value {
+            return form(c).changes.isEmpty() ? QString() : ru("Изменения ") + form(c).corrects + u':';
+        })
+        .pt(8)
+        .bold();
+    for (int k = 0; k <= kT13ChangesShown; ++k)
+        foot.expr(QRectF(0, kSigned + 5 + k * kChangeH, kWidth, kChangeH), [form, k](const report::Context& c) -> report::Value {
+                const QStringList& changes = form(c).changes;
+                if (k < kT13ChangesShown) return k < changes.size() ? changes[k] : QString();
+                return changes.size() > kT13ChangesShown ? ru("и ещё изменений: %1 (весь список — в окне «Табель Т-13»)").arg(changes.size() - kT13ChangesShown)
+                                                         : QString();
+            })
+            .pt(6.5);
 
     rep.pageFooter.setHeight(5);
     rep.pageFooter.pageNumber(kWidth - 30, 30).right().pt(7);
@@ -247,12 +316,14 @@ namespace {
 constexpr int kHeadRows = 16;   // the form's head and the column heads
 constexpr double kWorkerRowPoints = 15, kDefaultRowPoints = 15;
 constexpr double kMarginInches = 0.4;
+constexpr double kFooterPoints = 18;   // the page number's line, which some spreadsheets take from the page
 }
 
 int t13WorkbookRow(int worker) { return kHeadRows + 4 * worker; }
 
-int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13Header& header)
+int writeT13Form(sheet::Workbook& wb, int sheetNo, const std::vector<T13Line>& all, const T13Form& form, const T13Header& header)
 {
+    const std::vector<T13Line> lines(all.begin() + std::ptrdiff_t(form.first), all.begin() + std::ptrdiff_t(form.first + form.count));
     using sheet::Style;
     Style framed;
     framed.border = true;
@@ -281,17 +352,24 @@ int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13He
     underline.align = Style::Align::Center;
     underline.lineBelow = true;
     const int sLine = wb.addStyle(underline);
+    Style boldCentre = plain;
+    boldCentre.align = Style::Align::Center;
+    const int sBoldCentre = wb.addStyle(boldCentre);
+    Style changeStyle = plain;
+    changeStyle.wrap = true;
+    changeStyle.align = Style::Align::Left;
+    const int sChange = wb.addStyle(changeStyle);
 
     auto put = [&](int col, int row, const QString& text, int style, bool bold = false, bool asText = false) {
-        wb.write(1, col, row, text, asText, bold);
-        wb.format(1, col, row, style);
+        wb.write(sheetNo, col, row, text, asText, bold);
+        wb.format(sheetNo, col, row, style);
     };
     // a merged rectangle; its text stays text unless it is a figure to add up
     auto box = [&](int c1, int r1, int c2, int r2, const QString& text, int style, bool bold = false, bool figure = false) {
         for (int r = r1; r <= r2; ++r)
-            for (int c = c1; c <= c2; ++c) wb.format(1, c, r, style);
-        wb.write(1, c1, r1, text, !figure, bold);
-        wb.merge(1, c1, r1, c2, r2);
+            for (int c = c1; c <= c2; ++c) wb.format(sheetNo, c, r, style);
+        wb.write(sheetNo, c1, r1, text, !figure, bold);
+        wb.merge(sheetNo, c1, r1, c2, r2);
     };
     using namespace t13col;
     const int last = AbsenceDays2;
@@ -306,18 +384,25 @@ int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13He
     put(last, 5, header.okpo, sFramed, false, true);
     box(Number, 4, Month, 4, header.organisation, sLine, true);
     box(Number, 5, Month, 5, ru("(наименование организации)"), sCaption);
-    box(Number, 6, Month, 6, header.department, sLine, true);
+    box(Number, 6, Month, 6, form.department, sLine, true);
     box(Number, 7, Month, 7, ru("(структурное подразделение)"), sCaption);
     box(PayCode, 8, PayHours, 9, ru("Номер документа"), sSmall);
     box(PayCode2, 8, PayHours2, 9, ru("Дата составления"), sSmall);
     box(AbsenceCode, 8, last, 8, ru("Отчетный период"), sSmall);
     box(AbsenceCode, 9, AbsenceDays, 9, ru("с"), sSmall);
     box(AbsenceCode2, 9, last, 9, ru("по"), sSmall);
-    box(PayCode, 10, PayHours, 10, header.number, sFramed, true);
-    box(PayCode2, 10, PayHours2, 10, header.date, sFramed, true);
+    box(PayCode, 10, PayHours, 10, form.number, sFramed, true);
+    box(PayCode2, 10, PayHours2, 10, form.date, sFramed, true);
     box(AbsenceCode, 10, AbsenceDays, 10, header.periodFrom, sFramed, true);
     box(AbsenceCode2, 10, last, 10, header.periodTo, sFramed, true);
     box(Number, 11, Month, 11, ru("ТАБЕЛЬ учета рабочего времени"), sTitle, true);
+    {
+        // a corrective one says which it corrects; a closed month says so
+        QStringList said;
+        if (!form.kindText().isEmpty()) said << form.kindText();
+        if (!header.closedNote.isEmpty()) said << header.closedNote;
+        if (!said.isEmpty()) box(Number, 12, last, 12, said.join(QStringLiteral(". ")), sBoldCentre, true);
+    }
 
     // the column heads
     const int h1 = 13, h2 = 14, h3 = 15, hn = 16;
@@ -394,7 +479,7 @@ int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13He
                 put(pair ? AbsenceCode2 : AbsenceCode, row + r, has ? l.absences[slot].first : QString(), sFramed, false, true);
                 put(pair ? AbsenceDays2 : AbsenceDays, row + r, has ? QString::number(l.absences[slot].second) : QString(), sFramed);
             }
-            wb.setRowHeight(1, row + r, kWorkerRowPoints);
+            wb.setRowHeight(sheetNo, row + r, kWorkerRowPoints);
         }
     }
 
@@ -402,41 +487,54 @@ int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13He
     row += 1;
     const char* const signers[] = {"Ответственное лицо", "Руководитель структурного подразделения", "Работник кадровой службы"};
     for (const char* who : signers) {
+        const bool head = who == signers[1];   // the department's head: his position and name as kept
         box(Number, row, PersonnelNo, row, ru(who), sPlain);
-        box(FirstDay, row, FirstDay + 4, row, QString(), sLine);
+        box(FirstDay, row, FirstDay + 4, row, head ? form.headPosition : QString(), sLine);
         box(FirstDay + 6, row, FirstDay + 9, row, QString(), sLine);
-        box(FirstDay + 11, row, Half, row, QString(), sLine);
+        box(FirstDay + 11, row, Half, row, head ? form.headName : QString(), sLine);
         box(FirstDay, row + 1, FirstDay + 4, row + 1, ru("(должность)"), sCaption);
         box(FirstDay + 6, row + 1, FirstDay + 9, row + 1, ru("(личная подпись)"), sCaption);
         box(FirstDay + 11, row + 1, Half, row + 1, ru("(расшифровка подписи)"), sCaption);
         box(PayCode, row, PayHours2, row, ru("«____» ______________ 20___ г."), sPlain);
         row += 3;
     }
+    // what a corrective one changes
+    if (!form.changes.isEmpty()) {
+        box(Number, row, last, row, ru("Изменения ") + form.corrects + u':', sPlain, true);
+        ++row;
+        for (const QString& change : form.changes) {
+            box(Number, row, last, row, change, sChange);
+            ++row;
+        }
+    }
 
     // sizes and printing: A4 landscape, one page wide
-    wb.setColumnWidth(1, Number, 4);
-    wb.setColumnWidth(1, Name, 26);
-    wb.setColumnWidth(1, PersonnelNo, 8);
-    for (int c = FirstDay; c < FirstDay + 16; ++c) wb.setColumnWidth(1, c, 4.6);
-    wb.setColumnWidth(1, Half, 8);
-    wb.setColumnWidth(1, Month, 8);
-    for (int c = PayCode; c <= last; ++c) wb.setColumnWidth(1, c, 6.5);
-    for (int r : {h1, h2, h3}) wb.setRowHeight(1, r, r == h1 ? 30 : 24);
-    // A4 landscape at the scale that makes the form one page wide; the column heads on every page,
-    // the page numbers at the foot, and a page break before the worker whose four rows would not fit
-    // (a spreadsheet keeps no rows together by itself, and honours breaks only at a fixed scale).
+    wb.setColumnWidth(sheetNo, Number, 4);
+    wb.setColumnWidth(sheetNo, Name, 26);
+    wb.setColumnWidth(sheetNo, PersonnelNo, 8);
+    for (int c = FirstDay; c < FirstDay + 16; ++c) wb.setColumnWidth(sheetNo, c, 4.6);
+    wb.setColumnWidth(sheetNo, Half, 8);
+    wb.setColumnWidth(sheetNo, Month, 8);
+    for (int c = PayCode; c <= last; ++c) wb.setColumnWidth(sheetNo, c, 6.5);
+    for (int r : {h1, h2, h3}) wb.setRowHeight(sheetNo, r, r == h1 ? 30 : 24);
+    // A4 landscape fitted to one page wide by the spreadsheet itself (LibreOffice measures a column by
+    // the font it has, DejaVu or Carlito, wider than Excel's Calibri: a scale of our own fitted Excel
+    // and printed two pages wide there); the column heads on every page, the page numbers at the foot,
+    // and a page break before the worker whose four rows would not fit: a spreadsheet keeps no rows
+    // together by itself. The breaks are laid at the largest scale the fit can come to (Excel's
+    // widths), so a spreadsheet that fits smaller only has room to spare.
     double widthPoints = 0;
-    for (int c = Number; c <= last; ++c) widthPoints += (wb.columnWidth(1, c) * 7 + 5) * 0.75;   // characters → pixels → points
+    for (int c = Number; c <= last; ++c) widthPoints += (wb.columnWidth(sheetNo, c) * 7 + 5) * 0.75;   // characters → pixels → points
     const double pageWidth = (297 / 25.4 - 2 * kMarginInches) * 72, pageHeight = (210 / 25.4 - 2 * kMarginInches) * 72;
     const double scale = std::min(1.0, pageWidth / widthPoints);
     sheet::PrintSetup print;
     print.landscape = true;
     print.margin = kMarginInches;
-    print.scale = int(scale * 100);
+    print.fitToWidth = true;
     print.repeatFirst = h1;
     print.repeatLast = hn;
     print.footer = QStringLiteral("&R&P");
-    const double usable = pageHeight / (print.scale / 100.0);
+    const double usable = (pageHeight - kFooterPoints) / scale;
     double headPoints = 0;
     for (int r = 1; r <= hn; ++r) headPoints += r == h1 ? 30 : (r == h2 || r == h3) ? 24 : kDefaultRowPoints;
     const double repeatedPoints = 30 + 24 + 24 + kDefaultRowPoints;
@@ -448,8 +546,23 @@ int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13He
         }
         used += 4 * kWorkerRowPoints;
     }
-    wb.setPrint(1, print);
+    wb.setPrint(sheetNo, print);
     return row;
+}
+
+int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13Header& header)
+{
+    // one sheet a form, named after its department; a month without a worker, the head alone
+    std::vector<T13Form> forms = header.forms;
+    if (forms.empty()) forms.push_back(T13Form{});
+    int sheets = 0;
+    for (const T13Form& f : forms) {
+        const int sheetNo = sheets == 0 ? 1 : wb.addSheet();
+        ++sheets;
+        wb.setSheetName(sheetNo, f.department.isEmpty() ? (f.departmentId ? ru("Табель") : ru("Без подразделения")) : f.department);
+        writeT13Form(wb, sheetNo, lines, f, header);
+    }
+    return sheets;
 }
 
 } // namespace app

@@ -10,7 +10,7 @@
 //   10–13 absences by reason (code, days, twice): the month's absences and НН days by code.
 // Signatures at the foot, the page number on every page; the column heads again on every page, and
 // a worker's four rows never split between pages, in print and in the workbook.
-#include "T13.h"
+#include "core/T13.h"
 
 #include <vector>
 
@@ -26,15 +26,20 @@ class Workbook;
 
 namespace app {
 
-// Lays the form out over `query` (one row per worker, t13Statement) whose rows `lines` describe, in
-// the same order. The lines and the header are read when the report is prepared: they must outlive
-// the report, and may change between one preparing and the next.
+// Lays the forms out over `query` (one row per worker, t13Statement) whose rows `lines` describe, in
+// the same order: each form (T13Header::forms, a department's) begins a page, repeats its column
+// heads on its pages and numbers them from 1; its head signs it; a corrective one lists what it
+// changes (the first kT13ChangesShown, then how many more). The lines and the header are read when
+// the report is prepared: they must outlive the report, and may change between one preparing and
+// the next.
+constexpr int kT13ChangesShown = 40;
 void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>& lines, const T13Header& header);
 
-// The same form on sheet 1 of the workbook; returns the row after the last written.
+// The same forms in the workbook, one sheet each (named after its department), each fitted to one
+// page wide; returns the number of sheets.
 int writeT13(sheet::Workbook& wb, const std::vector<T13Line>& lines, const T13Header& header);
 
-// The first row of the workbook a worker's four rows start at (numbering from 0).
+// The first row of its sheet a worker's four rows start at (numbering from 0 within his form).
 int t13WorkbookRow(int worker);
 // The workbook columns of the form's columns (1-based): day d (1–31) of its half, and the others.
 int t13WorkbookDayColumn(int day);

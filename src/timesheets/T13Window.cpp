@@ -1,20 +1,24 @@
 #include "T13Window.h"
 
-#include "T13Layout.h"
 #include "AbsencesWindow.h"
+#include "T13Layout.h"
+#include "T13WarningsDialog.h"
 #include "core/Absences.h"
-#include "desktop/Desktop.h"
 #include "core/ClosedMonths.h"
-#include "desktop/StandbyNote.h"
-#include "core/Period.h"
 #include "core/DataModule.h"
-#include "timesheets/TimesheetCheckWindow.h"
+#include "core/IssuedTimesheets.h"
+#include "core/Period.h"
+#include "core/Staff.h"
+#include "desktop/Desktop.h"
+#include "desktop/StandbyNote.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Format.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Widgets.h"
+#include "timesheets/TimesheetCheckWindow.h"
 
 namespace app {
 
@@ -34,17 +38,34 @@ T13Window::T13Window(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(
 
     ui::on(monthBox, &QComboBox::activated, this, [this] { monthChosen(); });
     ui::on(yearBox, &QComboBox::activated, this, [this] { monthChosen(); });
+    ui::on(departmentBox, &QComboBox::activated, this, [this] { summaryLabel->clear(); });
     ui::on(previewButton, &QPushButton::clicked, this, [this] { preview(); });
     ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(issueButton, &QPushButton::clicked, this, [this] { issue(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
 }
+
+void T13Window::fillDepartments()
+{
+    const int chosen = departmentBox->count() ? departmentBox->currentData().toInt() : kAllDepartments;
+    departmentBox->clear();
+    departmentBox->addItem(QStringLiteral("Все подразделения (по форме на каждое)"), kAllDepartments);
+    for (const Department& dep : departments(desktop.dm().connection)) departmentBox->addItem(dep.name, dep.id);
+    departmentBox->addItem(QStringLiteral("Без подразделения"), 0);
+    const int at = departmentBox->findData(chosen);
+    departmentBox->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+int T13Window::department() const { return departmentBox->currentIndex() < 0 ? kAllDepartments : departmentBox->currentData().toInt(); }
 
 void T13Window::openFor(const QDate& date)
 {
     monthBox->setCurrentIndex(date.month() - 1);
     ui::chooseYear(yearBox, timesheetYears(QDate::currentDate()), date.year());
     showHead(readT13Settings(desktop.dm().connection));
+    fillDepartments();
     datePicker->setDate(QDate::currentDate());
+    numberEdit->setText(nextTimesheetNumber(desktop.dm().connection, datePicker->date().year()));
     desktop.dm().calendar.forget();   // an edit of the calendar since, here or on another workstation
     monthChosen();
     ui::showModal(this);
@@ -56,6 +77,19 @@ void T13Window::monthChosen()
 {
     normLabel->setText(normText(desktop.dm().calendar.norm(year(), month())));
     summaryLabel->clear();
+    showIssued();
+}
+
+void T13Window::showIssued()
+{
+    QStringList said;
+    for (const IssuedTimesheet& t : issuedOfMonth(desktop.dm().connection, year(), month()))
+        said << QStringLiteral("%1: %2%3 (%4, %5)")
+                    .arg(t.department.isEmpty() ? QStringLiteral("без подразделения") : t.department, t.caption(),
+                         t.correction ? QStringLiteral(", корректирующий № %1").arg(t.correction) : QString(), t.issuedBy,
+                         t.issuedAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    issuedLabel->setText(said.isEmpty() ? QStringLiteral("Табель за этот месяц ещё не выдавался.")
+                                        : QStringLiteral("Выдано: ") + said.join(QStringLiteral("; ")) + u'.');
 }
 
 namespace {
@@ -72,7 +106,6 @@ std::array<std::pair<QLineEdit*, QLineEdit*>, kT13Kinds> payEdits(const Ui::T13W
 void T13Window::showHead(const T13Header& h)
 {
     organisationEdit->setText(h.organisation);
-    departmentEdit->setText(h.department);
     okpoEdit->setText(h.okpo);
     const auto edits = payEdits(*this);
     for (int k = 0; k < kT13Kinds; ++k) {
@@ -85,21 +118,25 @@ T13Header T13Window::typedSettings() const
 {
     T13Header h;
     h.organisation = organisationEdit->text().trimmed();
-    h.department = departmentEdit->text().trimmed();
     h.okpo = okpoEdit->text().trimmed();
     const auto edits = payEdits(*this);
     for (int k = 0; k < kT13Kinds; ++k) h.pay[size_t(k)] = {edits[size_t(k)].first->text().trimmed(), edits[size_t(k)].second->text().trimmed()};
     return h;
 }
 
-T13Header T13Window::header() const
+T13Header T13Window::header()
 {
     const QDate first(year(), month(), 1);
     T13Header h = typedSettings();
-    h.number = numberEdit->text().trimmed();
     h.date = db::formatDate(datePicker->date());
     h.periodFrom = db::formatDate(first);
     h.periodTo = db::formatDate(first.addDays(first.daysInMonth() - 1));
+    db::Connection& c = desktop.dm().connection;
+    for (const ClosedMonth& m : closedMonths(c))
+        if (m.year == year() && m.month == month()) h.closedNote = QStringLiteral("Месяц закрыт %1").arg(m.closedAt.toString(QStringLiteral("dd.MM.yyyy")));
+    std::vector<T13Form> forms = t13Forms(lines_);
+    markIssued(c, year(), month(), lines_, forms, numberEdit->text(), datePicker->date());
+    h.setForms(std::move(forms));
     return h;
 }
 
@@ -144,7 +181,7 @@ void T13Window::readLines()
 {
     ui::Hourglass wait;
     workerRows.close();
-    setT13Month(workerRows, month(), year());
+    setT13Month(workerRows, month(), year(), department());
     workerRows.open();
     db::Connection& c = desktop.dm().connection;
     const T13Coding coding{desktop.dm().calendar, readShiftClock(c), monthAbsences(c, month(), year()), QDate::currentDate()};
@@ -154,41 +191,103 @@ void T13Window::readLines()
     summaryLabel->setText(QStringLiteral("Работников: %1, отработано часов за месяц: %2.").arg(lines_.size()).arg(t13Hours(minutes).isEmpty() ? QStringLiteral("0") : t13Hours(minutes)));
 }
 
+bool T13Window::readChecked()
+{
+    keepHead();
+    if (!offerCheck()) return false;
+    readLines();
+    if (!offerMissingDays()) return false;
+    const QString monthText = QStringLiteral("%1 %2 г.").arg(monthBox->currentText().toLower()).arg(year());
+    return desktop.window<T13WarningsDialog>()->keepAsTheyAre(t13Warnings(lines_, month(), year()), monthText);
+}
+
 void T13Window::prepareForm()
 {
     ui::Hourglass wait;
     shown_ = header();
+    QStringList numbers;
+    for (const T13Form& f : shown_.forms) numbers << f.number;
     report.title = QStringLiteral("Табель Т-13 за %1 %2 г.%3")
                        .arg(monthBox->currentText())
                        .arg(year())
-                       .arg(monthClosed(desktop.dm().connection, year(), month()) ? QStringLiteral(" (месяц закрыт)") : QString());
+                       .arg(shown_.closedNote.isEmpty() ? QString() : QStringLiteral(" (месяц закрыт)"));
     report.prepare();
 }
 
 void T13Window::preview()
 {
-    keepHead();
-    if (!offerCheck()) return;
-    readLines();
-    if (!offerMissingDays()) return;
+    if (!readChecked()) return;
     prepareForm();
     report.preview(this);
 }
 
 void T13Window::exportToExcel()
 {
-    keepHead();
-    if (!offerCheck()) return;
-    readLines();
-    if (!offerMissingDays()) return;
+    if (!readChecked()) return;
+    shown_ = header();
     excel.setName(QStringLiteral("Табель Т-13 %1 %2").arg(monthBox->currentText()).arg(year()));
     if (ExcelOpen(QString(), excel) == -1) return;
     ExcelSetVisible(false, excel);
     {
         ui::Hourglass wait;
-        writeT13(*excel.workbook(), lines_, header());
+        writeT13(*excel.workbook(), lines_, shown_);
     }
     ExcelSetVisible(true, excel);
+}
+
+void T13Window::issue()
+{
+    if (!readChecked()) return;
+    if (lines_.empty()) {
+        ui::Dialogs::error(QStringLiteral("За %1 %2 г. в табеле нет ни одного работника: выдавать нечего.").arg(monthBox->currentText().toLower()).arg(year()));
+        return;
+    }
+    shown_ = header();
+    // what would be issued: the forms new or changed since their last
+    QStringList toIssue, unchanged;
+    for (const T13Form& f : shown_.forms) {
+        const QString dep = f.department.isEmpty() ? QStringLiteral("без подразделения") : f.department;
+        if (f.issued) {
+            unchanged << QStringLiteral("%1 — № %2 от %3").arg(dep, f.number, f.date);
+            continue;
+        }
+        if (f.number.isEmpty()) {
+            ui::Dialogs::error(QStringLiteral("Укажите номер документа (%1).").arg(dep));
+            numberEdit->setFocus();
+            return;
+        }
+        toIssue << QStringLiteral("%1 — № %2 от %3%4").arg(dep, f.number, f.date, f.correction ? QStringLiteral(", ") + f.kindText().toLower() : QStringLiteral(", первичный"));
+    }
+    if (toIssue.isEmpty()) {
+        ui::Dialogs::show(QStringLiteral("Табель за %1 %2 г. уже выдан и с тех пор не менялся: %3.")
+                              .arg(monthBox->currentText().toLower())
+                              .arg(year())
+                              .arg(unchanged.join(QStringLiteral("; "))),
+                          QStringLiteral("Табель Т-13"), ui::Icon::Information);
+        prepareForm();
+        report.preview(this);
+        return;
+    }
+    if (!ui::Dialogs::ask(QStringLiteral("Выдать табель Т-13 за %1 %2 г.?\n%3\nВыданный табель хранится с его цифрами; изменить его потом можно только корректирующим.")
+                              .arg(monthBox->currentText().toLower())
+                              .arg(year())
+                              .arg(toIssue.join(u'\n')),
+                          QStringLiteral("Табель Т-13")))
+        return;
+    {
+        ui::Hourglass wait;
+        db::Connection& c = desktop.dm().connection;
+        // every form of the month or none: a number refused leaves nothing issued
+        db::Transaction tx(c);
+        for (const T13Form& f : shown_.forms)
+            if (!f.issued) issueTimesheet(c, year(), month(), f, lines_);
+        tx.commit();
+    }
+    numberEdit->setText(nextTimesheetNumber(desktop.dm().connection, datePicker->date().year()));
+    showIssued();
+    // the forms as issued
+    prepareForm();
+    report.preview(this);
 }
 
 } // namespace app

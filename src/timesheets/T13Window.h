@@ -1,12 +1,17 @@
 #pragma once
 // T13Window: the month's time sheet in the unified form Т-13 ("Табель → Табель Т-13", the
-// administrator's). The month and year, the organisation, department, OKPO code and the pay codes
-// of columns 7–8 kept in the database for every workstation, the document's number and date;
-// "Просмотр" shows the form in the print preview (PDF from there), "Excel" writes the same form as a
-// workbook. The figures are the timesheet rows the program keeps and the month's absences; before
-// either, the window offers the timesheet check when the month's rows differ from the records, and
-// lists the working days without hours and without an absence so that the clerk can enter them.
-#include "T13.h"
+// administrator's). The month and year, a department or every one (a form each, with its head and
+// its own page numbers), the organisation, OKPO code and the pay codes of columns 7–8 kept in the
+// database for every workstation, the document's number (the year's next one proposed) and date;
+// "Просмотр" shows the forms in the print preview (PDF from there), "Excel" writes them as a
+// workbook, a sheet each, "Выдать" records them issued with their figures (core/IssuedTimesheets.h).
+// A form issued and unchanged since prints as issued; one changed since is the next corrective one
+// and lists what changed. The figures are the timesheet rows the program keeps, the month's absences
+// and the workers' staff data; before any of the three, the window offers the timesheet check when
+// the month's rows differ from the records, lists the working days without hours and without an
+// absence so that the clerk can enter them, and lists what to look at before signing
+// (T13WarningsDialog).
+#include "core/T13.h"
 #include "excel/Excel.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
@@ -27,7 +32,7 @@ public:
     T13Window(Desktop& desktop, QWidget* parent = nullptr);
 
     db::Query workerRows;               // one row per worker of the month (t13Statement)
-    report::Report report;    // the printed form
+    report::Report report;    // the printed forms
     ExcelHandle excel;           // this window's workbooks
 
     // From the work window: the month of its date, shown modally.
@@ -35,22 +40,31 @@ public:
 
     int month() const { return monthBox->currentIndex() + 1; }
     int year() const { return yearBox->currentText().toInt(); }
+    // The department chosen: an id, 0 for the workers of none, kAllDepartments for every one.
+    int department() const;
 
-    void monthChosen();      // another month or year: its norm
+    void monthChosen();      // another month or year: its norm, what was issued
+    void fillDepartments();  // the departments kept now, the choice kept where it still is
     void preview();         // "Просмотр"
     void exportToExcel();         // "Excel"
+    void issue();           // "Выдать"
 
     // The chosen month read anew and coded as the form shows it.
     void readLines();
     const std::vector<T13Line>& lines() const { return lines_; }
-    T13Header header() const;
-    // The printed form of the lines read, with the header as typed now.
+    // The header and the forms of the lines read, marked as the issued ones say.
+    T13Header header();
+    // The printed forms of the lines read, with the header as typed now.
     void prepareForm();
+    const T13Header& shownHeader() const { return shown_; }
 
-    // The header's settings as typed (organisation, department, OKPO, pay codes).
+    // The header's settings as typed (organisation, OKPO, pay codes).
     T13Header typedSettings() const;
 
 private:
+    // The checks before the forms are shown, written or issued, then the lines read; false when the
+    // user chose to fix something first.
+    bool readChecked();
     // When the month's timesheet rows differ from the records, asks whether to check them first;
     // false when the user chose the check (it is opened).
     bool offerCheck();
@@ -59,6 +73,7 @@ private:
     bool offerMissingDays();
     void keepHead();             // the header's settings typed, for every workstation
     void showHead(const T13Header& h);
+    void showIssued();           // what was issued of the month, under the buttons
     Desktop& desktop;
     std::vector<T13Line> lines_;
     T13Header shown_;            // the header the printed form reads while it is prepared

@@ -15,6 +15,9 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
+        // the departments the administrator keeps; a worker's department text finds his
+        exec(QStringLiteral("delete from accounts_dep.department"));
+        exec(QStringLiteral("insert into accounts_dep.department(name) values ('Цех 1'), ('Склад'), ('Цех 2')"));
         ivanov = plant.worker(QStringLiteral("Иванов И.И."), QStringLiteral("Цех 1"));
         plant.worker(QStringLiteral("Ивлев П.П."), QStringLiteral("Склад"));
         plant.worker(QStringLiteral("Д'Артаньян Ш."), QStringLiteral("Цех 1"));
@@ -147,7 +150,7 @@ TEST_F(WorkersTest, AddAndDeleteKeepTheListOnItsRow)
         EXPECT_EQ(rec.shown[i].caption, QStringLiteral("Удаление"));
         EXPECT_EQ(rec.shown[i].buttons, ui::Buttons::YesNo);
     }
-    EXPECT_EQ(staffpos(QStringLiteral("Б''Ёрн С.")), QStringLiteral("Склад"));
+    EXPECT_EQ(staffpos(QStringLiteral("Б''Ёрн С.")), QStringLiteral("Цех 1"));
 }
 
 TEST_F(WorkersTest, AWorkerWithRecordsOrWorksIsNotDeleted)
@@ -246,11 +249,11 @@ TEST_F(WorkersTest, WheelOnTheCardMovesTheFocusedPickList)
     wheel(-120);                                                       // down: the first department
     wheel(-120);
     wheel(120);                                                        // up again
-    EXPECT_EQ(card()->departmentList->shownText(), QStringLiteral("Цех 1"));
+    EXPECT_EQ(card()->departmentList->shownText(), QStringLiteral("Склад"));
     EXPECT_EQ(card()->positionList->currentIndex(), -1) << "only the focused list moves";
     card()->nameEdit->setFocus();
     wheel(-120);
-    EXPECT_EQ(card()->departmentList->shownText(), QStringLiteral("Цех 1"));
+    EXPECT_EQ(card()->departmentList->shownText(), QStringLiteral("Склад"));
     card()->hide();
 }
 

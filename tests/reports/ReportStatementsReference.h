@@ -141,6 +141,11 @@ inline Result run(db::Connection& conn, const QStringList& lines, const std::fun
     std::vector<const char*> values;
     std::vector<unsigned int> types;
     for (const QString& name : parsed.names) {
+        if (name == u"coefficient") {   // the coefficient р/к, as shipped
+            texts.push_back("1.2");
+            types.push_back(1700);   // numeric
+            continue;
+        }
         texts.push_back(param(name.mid(4).toInt()));
         types.push_back(1114);   // timestamp
     }

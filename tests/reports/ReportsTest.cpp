@@ -325,10 +325,10 @@ TEST_F(ReportsTest, DetailedByWorkersHasTheNineLineWorkerFooter)
                        "Окно ОК-2 | Сборка | 0 | Заготовки | 2 | 0 | 5 | 6.00",
                        "2 | 25 | 55.50",
                        "Часы | Сумма с р/к (р.) | Сумма без р/к (р.)",
-                       "Хоз. раб. (дн.) | 3 | 300 | 250",
-                       "Хоз. раб. (нч.) | 2 | 100 | 83.3333333333333",
-                       "Ср. сд. (дн.) | 4 | 480 | 400",
-                       "Ср. сд. (нч.) | 0 | 0 | 0",
+                       "Хоз. раб. (дн.) | 3 | 300 | 250.00",
+                       "Хоз. раб. (нч.) | 2 | 100 | 83.33",   // every "без р/к" to the kopeck
+                       "Ср. сд. (дн.) | 4 | 480 | 400.00",
+                       "Ср. сд. (нч.) | 0 | 0 | 0.00",
                        "Сдел. | 18.00 | 55.50 | 46.25",
                        "Итого: | 27.00 | 935.50 | 779.58",
                        "Цена ср. сд. за 1 ч.: | 3.08 | 2.57",
@@ -336,10 +336,10 @@ TEST_F(ReportsTest, DetailedByWorkersHasTheNineLineWorkerFooter)
                        "Дверь ДГ-1 | Сборка | 0 | Готовая продукция | 8 | 2 | 20 | 54.00",
                        "2 | 20 | 54.00",
                        "Часы | Сумма с р/к (р.) | Сумма без р/к (р.)",
-                       "Хоз. раб. (дн.) | 0 | 0 | 0",
-                       "Хоз. раб. (нч.) | 0 | 0 | 0",
-                       "Ср. сд. (дн.) | 0 | 0 | 0",
-                       "Ср. сд. (нч.) | 1 | 80 | 66.6666666666667",
+                       "Хоз. раб. (дн.) | 0 | 0 | 0.00",
+                       "Хоз. раб. (нч.) | 0 | 0 | 0.00",
+                       "Ср. сд. (дн.) | 0 | 0 | 0.00",
+                       "Ср. сд. (нч.) | 1 | 80 | 66.67",
                        "Сдел. | 8.00 | 54.00 | 45.00",
                        "Итого: | 9.00 | 134.00 | 111.67",
                        "Цена ср. сд. за 1 ч.: | 6.75 | 5.63",
@@ -406,11 +406,19 @@ TEST_F(ReportsTest, PaySheetLinesAreTheDetailedReportsFootersAndTheWorkbookTheSa
     // the report's grand total ("Итого: | 1089.50 | 907.92")
     const QChar p = db::systemDecimalPoint();
     auto line = [&](QString text) { return text.replace(u'.', p); };
-    EXPECT_EQ(got.mid(5), (QStringList{
+    // the document's head: the organisation, the title, the department and period, the rule, the column heads
+    ASSERT_GE(got.size(), 7);
+    EXPECT_EQ(got[1], QStringLiteral("Ведомость за Март 2024 г."));
+    EXPECT_EQ(got[2], QStringLiteral("Подразделение: все подразделения; период с 01.03.2024 по 31.03.2024"));
+    EXPECT_EQ(got.mid(7), (QStringList{
                               line(QStringLiteral("1 | %1 | Андреев А. А. | 18 | 55.50 | 3 | 300.00 | 2 | 100.00 | 4 | 480.00 | 27 | 935.50 | 779.58").arg(andreev)),
                               line(QStringLiteral("2 | %1 | Борисов Б. Б. | 8 | 54.00 | 1 | 80.00 | 9 | 134.00 | 111.67").arg(borisov)),
                               line(QStringLiteral("3 | %1 | Васильев В. В. | 2 | 20.00 | 2 | 20.00 | 16.67").arg(borisov + 1)),
                               line(QStringLiteral("работников: 3 | Итого: | 26 | 109.50 | 5 | 320.00 | 2 | 100.00 | 4 | 480.00 | 1 | 80.00 | 38 | 1089.50 | 907.92")),
+                              QStringLiteral("Составил | «____» ______________ 20___ г."),
+                              QStringLiteral("(должность) | (подпись) | (расшифровка подписи)"),
+                              QStringLiteral("Проверил | «____» ______________ 20___ г."),
+                              QStringLiteral("(должность) | (подпись) | (расшифровка подписи)"),
                               QStringLiteral("1"),
                           }))
         << got.join(u'\n').toStdString();
@@ -423,11 +431,16 @@ TEST_F(ReportsTest, PaySheetLinesAreTheDetailedReportsFootersAndTheWorkbookTheSa
         const XlsxCell* c = x.cell(1, col, row);
         return c ? c->text : QString();
     };
-    EXPECT_EQ(cell(1, 1), QStringLiteral("Ведомость за Март 2024 г."));
-    EXPECT_EQ(cell(3, 5), QStringLiteral("Андреев А. А."));
+    int title = 0, first = 0;
+    for (int r = 1; r <= 12; ++r) {
+        if (cell(1, r) == u"Ведомость за Март 2024 г.") title = r;
+        if (cell(3, r) == u"Андреев А. А." && !first) first = r;
+    }
+    EXPECT_GT(title, 0) << "the title";
+    ASSERT_GT(first, title) << "Андреев's line under the heads";
     const double andreevLine[] = {18, 55.5, 3, 300, 2, 100, 4, 480, -1, -1, 27, 935.5, 779.58};
     for (int i = 0; i < 13; ++i) {
-        const XlsxCell* c = x.cell(1, 4 + i, 5);
+        const XlsxCell* c = x.cell(1, 4 + i, first);
         if (andreevLine[i] < 0) {
             EXPECT_TRUE(!c || c->text.isEmpty()) << i;
         } else {
@@ -435,9 +448,10 @@ TEST_F(ReportsTest, PaySheetLinesAreTheDetailedReportsFootersAndTheWorkbookTheSa
             EXPECT_DOUBLE_EQ(c->number, andreevLine[i]) << i;
         }
     }
-    EXPECT_EQ(cell(3, 8), QStringLiteral("Итого:"));
-    EXPECT_DOUBLE_EQ(x.cell(1, 15, 8)->number, 1089.5);
-    EXPECT_DOUBLE_EQ(x.cell(1, 16, 8)->number, 907.92);
+    EXPECT_EQ(cell(3, first + 3), QStringLiteral("Итого:"));
+    ASSERT_TRUE(x.cell(1, 15, first + 3) && x.cell(1, 16, first + 3));
+    EXPECT_DOUBLE_EQ(x.cell(1, 15, first + 3)->number, 1089.5);
+    EXPECT_DOUBLE_EQ(x.cell(1, 16, first + 3)->number, 907.92);
 }
 
 // What the detailed report by workers shows in each worker's footer, read off its pages, by worker
@@ -606,7 +620,7 @@ TEST(ReportRounding, WithoutTheCoefficientIsToTheKopeckHalfUpAsTheDatabaseRounds
         {0.03, 0.03}, {0.01, 0.01}, {100, 83.33}, {133.77, 111.48}, {89.06, 74.22}, {935.50, 779.58},
         {-0.03, -0.03}, {1089.5, 907.92}, {0, 0}, {0.06, 0.05}, {1234567.89, 1028806.58},
     };
-    for (const Case& c : cases) EXPECT_EQ(kopecks(netOfCoefficient(c.amount)), kopecks(c.net)) << c.amount;
+    for (const Case& c : cases) EXPECT_EQ(kopecks(netOf(c.amount, PayCoefficient{})), kopecks(c.net)) << c.amount;
 }
 
 class PaySheetDemoTest : public ProgramTest {

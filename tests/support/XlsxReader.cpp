@@ -104,11 +104,16 @@ XlsxReader::XlsxReader(const QString& path)
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si") shared << readRichText(x);
     }
 
-    // Styles: which cell formats are "@" (built-in 49 or a custom code) and which are bold.
-    std::vector<std::pair<bool, bool>> xfs; // textFormat, bold
+    // Styles: which cell formats are "@" (built-in 49 or a custom code), their number format's code,
+    // and which are bold.
+    struct Xf {
+        bool text = false, bold = false;
+        QString code;
+    };
+    std::vector<Xf> xfs;
     {
         QXmlStreamReader x(zip.read("xl/styles.xml"));
-        std::map<int, QString> numFmts{{49, QStringLiteral("@")}};
+        std::map<int, QString> numFmts{{49, QStringLiteral("@")}, {2, QStringLiteral("0.00")}, {4, QStringLiteral("#,##0.00")}};
         std::vector<bool> boldFonts;
         bool inFont = false, inCellXfs = false;
         while (!x.atEnd()) {
@@ -123,7 +128,8 @@ XlsxReader::XlsxReader(const QString& path)
                 else if (n == u"xf" && inCellXfs) {
                     const int fmt = a.value(QLatin1String("numFmtId")).toInt();
                     const size_t font = a.value(QLatin1String("fontId")).toUInt();
-                    xfs.emplace_back(numFmts.count(fmt) && numFmts[fmt] == u"@", font < boldFonts.size() && boldFonts[font]);
+                    xfs.push_back({numFmts.count(fmt) && numFmts[fmt] == u"@", font < boldFonts.size() && boldFonts[font],
+                                   numFmts.count(fmt) ? numFmts[fmt] : QString()});
                 }
             } else if (x.isEndElement()) {
                 if (x.name() == u"font") inFont = false;
@@ -156,6 +162,11 @@ XlsxReader::XlsxReader(const QString& path)
                 s.print.footer = x.readElementText();
             } else if (x.name() == u"pageSetup") {
                 s.print.scale = a.value(QLatin1String("scale")).toInt();
+                s.print.landscape = a.value(QLatin1String("orientation")) == u"landscape";
+                s.print.pagesWide = a.value(QLatin1String("fitToWidth")).isEmpty() ? 1 : a.value(QLatin1String("fitToWidth")).toInt();
+                s.print.pagesTall = a.value(QLatin1String("fitToHeight")).isEmpty() ? 1 : a.value(QLatin1String("fitToHeight")).toInt();
+            } else if (x.name() == u"pageSetUpPr") {
+                s.print.fitToPage = a.value(QLatin1String("fitToPage")) == u"1" || a.value(QLatin1String("fitToPage")) == u"true";
             } else if (x.name() == u"col") {
                 for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c) s.widths[c] = a.value(QLatin1String("width")).toDouble();
             } else if (x.name() == u"c") {
@@ -167,7 +178,11 @@ XlsxReader::XlsxReader(const QString& path)
                 XlsxCell cell;
                 const QString type = a.value(QLatin1String("t")).toString();
                 const size_t style = a.value(QLatin1String("s")).toUInt();
-                if (style < xfs.size()) std::tie(cell.textFormat, cell.bold) = xfs[style];
+                if (style < xfs.size()) {
+                    cell.textFormat = xfs[style].text;
+                    cell.bold = xfs[style].bold;
+                    cell.numberFormat = xfs[style].code;
+                }
                 QString v;
                 while (!x.atEnd()) {
                     x.readNext();

@@ -15,6 +15,7 @@ struct XlsxCell {
     bool isNumber = false; // a number cell (type "n")
     double number = 0;
     bool textFormat = false; // number format "@"
+    QString numberFormat;    // the number format's code ("0.00"), empty for General
     bool bold = false;
 };
 
@@ -41,6 +42,9 @@ public:
         std::vector<int> pageStarts;
         QString repeatedRows, footer;
         int scale = 0;
+        bool landscape = false;
+        bool fitToPage = false;          // scaled to fit pagesWide × pagesTall (0: as many as it takes)
+        int pagesWide = 1, pagesTall = 1;
     };
     const Print& print(int sheet) const;
 

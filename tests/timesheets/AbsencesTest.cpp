@@ -12,7 +12,7 @@
 #include "timesheets/AbsenceCard.h"
 #include "timesheets/AbsencesWindow.h"
 #include "timesheets/ShiftClockWindow.h"
-#include "timesheets/T13.h"
+#include "core/T13.h"
 
 using namespace app;
 
@@ -151,13 +151,14 @@ TEST_F(AbsencesTest, TheShiftClockIsKeptForEveryoneAndTheNightFollowsIt)
     EXPECT_EQ(nights, (QStringList{"0 ч из 8 ч", "2 ч из 8 ч", "6 ч из 8 ч", "без часов: не ночная", "6 ч из 8 ч"}));
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Время смены 1 не похоже на часы и минуты (ЧЧ:ММ, от 00:00 до 24:00)."));
-    // another workstation reads the clock; the 3rd's 8 hours of shift 1 now run 20:00–04:00
+    // another workstation reads the clock; the 3rd's 8 hours of shift 1 now run 20:00–04:00: 2 day
+    // and 2 night hours on the 3rd, the 4 after midnight on the 4th
     db::Connection other;
     other.setConnectionString(conn.connectionString());
     other.open();
     EXPECT_EQ(readShiftClock(other).of(1), (ShiftTimes{20 * 60, 4 * 60}));
     EXPECT_EQ(dayThree().codes, QStringLiteral("Я/Н"));
-    EXPECT_EQ(dayThree().hours, QStringLiteral("2/6"));
+    EXPECT_EQ(dayThree().hours, QStringLiteral("2/2"));
 }
 
 TEST_F(AbsencesTest, TheWorkerCardKeepsTheChosenPosition)

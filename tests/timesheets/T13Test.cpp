@@ -13,9 +13,10 @@
 #include "platform/report/Report.h"
 #include "platform/sheet/Desktop.h"
 #include "support/ProgramTest.h"
+#include "timesheets/T13Text.h"
 #include "support/XlsxReader.h"
 #include "timesheets/AbsencesWindow.h"
-#include "timesheets/T13.h"
+#include "core/T13.h"
 #include "timesheets/T13Layout.h"
 #include "timesheets/T13Window.h"
 #include "timesheets/TimesheetCheckWindow.h"
@@ -29,7 +30,9 @@ using namespace app;
 namespace testing_support {
 namespace {
 
-// The codes of a day from its hours by the clock: shifts 1–3, overtime, day and night works.
+// The codes of a day from its hours by the clock: shifts 1–3, overtime, day and night works. Each
+// shift's hours lie on the calendar day they fall on: what runs past midnight is the next day's,
+// coded by that day (here a working day after the day tried).
 TEST(T13Codes, ADaysCodesFromItsHoursByTheClock)
 {
     ShiftClock nightShift = ShiftClock::defaults();
@@ -42,29 +45,47 @@ TEST(T13Codes, ADaysCodesFromItsHoursByTheClock)
         const ShiftClock* clock;
         const char* codes;
         const char* hours;
+        const char* nextCodes;   // the working day after it
+        const char* nextHours;
     };
     const ShiftClock plain = ShiftClock::defaults();
     const Case cases[] = {
-        {"shift 1", {{8, 0, 0, 0}, 0, 0}, false, &plain, "Я", "8"},
-        {"shift 2 to midnight", {{0, 8, 0, 0}, 0, 0}, false, &plain, "Я/Н", "6/2"},
-        {"shift 2 past midnight", {{0, 10, 0, 0}, 0, 0}, false, &plain, "Я/Н", "6/4"},
-        {"shift 3 from midnight", {{0, 0, 8, 0}, 0, 0}, false, &plain, "Я/Н", "2/6"},
-        {"shift 3 22:00–06:00", {{0, 0, 8, 0}, 0, 0}, false, &nightShift, "Н", "8"},
-        {"overtime without a clock", {{8, 0, 0, 2}, 0, 0}, false, &plain, "Я/С", "8/2"},
-        {"overtime 18:00–24:00", {{0, 0, 0, 6}, 0, 0}, false, &nightShift, "Н/С", "2/4"},
-        {"night hourly work", {{8, 0, 0, 0}, 0, 4}, false, &plain, "Я/Н", "8/4"},
-        {"day hourly work", {{0, 0, 0, 0}, 8, 0}, false, &plain, "Я", "8"},
-        {"night shift on a holiday", {{0, 0, 8, 0}, 0, 0}, true, &plain, "РВ/Н", "2/6"},
-        {"wholly at night on a holiday", {{0, 0, 8, 0}, 0, 0}, true, &nightShift, "РВ/Н", "0/8"},
-        {"day work on a day off", {{6, 0, 0, 3}, 0, 0}, true, &plain, "РВ", "9"},
-        {"a day off without hours", {}, true, &plain, "В", ""},
-        {"a working day without hours", {}, false, &plain, "", ""},
+        {"shift 1", {{8, 0, 0, 0}, 0, 0}, false, &plain, "Я", "8", "", ""},
+        {"shift 2 to midnight", {{0, 8, 0, 0}, 0, 0}, false, &plain, "Я/Н", "6/2", "", ""},
+        {"shift 2 past midnight", {{0, 10, 0, 0}, 0, 0}, false, &plain, "Я/Н", "6/2", "Н", "2"},
+        {"shift 3 from midnight", {{0, 0, 8, 0}, 0, 0}, false, &plain, "Я/Н", "2/6", "", ""},
+        {"shift 3 22:00–06:00", {{0, 0, 8, 0}, 0, 0}, false, &nightShift, "Н", "2", "Н", "6"},
+        {"overtime without a clock", {{8, 0, 0, 2}, 0, 0}, false, &plain, "Я/С", "8/2", "", ""},
+        {"overtime 18:00–24:00", {{0, 0, 0, 6}, 0, 0}, false, &nightShift, "Н/С", "2/4", "", ""},
+        {"night hourly work", {{8, 0, 0, 0}, 0, 4}, false, &plain, "Я/Н", "8/4", "", ""},
+        {"day hourly work", {{0, 0, 0, 0}, 8, 0}, false, &plain, "Я", "8", "", ""},
+        {"night shift on a holiday", {{0, 0, 8, 0}, 0, 0}, true, &plain, "РВ/Н", "2/6", "", ""},
+        {"22:00–06:00 from a holiday: only its own hours are РВ", {{0, 0, 8, 0}, 0, 0}, true, &nightShift, "РВ/Н", "0/2", "Н", "6"},
+        {"day work on a day off", {{6, 0, 0, 3}, 0, 0}, true, &plain, "РВ", "9", "", ""},
+        {"a day off without hours", {}, true, &plain, "В", "", "", ""},
+        {"a working day without hours", {}, false, &plain, "", "", "", ""},
     };
     for (const Case& c : cases) {
-        const T13Day d = t13Day(splitDay(c.h, *c.clock), c.dayOff);
+        T13MonthCells cells{};
+        cells[1] = c.h;
+        const auto parts = layMonth(cells, *c.clock, 30);
+        const T13Day d = t13Day(parts[1], c.dayOff);
         EXPECT_EQ(d.codes, QString::fromUtf8(c.codes)) << c.what;
         EXPECT_EQ(d.hours, QString::fromUtf8(c.hours)) << c.what;
+        const T13Day next = t13Day(parts[2], false);
+        EXPECT_EQ(next.codes, QString::fromUtf8(c.nextCodes)) << c.what << ", the day after";
+        EXPECT_EQ(next.hours, QString::fromUtf8(c.nextHours)) << c.what << ", the day after";
+        EXPECT_EQ(parts[2].fromDayBefore, parts[2].total()) << c.what;
     }
+    // the last day of the month before brings its hours after midnight, a shift past the month's end
+    // leaves them to the next month
+    T13MonthCells edge{};
+    edge[0].shifts[1] = 10;    // 16:00–02:00 on the last day before the month
+    edge[30].shifts[1] = 10;   // and on the month's last day
+    const auto parts = layMonth(edge, plain, 30);
+    EXPECT_EQ(parts[1].night, 120);
+    EXPECT_EQ(parts[1].fromDayBefore, 120);
+    EXPECT_EQ(parts[30].total(), 8 * 60);
     EXPECT_EQ(nightMinutes(23 * 60, 8 * 60), 7 * 60) << "23:00–07:00";
     EXPECT_EQ(nightMinutes(21 * 60 + 30, 60), 30) << "21:30–22:30";
     EXPECT_EQ(t13Hours(450), QStringLiteral("7") + QString(db::systemDecimalPoint()) + QStringLiteral("5"));
@@ -89,8 +110,8 @@ protected:
         plant.record(QDate(2026, 11, 3), 3, a, op, 5, 0, 12, 7);     // 00:00–07:00: "Я/Н" "1/6"
         plant.record(QDate(2026, 11, 4), 3, a, op, 5, 0, 20, 8);     // the holiday, 00:00–08:00: "РВ/Н" "2/6"
         plant.record(QDate(2026, 11, 7), 4, a, op, 3, 0, 30, 4);     // the Saturday: РВ 4
-        plant.record(QDate(2026, 11, 10), 2, a, op, 9, 0, 10, 6);    // 16:00–02:00, past midnight,
-        plant.record(QDate(2026, 11, 10), 2, a, op, 4, 0, 10, 4);    // on the 10th: "Я/Н" "6/4"
+        plant.record(QDate(2026, 11, 9), 2, a, op, 9, 0, 10, 6);     // 16:00–02:00, past midnight: the 9th
+        plant.record(QDate(2026, 11, 9), 2, a, op, 4, 0, 10, 4);     // "Я/Н" "6/2", the 10th "Н" "2"
         plant.work(QDate(2026, 11, 16), a, 7777, g, 8, 150);          // a day work: Я 8
         plant.record(QDate(2026, 11, 17), 1, a, op, 9, 0, 10, 8);    // Я 8 and a night work of 4: "Я/Н" "8/4"
         plant.work(QDate(2026, 11, 17), a, 7777, g, 4, 180, true);
@@ -129,7 +150,6 @@ protected:
     void typeSettings()
     {
         form()->organisationEdit->setText(QStringLiteral("ООО «Завод»"));
-        form()->departmentEdit->setText(QStringLiteral("Цех №1"));
         form()->okpoEdit->setText(QStringLiteral("12345678"));
         form()->dayCodeEdit->setText(QStringLiteral("2000"));
         form()->dayAccountEdit->setText(QStringLiteral("20"));
@@ -150,21 +170,6 @@ protected:
 };
 
 // Each day as "d:codes:hours" where it has any, one text for the whole month.
-QString daysOf(const T13Line& l)
-{
-    QStringList out;
-    for (int d = 1; d <= 31; ++d)
-        if (!l.days[size_t(d - 1)].codes.isEmpty()) out << QStringLiteral("%1:%2:%3").arg(d).arg(l.days[size_t(d - 1)].codes, l.days[size_t(d - 1)].hours);
-    return out.join(u' ');
-}
-
-QString absencesOf(const T13Line& l)
-{
-    QStringList out;
-    for (const auto& [code, days] : l.absences) out << QStringLiteral("%1 %2").arg(code).arg(days);
-    return out.join(QStringLiteral(", "));
-}
-
 TEST_F(T13Test, EveryDayHalfAndMonthAsWorkedOutByHand)
 {
     const std::vector<T13Line> lines = readT13(as(As::Admin), desktop->dm().calendar, 11, 2026);
@@ -174,18 +179,18 @@ TEST_F(T13Test, EveryDayHalfAndMonthAsWorkedOutByHand)
     EXPECT_EQ(l.position, QStringLiteral("Слесарь-сборщик"));
     EXPECT_EQ(l.personnelNumber, QString::number(a));
     // the days off of November 2026: 1, 4 (holiday), 7, 8, 14, 15, 21, 22, 28, 29
-    EXPECT_EQ(daysOf(l), QStringLiteral("1:В: 2:Я/С:8/2 3:Я/Н:1/6 4:РВ/Н:2/6 5:НН: 6:НН: 7:РВ:4 8:В: 9:НН: 10:Я/Н:6/4 11:Б: 12:Б: 13:Б: "
+    EXPECT_EQ(daysOf(l), QStringLiteral("1:В: 2:Я/С:8/2 3:Я/Н:1/6 4:РВ/Н:2/6 5:НН: 6:НН: 7:РВ:4 8:В: 9:Я/Н:6/2 10:Н:2 11:Б: 12:Б: 13:Б: "
                                         "14:В: 15:В: 16:Я:8 17:Я/Н:8/4 18:НН: 19:НН: 20:НН: 21:В: 22:В: 23:ОТ: 24:ОТ: 25:ОТ: 26:ОТ: "
                                         "27:ОТ: 28:ОТ: 29:ОТ: 30:НН: 31:X:X"));
-    EXPECT_EQ(l.halfDays[0], 5);
+    EXPECT_EQ(l.halfDays[0], 6);
     EXPECT_EQ(l.halfMinutes[0], 39 * 60);     // 10 + 7 + 8 + 4 + 10
     EXPECT_EQ(l.halfDays[1], 2);
     EXPECT_EQ(l.halfMinutes[1], 20 * 60);     // 8 + 12
-    EXPECT_EQ(l.monthDays, 7);
+    EXPECT_EQ(l.monthDays, 8);
     EXPECT_EQ(l.monthMinutes, 59 * 60);
     struct { T13Kind kind; int days, hours; } kinds[] = {
         {T13Kind::Day, 5, 31},        // 8 + 1 + 6 + 8 + 8
-        {T13Kind::Night, 4, 20},      // 6 + 6 + 4 + 4, the holiday's too
+        {T13Kind::Night, 5, 20},      // 6 + 6 + 2 + 2 + 4, the holiday's too
         {T13Kind::Overtime, 1, 2},    // the Saturday's overtime is work on a day off
         {T13Kind::DayOff, 2, 12},     // the holiday's 8 and the Saturday's 4
     };
@@ -193,8 +198,8 @@ TEST_F(T13Test, EveryDayHalfAndMonthAsWorkedOutByHand)
         EXPECT_EQ(l.kind(k.kind).days, k.days) << t13KindCode(k.kind).toStdString();
         EXPECT_EQ(l.kind(k.kind).minutes, k.hours * 60) << t13KindCode(k.kind).toStdString();
     }
-    EXPECT_EQ(absencesOf(l), QStringLiteral("НН 7, Б 3, ОТ 7"));
-    EXPECT_EQ(l.missingDays, (std::vector<int>{5, 6, 9, 18, 19, 20, 30}));
+    EXPECT_EQ(absencesOf(l), QStringLiteral("НН 6, Б 3, ОТ 7"));
+    EXPECT_EQ(l.missingDays, (std::vector<int>{5, 6, 18, 19, 20, 30}));
 
     EXPECT_EQ(lines[1].worker, b);
     EXPECT_TRUE(daysOf(lines[1]).endsWith(QStringLiteral(" 29:В: 30:Я:5 31:X:X"))) << daysOf(lines[1]).toStdString();
@@ -210,7 +215,7 @@ TEST_F(T13Test, EveryDayHalfAndMonthAsWorkedOutByHand)
     EXPECT_TRUE(daysOf(withLeave).startsWith(QStringLiteral("1:В: 2:ОТ: 3:ОТ: 4:В: 5:ОТ: 6:ОТ: 7:В:"))) << daysOf(withLeave).toStdString();
     EXPECT_EQ(absencesOf(withLeave), QStringLiteral("ОТ 4, НН 15"));
     // a day still before today is not yet missing
-    EXPECT_EQ(readT13(as(As::Admin), desktop->dm().calendar, 11, 2026, QDate(2026, 11, 18))[0].missingDays, (std::vector<int>{5, 6, 9, 18}));
+    EXPECT_EQ(readT13(as(As::Admin), desktop->dm().calendar, 11, 2026, QDate(2026, 11, 18))[0].missingDays, (std::vector<int>{5, 6, 18}));
 }
 
 TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForEveryone)
@@ -232,7 +237,7 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
         QTest::mouseClick(form()->excelButton, Qt::LeftButton);   // "Excel"
     });
     ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();
-    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Рабочие дни без часов и без неявки: Антонов А. А. — 5, 6, 9, 18, 19, 20, 30; "
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Рабочие дни без часов и без неявки: Антонов А. А. — 5, 6, 18, 19, 20, 30; "
                                                 "Борисов Б. Б. — 2, 3, 5, 6, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 23, 24, 25, 26, 27.\n"
                                                 "Внести неявки сейчас? «Нет» — отметить эти дни кодом НН (неявка по невыясненным причинам)."));
     EXPECT_EQ(norm, QStringLiteral("Норма: 20 дн., 159 ч"));
@@ -240,15 +245,18 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
 
     // the printed form: its head, the first worker's four rows, the pay and absence columns
     ASSERT_TRUE(doc);
-    ASSERT_EQ(doc->pageCount(), 1);
+    // a form per department: the shop's (Антонов) and the one of the workers of no department
+    ASSERT_EQ(doc->pageCount(), 2);
     const report::Page& page = doc->pages[0];
     for (const char* t : {"ООО «Завод»", "Цех №1", "12345678", "17", "01.12.2026", "01.11.2026", "30.11.2026", "0301008", "ТАБЕЛЬ",
-                          "Антонов А. А.", "Слесарь-сборщик", "Я/С", "8/2", "РВ/Н", "2/6", "ОТ", "ОЖ", "Ответственное лицо", "Работник кадровой службы"})
+                          "Антонов А. А.", "Слесарь-сборщик", "Я/С", "8/2", "РВ/Н", "2/6", "ОТ", "Ответственное лицо", "Работник кадровой службы"})
         EXPECT_TRUE(page.find(QString::fromUtf8(t))) << t;
-    for (const char* t : {"2000", "2020", "2030", "2040", "5 (31)", "4 (20)", "1 (2)", "2 (12)", "20.01"})
+    for (const char* t : {"18", "Борисов Б. Б.", "ОЖ", "Ответственное лицо"}) EXPECT_TRUE(doc->pages[1].find(QString::fromUtf8(t))) << t;
+    EXPECT_FALSE(doc->pages[1].find(QStringLiteral("Антонов А. А.")));
+    for (const char* t : {"2000", "2020", "2030", "2040", "5 (31)", "5 (20)", "1 (2)", "2 (12)", "20.01"})
         EXPECT_TRUE(page.find(QString::fromUtf8(t))) << "column 7–9: " << t;
     EXPECT_EQ(page.findAll(QStringLiteral("59")).size(), 1u) << "the month's hours";
-    EXPECT_EQ(page.findAll(QStringLiteral("X")).size(), 3u * 4 + 1) << "the 16th column of the first half and the 31st, both rows, and the head's";
+    EXPECT_EQ(page.findAll(QStringLiteral("X")).size(), 1u * 4 + 1) << "the 16th column of the first half and the 31st, both rows, and the head's";
 
     // the workbook, cell by cell
     ASSERT_EQ(opened.size(), 1);
@@ -264,13 +272,13 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
     EXPECT_EQ(text(PersonnelNo, r), QString::number(a));
     const struct { int day, row; const char* value; } cells[] = {
         {1, 0, "В"}, {1, 1, ""}, {2, 0, "Я/С"}, {2, 1, "8/2"}, {3, 0, "Я/Н"}, {3, 1, "1/6"}, {4, 0, "РВ/Н"}, {4, 1, "2/6"}, {5, 0, "НН"},
-        {10, 0, "Я/Н"}, {10, 1, "6/4"}, {11, 0, "Б"}, {16, 2, "Я"}, {16, 3, "8"}, {17, 2, "Я/Н"}, {17, 3, "8/4"}, {23, 2, "ОТ"}, {29, 2, "ОТ"},
+        {9, 0, "Я/Н"}, {9, 1, "6/2"}, {10, 0, "Н"}, {10, 1, "2"}, {11, 0, "Б"}, {16, 2, "Я"}, {16, 3, "8"}, {17, 2, "Я/Н"}, {17, 3, "8/4"}, {23, 2, "ОТ"}, {29, 2, "ОТ"},
         {30, 2, "НН"}, {31, 2, "X"}, {31, 3, "X"},
     };
     for (const auto& c : cells) EXPECT_EQ(text(t13WorkbookDayColumn(c.day), r + c.row), QString::fromUtf8(c.value)) << c.day << '/' << c.row;
     EXPECT_EQ(text(FirstDay + 15, r), QStringLiteral("X"));
     const struct { int col, row; double value; } numbers[] = {
-        {Half, 0, 5}, {Half, 1, 39}, {Half, 2, 2}, {Half, 3, 20}, {Month, 0, 7}, {Month, 2, 59}, {AbsenceDays, 0, 7}, {AbsenceDays, 1, 3}, {AbsenceDays, 2, 7},
+        {Half, 0, 6}, {Half, 1, 39}, {Half, 2, 2}, {Half, 3, 20}, {Month, 0, 8}, {Month, 2, 59}, {AbsenceDays, 0, 6}, {AbsenceDays, 1, 3}, {AbsenceDays, 2, 7},
     };
     for (const auto& n : numbers) {
         const XlsxCell* c = x.cell(1, n.col, r + n.row);
@@ -279,7 +287,7 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
         EXPECT_EQ(c->number, n.value) << n.col << '/' << n.row;
     }
     const struct { int row; const char* code; const char* account; const char* daysHours; } pay[] = {
-        {0, "2000", "20", "5 (31)"}, {1, "2020", "20", "4 (20)"}, {2, "2030", "", "1 (2)"}, {3, "2040", "20.01", "2 (12)"},
+        {0, "2000", "20", "5 (31)"}, {1, "2020", "20", "5 (20)"}, {2, "2030", "", "1 (2)"}, {3, "2040", "20.01", "2 (12)"},
     };
     for (const auto& p : pay) {
         EXPECT_EQ(text(PayCode, r + p.row), QString::fromUtf8(p.code)) << p.row;
@@ -289,7 +297,9 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
     EXPECT_EQ(text(AbsenceCode, r), QStringLiteral("НН"));
     EXPECT_EQ(text(AbsenceCode, r + 1), QStringLiteral("Б"));
     EXPECT_EQ(text(AbsenceCode, r + 2), QStringLiteral("ОТ"));
-    EXPECT_EQ(text(AbsenceCode, t13WorkbookRow(2) + 1), QStringLiteral("ОЖ"));
+    const XlsxCell* away = x.cell(2, AbsenceCode, t13WorkbookRow(1) + 1);   // the second form's sheet
+    ASSERT_TRUE(away);
+    EXPECT_EQ(away->text, QStringLiteral("ОЖ"));
     EXPECT_TRUE(x.mergedRanges(1).contains(QStringLiteral("A%1:A%2").arg(r).arg(r + 3))) << "the number spans the worker's four rows";
     for (const char* t : {"ООО «Завод»", "0301008", "12345678", "01.11.2026", "30.11.2026"}) {
         bool found = false;
@@ -353,22 +363,30 @@ TEST_F(T13Test, LongNamesWrapAndAWorkersRowsStayOnOnePage)
         if (&page != &doc->pages.front()) EXPECT_TRUE(page.find(QStringLiteral("Отметки о явках и неявках на работу по числам месяца"))) << "heads again";
     }
     EXPECT_GE(names, 2 * 30) << "each long name on two lines at least";
-    // a worker's band is placed whole: every item of his row on one page
+    // a worker's band is placed whole: his name, position and day cells on one page (the column heads
+    // repeated at a page's top are laid out on its first row, and carry it)
     std::map<int, std::set<size_t>> pagesOfRecord;
+    auto ofBand = [](const QString& t) {
+        return t.startsWith(QStringLiteral("Константинопольский")) || t.startsWith(QStringLiteral("Электросварщик")) || t == u"разряда"
+               || t == u"НН" || t == u"Я" || t == u"ОЖ";
+    };
     for (size_t p = 0; p < doc->pages.size(); ++p)
         for (const report::PlacedItem& it : doc->pages[p].items)
-            if (it.record >= 0) pagesOfRecord[it.record].insert(p);
+            if (it.record >= 0 && ofBand(it.text)) pagesOfRecord[it.record].insert(p);
     EXPECT_EQ(pagesOfRecord.size(), 33u);
     for (const auto& [record, pages] : pagesOfRecord) EXPECT_EQ(pages.size(), 1u) << "worker " << record;
+
 
     ASSERT_EQ(opened.size(), 1);
     const XlsxReader x(opened.last());
     ASSERT_TRUE(x.ok());
-    const std::vector<int>& starts = x.print(1).pageStarts;
+    const std::vector<int>& starts = x.print(2).pageStarts;   // the form of the workers of no department
     ASSERT_FALSE(starts.empty());
     for (int row : starts) EXPECT_EQ((row - 1 - t13WorkbookRow(0)) % 4, 0) << "a page begins with a worker's first row: " << row;
-    EXPECT_GT(x.print(1).scale, 40);
-    EXPECT_LE(x.print(1).scale, 100);
+    EXPECT_TRUE(x.print(2).landscape);
+    EXPECT_TRUE(x.print(2).fitToPage) << "one page wide, fitted by the spreadsheet";
+    EXPECT_EQ(x.print(2).pagesWide, 1);
+    EXPECT_EQ(x.print(2).pagesTall, 0);
 }
 
 TEST_F(T13Test, AMonthOutOfStepWithItsRecordsIsOfferedTheCheckFirst)
@@ -407,12 +425,11 @@ TEST_F(T13Test, TheDaysWithoutHoursLeadToTheAbsencesAndWhatIsEnteredIsCoded)
     EXPECT_EQ(shown, desktop->window<AbsencesWindow>());
     EXPECT_EQ(listed, 3) << "the month's absences: Б, ОТ and the ОЖ that began before it";
     absence(a, 6, QDate(2026, 11, 5), QDate(2026, 11, 6));      // К
-    absence(a, 16, QDate(2026, 11, 9), QDate(2026, 11, 9));     // ДО
     absence(a, 24, QDate(2026, 11, 18), QDate(2026, 11, 20));   // ПР
     absence(a, 16, QDate(2026, 11, 30), QDate(2026, 11, 30));
     const T13Line l = readT13(as(As::Admin), desktop->dm().calendar, 11, 2026)[0];
     EXPECT_TRUE(l.missingDays.empty());
-    EXPECT_EQ(absencesOf(l), QStringLiteral("К 2, ДО 2, Б 3, ПР 3, ОТ 7"));
+    EXPECT_EQ(absencesOf(l), QStringLiteral("К 2, Б 3, ПР 3, ОТ 7, ДО 1"));
 }
 
 } // namespace

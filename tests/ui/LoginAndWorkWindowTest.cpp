@@ -90,12 +90,12 @@ TEST_F(WorkWindowTest, WindowsAreCreatedOnceInTheStartUpOrder)
         "LoginWindow", "WorkWindow", "WorkerCard", "ItemsList", "OperationsList", "WorkersList", "ItemCard", "OperationKindsList",
         "OperationKindCard", "OperationCard", "ShiftRecordDialog", "ReportsWindow", "ShiftTimesheetWindow", "ProductsDetailedReport",
         "PrintedTimesheet", "WorkersReport", "ProductsReport", "WorkersDetailedReport", "NormRowsWindow", "HourlyWorkDialog",
-        "HourlyWorksJournal", "GroupsList", "EarningsTimesheetWindow", "GroupCard", "GroupTimesheetWindow", "TimesheetCheckWindow",
-        "ProductionCalendarWindow", "T13Window", "PaySheetWindow", "RecordHistoryWindow", "UsersWindow", "AccountDialog", "WordsDialog",
+        "HourlyWorksJournal", "GroupsList", "EarningsTimesheetWindow", "GroupCard", "DepartmentsList", "DepartmentCard",
+        "GroupTimesheetWindow", "TimesheetCheckWindow", "ProductionCalendarWindow", "T13Window", "T13WarningsDialog", "PaySheetWindow", "HandOverWindow", "RecordHistoryWindow", "UsersWindow", "AccountDialog", "WordsDialog",
         "ChangeLogWindow", "MonthClosingWindow", "BackupsWindow", "ProgramVersionWindow", "AbsencesWindow", "AbsenceCard", "ShiftClockWindow"};
     QStringList made;
     for (const QString& name : desktop->creationOrder()) made << name.section(QStringLiteral("::"), -1);
-    EXPECT_EQ(made, order);
+    EXPECT_EQ(made.join(u' ').toStdString(), order.join(u' ').toStdString());
     EXPECT_EQ(desktop->window<WorkWindow>()->metaObject()->className(), QByteArray("app::WorkWindow"));
     EXPECT_TRUE(desktop->window<LoginWindow>()->isVisible()) << "the login window shows itself";
     EXPECT_EQ(desktop->window<QDialog>(), nullptr) << "found by its own type alone";

@@ -399,13 +399,29 @@ private:
     void layRow(int r)
     {
         const int o = opensAt(r);
+        // a group that is a document of its own begins a page of its own, numbered from 1
+        for (int l = o; l < levels; ++l) {
+            const Group& g = rep.groups()[size_t(l)];
+            if (!g.ownPages) continue;
+            ownPages = &g;
+            if (bodyOnPage) {
+                finishPage(false);
+                pageBase = int(doc.pages.size());
+                newPage();
+            } else {
+                pageBase = int(doc.pages.size()) - 1;
+            }
+            break;
+        }
         // A group header is not left alone at the foot of a page.
         double need = rep.detail.height;
-        for (int l = o; l < levels; ++l) need += rep.groups()[size_t(l)].header.height;
+        for (int l = o; l < levels; ++l) need += rep.groups()[size_t(l)].header.height + rep.groups()[size_t(l)].pageHeader.height;
         if (need > 0) makeRoom(need);
         for (int l = o; l < levels; ++l) {
             start[size_t(l)] = r;
-            place(rep.groups()[size_t(l)].header, r, r, groupEnd(r, l));
+            const Group& g = rep.groups()[size_t(l)];
+            place(g.header, r, r, groupEnd(r, l));
+            if (g.ownPages) place(g.pageHeader, r, r, groupEnd(r, l));
         }
         const int innermost = levels > 0 ? start[size_t(levels - 1)] : 0;
         place(rep.detail, r, innermost, r);
@@ -424,6 +440,11 @@ private:
         const bool first = doc.pages.size() == 1;
         for (const Band& h : rep.headers())
             if (first || h.repeatOnEveryPage) put(h, y, rows() > 0 ? 0 : -1, 0, rows() - 1);
+        // a page further on inside a group of its own: its heads again
+        if (ownPages && int(doc.pages.size()) - 1 > pageBase && lastPrinted >= 0) {
+            put(ownPages->pageHeader, y, lastPrinted, lastPrinted, lastPrinted);
+            bodyOnPage = false;
+        }
     }
 
     void finishPage(bool last)
@@ -441,10 +462,14 @@ private:
         }
     }
 
+    // The band's height for the row (bands of a varying height ask their own).
+    double heightOf(const Band& band, int row) const { return band.heightFor ? band.heightFor(Row(q, row)) : band.height; }
+
     void place(const Band& band, int row, int first, int last)
     {
-        if (band.height <= 0) return;
-        makeRoom(band.height);
+        const double h = heightOf(band, row);
+        if (h <= 0) return;
+        makeRoom(h);
         put(band, y, row, first, last);
         bodyOnPage = true;
     }
@@ -453,18 +478,20 @@ private:
     // (page footers stand apart and leave y alone).
     void put(const Band& band, double top, int row, int first, int last)
     {
-        if (band.height <= 0) return;
+        const double height = heightOf(band, row);
+        if (height <= 0) return;
         Page& page = doc.pages.back();
-        const Context ctx(q, Row(q, row), first, last, rows(), int(doc.pages.size()), &numbers);
+        const Context ctx(q, Row(q, row), first, last, rows(), int(doc.pages.size()) - pageBase, &numbers);
         const int record = ofRow(band) ? row : -1;
         if (band.background.isValid() || band.frame.any()) {
             PlacedItem box;
-            box.rect = QRectF(left, top, width, band.height);
+            box.rect = QRectF(left, top, width, height);
             box.background = band.background;
             box.frame = band.frame;
             page.items.push_back(std::move(box));
         }
         for (const Item& it : band.items) {
+            if (band.heightFor && it.rect.top() >= height - 1e-9) continue;
             PlacedItem p;
             p.rect = it.rect.translated(left, top);
             p.font = it.font;
@@ -483,7 +510,7 @@ private:
             }
             page.items.push_back(std::move(p));
         }
-        if (&band != &rep.pageFooter) y = top + band.height;
+        if (&band != &rep.pageFooter) y = top + height;
     }
 
     // The detail and the group bands stand for a row (or a group's last one); headers and footers do not.
@@ -548,6 +575,8 @@ private:
     std::vector<int> opens;               // per row reached so far
     std::vector<QString> keys;            // the group keys of the last row read
     std::vector<int> start;               // the first row of each open group
+    const Group* ownPages = nullptr;      // the group that is a document of its own, being laid out
+    int pageBase = 0;                     // pages before its first one
     QHash<const Item*, int> columns;      // field items' columns
     Numbers numbers;
 };

@@ -11,6 +11,8 @@
 //   detail         once per row of the query, in the query's (filtered, sorted) order;
 //   report footer  once, after the last row;
 //   page footer    at the bottom of every page (of the last one too unless told otherwise).
+// A group marked ownPages is a document of its own: it begins a page, repeats its page header on
+// its pages and numbers them from 1 (Group below).
 //
 // Items stand in millimetres within their band: a fixed label, a field of the query, or a
 // value computed by a C++ function from a Context (the band's row, sums over the band's rows,
@@ -169,6 +171,9 @@ struct Item {
 
 struct Band {
     double height = 0;                    // mm; a band of height 0 is not printed
+    // A band as tall as its row needs (a list of changes under a form): when set, the height the band
+    // takes for its row; the items standing at or below it are left out that time.
+    std::function<double(const Row&)> heightFor;
     QColor background;                    // invalid: transparent
     Frame frame;                          // lines on the band's edges, across the printable width
     bool repeatOnEveryPage = false;       // header bands: printed again at the top of each page
@@ -194,6 +199,11 @@ struct Group {
     std::function<QString(const Row&)> key;
     Band header;
     Band footer;
+    // A document of its own inside the report (a form per department): each group after the first
+    // begins a new page, `pageHeader` stands under its header and again at the top of every further
+    // page of the group, and the page numbers count from 1 in each group.
+    bool ownPages = false;
+    Band pageHeader;
 };
 
 class Report {

@@ -178,6 +178,35 @@ int Workbook::addSheet()
     return int(sheets_.size());
 }
 
+Status Workbook::setSheetName(int sheet, const QString& name)
+{
+    if (sheet < 1 || sheet > sheetCount()) return Status::NoSuchSheet;
+    QString base = name.trimmed();
+    for (QChar& c : base)
+        if (QStringLiteral("[]:*?/\\").contains(c)) c = u'-';
+    // a name may not begin or end with an apostrophe
+    while (base.startsWith(u'\'')) base.remove(0, 1);
+    while (base.endsWith(u'\'')) base.chop(1);
+    if (base.isEmpty()) base = QStringLiteral("Лист%1").arg(sheet);
+    auto taken = [&](const QString& n) {
+        for (int i = 1; i <= sheetCount(); ++i)
+            if (i != sheet && sheets_[size_t(i - 1)]->name.compare(n, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    QString candidate = base.left(31);
+    for (int k = 2; taken(candidate); ++k) {
+        const QString suffix = QStringLiteral(" (%1)").arg(k);
+        candidate = base.left(31 - suffix.size()) + suffix;
+    }
+    sheets_[size_t(sheet - 1)]->name = candidate;
+    return Status::Ok;
+}
+
+QString Workbook::sheetName(int sheet) const
+{
+    return sheet >= 1 && sheet <= sheetCount() ? sheets_[size_t(sheet - 1)]->name : QString();
+}
+
 Status Workbook::check(int sheet, int column, int row) const
 {
     if (sheet < 1 || sheet > sheetCount()) return Status::NoSuchSheet;
@@ -339,6 +368,7 @@ bool Workbook::writeFile(const QByteArray& path, QString* error) const
         if (st.size > 0) format_set_font_size(f, st.size);
         if (st.italic) format_set_italic(f);
         if (st.upwards) format_set_rotation(f, 90);
+        if (!st.numberFormat.isEmpty() && !cell.asText) format_set_num_format(f, st.numberFormat.toUtf8().constData());
         return f;
     };
 

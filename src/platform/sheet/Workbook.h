@@ -60,6 +60,7 @@ struct Style {
     double size = 0;           // points; 0: the default font's
     bool italic = false;
     bool upwards = false;      // the text turned 90° to read from the bottom up
+    QString numberFormat;      // a number's format in the spreadsheet's codes ("0.00"); empty: General
     bool operator==(const Style&) const = default;
 };
 
@@ -97,6 +98,10 @@ public:
     int sheetCount() const { return int(sheets_.size()); }
     // Adds a sheet at the end; returns its number.
     int addSheet();
+    // Names a sheet as its tab shows it: the characters a spreadsheet refuses in a name ([]:*?/\)
+    // become "-", and the name is cut to 31 characters; a name another sheet has gets " (2)", ….
+    Status setSheetName(int sheet, const QString& name);
+    QString sheetName(int sheet) const;
     QChar decimalPoint() const { return decimalPoint_; }
 
     // Sets the value alone; the cell keeps its format and boldness.
