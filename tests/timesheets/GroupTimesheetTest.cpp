@@ -39,15 +39,6 @@ QStringList rowsByGroupAsWritten(const QString& k)
     };
 }
 
-// The statement with the month's parameters written in: March 2024 (the odd dates bound it from above).
-QStringList forMarch(const QStringList& lines)
-{
-    QString text = lines.join(u'\n');
-    for (int n = 8; n >= 1; --n)
-        text.replace(QStringLiteral(":d_date%1").arg(n), n % 2 ? QStringLiteral("date '2024-04-01'") : QStringLiteral("date '2024-03-01'"));
-    text.replace(QStringLiteral(":i_year"), QStringLiteral("2024")).replace(QStringLiteral(":i_month"), QStringLiteral("3"));
-    return {text};
-}
 
 class GroupTimesheetTest : public WorkTimesheetTest {
 protected:
