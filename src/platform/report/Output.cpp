@@ -1,6 +1,7 @@
 #include "Output.h"
 
 #include "PdfWriter.h"
+#include "TextKey.h"
 
 #include <QFile>
 #include <QGlyphRun>
@@ -34,19 +35,6 @@ QPageLayout pageLayout(const Document& doc)
                        doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-
-// A text with a hash of its own, FNV-1a over its characters: QString's own hash took longer than
-// drawing the short texts of a report.
-struct TextKey {
-    QString text;
-    size_t hash = 14695981039346656037ull;
-    explicit TextKey(const QString& t) : text(t)
-    {
-        for (QChar c : t) hash = (hash ^ c.unicode()) * 1099511628211ull;
-    }
-    bool operator==(const TextKey& other) const { return hash == other.hash && text == other.text; }
-};
-size_t qHash(const TextKey& key, size_t seed) { return key.hash ^ seed; }
 
 } // namespace
 

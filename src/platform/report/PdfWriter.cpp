@@ -1,5 +1,6 @@
 #include "PdfWriter.h"
 
+#include "TextKey.h"
 #include "TrueTypeSubset.h"
 
 #include <QDateTime>
@@ -82,18 +83,6 @@ std::string deflated(const char* data, size_t size, int level)
     packed.resize(packedSize);
     return packed;
 }
-
-// A text with a hash of its own (FNV-1a over its characters): texts are looked up once per item.
-struct TextKey {
-    QString text;
-    size_t hash = 14695981039346656037ull;
-    explicit TextKey(const QString& t) : text(t)
-    {
-        for (QChar c : t) hash = (hash ^ c.unicode()) * 1099511628211ull;
-    }
-    bool operator==(const TextKey& other) const { return hash == other.hash && text == other.text; }
-};
-size_t qHash(const TextKey& key, size_t seed) { return key.hash ^ seed; }
 
 // ---- fonts ------------------------------------------------------------------------------------
 
