@@ -250,9 +250,9 @@ create table accounts_dep.smena (
     id_cons_use    numeric(15,0) default 0
 );
 create index smena_data_smena on accounts_dep.smena (data, smena);
--- a worker's records of a month; the hours and pay ride along, so the timesheets by worker sum
--- them from the index alone
-create index smena_w_id_data  on accounts_dep.smena (w_id, data) include (time, kol_vo, brak, cena);
+-- a worker's records of a month; the hours, pay, item, operation, colour and bonus ride along, so the
+-- timesheets and the reports by worker read them from the index alone (upgrade 10)
+create index smena_w_id_data  on accounts_dep.smena (w_id, data) include (time, kol_vo, brak, cena, i_id, o_id, color, prize);
 create index smena_i_id       on accounts_dep.smena (i_id);
 create index smena_o_id       on accounts_dep.smena (o_id);
 -- The server cleans away rows left behind and takes fresh statistics after a fixed count of changed
@@ -488,7 +488,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (11, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (12, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...

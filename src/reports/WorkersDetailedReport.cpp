@@ -18,31 +18,35 @@ static const WindowRegistration<WorkersDetailedReport> registration(180);
 
 namespace sql {
 // The rows: the workers in name order (namesakes by number), and for each, in one look-up along the
-// index of a worker's records by date, the worker's records of the period grouped by item mark, kind
-// of operation, product kind and colour. The rows of the first workers come while the rest are still
-// being read, so the preview shows its first page at once. The marks and kinds of operations are
-// ranked once in the Russian collation (i, v), and each worker's rows grouped and sorted by the
-// ranks, which equal texts share and which keep the texts' order; the names likewise (fr), so the
-// final order sorts numbers only, each worker's rows apart.
+// index of a worker's records by date (which holds every column read here, so the table itself is
+// not visited), the worker's records of the period grouped by item mark, kind of operation, product
+// kind and colour. The rows of the first workers come while the rest are still being read, so the
+// preview shows its first page at once. The marks and kinds of operations are ranked once in the
+// Russian collation (i, v), and each worker's rows grouped and sorted by the ranks, which equal
+// texts share and which keep the texts' order; the names likewise (fr). Each worker's rows leave
+// his look-up in their order and the workers come in theirs, so nothing is sorted again after them.
+// The numbers stand before the texts in every row the server sorts, so it finds them without
+// walking the texts.
 // The bonus and the piece price are the record's: oper has a price column of its own (cena), so
 // both are named with their table.
 // What is the same on every row of a worker (his hourly works) is read beside it, once a worker
 // (workersDetailedReportWorkers).
 const QStringList workersDetailedReportRows = {
-    QStringLiteral("with i as materialized (select id::integer id, marka, dense_rank() over (order by marka) mr from accounts_dep.izdel),"),
-    QStringLiteral("v as materialized (select o.id, o.naimen, rtrim(vo.vid) vid, dense_rank() over (order by vo.vid) vr"),
+    QStringLiteral("with i as materialized (select id::integer id, dense_rank() over (order by marka) mr, marka from accounts_dep.izdel),"),
+    QStringLiteral("v as materialized (select o.id, dense_rank() over (order by vo.vid) vr, o.naimen, rtrim(vo.vid) vid"),
     QStringLiteral("  from accounts_dep.oper o join accounts_dep.vid_oper vo on vo.id = o.vid)"),
     QStringLiteral("select p.s_caption fio, p.w_id, r.marka, r.vid, r.naimen, r.sum_time, r.kolvo, r.brk, r.summa, r.color, r.s_prize"),
-    QStringLiteral("from (select s_caption, s_code::integer w_id, dense_rank() over (order by s_caption) fr"),
+    QStringLiteral("from (select s_code::integer w_id, dense_rank() over (order by s_caption) fr, s_caption"),
     QStringLiteral("  from cmn_contractor.person order by fr, w_id) p"),
-    QStringLiteral("cross join lateral (select i.mr, v.vr, min(i.marka)::varchar(254) marka, min(v.vid) vid, v.naimen, smena.color,"),
+    QStringLiteral("cross join lateral (select i.mr, v.vr, v.naimen, smena.color, min(i.marka)::varchar(254) marka, min(v.vid) vid,"),
     QStringLiteral("  sum(smena.time) sum_time, sum(smena.kol_vo)::numeric(10,2) kolvo, sum(smena.brak) brk,"),
     QStringLiteral("  sum((smena.kol_vo-smena.brak)*smena.cena)::numeric(10,2) summa,"),
     QStringLiteral("  sum(smena.prize*(smena.kol_vo-smena.brak)*smena.cena/100)::numeric(10,2) s_prize"),
     QStringLiteral("  from accounts_dep.smena join i on i.id = smena.i_id join v on v.id = smena.o_id"),
     QStringLiteral("  where smena.w_id = p.w_id and smena.data<:data10 and smena.data>=:data9"),
-    QStringLiteral("  group by i.mr, v.vr, v.naimen, smena.color) r"),
-    QStringLiteral("order by p.fr, p.w_id, r.mr, r.vr, r.naimen"),
+    QStringLiteral("  group by i.mr, v.vr, v.naimen, smena.color"),
+    QStringLiteral("  order by i.mr, v.vr, v.naimen, smena.color) r"),
+    QStringLiteral("order by p.fr, p.w_id"),
 };
 
 // A worker's hourly-paid works (day and night, auxiliary and average-piecework, amounts and hours),

@@ -32,25 +32,25 @@ QStringList timesheetDays()
 
 namespace {
 
-// The timesheet of one kind of hourly works by worker and day or night.
+// The timesheet of one kind of hourly works by worker and day or night: the day cells summed from the
+// timesheet rows, and beside them the month's works of that kind added up once per worker and day or
+// night (hours, pay and the average price of an hour, 0 without hours).
 QStringList hourlyByWorker(int kind)
 {
     const QString k = QString::number(kind);
     return QStringList{
+               QStringLiteral("with f as (select id_p, i_night, sum(cnt) i_time, sum(cnt*price)::numeric(10,2) f_price,"),
+               QStringLiteral("  case when coalesce(sum(cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum(cnt*price)/sum(cnt),0)::numeric(10,2) end average_price"),
+               QStringLiteral("  from accounts_dep.fatigue where d_date<:d_date1 and d_date>=:d_date2 and id_o=") + k + QStringLiteral(" group by id_p, i_night)"),
                QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
-               QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
-                   + k + QStringLiteral(" and f.i_night=h.i_night) i_time,"),
-               QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
-                   + k + QStringLiteral(" and f.i_night=h.i_night) f_price,"),
-               QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
-               QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
-                   + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
+               QStringLiteral("f.i_time, f.f_price, coalesce(f.average_price, 0) average_price,"),
            }
            + timesheetDays()
            + QStringList{
-               QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
-               QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k + u' ',
-               QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night"),
+               QStringLiteral("from cmn_contractor.person p join accounts_dep.h_tabel h on h.w_id=p.id"),
+               QStringLiteral("left join f on f.id_p=p.id and f.i_night=h.i_night"),
+               QStringLiteral("where h.year=:i_year and h.month=:i_month and h.i_type=") + k + u' ',
+               QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, f.i_time, f.f_price, f.average_price"),
                QStringLiteral("order by fio"),
            };
 }

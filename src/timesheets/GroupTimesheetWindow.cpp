@@ -22,31 +22,37 @@ static const WindowRegistration<GroupTimesheetWindow> registration(250);
 
 namespace sql {
 
+// The rows of one kind of hourly works by group, worker and day or night: the day cells summed from
+// the timesheet rows, and beside them the month's works of that kind read once and added up three
+// ways: per worker, day or night and group (hours and pay), per worker and day or night over every
+// group (the average price of an hour, 0 without hours) and per group (the group's pay). "distinct"
+// keeps the rows sorted by every column after the group and the name, so workers of one name stand
+// in the same order each time.
 QStringList rowsByGroup(HourlyWorkKind kind)
 {
     const QString k = QString::number(kindId(kind));
     QStringList days = timesheetDays();
     days.last() = QStringLiteral("sum(\th. d31\t) as \td31, ");
     return QStringList{
-               QString(),
+               QStringLiteral("with f as materialized (select id_p, i_night, id_nom, cnt, price from accounts_dep.fatigue"),
+               QStringLiteral("  where d_date<:d_date1 and d_date>=:d_date2 and id_o=") + k + QStringLiteral("),"),
+               QStringLiteral("w as (select id_p, i_night, id_nom, sum(cnt) i_time, sum(cnt*price)::numeric(10,2) f_price from f group by id_p, i_night, id_nom),"),
+               QStringLiteral("a as (select id_p, i_night, case when coalesce(sum(cnt),0)::numeric(10,2)=0 then 0"),
+               QStringLiteral("  else coalesce(sum(cnt*price)/sum(cnt),0)::numeric(10,2) end average_price from f group by id_p, i_night),"),
+               QStringLiteral("n as (select id_nom, sum(coalesce(cnt*price,0))::numeric(10,2) f_price_nom from f group by id_nom)"),
                QStringLiteral("select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, "),
                QStringLiteral("case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
-               QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
-                   + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,"),
-               QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
-                   + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,"),
-               QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
-               QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
-                   + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
-               QStringLiteral("(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<:d_date7 and f3.d_date>=:d_date8 and f3.id_nom=h.id_nom and f3.id_o=")
-                   + k + QStringLiteral(") f_price_nom,"),
+               QStringLiteral("w.i_time, w.f_price, coalesce(a.average_price, 0) average_price, n.f_price_nom,"),
            }
            + days
            + QStringList{
                QStringLiteral("p.id, h.i_type\t"),
-               QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
-               QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k + QStringLiteral(" and h.id_nom=i.id"),
-               QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
+               QStringLiteral("from cmn_contractor.person p join accounts_dep.h_tabel h on h.w_id=p.id join cmn_classifier.item i on h.id_nom=i.id"),
+               QStringLiteral("left join w on w.id_p=p.id and w.i_night=h.i_night and w.id_nom=h.id_nom"),
+               QStringLiteral("left join a on a.id_p=p.id and a.i_night=h.i_night"),
+               QStringLiteral("left join n on n.id_nom=h.id_nom"),
+               QStringLiteral("where h.year=:i_year and h.month=:i_month and h.i_type=") + k,
+               QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption, w.i_time, w.f_price, a.average_price, n.f_price_nom"),
                QStringLiteral("order by s_nom, fio"),
            };
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 using namespace db;
 
 TEST(Format, GeneralIsShortestExactText)
@@ -62,6 +66,20 @@ TEST(Format, RoundHalfEvenOnDecimalDigits)
         {2.675, 2, 2.68},   // the decimal 2.675 is a half: even neighbour is 2.68
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(roundHalfEven(c.v, c.digits), c.out) << c.v;
+}
+
+// The server's texts of numbers read as strtod reads them, to the last bit: money, long fractions,
+// exponents, the biggest and smallest, and what only strtod takes.
+TEST(Format, NumbersReadAsStrtodReadsThem)
+{
+    const char* texts[] = {"0", "-0", "288.00", "3010.86666666666667", "-1234567.89", "0.1", "79301282.95",
+                           "123456789012345678901234567890", "1e+20", "-2.5e-300", "4.9e-324", "1.7976931348623157e308",
+                           "1e400", "NaN", "Infinity", "-Infinity", " 12.5", "+7", "12abc", ""};
+    for (const char* t : texts) {
+        const double want = std::strtod(t, nullptr), got = parseNumber(t);
+        if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << t;
+        else EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << t << ": " << want << " / " << got;
+    }
 }
 
 TEST(Format, DatesDayFirst)

@@ -4,12 +4,41 @@
 #include "WorkTimesheetFixture.h"
 
 #include "platform/grid/GroupGrid.h"
+#include "reports/ReportStatementsReference.h"
 #include "timesheets/GroupTimesheetWindow.h"
 
 using namespace app;
 
 namespace testing_support {
 namespace {
+
+// The statement of the timesheet by group as first written, with sub-selections of the month's
+// works for every row, which the statement in use must equal row by row and column by column.
+QStringList rowsByGroupAsWritten(const QString& k)
+{
+    QStringList days;
+    for (int d = 1; d <= 31; ++d) days << QStringLiteral("sum(h.d%1) as d%1,").arg(d);
+    return QStringList{
+        QStringLiteral("select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, "),
+        QStringLiteral("case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
+        QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
+            + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,"),
+        QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
+            + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,"),
+        QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
+        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
+            + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
+        QStringLiteral("(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<:d_date7 and f3.d_date>=:d_date8 and f3.id_nom=h.id_nom and f3.id_o=")
+            + k + QStringLiteral(") f_price_nom,"),
+    } + days + QStringList{
+        QStringLiteral("p.id, h.i_type"),
+        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
+        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k + QStringLiteral(" and h.id_nom=i.id"),
+        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
+        QStringLiteral("order by s_nom, fio"),
+    };
+}
+
 
 class GroupTimesheetTest : public WorkTimesheetTest {
 protected:
@@ -201,6 +230,30 @@ TEST_F(GroupTimesheetTest, ExportOfTwoGroupsTotalsEachAndAll)
     EXPECT_EQ(text(x, 1, 12), QStringLiteral("ИТОГО:"));
     EXPECT_EQ(number(x, 36, 12), 3060);
     EXPECT_EQ(x.cell(1, 2, 13), nullptr);
+}
+
+// Both kinds read as first written and as now, as the administrator: every column with its type and
+// every row in its order, with namesakes in one group, a worker in two groups, day and night, a
+// timesheet row without works (an average price of 0), works paid 0 and works of the months around.
+TEST_F(GroupTimesheetTest, RowsAreTheStatementsAsFirstWritten)
+{
+    const qint64 namesake = plant.worker(QStringLiteral("Борисов"));
+    for (int kind : {7777, 7778}) {
+        plant.work(QDate(2024, 3, 13), namesake, kind, bodies, 3, 120);
+        plant.work(QDate(2024, 3, 14), namesake, kind, lids, 2, 90, true);
+        plant.work(QDate(2024, 2, 29), b, kind, bodies, 7, 300);
+        plant.work(QDate(2024, 4, 1), b, kind, lids, 7, 300);
+    }
+    rebuildWorkRows(as(As::Admin), 3, 2024);
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, i_night, d2) values(%1, 3, 2024, 7777, %2, 0, 1)").arg(g).arg(lids));
+    for (HourlyWorkKind kind : {HourlyWorkKind::Auxiliary, HourlyWorkKind::AveragePiecework}) {
+        const reference::Result old = reference::run(as(As::Admin), forMarch(rowsByGroupAsWritten(QString::number(kindId(kind)))), {});
+        const reference::Result now = reference::run(as(As::Admin), forMarch(sql::rowsByGroup(kind)), {});
+        ASSERT_TRUE(old.error.isEmpty() && now.error.isEmpty()) << (old.error + now.error).toStdString();
+        EXPECT_GE(now.rows.size(), kind == HourlyWorkKind::Auxiliary ? 8u : 4u);
+        EXPECT_EQ(old.columns, now.columns);
+        EXPECT_EQ(old.rows, now.rows) << "kind " << kindId(kind);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/HourlyWork.h"
 #include "support/DayByDay.h"
+#include "reports/ReportStatementsReference.h"
 #include "timesheets/EarningsTimesheetWindow.h"
 
 #include <QAction>
@@ -13,6 +14,29 @@ using namespace app;
 
 namespace testing_support {
 namespace {
+
+// The statement of the timesheets by worker of one kind of hourly works as first written, with
+// sub-selections of the month's works for every row, which the statement in use must equal.
+QStringList hourlyByWorkerAsWritten(const QString& k)
+{
+    QStringList days;
+    for (int d = 1; d <= 31; ++d) days << QStringLiteral("sum(h.d%1) as d%1").arg(d) + (d < 31 ? QStringLiteral(",") : QString());
+    return QStringList{
+        QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
+        QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
+            + k + QStringLiteral(" and f.i_night=h.i_night) i_time,"),
+        QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
+            + k + QStringLiteral(" and f.i_night=h.i_night) f_price,"),
+        QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
+        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
+            + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
+    } + days + QStringList{
+        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
+        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k,
+        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night"),
+        QStringLiteral("order by fio"),
+    };
+}
 
 class PieceworkTimesheetTest : public WorkTimesheetTest {
 protected:
@@ -300,6 +324,29 @@ TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
 
 // The years both timesheets offer, found by leaps along the index, are those the statement as it
 // was written gives (every row read): this year always, each year of the rows once, in order.
+// The timesheets of both kinds of hourly works by worker read as first written and as now, as the
+// administrator: every column with its type, every row (namesakes in either order, as "order by fio"
+// leaves them), with day and night, a timesheet row without works (an average price of 0), works paid
+// 0 and works of the months around.
+TEST_F(PieceworkTimesheetTest, HourlyRowsAreTheStatementsAsFirstWritten)
+{
+    const qint64 namesake = plant.worker(QStringLiteral("Борисов"));
+    for (int kind : {7777, 7778}) {
+        plant.work(QDate(2024, 3, 13), namesake, kind, bodies, 3, 120);
+        plant.work(QDate(2024, 3, 14), namesake, kind, lids, 2, 90, true);
+        plant.work(QDate(2024, 2, 29), b, kind, bodies, 7, 300);
+        plant.work(QDate(2024, 4, 1), b, kind, lids, 7, 300);
+    }
+    rebuildWorkRows(as(As::Admin), 3, 2024);
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, i_night, d2) values(%1, 3, 2024, 7777, %2, 0, 1)").arg(g).arg(lids));
+    for (const auto& [kind, now] : {std::pair{7777, sql::auxiliaryRows}, std::pair{7778, sql::averagePieceworkRows}}) {
+        const reference::Result a = reference::run(as(As::Admin), forMarch(hourlyByWorkerAsWritten(QString::number(kind))), {});
+        const reference::Result b = reference::run(as(As::Admin), forMarch(now), {});
+        EXPECT_GE(b.rows.size(), 4u);
+        EXPECT_EQ(reference::difference(a, b, 1), QString()) << "kind " << kind;
+    }
+}
+
 class TimesheetYearsTest : public DbTest {
 protected:
     QStringList years(const QString& statement)

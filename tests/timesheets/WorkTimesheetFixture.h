@@ -63,6 +63,17 @@ protected:
         ProgramTest::TearDown();
     }
 
+    // A statement of the timesheets with the month's parameters written in: March 2024 (the odd dates
+    // bound it from above).
+    static QStringList forMarch(const QStringList& lines)
+    {
+        QString text = lines.join(u'\n');
+        for (int n = 8; n >= 1; --n)
+            text.replace(QStringLiteral(":d_date%1").arg(n), n % 2 ? QStringLiteral("date '2024-04-01'") : QStringLiteral("date '2024-03-01'"));
+        text.replace(QStringLiteral(":i_year"), QStringLiteral("2024")).replace(QStringLiteral(":i_month"), QStringLiteral("3"));
+        return {text};
+    }
+
     // Inside an opened timesheet window: the year (as the user picks it in the list), then the month.
     static void choose(QComboBox* month, ui::LookupList* year, int m, int y)
     {

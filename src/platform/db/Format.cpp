@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace db {
@@ -147,6 +149,16 @@ double roundHalfEven(double value, int digits)
     double out = 0;
     std::from_chars(s.data(), s.data() + s.size(), out);
     return d.negative ? -out : out;
+}
+
+double parseNumber(const char* text)
+{
+    const char* end = text + std::strlen(text);
+    double out = 0;
+    const std::from_chars_result r = std::from_chars(text, end, out);
+    if (r.ec == std::errc() && r.ptr == end) return out;
+    // what from_chars leaves to it: a leading '+' or blank, a value beyond a double's range
+    return std::strtod(text, nullptr);
 }
 
 QString formatDate(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }

@@ -24,6 +24,11 @@ QString formatMask(double value, const QString& mask, QChar decimalPoint = syste
 // neighbour: 12.34565 -> 12.3456, 12.34575 -> 12.3458, 2.5 -> 2 (digits 0).
 double roundHalfEven(double value, int digits);
 
+// The number a cell of the server's text holds ("-1234.50", "1e+20", "NaN", "Infinity"), the double
+// nearest to it, as strtod reads it but without the locale and at a fraction of its cost; 0 for a
+// text that is no number.
+double parseNumber(const char* text);
+
 // DD.MM.YYYY
 QString formatDate(const QDate& date);
 

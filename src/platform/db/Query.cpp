@@ -589,7 +589,7 @@ QVariant Query::decode(const char* c, FieldKind kind)
     switch (kind) {
     case FieldKind::Integer: return QVariant(qlonglong(std::strtoll(c, nullptr, 10)));
     case FieldKind::Float:
-    case FieldKind::Numeric: return QVariant(std::strtod(c, nullptr));
+    case FieldKind::Numeric: return QVariant(parseNumber(c));
     case FieldKind::Date: return QVariant(QDate::fromString(QString::fromLatin1(c, 10), Qt::ISODate));
     case FieldKind::DateTime: return QVariant(parseTimestamp(c));
     case FieldKind::Bool: return QVariant(*c == 't');

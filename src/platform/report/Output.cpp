@@ -1,5 +1,8 @@
 #include "Output.h"
 
+#include "PdfWriter.h"
+#include "TextKey.h"
+
 #include <QFile>
 #include <QGlyphRun>
 #include <QHash>
@@ -32,19 +35,6 @@ QPageLayout pageLayout(const Document& doc)
                        doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-
-// A text with a hash of its own, FNV-1a over its characters: QString's own hash took longer than
-// drawing the short texts of a report.
-struct TextKey {
-    QString text;
-    size_t hash = 14695981039346656037ull;
-    explicit TextKey(const QString& t) : text(t)
-    {
-        for (QChar c : t) hash = (hash ^ c.unicode()) * 1099511628211ull;
-    }
-    bool operator==(const TextKey& other) const { return hash == other.hash && text == other.text; }
-};
-size_t qHash(const TextKey& key, size_t seed) { return key.hash ^ seed; }
 
 } // namespace
 
@@ -242,40 +232,63 @@ bool paintDocument(QPrinter& printer, const Document& doc, const PageProgress& p
     return true;
 }
 
+namespace {
+
+// Qt's own PDF engine over the same painting as the printer's: for pages whose fonts the report's
+// writer cannot embed (fonts of PostScript outlines).
+bool paintPdf(const Document& doc, const QString& file, const PageProgress& progress, bool& stopped)
+{
+    stopped = false;
+    QPdfWriter pdf(file);
+    pdf.setResolution(600);
+    pdf.setPageLayout(pageLayout(doc));
+    pdf.setCreator(QStringLiteral("orbis-tabel"));
+    QPainter p;
+    if (!p.begin(&pdf)) return false;
+    ShapedTexts shapes;
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0) pdf.newPage();
+        paintPage(p, doc.pages[i], doc.lineWidth, shapes);
+        if (progress && !progress(int(i) + 1)) {
+            p.end();
+            stopped = true;
+            return false;
+        }
+    }
+    return p.end();
+}
+
+} // namespace
+
 bool writePdf(const Document& doc, const QString& path, QString* error, const PageProgress& progress)
 {
     // Written beside the target first, so a failed write leaves no half a file under its name.
     const QString temp = path + QStringLiteral(".part");
-    {
-        QPdfWriter pdf(temp);
-        pdf.setResolution(600);
-        pdf.setPageLayout(pageLayout(doc));
-        pdf.setCreator(QStringLiteral("orbis-tabel"));
-        QPainter p;
-        if (!p.begin(&pdf)) {
-            if (error) *error = QStringLiteral("Не удалось создать файл \"%1\"").arg(path);
-            QFile::remove(temp);
-            return false;
-        }
-        ShapedTexts shapes;
-        for (size_t i = 0; i < doc.pages.size(); ++i) {
-            if (i > 0) pdf.newPage();
-            paintPage(p, doc.pages[i], doc.lineWidth, shapes);
-            if (progress && !progress(int(i) + 1)) {
-                p.end();
-                QFile::remove(temp);
-                if (error) error->clear();
-                return false;
-            }
-        }
-        p.end();
+    auto failed = [&](const QString& why) {
+        QFile::remove(temp);
+        if (error) *error = why;
+        return false;
+    };
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed(QStringLiteral("Не удалось создать файл \"%1\"").arg(path));
+    const PdfOutcome outcome = writePdfPages(doc, file, progress);
+    const bool flushed = file.flush();
+    file.close();
+    switch (outcome) {
+    case PdfOutcome::Written:
+        if (!flushed) return failed(QStringLiteral("Не удалось записать файл \"%1\"").arg(path));
+        break;
+    case PdfOutcome::Stopped: return failed(QString());
+    case PdfOutcome::Failed: return failed(QStringLiteral("Не удалось записать файл \"%1\"").arg(path));
+    case PdfOutcome::FontNotEmbeddable:
+        bool stopped = false;
+        if (!paintPdf(doc, temp, progress, stopped))
+            return failed(stopped ? QString() : QStringLiteral("Не удалось создать файл \"%1\"").arg(path));
+        break;
     }
     QFile::remove(path);
-    if (!QFile::rename(temp, path)) {
-        if (error) *error = QStringLiteral("Не удалось записать файл \"%1\"").arg(path);
-        QFile::remove(temp);
-        return false;
-    }
+    if (!QFile::rename(temp, path)) return failed(QStringLiteral("Не удалось записать файл \"%1\"").arg(path));
     return true;
 }
 

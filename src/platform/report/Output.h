@@ -39,8 +39,9 @@ using PageProgress = std::function<bool(int done)>;
 bool paintDocument(QPrinter& printer, const Document& doc, const PageProgress& progress = {}, int first = 0, int last = -1);
 void setUpPrinter(QPrinter& printer, const Document& doc);
 
-// Writes the pages to a PDF file without any display. On failure returns false and says why;
-// stopped by the progress it returns false with nothing to say. Either way no file is left.
+// Writes the pages to a PDF file without any display, through the report's own writer
+// (PdfWriter.h), or Qt's engine for fonts that writer cannot embed. On failure returns false and
+// says why; stopped by the progress it returns false with nothing to say. Either way no file is left.
 bool writePdf(const Document& doc, const QString& path, QString* error = nullptr, const PageProgress& progress = {});
 
 enum class PreviewZoom { WholePage, PageWidth };

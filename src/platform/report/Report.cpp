@@ -45,7 +45,7 @@ double cellNumber(const db::Query* q, int rec, int col)
     const char* c = q->cell(rec, col);
     if (!c) return 0;
     if (q->fieldKind(col) == db::FieldKind::Bool) return *c == 't' ? 1 : 0;
-    return std::strtod(c, nullptr);
+    return db::parseNumber(c);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ QString Row::text(int c) const
     if (!cell) return QString();
     switch (q_->fieldKind(c)) {
     case db::FieldKind::Float:
-    case db::FieldKind::Numeric: return db::formatGeneral(std::strtod(cell, nullptr));
+    case db::FieldKind::Numeric: return db::formatGeneral(db::parseNumber(cell));
     case db::FieldKind::FixedText: {
         QString s = QString::fromUtf8(cell);
         while (s.endsWith(u' ')) s.chop(1);
