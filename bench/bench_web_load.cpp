@@ -63,6 +63,20 @@ public:
         }
         return {in.mid(9, 3).toInt(), in.mid(headEnd + 4, length)};
     }
+    // Logs in; a "wait" answer (logins from one place take turns) is waited out and tried again, as
+    // the page's user would. The last answer's status and body.
+    std::pair<int, QByteArray> logIn(const QString& login, const QString& password)
+    {
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("login"), login}, {QStringLiteral("password"), password}}).toJson();
+        std::pair<int, QByteArray> a;
+        for (int i = 0; i < 200; ++i) {
+            a = send("POST", "/api/login", body);
+            if (a.first != 429) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 + int(QRandomGenerator::global()->bounded(200))));
+        }
+        token = QJsonDocument::fromJson(a.second).object().value(QStringLiteral("token")).toString().toLatin1();
+        return a;
+    }
     QByteArray cookie, token;
 
 private:
@@ -133,7 +147,9 @@ int main(int argc, char** argv)
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList serverArgs{cs.database, cs.server, QStringLiteral("--port"), cs.port, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                           QStringLiteral("--conf"), QStringLiteral("/dev/null")};
+                           QStringLiteral("--conf"), QStringLiteral("/dev/null"),
+                           // every tablet comes from the loopback here, as through one proxy
+                           QStringLiteral("--sockets-per-address"), QStringLiteral("200")};
     if (qEnvironmentVariableIsSet("WEB_THREADS")) serverArgs << QStringLiteral("--threads") << qEnvironmentVariable("WEB_THREADS");
     auto startServer = [&]() -> quint16 {
         server.start(QStringLiteral(ORBIS_WEB_PROGRAM), serverArgs);
@@ -159,9 +175,7 @@ int main(int argc, char** argv)
                 Tablet tab;
                 bool ok = tab.connect(port);
                 if (ok) {
-                    const auto [status, body] = tab.send("POST", "/api/login",
-                                                         QJsonDocument(QJsonObject{{QStringLiteral("login"), logins[t]}, {QStringLiteral("password"), password}}).toJson());
-                    tab.token = QJsonDocument::fromJson(body).object().value(QStringLiteral("token")).toString().toLatin1();
+                    const auto [status, body] = tab.logIn(logins[t], password);
                     ok = status == 200 && !tab.token.isEmpty();
                     if (!ok) std::fprintf(stderr, "tablet %d: login %d %s\n", t, status, body.constData());
                 }
@@ -262,9 +276,7 @@ int main(int argc, char** argv)
                 Tablet tab;
                 bool ok = tab.connect(port);
                 if (ok) {
-                    const auto [status, body] = tab.send("POST", "/api/login",
-                                                         QJsonDocument(QJsonObject{{QStringLiteral("login"), logins[t]}, {QStringLiteral("password"), password}}).toJson());
-                    tab.token = QJsonDocument::fromJson(body).object().value(QStringLiteral("token")).toString().toLatin1();
+                    const auto [status, body] = tab.logIn(logins[t], password);
                     ok = status == 200 && !tab.token.isEmpty();
                 }
                 std::mt19937_64 rnd(1000 + unsigned(t));

@@ -48,6 +48,7 @@ bool WordsDialog::askIfShipped()
         wordEdits.push_back(edit);
     }
     if (!wordEdits.empty()) wordEdits.front()->setFocus();
+    adjustSize();   // as tall as its rows, however many words are left
     return ui::showModal(this) == QDialog::Accepted;
 }
 

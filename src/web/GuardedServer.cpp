@@ -58,7 +58,7 @@ bool GuardedServer::admit(QTcpSocket* socket)
 {
     const QString address = socket->peerAddress().toString();
     int& here = openPerAddress_[address];
-    if (here >= kSocketsPerAddress || open_ >= kSocketsInAll) {
+    if (here >= perAddress_ || open_ >= kSocketsInAll) {
         if (here == 0) openPerAddress_.remove(address);
         socket->abort();
         socket->deleteLater();

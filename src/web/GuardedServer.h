@@ -31,6 +31,8 @@ public:
     void useTls(QSslConfiguration config);
     // The idle time after which a connection closes (the tests shorten it).
     void setIdle(std::chrono::milliseconds idle) { idle_ = idle; }
+    // The sockets one address may hold (more where the tablets come through one proxy).
+    void setSocketsPerAddress(int n) { perAddress_ = n; }
 
     // The headers every answer carries, the guard's own refusals too (written before Qt's server
     // sees the request): nothing kept by caches, nothing framed or sniffed, scripts and styles
@@ -51,6 +53,7 @@ private:
     QHash<QString, int> openPerAddress_;
     int open_ = 0;
     std::chrono::milliseconds idle_ = kIdle;
+    int perAddress_ = kSocketsPerAddress;
 };
 
 } // namespace web

@@ -162,6 +162,7 @@ bool WebServer::start()
     }
     if (!guarded_) guarded_ = new GuardedServer;
     if (settings_.idle.count() > 0) guarded_->setIdle(settings_.idle);
+    if (settings_.socketsPerAddress > 0) guarded_->setSocketsPerAddress(settings_.socketsPerAddress);
     if (guarded_->listen(settings_.address, settings_.port)) {
         port_ = guarded_->serverPort();
         http_->bind(guarded_);   // the HTTP server owns it from now on
@@ -419,6 +420,7 @@ bool readSettings(const QStringList& arguments, ServerSettings& out, QString& me
         else if (a == u"--threads") values.insert(QStringLiteral("WEB_THREADS"), next());
         else if (a == u"--sessions") values.insert(QStringLiteral("WEB_SESSIONS"), next());
         else if (a == u"--idle-seconds") values.insert(QStringLiteral("WEB_IDLE_SECONDS"), next());
+        else if (a == u"--sockets-per-address") values.insert(QStringLiteral("WEB_SOCKETS_PER_ADDRESS"), next());
         else if (a == u"--conf") next();
         else if (a.startsWith(u"--")) {
             message = QStringLiteral("Неизвестный параметр %1").arg(a);
@@ -452,6 +454,8 @@ bool readSettings(const QStringList& arguments, ServerSettings& out, QString& me
     out.port = quint16(port);
     if (values.contains(QStringLiteral("WEB_THREADS"))) out.threads = std::clamp(values.value(QStringLiteral("WEB_THREADS")).toInt(), 1, 256);
     if (values.contains(QStringLiteral("WEB_SESSIONS"))) out.sessions = std::clamp(values.value(QStringLiteral("WEB_SESSIONS")).toInt(), 1, 1000);
+    if (values.contains(QStringLiteral("WEB_SOCKETS_PER_ADDRESS")))
+        out.socketsPerAddress = std::clamp(values.value(QStringLiteral("WEB_SOCKETS_PER_ADDRESS")).toInt(), 1, GuardedServer::kSocketsInAll);
     if (values.contains(QStringLiteral("WEB_IDLE_SECONDS")))
         out.idle = std::chrono::seconds(std::clamp(values.value(QStringLiteral("WEB_IDLE_SECONDS")).toInt(), 1, 3600));
     // the database server's certificate checked against this root, host name included, as the

@@ -31,6 +31,7 @@ struct ServerSettings {
     int threads = 16;                  // requests served at once (each on its own person's connection)
     int sessions = Sessions::kTotal;   // sessions at once, each a database connection (WEB_SESSIONS=)
     std::chrono::milliseconds idle{0}; // a socket idle this long closes (0: GuardedServer's 30 s)
+    int socketsPerAddress = 0;         // sockets one address may hold (0: GuardedServer's 32)
 };
 
 class WebServer : public QObject {
