@@ -8,7 +8,7 @@
 # A library shows its headers under an include root of its own (build/include/<library>/), made of
 # links to the folders (or single headers) it publishes. A file sees "core/Calendar.h" only when its
 # library links core: a lower floor that includes a higher one fails to build with
-# "No such file or directory", and tests/layers checks that it does.
+# "No such file or directory", and the ctest probes layers.* (tests/CMakeLists.txt) check that it does.
 
 # orbis_headers(TARGET PATH...): TARGET publishes src/PATH (a folder or a header) as "PATH".
 function(orbis_headers target)
