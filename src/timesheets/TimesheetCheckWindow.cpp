@@ -1,5 +1,7 @@
 #include "timesheets/TimesheetCheckWindow.h"
 
+#include "core/HourlyKinds.h"
+
 #include "desktop/Desktop.h"
 #include "desktop/Refusals.h"
 #include "core/ClosedMonths.h"
@@ -24,7 +26,9 @@ namespace {
 QString kindText(const CellDifference& d)
 {
     if (!d.work) return QStringLiteral("Смена %1").arg(d.shift);
-    QString kind = d.kind == 7777 ? QStringLiteral("хоз. работы") : d.kind == 7778 ? QStringLiteral("ср. сдельная") : QString::number(d.kind);
+    QString kind = d.kind == kindId(HourlyWorkKind::Auxiliary)          ? QStringLiteral("хоз. работы")
+                   : d.kind == kindId(HourlyWorkKind::AveragePiecework) ? QStringLiteral("ср. сдельная")
+                                                                         : QString::number(d.kind);
     return kind + (d.night ? QStringLiteral(", ночь") : QStringLiteral(", день"));
 }
 

@@ -25,7 +25,7 @@ QMetaObject::Connection on(Sender* sender, Signal signal, QObject* context, Hand
     });
 }
 
-// Key-downs of one control go first to a handler (Edit1KeyDown, Edit2KeyPress); a handler that
+// Key-downs of one control go first to a handler (a search box's Enter, a number box's filter); a handler that
 // answers true consumes the key, so the control never sees it.
 void onKeyDown(QWidget* control, QObject* context, std::function<bool(const QKeyEvent*)> handler);
 
