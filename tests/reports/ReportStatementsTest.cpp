@@ -318,18 +318,19 @@ TEST_F(LargestMonthTest, TheLargestAllowedRecordsOfAMonthOpenThePaySheetAndEvery
     EXPECT_EQ(pay.text(0, pay.fieldIndex(QStringLiteral("piece_sum"))), month);
 
     auto march = [](int n) -> QByteArray { return n % 2 ? "2024-03-01" : "2024-04-01"; };
-    const std::pair<const char*, const QStringList&> statements[] = {
-        {"by workers", app::sql::workersReportRows},
-        {"detailed by workers", app::sql::workersDetailedReportRows},
-        {"detailed by workers, the workers", app::sql::workersDetailedReportWorkers},
-        {"by products", app::sql::productsReportRows},
-        {"detailed by products", app::sql::productsDetailedReportRows},
-        {"export", app::sql::exportRows},
+    struct Statement { const char* what; const QStringList& text; bool rows; };
+    const Statement statements[] = {
+        {"by workers", app::sql::workersReportRows, true},
+        {"detailed by workers", app::sql::workersDetailedReportRows, true},
+        {"detailed by workers, the hourly works", app::sql::workersDetailedReportWorkers, false},   // none here
+        {"by products", app::sql::productsReportRows, true},
+        {"detailed by products", app::sql::productsDetailedReportRows, true},
+        {"export", app::sql::exportRows, true},
     };
-    for (const auto& [what, statement] : statements) {
+    for (const auto& [what, statement, rows] : statements) {
         const reference::Result r = reference::run(as(As::Admin), statement, march);
         EXPECT_TRUE(r.error.isEmpty()) << what << ": " << r.error.toStdString();
-        EXPECT_FALSE(r.rows.empty()) << what;
+        EXPECT_EQ(r.rows.empty(), !rows) << what;
         const int summa = reference::columnOf(r, "summa");
         if (summa < 0) continue;
         qint64 kopecks = 0;

@@ -188,45 +188,16 @@ searchBox($('operation'), $('operation-choices'),
     $('quantity').select();
   });
 
-// The boxes keep what was typed; "Записать" checks it (the desktop's words, beside the box) and the
-// server checks it again.
+// The boxes keep what was typed; "Записать" sends it as it stands, and the server checks it as the
+// desktop's dialog does (core's entry check, then the save function), its message beside the box.
 $('quantity').addEventListener('input', showPrice);
 $('rejects').addEventListener('input', showPrice);
 for (const id of ['quantity', 'rejects', 'hours', 'colour'])
-  $(id).addEventListener('input', () => { $(`${id}-error`).textContent = ''; $(id).classList.remove('bad'); });
-
-function refuse(field, message) {
-  $(`${field}-error`).textContent = message;
-  $(field).classList.add('bad');
-  $(field).setAttribute('aria-invalid', 'true');
-  $(field).focus();
-  return false;
-}
-
-// The check before anything is sent, in the order and the words of the desktop's dialog; the
-// quantity's range (the plant's limit) is the server's to say, beside the box as well.
-function checked() {
-  const all = 'Все поля должны быть заполнены!', numbers = 'Количество, брак, время и цвет — целые числа, не длиннее 9 цифр!';
-  if (!entry.worker) return refuse('worker', all);
-  if (!entry.operation) return refuse('operation', all);
-  for (const f of ['quantity', 'rejects']) if (!$(f).value.trim()) return refuse(f, all);
-  if (entry.paint && !$('colour').value.trim()) return refuse('colour', all);
-  if (!$('hours').value.trim()) return refuse('hours', all);
-  const pieces = whole($('quantity').value), rejects = whole($('rejects').value), hours = whole($('hours').value);
-  if (pieces === null) return refuse('quantity', numbers);
-  if (rejects === null) return refuse('rejects', numbers);
-  if (hours === null) return refuse('hours', numbers);
-  const colour = $('colour').value.trim();
-  if (colour && !/^-?[0-9]{1,10}$/.test(colour)) return refuse('colour', numbers);
-  if (rejects > pieces) return refuse('rejects', 'Брак — от 0 и не больше количества.');
-  if (hours > 24n) return refuse('hours', 'Время — от 0 до 24 часов.');
-  return true;
-}
+  $(id).addEventListener('input', () => { $(`${id}-error`).textContent = ''; $(id).classList.remove('bad'); $(id).removeAttribute('aria-invalid'); });
 
 form.addEventListener('submit', async (e) => {
   e.preventDefault();
   clearErrors();
-  if (!checked()) return;
   $('save').disabled = true;
   const answer = await orbis.call('POST', '/api/records', {
     worker: entry.worker, operation: entry.operation, copyOf: entry.copyOf,
