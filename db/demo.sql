@@ -398,7 +398,7 @@ update accounts_dep.fatigue f
    set price = coalesce((
          select case when coalesce(sum(s.time), 0) = 0 then 0
                      else (sum((s.kol_vo - s.brak) * (s.cena + s.cena * f.i_holiday + s.cena * f.i_night * 0.2))
-                           / sum(s.time))::numeric(10,2) end
+                           / sum(s.time))::numeric(20,2) end
            from accounts_dep.smena s
           where s.w_id = f.id_p
             and s.data >= make_date(f.i_year, f.i_mnth, 1)

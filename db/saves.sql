@@ -313,6 +313,18 @@ language sql stable
 set search_path = pg_catalog
 as $$ select pg_has_role(session_user, grp, 'MEMBER') $$;
 
+-- The most pieces one record may carry: the plant's setting "records.max_pieces" when it holds a
+-- whole number above 0, else 100000 (core/ShiftRecord.h, kDefaultMaxPieces). A typing slip of a few
+-- extra digits is refused at the save, and no month of records can overflow the sums of pay.
+create or replace function accounts_dep.max_pieces()
+returns integer
+language sql stable security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+    select coalesce((select btrim(s.value)::integer from accounts_dep.settings s
+                      where s.name = 'records.max_pieces' and btrim(s.value) ~ '^0*[1-9][0-9]{0,8}$'), 100000)
+$$;
+
 -- Adds (record_id 0), changes (record_id > 0, the administrator's) or copies (a new record whose
 -- price_of names the record copied) one piece-work record as the record dialog and the shop-floor
 -- page save it. What is typed: the worker, the operation, the quantity, the rejects, the hours, the
@@ -353,8 +365,15 @@ begin
     if shift is null or shift not between 1 and 4 then
         raise exception using errcode = '22023', message = 'Неверная смена: ' || coalesce(shift::text, 'не указана') || '.';
     end if;
-    if quantity < 0 or rejects < 0 or hours < 0 then
-        raise exception using errcode = '22023', message = 'Количество, брак и время — целые неотрицательные числа.';
+    -- the entry dialog's and the page's own checks, in their words: a forged request is refused too
+    if quantity < 1 or quantity > accounts_dep.max_pieces() then
+        raise exception using errcode = '22023', message = format('Кол-во — от 1 до %s штук.', accounts_dep.max_pieces());
+    end if;
+    if rejects < 0 or rejects > quantity then
+        raise exception using errcode = '22023', message = 'Брак — от 0 и не больше количества.';
+    end if;
+    if hours < 0 or hours > 24 then
+        raise exception using errcode = '22023', message = 'Время — от 0 до 24 часов.';
     end if;
     record_id := coalesce(record_id, 0);
     if record_id > 0 and not accounts_dep.person_is('orbis_admin') then
@@ -631,8 +650,8 @@ declare
 begin
     perform accounts_dep.refuse_closed(array[y * 100 + m]);
     update accounts_dep.fatigue f
-       set price = coalesce((select case when coalesce(sum(s.time), 0)::numeric(10,2) = 0 then 0
-                                         else coalesce(sum((s.kol_vo - s.brak) * (s.cena + s.cena * f.i_holiday + s.cena * f.i_night * 0.2)) / sum(time), 0)::numeric(10,2) end
+       set price = coalesce((select case when coalesce(sum(s.time), 0)::numeric(20,2) = 0 then 0
+                                         else coalesce(sum((s.kol_vo - s.brak) * (s.cena + s.cena * f.i_holiday + s.cena * f.i_night * 0.2)) / sum(time), 0)::numeric(20,2) end
                                from accounts_dep.smena s, accounts_dep.person p
                               where s.data < (first + interval '1 month')::date and s.data >= first and p.id = s.w_id and p.id = f.id_p
                               group by p.id), 0)
@@ -856,7 +875,7 @@ begin
     end loop;
     execute 'grant execute on function accounts_dep.is_day_off(date), accounts_dep.labor_code_day_off(date),'
             ' accounts_dep.round_half_even(numeric, integer), accounts_dep.piece_price(integer, boolean, integer),'
-            ' accounts_dep.hour_price(integer, boolean, boolean), accounts_dep.month_key(date) to ' || groups;
+            ' accounts_dep.hour_price(integer, boolean, boolean), accounts_dep.month_key(date), accounts_dep.max_pieces() to ' || groups;
     grant execute on function accounts_dep.save_shift_record(integer, integer, integer, integer, integer, integer, integer, integer, date, integer, boolean)
         to orbis_admin, orbis_foreman;
     grant execute on function accounts_dep.delete_shift_record(integer), accounts_dep.delete_item_records(integer),

@@ -389,7 +389,7 @@ select w_id, extract(year from data)::integer as y, extract(month from data)::in
 
 update accounts_dep.fatigue f
    set price = coalesce(case when e.hours = 0 then 0
-                             else (e.earn * (1 + f.i_holiday + f.i_night * 0.2) / e.hours)::numeric(10,2) end, 0)
+                             else (e.earn * (1 + f.i_holiday + f.i_night * 0.2) / e.hours)::numeric(20,2) end, 0)
   from g_earn e
  where f.id_o = 7778
    and e.w_id = f.id_p and e.y = f.i_year and e.m = f.i_mnth;

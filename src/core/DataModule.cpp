@@ -46,7 +46,7 @@ QStringList shiftMonthRows(int shift)
         h + QStringLiteral("as summ, "),
         QStringLiteral("case when (") + h + QStringLiteral(")=0 then 0 else"),
         QStringLiteral("(sum(s.cena*(kol_vo-brak))/(") + h
-            + QStringLiteral(")) end ::numeric(10,2) as average_price, sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all,"),
+            + QStringLiteral(")) end ::numeric(20,2) as average_price, sum(s.cena*(kol_vo-brak))::numeric(20,2) as cena_all,"),
         QStringLiteral("h_tabel.*"),
         QStringLiteral("from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where "),
         QStringLiteral("h_tabel.w_id=person.s_code::integer and h_tabel.smena=%1 and month=:mnth and s.w_id = h_tabel.w_id and").arg(shift),

@@ -14,6 +14,23 @@ const QString kAllFieldsMessage = QStringLiteral("Все поля должны �
 const QString kDuplicateMessage = QStringLiteral("Позиция с такими параметрами уже заведена!");
 const QString kWholeNumbersMessage = QStringLiteral("Количество, брак, время и цвет — целые числа, не длиннее 9 цифр!");
 const QString kRecordGoneMessage = QStringLiteral("Этой позиции уже нет: её удалили на другом рабочем месте.");
+const QString kRejectsRangeMessage = QStringLiteral("Брак — от 0 и не больше количества.");
+const QString kHoursRangeMessage = QStringLiteral("Время — от 0 до 24 часов.");
+
+QString piecesRangeMessage(qint64 limit) { return QStringLiteral("Кол-во — от 1 до %1 штук.").arg(limit); }
+
+qint64 maxPieces(db::Connection& c)
+{
+    const db::Result r = c.execPrepared("max_pieces", "select accounts_dep.max_pieces()", {});
+    return r.rows() == 1 && !r.isNull(0, 0) ? r.integer(0, 0) : kDefaultMaxPieces;
+}
+
+std::optional<qint64> wholeNumber(const QString& typed)
+{
+    const std::optional<QString> digits = db::sqlTypedNumber(typed, kMaxDigits);
+    if (!digits) return std::nullopt;
+    return digits->toLongLong();
+}
 
 std::optional<EntryProblem> checkEntry(const ShiftRecordTyped& typed, ShiftRecordEntry& entry)
 {
@@ -27,10 +44,9 @@ std::optional<EntryProblem> checkEntry(const ShiftRecordTyped& typed, ShiftRecor
     };
     for (const auto& [field, ok] : filled)
         if (!ok) return EntryProblem{field, kAllFieldsMessage};
-    // The boxes take digits only as typed; whatever stands there is read as a number all the same,
-    // so no typed text goes into a statement as it stands.
-    const std::optional<QString> Q = db::sqlTypedNumber(quantity, kMaxDigits), R = db::sqlTypedNumber(rejects, kMaxDigits),
-                                 H = db::sqlTypedNumber(hours, kMaxDigits);
+    // The boxes keep what was typed: a text that is not a whole number is refused here, never read
+    // as the digits in it ("7,5" is not 75), and nothing typed goes into a statement as it stands.
+    const std::optional<qint64> Q = wholeNumber(quantity), R = wholeNumber(rejects), H = wholeNumber(hours);
     if (!Q) return EntryProblem{EntryField::Quantity, kWholeNumbersMessage};
     if (!R) return EntryProblem{EntryField::Rejects, kWholeNumbersMessage};
     if (!H) return EntryProblem{EntryField::Hours, kWholeNumbersMessage};
@@ -38,9 +54,13 @@ std::optional<EntryProblem> checkEntry(const ShiftRecordTyped& typed, ShiftRecor
     const qint64 c = colour.isEmpty() ? 0 : colour.toLongLong(&colourRead);
     if (!colourRead || c < std::numeric_limits<qint32>::min() || c > std::numeric_limits<qint32>::max())
         return EntryProblem{EntryField::Colour, kWholeNumbersMessage};
-    entry.quantity = Q->toLongLong();
-    entry.rejects = R->toLongLong();
-    entry.hours = H->toLongLong();
+    const qint64 pieces = *Q, rejected = *R, hoursTyped = *H;
+    if (pieces < 1 || pieces > typed.maxPieces) return EntryProblem{EntryField::Quantity, piecesRangeMessage(typed.maxPieces)};
+    if (rejected > pieces) return EntryProblem{EntryField::Rejects, kRejectsRangeMessage};
+    if (hoursTyped > kMaxHours) return EntryProblem{EntryField::Hours, kHoursRangeMessage};
+    entry.quantity = pieces;
+    entry.rejects = rejected;
+    entry.hours = hoursTyped;
     entry.colour = c;
     return std::nullopt;
 }

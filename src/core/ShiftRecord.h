@@ -76,13 +76,29 @@ extern const QString kAllFieldsMessage;     // "Все поля должны б�
 extern const QString kDuplicateMessage;     // "Позиция с такими параметрами уже заведена!"
 extern const QString kWholeNumbersMessage;  // quantity, rejects, hours or colour not a whole number
 extern const QString kRecordGoneMessage;    // a change of a record another workstation deleted
+extern const QString kRejectsRangeMessage;  // rejects below 0 or above the quantity
+extern const QString kHoursRangeMessage;    // hours outside a day: 0 to 24
+// The quantity outside 1 .. the plant's limit: "Кол-во — от 1 до 100000 штук."
+QString piecesRangeMessage(qint64 limit);
+
+// The most pieces one record may carry unless the plant's settings say otherwise
+// (accounts_dep.max_pieces(), the setting "records.max_pieces"); the server refuses more.
+constexpr qint64 kDefaultMaxPieces = 100000;
+constexpr qint64 kMaxHours = 24;
+// The plant's limit as the server holds it.
+qint64 maxPieces(db::Connection& c);
 
 // A record as typed, before it is checked: the worker and the operation as they are shown once
 // picked (empty until then), the number boxes' texts as they stand.
 struct ShiftRecordTyped {
     QString worker, operation;
     QString quantity, rejects, hours, colour;
+    qint64 maxPieces = kDefaultMaxPieces;   // the plant's limit of pieces in one record
 };
+
+// A number box's text read as the whole number it shows (leading zeros allowed, at most kMaxDigits
+// digits, no sign, separator or space inside); none for anything else.
+std::optional<qint64> wholeNumber(const QString& typed);
 
 // The box an entry check complains about.
 enum class EntryField { Worker, Operation, Quantity, Rejects, Colour, Hours };
@@ -96,7 +112,10 @@ struct EntryProblem {
 // the quantity and the rejects must be there, the colour too for a paint operation, then the
 // hours ("Все поля должны быть заполнены!", naming the first empty box); then each number must be
 // a whole number of at most kMaxDigits digits (the colour any whole number a stored record may
-// carry). On success fills the entry's quantity, rejects, hours and colour and answers nothing.
+// carry); then the quantity from 1 to the plant's limit, the rejects from 0 to the quantity, the
+// hours from 0 to 24, as the server's save refuses them with the same words. Nothing typed is
+// rewritten: "7,5" or "-12" is refused, never read as 75 or 12. On success fills the entry's
+// quantity, rejects, hours and colour and answers nothing.
 std::optional<EntryProblem> checkEntry(const ShiftRecordTyped& typed, ShiftRecordEntry& entry);
 
 // The lowest norm price of an operation, as the operations list shows it; none when the operation

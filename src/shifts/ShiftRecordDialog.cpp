@@ -35,10 +35,9 @@ ShiftRecordDialog::ShiftRecordDialog(Desktop& d, QWidget* parent) : ui::Window(p
     ui::on(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
     ui::on(workerPickButton, &QPushButton::clicked, this, [this] { pickWorker(); });
     ui::on(operationPickButton, &QPushButton::clicked, this, [this] { pickOperation(); });
-    // the sum follows the quantity as it is typed
-    ui::on(quantityEdit, &QLineEdit::textChanged, this, [this] {
-        sumEdit->setText(priceDisplayText(quantityEdit->text().toDouble() * price));
-    });
+    // the sum follows the quantity and the rejects as they are typed
+    ui::on(quantityEdit, &QLineEdit::textChanged, this, [this] { showSum(); });
+    ui::on(rejectsEdit, &QLineEdit::textChanged, this, [this] { showSum(); });
 }
 
 bool ShiftRecordDialog::eventFilter(QObject* watched, QEvent* e)
@@ -63,7 +62,7 @@ void ShiftRecordDialog::prepareNew(const QDate& date)
     // the shown prices too: leaving a box as the last dialog closed may have filled them again
     for (QLineEdit* e : std::initializer_list<QLineEdit*>{workerEdit, operationEdit, quantityEdit, colourEdit, priceEdit, basePriceEdit, sumEdit}) e->clear();
     rejectsEdit->setText(QStringLiteral("0"));
-    hoursEdit->setText(QStringLiteral("0"));
+    hoursEdit->clear();   // the hours are typed, never taken as 0 when the box is skipped
     showColour(false, QString());   // the colour waits for a paint operation
     setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
     mode = Card::New;
@@ -87,7 +86,6 @@ bool ShiftRecordDialog::fillFromRecord(db::Query& list)
     recordId_ = field("id").asInteger();
     price = field("cena").asFloat();
     priceEdit->setText(priceDisplayText(price));
-    sumEdit->setText(priceDisplayText(field("kol_vo").asFloat() * price));
     datePicker->setDate(field("data").asDateTime().date());
     workerEdit->setText(field("fio").asString().trimmed());
     const QString vid = field("vid").asString().trimmed();
@@ -100,6 +98,7 @@ bool ShiftRecordDialog::fillFromRecord(db::Query& list)
     operationId = field("o_id").asInteger();
     productKind = int(field("naimen").asInteger());
     hoursEdit->setText(field("time").asString().trimmed());
+    showSum();
     showColour(isPaintOperation(vid), field("color").asString().trimmed());
     priceOf_ = recordId_;
     recordDate_ = datePicker->date();
@@ -148,12 +147,29 @@ void ShiftRecordDialog::pickOperation()
 
 void ShiftRecordDialog::quantityLeft()
 {
-    if (hoursEdit->text().isEmpty()) hoursEdit->setText(QStringLiteral("0"));
-    if (quantityEdit->text().isEmpty()) quantityEdit->setText(QStringLiteral("0"));
+    // the boxes keep what was typed: an empty one stays empty for the check to name
     priceEdit->setText(priceDisplayText(price));
     db::Query& oper = desktop.dm().operations;
     basePriceEdit->setText(priceDisplayText(oper.isActive() && !oper.isEmpty() ? oper.fieldByName(QStringLiteral("cena")).asFloat() : 0));
-    sumEdit->setText(priceDisplayText(quantityEdit->text().toDouble() * price));
+    showSum();
+}
+
+void ShiftRecordDialog::showSum()
+{
+    // (pieces − rejects) × price, as the record will earn; nothing while a box holds no whole number
+    const std::optional<qint64> pieces = wholeNumber(quantityEdit->text()), rejects = wholeNumber(rejectsEdit->text());
+    sumEdit->setText(pieces && rejects ? priceDisplayText(double(*pieces - *rejects) * price) : QString());
+}
+
+QLineEdit* ShiftRecordDialog::boxOf(EntryField field) const
+{
+    switch (field) {
+    case EntryField::Quantity: return quantityEdit;
+    case EntryField::Rejects: return rejectsEdit;
+    case EntryField::Hours: return hoursEdit;
+    case EntryField::Colour: return colourEdit;
+    default: return nullptr;   // the worker and the operation are picked, not typed
+    }
 }
 
 void ShiftRecordDialog::save()
@@ -162,9 +178,15 @@ void ShiftRecordDialog::save()
     // the check the shop-floor page makes too (core/ShiftRecord.h)
     ShiftRecordEntry entry;
     if (const std::optional<EntryProblem> problem = checkEntry({workerEdit->text(), operationEdit->text(), quantityEdit->text(),
-                                                                 rejectsEdit->text(), hoursEdit->text(), colourEdit->text()},
+                                                                 rejectsEdit->text(), hoursEdit->text(), colourEdit->text(),
+                                                                 maxPieces(dm.connection)},
                                                                 entry)) {
         ui::Dialogs::error(problem->message);
+        // back in the box the message is about, its text selected to be typed over
+        if (QLineEdit* box = boxOf(problem->field); box && box->isEnabled()) {
+            box->setFocus();
+            box->selectAll();
+        }
         return;
     }
     entry.id = mode == Card::Change ? recordId_ : 0;

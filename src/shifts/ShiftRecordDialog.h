@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include "core/ShiftRecord.h"
 #include "desktop/Modes.h"
 #include "platform/ui/Window.h"
 
@@ -47,6 +48,8 @@ protected:
 
 private:
     void showColour(bool paint, const QString& colour);
+    void showSum();
+    QLineEdit* boxOf(EntryField field) const;
     Desktop& desktop;
     qint64 recordId_ = 0;         // the record a change writes
     qint64 priceOf_ = 0;          // the record changed or copied, whose price stands until an operation is picked

@@ -39,8 +39,8 @@ QStringList hourlyByWorker(int kind)
 {
     const QString k = QString::number(kind);
     return QStringList{
-               QStringLiteral("with f as (select id_p, i_night, sum(cnt) i_time, sum(cnt*price)::numeric(10,2) f_price,"),
-               QStringLiteral("  case when coalesce(sum(cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum(cnt*price)/sum(cnt),0)::numeric(10,2) end average_price"),
+               QStringLiteral("with f as (select id_p, i_night, sum(cnt) i_time, sum(cnt*price)::numeric(20,2) f_price,"),
+               QStringLiteral("  case when coalesce(sum(cnt),0)::numeric(20,2)=0 then 0 else coalesce(sum(cnt*price)/sum(cnt),0)::numeric(20,2) end average_price"),
                QStringLiteral("  from accounts_dep.fatigue where d_date<:d_date1 and d_date>=:d_date2 and id_o=") + k + QStringLiteral(" group by id_p, i_night)"),
                QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
                QStringLiteral("f.i_time, f.f_price, coalesce(f.average_price, 0) average_price,"),
@@ -60,8 +60,8 @@ const QStringList pieceworkRows =
     QStringList{
         QStringLiteral("select p.s_caption fio, p.id,h.i_type,"),
         QStringLiteral("(select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.w_id=p.id) i_time,"),
-        QStringLiteral("(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,"),
-        QStringLiteral("(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,"),
+        QStringLiteral("(select sum((s.kol_vo-s.brak)*s.cena)::numeric(20,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,"),
+        QStringLiteral("(select case when coalesce(sum(s.time),0)::numeric(20,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(20,2) end from accounts_dep.smena s where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,"),
     }
     + timesheetDays()
     + QStringList{
@@ -79,8 +79,8 @@ const QStringList generalRows =
         QStringLiteral("select p.s_caption fio, p.id,"),
         QStringLiteral("coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.w_id=p.id),0)+"),
         QStringLiteral("coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date7 and f.d_date>=:d_date8 and f.id_p=p.id),0) i_time,"),
-        QStringLiteral("coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ "),
-        QStringLiteral("coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price,"),
+        QStringLiteral("coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(20,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ "),
+        QStringLiteral("coalesce((select sum(f.cnt*f.price)::numeric(20,2)from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price,"),
     }
     + timesheetDays()
     + QStringList{

@@ -215,7 +215,9 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
         // the server's to find (one call: the save itself), a paint operation's colour too
         app::ShiftRecordEntry entry;
         if (const std::optional<app::EntryProblem> bad =
-                app::checkEntry({QStringLiteral("·"), QStringLiteral("·"), form.quantity, form.rejects, form.hours, form.colour}, entry))
+                app::checkEntry({QStringLiteral("·"), QStringLiteral("·"), form.quantity, form.rejects, form.hours, form.colour,
+                                 app::maxPieces(c)},
+                                entry))
             return problem(bad->message, fieldName(bad->field));
         if (form.colour.trimmed().isEmpty()) entry.colour.reset();
         entry.id = form.id;

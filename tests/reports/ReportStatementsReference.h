@@ -153,8 +153,13 @@ inline Result run(db::Connection& conn, const QStringList& lines, const std::fun
     try {
         conn.exec("set jit = off");
         const db::Result r = conn.exec(parsed.text.toUtf8(), int(values.size()), types.data(), values.data());
-        for (int c = 0; c < r.columns(); ++c)
-            out.columns << QStringLiteral("%1 %2(%3)").arg(r.columnName(c)).arg(r.columnType(c)).arg(r.columnModifier(c));
+        // a numeric is compared by its scale (the kopecks), not its width: the sums in use are wider
+        // than the references' numeric(10,2), so that no month of records overflows them
+        for (int c = 0; c < r.columns(); ++c) {
+            const int mod = r.columnModifier(c);
+            const QString modifier = r.columnType(c) == 1700 && mod >= 4 ? QStringLiteral("scale %1").arg((mod - 4) & 0xffff) : QString::number(mod);
+            out.columns << QStringLiteral("%1 %2(%3)").arg(r.columnName(c)).arg(r.columnType(c)).arg(modifier);
+        }
         out.rows.reserve(size_t(r.rows()));
         for (int i = 0; i < r.rows(); ++i) {
             QStringList row;

@@ -4,6 +4,7 @@
 // night works of both kinds in two groups, namesakes, two items of one mark, and parameters whose
 // pairs bound different periods. On the same plant, the pay sheet's piece part against the detailed
 // report's rows.
+#include "core/ShiftRecord.h"
 #include "reports/PaySheet.h"
 #include "reports/ProductsDetailedReport.h"
 #include "reports/ProductsReport.h"
@@ -277,6 +278,65 @@ TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
         g.second += kopecks(pay.text(r, pay.fieldIndex(QStringLiteral("piece_sum"))));
     }
     EXPECT_EQ(got, expected);
+}
+
+// No sum of a month can overflow: the largest record the save allows (the plant's most pieces, the
+// day-off overtime price of a dear operation), saved by the foreman, then a month of such records
+// for one worker; the pay sheet and every report's statement open and add them to the kopeck.
+class LargestMonthTest : public DbTest {};
+
+TEST_F(LargestMonthTest, TheLargestAllowedRecordsOfAMonthOpenThePaySheetAndEveryReport)
+{
+    Plant plant(conn);
+    const qint64 w = plant.worker(QStringLiteral("Андреев А. А."));
+    const qint64 op = plant.operation(plant.item(QStringLiteral("Дверь ДГ-1"), plant.group(QStringLiteral("Двери"))),
+                                      plant.kind(QStringLiteral("Сборка")), 0, {10000});
+    app::ShiftRecordEntry e;
+    e.worker = w;
+    e.operation = op;
+    e.quantity = app::kDefaultMaxPieces;
+    e.hours = 24;
+    e.date = QDate(2024, 3, 2);   // a Saturday, in overtime: 10000 × 2 × 1.5
+    e.shift = 4;
+    const app::SaveResult saved = app::saveShiftRecord(as(As::Foreman), e);
+    ASSERT_EQ(saved.outcome, app::SaveOutcome::Saved) << saved.message.toStdString();
+    ASSERT_DOUBLE_EQ(saved.price, 30000);
+    // the rest of the month: the same record in every shift of every day, 31 × 4 × 10 of them
+    exec(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok, prize)"
+                        " select s.w_id, s.i_id, s.o_id, s.cena, s.kol_vo, s.brak, d::date, sh, c, s.time, 'no', 0"
+                        "   from accounts_dep.smena s, generate_series(date '2024-03-01', date '2024-03-31', interval '1 day') d,"
+                        "        generate_series(1, 4) sh, generate_series(1, 10) c"));
+    const qint64 records = scalarInt(QStringLiteral("select count(*) from accounts_dep.smena"));
+    ASSERT_EQ(records, 1 + 31 * 4 * 10);
+    const QString month = QStringLiteral("%1.00").arg(records * 3000000000LL);   // 3,723,000,000,000.00
+
+    db::Query pay(&as(As::Admin));
+    pay.setSql(app::paySheetStatement());
+    app::setPayPeriod(pay, QDate(2024, 3, 1), QDate(2024, 4, 1));
+    ASSERT_NO_THROW(pay.open());
+    ASSERT_EQ(pay.recordCount(), 1);
+    EXPECT_EQ(pay.text(0, pay.fieldIndex(QStringLiteral("piece_sum"))), month);
+
+    auto march = [](int n) -> QByteArray { return n % 2 ? "2024-03-01" : "2024-04-01"; };
+    struct Statement { const char* what; const QStringList& text; bool rows; };
+    const Statement statements[] = {
+        {"by workers", app::sql::workersReportRows, true},
+        {"detailed by workers", app::sql::workersDetailedReportRows, true},
+        {"detailed by workers, the hourly works", app::sql::workersDetailedReportWorkers, false},   // none here
+        {"by products", app::sql::productsReportRows, true},
+        {"detailed by products", app::sql::productsDetailedReportRows, true},
+        {"export", app::sql::exportRows, true},
+    };
+    for (const auto& [what, statement, rows] : statements) {
+        const reference::Result r = reference::run(as(As::Admin), statement, march);
+        EXPECT_TRUE(r.error.isEmpty()) << what << ": " << r.error.toStdString();
+        EXPECT_EQ(r.rows.empty(), !rows) << what;
+        const int summa = reference::columnOf(r, "summa");
+        if (summa < 0) continue;
+        qint64 kopecks = 0;
+        for (const QStringList& row : r.rows) kopecks += qRound64(row[summa].toDouble() * 100);
+        EXPECT_EQ(kopecks, records * 300000000000LL) << what;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/ShiftRecord.h"
 #include "shifts/ShiftRecordDialog.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/DbError.h"
 
 #include <atomic>
 #include <thread>
@@ -126,6 +127,74 @@ TEST_F(ConcurrentSaveTest, TheServerPricesEveryRecordAsTheDialogDid)
     EXPECT_DOUBLE_EQ(saveShiftRecord(as(As::Foreman), copy).price, 11) << "another operation is priced anew";
 }
 
+// The server's save refuses what the fronts refuse, in their words, whoever calls it: a request
+// forged past the page or the dialog is refused the same, and nothing of it is written.
+class ServerSaveTest : public DbTest {};
+
+TEST_F(ServerSaveTest, TheSaveRefusesNumbersOutOfRangeInTheFrontsWords)
+{
+    Plant plant{conn};
+    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
+    const qint64 w = plant.worker(QStringLiteral("Иванов"));
+    const QString pieces = piecesRangeMessage(kDefaultMaxPieces);
+    struct Case { qint64 quantity, rejects, hours; QString said; };
+    const Case cases[] = {
+        {0, 0, 8, pieces},          {-5, 0, 8, pieces},        {100001, 0, 8, pieces},   {100000000, 0, 8, pieces},
+        {12, 13, 8, kRejectsRangeMessage}, {12, -1, 8, kRejectsRangeMessage},
+        {12, 0, 25, kHoursRangeMessage},   {12, 0, -1, kHoursRangeMessage},   {12, 0, 99, kHoursRangeMessage},
+        {100000, 100000, 24, QString()},   {1, 0, 0, QString()},
+    };
+    int day = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.quantity).arg(c.rejects).arg(c.hours).toStdString());
+        ShiftRecordEntry e;
+        e.worker = w;
+        e.operation = op;
+        e.quantity = c.quantity;
+        e.rejects = c.rejects;
+        e.hours = c.hours;
+        e.date = QDate(2026, 10, ++day);
+        QString said;
+        try {
+            const SaveResult r = saveShiftRecord(as(As::Foreman), e);
+            EXPECT_EQ(r.outcome, SaveOutcome::Saved);
+        } catch (const db::DbError& err) {
+            said = err.message();
+        }
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.smena where data = '%1'").arg(e.date.toString(Qt::ISODate))),
+                  c.said.isEmpty() ? 1 : 0);
+    }
+    // hours not typed are not 0
+    EXPECT_THROW(
+        {
+            try {
+                as(As::Foreman).exec(QStringLiteral("select * from accounts_dep.save_shift_record(0, 0, $1, $2, 5, 0, null, 0, '2026-10-20', 1, null)"), {w, op});
+            } catch (const db::DbError& err) {
+                EXPECT_EQ(err.message(), kAllFieldsMessage);
+                throw;
+            }
+        },
+        db::DbError);
+    // the plant's own limit, read by both fronts and kept by the server
+    exec(QStringLiteral("insert into accounts_dep.settings (name, value) values ('records.max_pieces', '500')"));
+    EXPECT_EQ(maxPieces(as(As::Foreman)), 500);
+    ShiftRecordEntry e;
+    e.worker = w;
+    e.operation = op;
+    e.quantity = 501;
+    e.hours = 8;
+    e.date = QDate(2026, 10, 21);
+    try {
+        saveShiftRecord(as(As::Foreman), e);
+        ADD_FAILURE() << "501 pieces saved above a limit of 500";
+    } catch (const db::DbError& err) {
+        EXPECT_EQ(err.message(), QStringLiteral("Кол-во — от 1 до 500 штук."));
+    }
+    e.quantity = 500;
+    EXPECT_EQ(saveShiftRecord(as(As::Foreman), e).outcome, SaveOutcome::Saved);
+}
+
 class ShiftRecordTest : public ProgramTest {
 protected:
     void SetUp() override
@@ -241,9 +310,9 @@ TEST_F(ShiftRecordTest, AnEmptyBoxStaysEmptyWhenAMessageTakesTheFocus)
             EXPECT_EQ(edit->text(), QString()) << "nothing written behind the box";
             press(d, Qt::Key_Return);
             EXPECT_TRUE(d->isVisible());
-            // leaving the box for another box of the dialog fills it as ever
+            // leaving the box for another box of the dialog leaves it empty too: never a silent 0
             press(d, Qt::Key_Tab);
-            EXPECT_EQ(edit->text(), QStringLiteral("0"));
+            EXPECT_EQ(edit->text(), QString());
             d->reject();
         });
         QTest::mouseClick(work()->addButton, Qt::LeftButton);
@@ -279,18 +348,74 @@ TEST_F(ShiftRecordTest, ColourIsAskedForOnlyForAPaintOperation)
     EXPECT_FALSE(enabled);
 }
 
-TEST_F(ShiftRecordTest, ADayWhoseHoursOverflowTheCellIsRefusedAndNothingIsWritten)
+// The boxes hold what was typed, key by key; "Запись" takes a whole quantity from 1 to the plant's
+// limit, rejects up to the quantity and hours from 0 to 24, and refuses anything else with the
+// message of the box, which gets the focus back. Nothing is read as the digits in it.
+TEST_F(ShiftRecordTest, TypedNumbersAreKeptAsTypedAndCheckedNeverRewritten)
 {
-    // the day cell is an integer: two records of 999,999,999 hours fit it, a third does not
-    add(ivanov, assembly, QStringLiteral("1"), QStringLiteral("999999999"));
-    add(ivanov, paint, QStringLiteral("1"), QStringLiteral("999999999"), QStringLiteral("1"));
-    EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
-    add(ivanov, paint, QStringLiteral("1"), QStringLiteral("999999999"), QStringLiteral("2"));
-    ASSERT_EQ(rec.shown.size(), 1u);
-    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Часы рабочего за этот день в сумме не помещаются в табель (не больше 2147483647 ч в клетке дня). "
-                                                "Ничего не записано: проверьте часы."));
-    EXPECT_EQ(records(), 2) << "the third record is not written";
-    EXPECT_EQ(cell(ivanov, 1, day), QStringLiteral("1999999998"));
+    const QString numbers = kWholeNumbersMessage, pieces = piecesRangeMessage(kDefaultMaxPieces);
+    struct Case { const char* quantity; const char* rejects; const char* hours; QString said; const char* focus; const char* stored; };
+    const Case cases[] = {
+        {"-12,5", "0", "8", numbers, "quantityEdit", nullptr},      // once saved as 125
+        {"12", "0", "7,5", numbers, "hoursEdit", nullptr},          // once 75 hours
+        {"1e9", "0", "8", numbers, "quantityEdit", nullptr},        // once 19
+        {"12", "1.", "8", numbers, "rejectsEdit", nullptr},
+        {"12", "0", "", kAllFieldsMessage, "hoursEdit", nullptr},   // a skipped box is not 0 hours
+        {"0", "0", "8", pieces, "quantityEdit", nullptr},
+        {"100001", "0", "8", pieces, "quantityEdit", nullptr},
+        {"100000000", "0", "8", pieces, "quantityEdit", nullptr},
+        {"1234567890123", "0", "8", numbers, "quantityEdit", nullptr},
+        {"12", "13", "8", kRejectsRangeMessage, "rejectsEdit", nullptr},   // once a sum below 0
+        {"12", "0", "25", kHoursRangeMessage, "hoursEdit", nullptr},
+        {"12", "0", "99", kHoursRangeMessage, "hoursEdit", nullptr},
+        {" 12 ", "12", "24", QString(), nullptr, "12|12|24"},
+        {"100000", "0", "0", QString(), nullptr, "100000|0|0"},
+        {"007", "1", "08", QString(), nullptr, "7|1|8"},
+    };
+    int colour = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + "/" + c.rejects + "/" + c.hours);
+        rec.shown.clear();
+        QStringList held;
+        QString focus;
+        inside([&](QDialog* d) {
+            // a paint operation with a colour of its own each time, so no saved case is another's duplicate
+            fill(ivanov, paint, QString(), QString(), QString::number(++colour));
+            for (auto [box, text] : {std::pair{dialog()->quantityEdit, c.quantity}, {dialog()->rejectsEdit, c.rejects}, {dialog()->hoursEdit, c.hours}}) {
+                box->clear();
+                QTest::keyClicks(box, QString::fromLatin1(text));
+                held << box->text();
+            }
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
+            focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            if (d->isVisible()) d->reject();
+        });
+        QTest::mouseClick(work()->addButton, Qt::LeftButton);
+        EXPECT_EQ(held, (QStringList{QString::fromLatin1(c.quantity), QString::fromLatin1(c.rejects), QString::fromLatin1(c.hours)}))
+            << "the boxes show what was typed";
+        EXPECT_EQ(rec.texts(), c.said);
+        if (c.focus) EXPECT_EQ(focus, QString::fromLatin1(c.focus)) << "back in the box the message is about";
+        const QString stored = scalarText(QStringLiteral("select coalesce(string_agg(concat_ws('|', kol_vo, brak, time), ','), '') from accounts_dep.smena where color = %1").arg(colour));
+        EXPECT_EQ(stored, QString::fromLatin1(c.stored ? c.stored : ""));
+    }
+    EXPECT_EQ(records(), 3);
+}
+
+// The shown sum is what the record earns, (pieces − rejects) × price, as the rejects are typed too.
+TEST_F(ShiftRecordTest, TheSumLeavesTheRejectsOut)
+{
+    QStringList sums;
+    inside([&](QDialog*) {
+        fill(ivanov, assembly, QStringLiteral("12"), QStringLiteral("8"));   // price 10
+        sums << dialog()->sumEdit->text();
+        dialog()->rejectsEdit->setText(QStringLiteral("3"));
+        sums << dialog()->sumEdit->text();
+        dialog()->rejectsEdit->setText(QStringLiteral("3,"));
+        sums << dialog()->sumEdit->text();
+        dialog()->reject();
+    });
+    QTest::mouseClick(work()->addButton, Qt::LeftButton);
+    EXPECT_EQ(sums, (QStringList{db::formatGeneral(120), db::formatGeneral(90), QString()}));
 }
 
 TEST_F(ShiftRecordTest, TheDayOffFollowsTheProductionCalendar)
@@ -350,14 +475,15 @@ TEST_F(ShiftRecordTest, EntryCheckRefusesMissingFieldsAPaintWithoutColourAndTooL
         dialog()->rejectsEdit->setText(QStringLiteral("0"));
         dialog()->quantityEdit->clear();
         QTest::keyClicks(dialog()->quantityEdit, QStringLiteral("123456789012"));      // a 12-digit quantity
-        EXPECT_EQ(dialog()->quantityEdit->text(), QStringLiteral("123456789")) << "the box takes what the column holds";
-        QTest::keyClicks(dialog()->hoursEdit, QStringLiteral("x-,"));
-        EXPECT_EQ(dialog()->hoursEdit->text(), QStringLiteral("2")) << "digits only";
+        EXPECT_EQ(dialog()->quantityEdit->text(), QStringLiteral("123456789012")) << "the box keeps what was typed";
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
         EXPECT_TRUE(dialog()->isVisible());
         dialog()->reject();
     });
     QTest::mouseClick(work()->addButton, Qt::LeftButton);
-    ASSERT_EQ(rec.shown.size(), 3u) << rec.texts().toStdString();
+    ASSERT_EQ(rec.shown.size(), 4u) << rec.texts().toStdString();
+    EXPECT_EQ(rec.shown.back().text, kWholeNumbersMessage);
+    rec.shown.pop_back();
     for (const ui::Message& m : rec.shown) {
         EXPECT_EQ(m.text, missing);
         EXPECT_EQ(m.caption, QStringLiteral("Ошибка"));
@@ -366,8 +492,8 @@ TEST_F(ShiftRecordTest, EntryCheckRefusesMissingFieldsAPaintWithoutColourAndTooL
     EXPECT_EQ(records(), 0);
 }
 
-// The boxes take digits as typed; text put into them past that rule (pasted, or by the program)
-// is refused with a message and never becomes part of a statement.
+// Whatever text stands in a box (typed, pasted, or put there by the program) that is not a whole
+// number is refused with a message and never becomes part of a statement.
 TEST_F(ShiftRecordTest, NumbersPastTheBoxesRuleAreRefusedAndALeapDayIsADayLikeAnother)
 {
     const QString numbers = QStringLiteral("Количество, брак, время и цвет — целые числа, не длиннее 9 цифр!");

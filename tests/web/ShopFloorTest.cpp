@@ -147,6 +147,7 @@ TEST_F(ShopFloorBrowserTest, ANewForemanSavesOnATabletWhileAnotherSessionLocksTh
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('price').value !== ''")));
     browser->clear(QStringLiteral("#quantity"));
     browser->type(QStringLiteral("#quantity"), QStringLiteral("5"));
+    browser->type(QStringLiteral("#hours"), QStringLiteral("4"));
 
     // another session takes the whole table and keeps it
     db::Connection locker;
@@ -199,6 +200,62 @@ TEST_F(ShopFloorBrowserTest, RefusalsAreTheDesktopsMessagesBesideTheirBoxes)
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('colour-error').textContent !== ''")));
     EXPECT_EQ(browser->text(QStringLiteral("#colour-error")), kAllFieldsMessage);
     EXPECT_EQ(plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where w_id = %1").arg(worker)), 1) << "nothing written";
+}
+
+// The boxes show what was typed; a text that is not a whole number, or out of range, is refused
+// beside its box in the desktop's words (the plant's limit of pieces by the server), and the sum is
+// what the record earns: (pieces − rejects) × price.
+TEST_F(ShopFloorBrowserTest, TypedNumbersAreCheckedBesideTheirBoxesNeverRewritten)
+{
+    logIn(account(QStringLiteral("orbis_foreman")));
+    showShift(kHoliday, 3);
+    browser->click(QStringLiteral("#add"));
+    EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('hours').value")).toString(), QString()) << "no silent 0 hours";
+    pick(QStringLiteral("worker"), QStringLiteral("тестов"));
+    pick(QStringLiteral("operation"), QStringLiteral("кс-12 сбор"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('price').value === '24,888'")));
+    auto value = [&](const char* box) { return browser->script(QStringLiteral("return document.getElementById('%1').value").arg(QLatin1String(box))).toString(); };
+    auto retype = [&](const char* box, const QString& text) {
+        browser->clear(QStringLiteral("#") + QLatin1String(box));
+        browser->type(QStringLiteral("#") + QLatin1String(box), text);
+    };
+    struct Case { const char* quantity; const char* rejects; const char* hours; const char* box; QString said; };
+    const Case cases[] = {
+        {"-12,5", "0", "8", "quantity", kWholeNumbersMessage},
+        {"1e9", "0", "8", "quantity", kWholeNumbersMessage},
+        {"12", "0", "7,5", "hours", kWholeNumbersMessage},
+        {"12", "0", "", "hours", kAllFieldsMessage},
+        {"12", "0", "25", "hours", kHoursRangeMessage},
+        {"12", "13", "8", "rejects", kRejectsRangeMessage},
+        {"0", "0", "8", "quantity", piecesRangeMessage(kDefaultMaxPieces)},
+        {"100000000", "0", "8", "quantity", piecesRangeMessage(kDefaultMaxPieces)},   // the server's limit, beside the box too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + "/" + c.rejects + "/" + c.hours);
+        retype("quantity", QString::fromLatin1(c.quantity));
+        retype("rejects", QString::fromLatin1(c.rejects));
+        retype("hours", QString::fromLatin1(c.hours));
+        EXPECT_EQ((QStringList{value("quantity"), value("rejects"), value("hours")}),
+                  (QStringList{QString::fromLatin1(c.quantity), QString::fromLatin1(c.rejects), QString::fromLatin1(c.hours)}))
+            << "the boxes show what was typed";
+        browser->click(QStringLiteral("#save"));
+        const QString error = QStringLiteral("#%1-error").arg(QLatin1String(c.box));
+        ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelector('%1').textContent !== ''").arg(error)));
+        EXPECT_EQ(browser->text(error), c.said);
+        EXPECT_EQ(browser->script(QStringLiteral("return document.activeElement.id")).toString(), QLatin1String(c.box));
+        EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('%1').getAttribute('aria-invalid')").arg(QLatin1String(c.box))).toString(),
+                  QStringLiteral("true"));
+    }
+    // the sum leaves the rejects out, as the record will earn it: 7 × 24.888
+    retype("quantity", QStringLiteral("10"));
+    retype("rejects", QStringLiteral("3"));
+    retype("hours", QStringLiteral("8"));
+    EXPECT_EQ(value("sum"), QStringLiteral("174,216"));
+    browser->click(QStringLiteral("#save"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry').hidden"))) << browser->text(QStringLiteral("#entry-error")).toStdString();
+    EXPECT_EQ(plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where w_id = %1").arg(worker)), 1);
+    EXPECT_EQ(plant.scalar(QStringLiteral("select kol_vo * 10000 + brak * 100 + time from accounts_dep.smena where w_id = %1").arg(worker)), 100308);
+    EXPECT_TRUE(browser->text(QStringLiteral("#records .card")).contains(QStringLiteral("Сумма 174,22")));
 }
 
 TEST_F(ShopFloorBrowserTest, AForemanChangesNothingWhateverHeSends)

@@ -9,14 +9,28 @@ let mayAdd = false;
 
 function shiftName(n) { return n === 4 ? 'переработка' : `${n} смена`; }
 
-// "12.3457" × 7, exactly, in the general format with a decimal comma
-function times(quantity, price) {
-  const q = /^\d{1,9}$/.test(quantity) ? BigInt(quantity) : 0n;
-  const [whole, frac = ''] = String(price).split('.');
-  const scaled = BigInt(whole + frac.padEnd(4, '0').slice(0, 4)) * q;
-  const s = scaled.toString().padStart(5, '0');
+// A box's text as the whole number it shows (digits only, at most 9 after leading zeros); null for
+// anything else: "7,5" is not 75 and "-12" not 12.
+function whole(text) {
+  const t = text.trim();
+  return /^[0-9]+$/.test(t) && t.replace(/^0+(?=.)/, '').length <= 9 ? BigInt(t) : null;
+}
+
+// (pieces − rejects) × "12.3457", exactly, in the general format with a decimal comma; empty while
+// a box holds no whole number
+function earned(quantity, rejects, price) {
+  const pieces = whole(quantity), rejected = whole(rejects);
+  if (pieces === null || rejected === null) return '';
+  return times(pieces - rejected, price);
+}
+
+function times(q, price) {
+  const [units, frac = ''] = String(price).split('.');
+  const scaled = BigInt(units + frac.padEnd(4, '0').slice(0, 4)) * q;
+  const sign = scaled < 0n ? '-' : '';
+  const s = (scaled < 0n ? -scaled : scaled).toString().padStart(5, '0');
   const fraction = s.slice(-4).replace(/0+$/, '');
-  return s.slice(0, -4) + (fraction ? ',' + fraction : '');
+  return sign + s.slice(0, -4) + (fraction ? ',' + fraction : '');
 }
 
 // The list shows the answer to the last date and shift asked: an earlier answer that comes late (a
@@ -60,13 +74,13 @@ function figure(label, value) {
 }
 
 function clearErrors() {
-  for (const f of ['worker', 'operation', 'quantity', 'rejects', 'hours', 'colour']) { $(`${f}-error`).textContent = ''; $(f).classList.remove('bad'); }
+  for (const f of ['worker', 'operation', 'quantity', 'rejects', 'hours', 'colour']) { $(`${f}-error`).textContent = ''; $(f).classList.remove('bad'); $(f).removeAttribute('aria-invalid'); }
   $('entry-error').textContent = '';
 }
 
 function showPrice() {
   $('price').value = orbis.number(entry.price);
-  $('sum').value = times($('quantity').value.trim(), entry.price);
+  $('sum').value = earned($('quantity').value, $('rejects').value, entry.price);
 }
 
 async function priceFor(operation) {
@@ -91,7 +105,7 @@ function openEntry(record) {
   $('operation').value = record ? `${record.item}; ${record.kind}; ${record.product}` : '';
   $('quantity').value = record ? record.quantity : '';
   $('rejects').value = record ? record.rejects : '0';
-  $('hours').value = record ? record.hours : '0';
+  $('hours').value = record ? record.hours : '';   // typed, never a silent 0
   $('colour').value = record && record.colour ? record.colour : '';
   $('colour').disabled = true;
   $('base').value = ''; $('price').value = ''; $('sum').value = '';
@@ -174,9 +188,12 @@ searchBox($('operation'), $('operation-choices'),
     $('quantity').select();
   });
 
+// The boxes keep what was typed; "Записать" sends it as it stands, and the server checks it as the
+// desktop's dialog does (core's entry check, then the save function), its message beside the box.
 $('quantity').addEventListener('input', showPrice);
+$('rejects').addEventListener('input', showPrice);
 for (const id of ['quantity', 'rejects', 'hours', 'colour'])
-  $(id).addEventListener('input', () => { $(id).value = $(id).value.replace(/[^0-9]/g, ''); });
+  $(id).addEventListener('input', () => { $(`${id}-error`).textContent = ''; $(id).classList.remove('bad'); $(id).removeAttribute('aria-invalid'); });
 
 form.addEventListener('submit', async (e) => {
   e.preventDefault();
@@ -191,7 +208,7 @@ form.addEventListener('submit', async (e) => {
   if (answer.error) {
     const field = answer.field && $(`${answer.field}-error`) ? answer.field : '';
     (field ? $(`${field}-error`) : $('entry-error')).textContent = answer.error;
-    if (field) { $(field).classList.add('bad'); $(field).focus(); }
+    if (field) { $(field).classList.add('bad'); $(field).setAttribute('aria-invalid', 'true'); $(field).focus(); }
     return;
   }
   closeEntry();
