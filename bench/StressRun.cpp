@@ -3,7 +3,6 @@
 #include "core/HourlyWork.h"
 #include "core/TimesheetCheck.h"
 #include "platform/db/Connection.h"
-#include "platform/db/SqlText.h"
 #include "core/ShiftRecord.h"
 #include "core/ShiftRows.h"
 #include "core/HourlyWorkRows.h"
@@ -25,11 +24,9 @@ namespace stress {
 
 namespace {
 
-QString n(qint64 v) { return db::sqlNumber(v); }
-
-qint64 scalar(db::Connection& c, const QString& sql)
+qint64 scalar(db::Connection& c, const QString& sql, const QVariantList& params = {})
 {
-    const db::Result r = c.exec(sql.toUtf8());
+    const db::Result r = c.exec(sql, params);
     return r.rows() ? r.integer(0, 0) : 0;
 }
 
@@ -49,14 +46,15 @@ Plant makePlant(db::Connection& c, int workers)
     Plant p;
     db::Transaction tx(c);
     for (int i = 0; i < workers; ++i)
-        p.workers.push_back(scalar(c, QStringLiteral("insert into accounts_dep.person(fio) values('Нагрузка %1') returning id").arg(i + 1)));
+        p.workers.push_back(scalar(c, QStringLiteral("insert into accounts_dep.person(fio) values($1) returning id"),
+                                          {QStringLiteral("Нагрузка %1").arg(i + 1)}));
     p.group = scalar(c, QStringLiteral("insert into cmn_classifier.item(s_caption) values('Нагрузка') returning id"));
     // the records name a real item and real operations of it: the save holds them against deletion
     p.item = scalar(c, QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)"
-                                      " values('Нагрузка', '', 6, 1, %1) returning id").arg(p.group));
+                                      " values('Нагрузка', '', 6, 1, $1) returning id"), {p.group});
     for (int i = 0; i < 3; ++i)
-        p.operations.push_back(scalar(c, QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values(1, 0, %1, 0) returning id")
-                                             .arg(p.item)));
+        p.operations.push_back(scalar(c, QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values(1, 0, $1, 0) returning id"),
+                                      {p.item}));
     tx.commit();
     return p;
 }
@@ -77,7 +75,7 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
     // the workers of the run as an array parameter: {1,2,3}
     const QString workers = [&] {
         QStringList l;
-        for (qint64 w : p.workers) l << n(w);
+        for (qint64 w : p.workers) l << QString::number(w);
         return u'{' + l.join(u',') + u'}';
     }();
     for (int i = 0; i < s.operations; ++i) {
@@ -239,20 +237,25 @@ Figures run(const Settings& s)
     f.firstFailure = counts.firstFailure;
 
     QStringList ids;
-    for (qint64 w : p.workers) ids << n(w);
-    const QString workers = ids.join(u',');
-    f.records = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where w_id in (") + workers + u')');
-    f.works = scalar(c, QStringLiteral("select count(*) from accounts_dep.fatigue where id_p in (") + workers + u')');
-    f.duplicateRecords = scalar(c, QStringLiteral("select coalesce(sum(k - 1), 0) from (select count(*) as k from accounts_dep.smena where w_id in (")
-                                       + workers + QStringLiteral(") group by w_id, o_id, i_id, data, smena, color) g"));
+    for (qint64 w : p.workers) ids << QString::number(w);
+    const QVariantList workers{u'{' + ids.join(u',') + u'}'};
+    f.records = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where w_id = any ($1::integer[])"), workers);
+    f.works = scalar(c, QStringLiteral("select count(*) from accounts_dep.fatigue where id_p = any ($1::numeric[])"), workers);
+    f.duplicateRecords = scalar(c,
+                                QStringLiteral("select coalesce(sum(k - 1), 0) from (select count(*) as k from accounts_dep.smena"
+                                               " where w_id = any ($1::integer[]) group by w_id, o_id, i_id, data, smena, color) g"),
+                                workers);
     for (const auto& m : kMonths) {
-        const QString where = QStringLiteral(" where month=") + n(m[0]) + QStringLiteral(" and year=") + n(m[1]);
+        const QVariantList month{m[0], m[1]};
         f.mismatches += qint64(checkTimesheet(c, m[0], m[1]).size());
-        f.cellsChecked += scalar(c, QStringLiteral("select count(*) from accounts_dep.h_tabel") + where) * QDate(m[1], m[0], 1).daysInMonth();
-        f.duplicateRows += scalar(c, QStringLiteral("select coalesce(sum(k - 1), 0) from (select count(*) as k from accounts_dep.h_tabel") + where
-                                         + QStringLiteral(" and smena > 0 group by w_id, smena) g"));
-        f.duplicateRows += scalar(c, QStringLiteral("select coalesce(sum(k - 1), 0) from (select count(*) as k from accounts_dep.h_tabel") + where
-                                         + QStringLiteral(" and smena = 0 group by w_id, i_type, i_night, id_nom) g"));
+        f.cellsChecked += scalar(c, QStringLiteral("select count(*) from accounts_dep.h_tabel where month = $1 and year = $2"), month)
+                          * QDate(m[1], m[0], 1).daysInMonth();
+        f.duplicateRows += scalar(c, QStringLiteral("select coalesce(sum(k - 1), 0) from (select count(*) as k from accounts_dep.h_tabel"
+                                                    " where month = $1 and year = $2 and smena > 0 group by w_id, smena) g"),
+                                  month);
+        f.duplicateRows += scalar(c, QStringLiteral("select coalesce(sum(k - 1), 0) from (select count(*) as k from accounts_dep.h_tabel"
+                                                    " where month = $1 and year = $2 and smena = 0 group by w_id, i_type, i_night, id_nom) g"),
+                                  month);
     }
     return f;
 }

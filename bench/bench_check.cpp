@@ -17,9 +17,9 @@
 
 namespace {
 
-long long scalar(db::Connection& c, const QString& sql)
+long long scalar(db::Connection& c, const QString& sql, const QVariantList& params)
 {
-    const db::Result r = c.exec(sql.toUtf8());
+    const db::Result r = c.exec(sql, params);
     return r.rows() ? r.integer(0, 0) : 0;
 }
 
@@ -40,23 +40,26 @@ int main(int argc, char** argv)
         if (argc > 2) month = QDate::fromString(QString::fromLatin1(argv[2]) + QStringLiteral("-01"), Qt::ISODate);
         const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 7;
         const int m = month.month(), y = month.year();
-        const long long rows = scalar(c, QStringLiteral("select count(*) from accounts_dep.h_tabel where month=%1 and year=%2").arg(m).arg(y));
-        const long long records = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= '%1' and data < '%2'")
-                                                .arg(month.toString(Qt::ISODate), month.addMonths(1).toString(Qt::ISODate)));
-        const long long works = scalar(c, QStringLiteral("select count(*) from accounts_dep.fatigue where d_date >= '%1' and d_date < '%2'")
-                                              .arg(month.toString(Qt::ISODate), month.addMonths(1).toString(Qt::ISODate)));
+        const long long rows = scalar(c, QStringLiteral("select count(*) from accounts_dep.h_tabel where month = $1 and year = $2"), {m, y});
+        const long long records = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= $1 and data < $2"),
+                                          {month, month.addMonths(1)});
+        const long long works = scalar(c, QStringLiteral("select count(*) from accounts_dep.fatigue where d_date >= $1 and d_date < $2"),
+                                        {month, month.addMonths(1)});
         std::vector<double> check, bare, repair;
         size_t found = 0;
         int repaired = 0;
-        // the raw way: the same two statements sent as one text, their rows left unread
-        const QByteArray statements = ("begin; " + app::shiftCheckStatement(m, y) + "; " + app::workCheckStatement(m, y) + "; commit").toUtf8();
+        // the raw way: the same two statements in one transaction, their rows left unread
+        const QVariantList params = app::checkParameters(m, y);
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
             found = app::checkTimesheet(c, m, y).size();
             check.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            c.exec(statements);
+            c.exec("begin");
+            c.exec(app::shiftCheckStatement(), params);
+            c.exec(app::workCheckStatement(), params);
+            c.exec("commit");
             bare.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
             repaired = app::repairTimesheet(c, m, y);

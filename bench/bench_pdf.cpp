@@ -96,10 +96,11 @@ int main(int argc, char** argv)
     dm.connection.open();
     QDate from = monthArg(when);
     if (!from.isValid()) {
-        dm.lookup.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
-        dm.lookup.open();
-        from = dm.lookup.fieldByName(QStringLiteral("m")).asDate();
-        dm.lookup.close();
+        db::Query lookup(&dm.connection);
+        lookup.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
+        lookup.open();
+        from = lookup.fieldByName(QStringLiteral("m")).asDate();
+        lookup.close();
     }
     const QDate to = from.addMonths(1);
     db::Query rows(&dm.connection), workers(&dm.connection);

@@ -156,7 +156,7 @@ int main(int argc, char** argv)
 
     QDate from = monthArg(when);
     if (!from.isValid()) {
-        db::Query& c = desktop.dm().lookup;
+        db::Query c(&desktop.dm().connection);
         c.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
         c.open();
         from = c.fieldByName(QStringLiteral("m")).asDate();

@@ -81,11 +81,10 @@ std::map<std::string, Written> written;
 
 void remember(app::DataModule& dm, const std::string& key, QString (*rows)(int, int))
 {
-    dm.lookup.close();
-    dm.lookup.setSql(rows(month.month(), month.year()));
-    dm.lookup.open();
-    written[key] = {dm.lookup.fieldByName(QStringLiteral("cnt")).asInteger(), dm.lookup.fieldByName(QStringLiteral("rows")).asString()};
-    dm.lookup.close();
+    db::Query q(&dm.connection);
+    q.setSql(rows(month.month(), month.year()));
+    q.open();
+    written[key] = {q.fieldByName(QStringLiteral("cnt")).asInteger(), q.fieldByName(QStringLiteral("rows")).asString()};
 }
 
 void runRebuild(benchmark::State& st, const Rebuild& r, bool ours)

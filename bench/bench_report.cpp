@@ -28,11 +28,10 @@ struct Month {
         dm.connection.setConnectionString(odbc);
         dm.connection.open();
         if (month == 0) {
-            dm.lookup.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel group by year, month order by count(*) desc limit 1"));
-            dm.lookup.open();
-            year = dm.lookup.fieldByName(QStringLiteral("year")).asInt();
-            month = dm.lookup.fieldByName(QStringLiteral("month")).asInt();
-            dm.lookup.close();
+            const db::Result busiest =
+                dm.connection.exec("select year, month from accounts_dep.h_tabel group by year, month order by count(*) desc limit 1");
+            year = int(busiest.integer(0, 0));
+            month = int(busiest.integer(0, 1));
         }
         hTabel.setSqlLines(app::sql::monthSums);
         hTabel.paramByName(QStringLiteral("mnth")).setAsInteger(month);

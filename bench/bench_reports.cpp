@@ -35,11 +35,12 @@ struct Month {
         dm.connection.setConnectionString(odbc);
         dm.connection.open();
         if (!from.isValid()) {
-            dm.lookup.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
-            dm.lookup.open();
-            from = dm.lookup.fieldByName(QStringLiteral("m")).asDate();
+            db::Query lookup(&dm.connection);
+            lookup.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
+            lookup.open();
+            from = lookup.fieldByName(QStringLiteral("m")).asDate();
             to = from.addMonths(1);
-            dm.lookup.close();
+            lookup.close();
         }
         wReport.setSqlLines(app::sql::workersDetailedReportRows);
         workers.setSqlLines(app::sql::workersDetailedReportWorkers);

@@ -33,9 +33,9 @@ void BM_ServerLikePerKeystroke(benchmark::State& st)
     c.open();
     for (auto _ : st)
         for (const QString& t : kTyping) {
-            const QByteArray sql = QByteArray(kWorkers).replace(" order by", QStringLiteral(" where true) w where fio like '%1%' order by").arg(db::sqlQuote(t)).toUtf8())
-                                       .prepend("select * from (");
-            const db::Result r = c.exec(sql);
+            const QString sql = QString::fromUtf8(QByteArray(kWorkers).replace(" order by", " where true) w where fio like $1 || '%' order by")
+                                                      .prepend("select * from ("));
+            const db::Result r = c.exec(sql, {t});
             benchmark::DoNotOptimize(r.rows());
         }
     st.SetItemsProcessed(st.iterations() * kTyping.size());

@@ -2,8 +2,10 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Format.h"
-#include "platform/db/SqlText.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 
 namespace app {
@@ -115,7 +117,7 @@ const CalendarYear& ProductionCalendar::year(int y)
     if (cached != years_.end()) return cached->second;
 
     CalendarYear out;
-    const db::Result head = c_.exec(QStringLiteral("select source from accounts_dep.calendar_year where year = %1").arg(y).toUtf8());
+    const db::Result head = c_.exec(QStringLiteral("select source from accounts_dep.calendar_year where year = $1"), {y});
     const bool stored = head.rows() == 1;
     const QString source = stored ? head.text(0, 0) : QString();
     if (!stored) {
@@ -125,9 +127,8 @@ const CalendarYear& ProductionCalendar::year(int y)
         out.stored = true;
         out.source = source;
         const db::Result r = c_.exec(QStringLiteral("select to_char(day, 'YYYY-MM-DD'), kind, note from accounts_dep.calendar_day"
-                                   " where day >= make_date(%1, 1, 1) and day < make_date(%1 + 1, 1, 1)")
-                        .arg(y)
-                        .toUtf8());
+                                   " where day >= make_date($1, 1, 1) and day < make_date($1 + 1, 1, 1)"),
+                                     {y});
         for (int i = 0; i < r.rows(); ++i) {
             const QDate d = QDate::fromString(r.text(i, 0), Qt::ISODate);
             out.days[d] = {DayKind(r.raw(i, 1)[0]), r.text(i, 2)};
@@ -142,19 +143,21 @@ void ProductionCalendar::saveYear(const CalendarYear& y)
     // two administrators saving the same year: one after the other, never a mixture of both (the
     // server holds the year's row and empties its days)
     c_.execute(QStringLiteral("select accounts_dep.clear_calendar_year($1)"), {y.year});
-    if (!y.days.empty()) {
-        QStringList rows;
-        for (const auto& [d, day] : y.days) {
-            if (d.year() != y.year || day.kind == DayKind::Plain) continue;
-            rows << QStringLiteral("(date '%1', '%2', '%3')").arg(d.toString(Qt::ISODate)).arg(QChar(char(day.kind))).arg(db::sqlQuote(day.note));
-        }
-        if (!rows.isEmpty())
-            c_.execute(QStringLiteral("insert into accounts_dep.calendar_day(day, kind, note) values ") + rows.join(QStringLiteral(", ")));
+    // the year's marked days in one statement, as one parameter
+    QJsonArray days;
+    for (const auto& [d, day] : y.days) {
+        if (d.year() != y.year || day.kind == DayKind::Plain) continue;
+        days.append(QJsonObject{{QStringLiteral("day"), d.toString(Qt::ISODate)},
+                                {QStringLiteral("kind"), QString(QChar(char(day.kind)))},
+                                {QStringLiteral("note"), day.note}});
     }
-    c_.execute(QStringLiteral("insert into accounts_dep.calendar_year(year, source, edited) values (%1, '%2', now())"
-                              " on conflict (year) do update set source = excluded.source, edited = excluded.edited")
-                   .arg(y.year)
-                   .arg(db::sqlQuote(y.source)));
+    if (!days.isEmpty())
+        c_.execute(QStringLiteral("insert into accounts_dep.calendar_day(day, kind, note)"
+                                  " select day, kind, note from json_to_recordset($1::json) as t(day date, kind char(1), note text)"),
+                   {QString::fromUtf8(QJsonDocument(days).toJson(QJsonDocument::Compact))});
+    c_.execute(QStringLiteral("insert into accounts_dep.calendar_year(year, source, edited) values ($1, $2, now())"
+                              " on conflict (year) do update set source = excluded.source, edited = excluded.edited"),
+               {y.year, y.source});
     tx.commit();
     years_.erase(y.year);
 }

@@ -68,10 +68,8 @@ const QStringList operations = {
 DataModule::DataModule()
 {
     for (db::Query* q : {&workers, &items, &operationKinds, &operations, &shift1Records, &shift2Records, &shift3Records, &shift4Records,
-                         &shift1MonthRows, &shift2MonthRows, &shift3MonthRows, &lookup})
+                         &shift1MonthRows, &shift2MonthRows, &shift3MonthRows})
         q->setConnection(&connection);
-    for (db::Command* c : {&insertOperation, &updateOperation, &deleteOperation, &deleteCommand, &cellCommand, &saveCommand})
-        c->setConnection(&connection);
 
     workers.setSql(QStringLiteral("select * from accounts_dep.person order by fio"));
     items.setSql(QStringLiteral("select *  from accounts_dep.IZDEL order by marka"));
@@ -95,38 +93,8 @@ DataModule::DataModule()
         q.paramByName(QStringLiteral("date1")).setType(db::ParamType::DateTime);
         q.paramByName(QStringLiteral("date2")).setType(db::ParamType::DateTime);
     }
-
-    insertOperation.setLines({QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) "),
-                              QStringLiteral("values (:oper_vid, :naimen, :i_id, :cena_new)")});
-    updateOperation.setText(QStringLiteral("update accounts_dep.oper set vid=:oper_vid, naimen=:naimen,  i_id=:i_id, cena_new=:cena_new where id=:id"));
-    deleteOperation.setText(QStringLiteral("delete from accounts_dep.oper where id=:id"));
-    for (db::Command* c : {&insertOperation, &updateOperation})
-        for (const char* n : {"oper_vid", "naimen", "i_id"}) c->paramByName(QString::fromLatin1(n)).setType(db::ParamType::Integer);
-    updateOperation.paramByName(QStringLiteral("id")).setType(db::ParamType::Integer);
-    deleteOperation.paramByName(QStringLiteral("id")).setType(db::ParamType::Integer);
 }
 
-qint64 DataModule::countOf(const QString& statement)
-{
-    lookup.close();
-    lookup.setSql(statement);
-    lookup.open();
-    const qint64 cnt = lookup.fieldByName(QStringLiteral("cnt")).asInteger();
-    lookup.close();
-    return cnt;
-}
-
-QString DataModule::fixDecimalSeparator(const QString& text) const
-{
-    qsizetype at = text.indexOf(u',');
-    if (at < 0) at = text.indexOf(u'.');
-    if (at < 0) return text;
-    // An empty delimiter (a ver row without delim) would glue "1,25" into "125": use a point then.
-    const QString delim = decimalDelimiter.isEmpty() ? QStringLiteral(".") : decimalDelimiter;
-    QString out = text;
-    out.replace(at, 1, delim);
-    return out;
-}
 
 db::Query& DataModule::shiftRecords(int shift)
 {

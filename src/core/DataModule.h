@@ -2,7 +2,6 @@
 // DataModule: the one connection and the database objects several windows share.
 #include "core/Calendar.h"
 #include "core/ReportServer.h"
-#include "platform/db/Command.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -37,24 +36,9 @@ public:
     // The monthly timesheet rows of shifts 1, 2, 3 for one month.
     db::Query shift1MonthRows, shift2MonthRows, shift3MonthRows;
 
-    // Fixed commands on operations.
-    db::Command insertOperation, updateOperation, deleteOperation;
-
-    // General-purpose holders: each caller writes its whole statement before each use.
-    db::Query lookup;                 // counts and single values
-    db::Command deleteCommand;        // deletions
-    db::Command cellCommand;          // timesheet cells
-    db::Command saveCommand;          // inserts and updates of reference rows
-
-    // Decimal separator the database expects in numbers written into statement text;
-    // copied from ver.delim by the version gate, empty until it first runs.
+    // The decimal separator of the version row (ver.delim), as the version gate read it; empty
+    // until it first runs. Values reach the server as parameters with a point whatever it says.
     QString decimalDelimiter;
-
-    // Runs a count statement (one column "cnt") in `lookup` and answers the count.
-    qint64 countOf(const QString& statement);
-
-    // Replaces the first "," (or, when there is none, the first ".") by decimalDelimiter.
-    QString fixDecimalSeparator(const QString& text) const;
 
     // The records of one shift (1..4; any other value the records of shift 1).
     db::Query& shiftRecords(int shift);

@@ -1,7 +1,6 @@
 #include "core/HourlyWork.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/SqlText.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -13,7 +12,6 @@ namespace app {
 
 namespace {
 
-QString n(qint64 v) { return db::sqlNumber(v); }
 
 // A decimal number held exactly: its digits and how many of them stand after the point.
 struct ExactDecimal {
@@ -126,7 +124,7 @@ qint64 hourAmountKopecks(const QString& normPrice, bool dayOff, bool night, qint
 QString kopecksText(qint64 kopecks, QChar decimalPoint)
 {
     const qint64 a = kopecks < 0 ? -kopecks : kopecks;
-    const QString t = n(a / 100) + decimalPoint + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    const QString t = QString::number(a / 100) + decimalPoint + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
     return kopecks < 0 ? u'-' + t : t;
 }
 

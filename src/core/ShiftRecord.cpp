@@ -27,7 +27,7 @@ qint64 maxPieces(db::Connection& c)
 
 std::optional<qint64> wholeNumber(const QString& typed)
 {
-    const std::optional<QString> digits = db::sqlTypedNumber(typed, kMaxDigits);
+    const std::optional<QString> digits = db::typedNumber(typed, kMaxDigits);
     if (!digits) return std::nullopt;
     return digits->toLongLong();
 }
@@ -93,11 +93,18 @@ RecordChoice readChoice(db::Connection& c, qint64 worker, qint64 operation, qint
     return out;
 }
 
-QString priceStatementText(double price) { return db::sqlNumber(db::roundHalfEven(price, 4)); }
+QString storedPriceText(double price) { return db::numberText(db::roundHalfEven(price, 4)); }
 
 QString priceDisplayText(double price) { return db::formatGeneral(db::roundHalfEven(price, 4)); }
 
-bool isPaintOperation(const QString& text) { return text.toUpper().contains(QStringLiteral("КРАСКА")); }
+QString productKindText(qint64 naimen) { return naimen == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки"); }
+
+QString operationDescription(const QString& mark, const QString& kind, qint64 naimen)
+{
+    return mark.trimmed() + QStringLiteral("; ") + kind.trimmed() + QStringLiteral("; ") + productKindText(naimen);
+}
+
+bool isPaintOperation(const QString& description) { return description.toUpper().contains(QStringLiteral("КРАСКА")); }
 
 namespace {
 

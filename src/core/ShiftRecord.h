@@ -17,12 +17,16 @@ namespace app {
 
 // The price rounded to 4 decimals, a half to the even digit, as statement text with a point:
 // 12.34567 -> "12.3457", 2 -> "2".
-QString priceStatementText(double price);
+QString storedPriceText(double price);
 // The same rounding in the general number format of the user's locale ("12,3457").
 QString priceDisplayText(double price);
 
-// A paint operation (its text names "КРАСКА" in any case) asks for the colour.
-bool isPaintOperation(const QString& text);
+// "Готовая продукция" for 0, "Заготовки" for any other kind of product (the operation's naimen).
+QString productKindText(qint64 naimen);
+// An operation as a record names it, on both fronts: "КС-12; Сборка; Готовая продукция".
+QString operationDescription(const QString& mark, const QString& kind, qint64 naimen);
+// A paint operation (its description names "КРАСКА" in any case) asks for the colour.
+bool isPaintOperation(const QString& description);
 
 // What a save came to.
 // (Missing: a paint operation saved without a colour, which a front without the operation's text

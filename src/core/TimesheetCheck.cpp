@@ -2,7 +2,6 @@
 
 #include "core/Period.h"
 #include "platform/db/Connection.h"
-#include "platform/db/SqlText.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -15,22 +14,19 @@ namespace app {
 
 namespace {
 
-QString n(qint64 v) { return db::sqlNumber(v); }
-
-QString dateLiteral(const QDate& d) { return QStringLiteral("to_date('") + db::sqlDate(d) + QStringLiteral("', 'DD.MM.YYYY')"); }
-
 // The month's cells of the monthly rows of one family as (row key..., day, cell): the 31 day columns
-// unnested, the days past the month's end left out.
-QString cellsOf(const QString& keys, const QString& family, int month, int year)
+// unnested, the days past the month's end left out. The month is the statements' parameters
+// (checkParameters).
+QString cellsOf(const QString& keys, const QString& family)
 {
     QStringList days;
     for (int d = 1; d <= 31; ++d) days << QStringLiteral("h.d%1").arg(d);
     return QStringLiteral("select ") + keys + QStringLiteral(", d.day::integer as day, d.cell\n"
                                                              "    from accounts_dep.h_tabel h\n"
                                                              "    cross join lateral unnest(array[")
-           + days.join(QStringLiteral(", ")) + QStringLiteral("]) with ordinality as d(cell, day)\n    where h.month=") + n(month)
-           + QStringLiteral(" and h.year=") + n(year) + QStringLiteral(" and ") + family + QStringLiteral(" and d.day <= ")
-           + n(monthFirstDay(month, year).daysInMonth());
+           + days.join(QStringLiteral(", ")) + QStringLiteral("]) with ordinality as d(cell, day)\n"
+                                                           "    where h.month = $3 and h.year = $4 and ") + family
+           + QStringLiteral(" and d.day <= $5");
 }
 
 std::optional<qint64> optionalNumber(const db::Result& r, int row, int col)
@@ -42,9 +38,10 @@ std::optional<qint64> optionalNumber(const db::Result& r, int row, int col)
 qint64 number(const db::Result& r, int row, int col) { return r.integer(row, col); }
 QString text(const db::Result& r, int row, int col) { return r.text(row, col).trimmed(); }
 
-void readDifferences(db::Connection& c, const QString& statement, bool work, std::vector<CellDifference>& out)
+void readDifferences(db::Connection& c, const QString& statement, const QVariantList& month, bool work,
+                     std::vector<CellDifference>& out)
 {
-    const db::Result r = c.exec(statement.toUtf8());
+    const db::Result r = c.exec(statement, month);
     for (int i = 0; i < r.rows(); ++i) {
         CellDifference d;
         d.work = work;
@@ -70,18 +67,21 @@ void readDifferences(db::Connection& c, const QString& statement, bool work, std
 
 } // namespace
 
-QString shiftCheckStatement(int month, int year)
+QVariantList checkParameters(int month, int year)
 {
     const QDate first = monthFirstDay(month, year);
+    return {first, monthEndDay(month, year), month, year, first.daysInMonth()};
+}
+
+QString shiftCheckStatement()
+{
     return QStringLiteral("with src as (\n"
-                          "    select w_id, smena, data - ") + dateLiteral(first)
-           + QStringLiteral(" + 1 as day, sum(time) as hours, count(*) as records\n"
-                            "    from accounts_dep.smena\n"
-                            "    where data >= ") + dateLiteral(first) + QStringLiteral(" and data < ") + dateLiteral(monthEndDay(month, year))
-           + QStringLiteral(" and smena > 0 and w_id is not null\n"
-                            "    group by w_id, smena, data),\n"
-                            "cells as (\n    ")
-           + cellsOf(QStringLiteral("h.w_id, h.smena"), QStringLiteral("h.smena > 0"), month, year)
+                          "    select w_id, smena, data - $1::date + 1 as day, sum(time) as hours, count(*) as records\n"
+                          "    from accounts_dep.smena\n"
+                          "    where data >= $1 and data < $2 and smena > 0 and w_id is not null\n"
+                          "    group by w_id, smena, data),\n"
+                          "cells as (\n    ")
+           + cellsOf(QStringLiteral("h.w_id, h.smena"), QStringLiteral("h.smena > 0"))
            + QStringLiteral(")\n"
                             "select coalesce(c.w_id, s.w_id) as worker, coalesce(p.fio, '') as fio, coalesce(c.smena, s.smena) as shift,\n"
                             "       coalesce(c.day, s.day) as day, c.cell, s.hours, coalesce(s.records, 0) as records, c.w_id is null as missing\n"
@@ -91,17 +91,15 @@ QString shiftCheckStatement(int month, int year)
                             "order by 2, 1, 3, 4");
 }
 
-QString workCheckStatement(int month, int year)
+QString workCheckStatement()
 {
-    const QDate first = monthFirstDay(month, year);
     return QStringLiteral("with src as (\n"
-                          "    select f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date - ") + dateLiteral(first)
-           + QStringLiteral(" + 1 as day, sum(f.cnt) as hours, count(*) as records\n"
+                          "    select f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date - $1::date + 1 as day, sum(f.cnt) as hours, count(*) as records\n"
                             "    from accounts_dep.fatigue f\n"
-                            "    where f.d_date >= ") + dateLiteral(first) + QStringLiteral(" and f.d_date < ") + dateLiteral(monthEndDay(month, year))
-           + QStringLiteral("\n    group by f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date),\n"
+                            "    where f.d_date >= $1 and f.d_date < $2\n"
+                          "    group by f.id_p, f.id_o, f.i_night, f.id_nom, f.d_date),\n"
                             "cells as (\n    ")
-           + cellsOf(QStringLiteral("h.w_id, h.i_type, h.i_night, h.id_nom"), QStringLiteral("h.smena = 0"), month, year)
+           + cellsOf(QStringLiteral("h.w_id, h.i_type, h.i_night, h.id_nom"), QStringLiteral("h.smena = 0"))
            + QStringLiteral(")\n"
                             "select coalesce(c.w_id, s.id_p) as worker, coalesce(p.fio, '') as fio, coalesce(c.i_type, s.id_o) as kind,\n"
                             "       coalesce(c.i_night, s.i_night) as night, coalesce(c.id_nom, s.id_nom) as grp, coalesce(g.s_caption, '') as grp_name,\n"
@@ -119,8 +117,9 @@ std::vector<CellDifference> checkTimesheet(db::Connection& c, int month, int yea
     std::vector<CellDifference> out;
     // Both families seen at one moment.
     db::Transaction tx(c);
-    readDifferences(c, shiftCheckStatement(month, year), false, out);
-    readDifferences(c, workCheckStatement(month, year), true, out);
+    const QVariantList params = checkParameters(month, year);
+    readDifferences(c, shiftCheckStatement(), params, false, out);
+    readDifferences(c, workCheckStatement(), params, true, out);
     tx.commit();
     return out;
 }

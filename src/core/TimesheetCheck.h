@@ -5,6 +5,7 @@
 // hourly-work rows (smena 0) hold the hours of the worker's works of that date, kind, day or night
 // and group. Apart from any window, so the check window, tests and the stress program share it.
 #include <QString>
+#include <QVariantList>
 #include <optional>
 #include <vector>
 
@@ -37,9 +38,11 @@ struct CellDifference {
 // an hourly-work day without works may be empty or 0.
 std::vector<CellDifference> checkTimesheet(db::Connection& c, int month, int year);
 
-// The two statements the check runs (for the benchmark and the tests).
-QString shiftCheckStatement(int month, int year);
-QString workCheckStatement(int month, int year);
+// The two statements the check runs (for the benchmark and the tests), and their parameters for a
+// month: its first day, the first day after it, month, year, its number of days.
+QString shiftCheckStatement();
+QString workCheckStatement();
+QVariantList checkParameters(int month, int year);
 
 // Rewrites the cells that differ from their sources, creating missing monthly rows, in one call on
 // the server, which takes the month's locks of both families first (so no single-cell writer and no

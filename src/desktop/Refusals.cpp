@@ -33,11 +33,4 @@ bool refusedAsReserved(qint64 id, const QString& subject)
     return true;
 }
 
-bool checkDuplicate(DataModule& dm, const QString& statement, const QString& message)
-{
-    if (dm.countOf(statement) == 0) return false;
-    ui::Dialogs::error(message);
-    return true;
-}
-
 } // namespace app

@@ -32,8 +32,4 @@ bool refusedInClosedMonth(db::Connection& c, std::initializer_list<QDate> dates)
 // сдельной, её нельзя удалить или изменить." and answers true.
 bool refusedAsReserved(qint64 id, const QString& subject);
 
-// Runs a count statement (one column "cnt") in the data module's lookup query; when it counts more
-// than 0 shows `message` ("Ошибка", stop icon) and answers true.
-bool checkDuplicate(DataModule& dm, const QString& statement, const QString& message);
-
 } // namespace app

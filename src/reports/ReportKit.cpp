@@ -1,5 +1,7 @@
 #include "ReportKit.h"
 
+#include "core/ShiftRecord.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
@@ -52,11 +54,6 @@ void setProductKindFilter(db::Query& query, int itemIndex)
 QString reportTitle(const QString& prefix, const QDate& from, const QDate& to)
 {
     return prefix + db::formatDate(from) + QStringLiteral(" по ") + db::formatDate(to);
-}
-
-QString productKindText(int naimen)
-{
-    return naimen == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");
 }
 
 QString reportColourNote(int color)

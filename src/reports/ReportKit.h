@@ -40,8 +40,6 @@ void setProductKindFilter(db::Query& query, int itemIndex);
 // "<prefix><from> по <to>", both dates as picked, in the short date form.
 QString reportTitle(const QString& prefix, const QDate& from, const QDate& to);
 
-// "Готовая продукция" for 0, "Заготовки" for any other kind.
-QString productKindText(int naimen);
 // Colour notes: in the printed reports " (грунт)", " (RAL: 9)" or a blank; in the export
 // " (грунт)", " (цвет: 9)" or nothing.
 QString reportColourNote(int color);

@@ -128,46 +128,6 @@ TEST_F(DataModuleTest, OperationsListHasNormedOperationsWithLowestPrice)
     EXPECT_EQ(dm.operations.fieldByName(QStringLiteral("oper_vid")).asInteger(), kind);
     EXPECT_FALSE(dm.operations.locate(QStringLiteral("id"), unpriced));
 
-    dm.updateOperation.paramByName(QStringLiteral("oper_vid")).setAsInteger(kind);
-    dm.updateOperation.paramByName(QStringLiteral("naimen")).setAsInteger(1);
-    dm.updateOperation.paramByName(QStringLiteral("i_id")).setAsInteger(item);
-    dm.updateOperation.paramByName(QStringLiteral("cena_new")).setAsString(QStringLiteral("0"));
-    dm.updateOperation.paramByName(QStringLiteral("id")).setAsInteger(unpriced);
-    EXPECT_EQ(dm.updateOperation.execute(), 1);
-    dm.deleteOperation.paramByName(QStringLiteral("id")).setAsInteger(unpriced);
-    EXPECT_EQ(dm.deleteOperation.execute(), 1);
-}
-
-TEST_F(DataModuleTest, CheckDuplicateShowsOneMessageOnlyWhenCounted)
-{
-    for (const char* k : {"Покраска", "Резка", "Сварка"}) plant.kind(QString::fromUtf8(k));
-    ui::Dialogs::Recorder rec;
-    EXPECT_FALSE(checkDuplicate(dm, QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='ШЛИФОВКА'"),
-                                   QStringLiteral("Такая операция уже заведена!")));
-    EXPECT_TRUE(rec.shown.empty());
-    EXPECT_TRUE(checkDuplicate(dm, QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where id < 7777 and vid <> 'Сборка'"),
-                                  QStringLiteral("Такая операция уже заведена!")));
-    ASSERT_EQ(rec.shown.size(), 1u);
-    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Такая операция уже заведена!"));
-    EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
-    EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);
-    EXPECT_FALSE(dm.lookup.isActive());
-    EXPECT_TRUE(checkDuplicate(dm, QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='ПОКРАСКА'"), QString()));
-    EXPECT_EQ(rec.shown.size(), 2u);                                    // an empty message still shows a box
-}
-
-TEST_F(DataModuleTest, FixDecimalSeparatorReplacesTheFirstSeparator)
-{
-    struct Case { const char* delim; const char* in; const char* out; };
-    const Case cases[] = {
-        {".", "1,25", "1.25"}, {".", "1.25", "1.25"}, {".", "1,2,3", "1.2,3"}, {".", "5", "5"},
-        {",", "1.25", "1,25"}, {",", "1,25", "1,25"},
-        {"", "1,25", "1.25"},   // a ver row without delim must not glue 1,25 into 125
-    };
-    for (const Case& c : cases) {
-        dm.decimalDelimiter = QString::fromLatin1(c.delim);
-        EXPECT_EQ(dm.fixDecimalSeparator(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.delim << " " << c.in;
-    }
 }
 
 } // namespace

@@ -109,12 +109,10 @@ TEST(SqlText, NamedParametersBesideCastsAndQuotedText)
     }
 }
 
-TEST(SqlText, QuotingDoublesApostrophes)
+TEST(SqlText, NumbersAsParameterText)
 {
-    EXPECT_EQ(sqlQuote(QStringLiteral("Д'Артаньян")), QStringLiteral("Д''Артаньян"));
-    EXPECT_EQ(sqlQuote(QStringLiteral("'); drop table x; --")), QStringLiteral("''); drop table x; --"));
-    EXPECT_EQ(sqlNumber(12.3457), QStringLiteral("12.3457"));
-    EXPECT_EQ(sqlNumber(qint64(7)), QStringLiteral("7"));
+    EXPECT_EQ(numberText(12.3457), QStringLiteral("12.3457"));
+    EXPECT_EQ(numberText(qint64(7)), QStringLiteral("7"));
 }
 
 TEST(SqlText, TypedNumbersBecomeStatementTextOrNothing)
@@ -148,7 +146,7 @@ TEST(SqlText, TypedNumbersBecomeStatementTextOrNothing)
         {"\u0661\u0662", 9, 0, nullptr},     // Arabic-Indic digits are not read as 12
     };
     for (const Case& c : cases) {
-        const std::optional<QString> t = sqlTypedNumber(QString::fromUtf8(c.typed), c.whole, c.fraction);
+        const std::optional<QString> t = typedNumber(QString::fromUtf8(c.typed), c.whole, c.fraction);
         if (c.text) {
             ASSERT_TRUE(t.has_value()) << c.typed;
             EXPECT_EQ(*t, QString::fromUtf8(c.text)) << c.typed;

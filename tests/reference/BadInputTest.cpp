@@ -90,7 +90,7 @@ protected:
     }
     qint64 stored(const QString& table, const QString& column, const QString& value)
     {
-        return scalarInt(QStringLiteral("select count(*) from %1 where %2 = '%3'").arg(table, column, db::sqlQuote(value)));
+        return scalarInt(QStringLiteral("select count(*) from %1 where %2 = $1").arg(table, column), {value});
     }
 };
 
@@ -203,8 +203,7 @@ TEST_F(BadInputTest, ItemMarksAreStoredAsTypedAndTheSearchBoxesOfItemsAndOperati
             desktop->window<ItemsList>()->searchEdit->setText(mark);
             EXPECT_EQ(shown(desktop->window<ItemsList>()->itemsGrid, "marka"), QStringList{mark}) << typed.toStdString();
         });
-        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where s_caption='%1' and massa=1.5")
-                                .arg(db::sqlQuote(mark))),
+        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where s_caption = $1 and massa = 1.5"), {mark}),
                   1)
             << typed.toStdString();
     }
@@ -216,7 +215,7 @@ TEST_F(BadInputTest, ItemMarksAreStoredAsTypedAndTheSearchBoxesOfItemsAndOperati
     // the card, which picks the item and the kind from their lists
     const qint64 welding = plant.kind(QStringLiteral("Сварка"));
     for (const QString& mark : marks) {
-        const qint64 item = scalarInt(QStringLiteral("select id from cmn_gds_and_srv.gds_and_srv where s_caption='%1'").arg(db::sqlQuote(mark)));
+        const qint64 item = scalarInt(QStringLiteral("select id from cmn_gds_and_srv.gds_and_srv where s_caption = $1"), {mark});
         inside([&](QDialog*) {
             inside([&](QDialog*) {
                 inside([&](QDialog*) {

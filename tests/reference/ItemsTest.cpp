@@ -215,7 +215,7 @@ TEST_F(ItemsTest, PickingHandsBackTheMarkAndLeavesTheSearchBoxHidden)
         list()->openPicking(receive);
         EXPECT_EQ(marka, QString::fromUtf8(c.picked));
         if (!*c.picked) EXPECT_EQ(id, 0);
-        else EXPECT_EQ(id, scalarInt(QStringLiteral("select id from accounts_dep.izdel where marka='%1'").arg(db::sqlQuote(marka))));
+        else EXPECT_EQ(id, scalarInt(QStringLiteral("select id from accounts_dep.izdel where marka = $1"), {marka}));
     }
     inside([&](QDialog*) {
         EXPECT_FALSE(list()->searchEdit->isVisible()) << "maintenance after picking keeps the box hidden";

@@ -22,7 +22,7 @@ protected:
     OperationKindCard* card() { return desktop->window<OperationKindCard>(); }
     qint64 count(const QString& vid)
     {
-        return scalarInt(QStringLiteral("select count(*) from accounts_dep.vid_oper where vid='%1'").arg(db::sqlQuote(vid)));
+        return scalarInt(QStringLiteral("select count(*) from accounts_dep.vid_oper where vid = $1"), {vid});
     }
     qint64 assembly = 0;
 };

@@ -30,7 +30,7 @@ protected:
     WorkerCard* card() { return desktop->window<WorkerCard>(); }
     QString staffpos(const QString& fio)
     {
-        return scalarText(QStringLiteral("select s_staffpos_hl from accounts_dep.person where fio='%1'").arg(fio));
+        return scalarText(QStringLiteral("select s_staffpos_hl from accounts_dep.person where fio = $1"), {fio});
     }
     // Opens the list from the menu, moves to the worker and opens his card with "Изменить".
     void changeWorker(const QString& fio, const std::function<void(WorkerCard*)>& inCard)
@@ -103,7 +103,7 @@ TEST_F(WorkersTest, ChangeClosesCardAndListAndKeepsTheDepartment)
             EXPECT_FALSE(w->isVisible());
         });
         EXPECT_FALSE(list()->isVisible()) << "the list closes after a change";
-        EXPECT_EQ(staffpos(db::sqlQuote(QString::fromUtf8(c.newName))), QString::fromUtf8(c.saved)) << c.fio;
+        EXPECT_EQ(staffpos(QString::fromUtf8(c.newName)), QString::fromUtf8(c.saved)) << c.fio;
     }
     EXPECT_EQ(script.shown.size(), 6u);
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
@@ -150,7 +150,7 @@ TEST_F(WorkersTest, AddAndDeleteKeepTheListOnItsRow)
         EXPECT_EQ(rec.shown[i].caption, QStringLiteral("Удаление"));
         EXPECT_EQ(rec.shown[i].buttons, ui::Buttons::YesNo);
     }
-    EXPECT_EQ(staffpos(QStringLiteral("Б''Ёрн С.")), QStringLiteral("Цех 1"));
+    EXPECT_EQ(staffpos(QStringLiteral("Б'Ёрн С.")), QStringLiteral("Цех 1"));
 }
 
 TEST_F(WorkersTest, AWorkerWithRecordsOrWorksIsNotDeleted)

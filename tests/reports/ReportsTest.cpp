@@ -2,6 +2,7 @@
 // hand below: the period's bounds, the product-kind filter, sums in group and report footers, the
 // hourly-paid works beside piece work, the export of quantities read back from its workbook, the
 // limits of the foremen and the warehouse.
+#include "core/ShiftRecord.h"
 #include "platform/db/Format.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"

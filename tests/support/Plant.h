@@ -26,7 +26,7 @@ public:
     qint64 work(const QDate& date, qint64 worker, int kind, qint64 group, int hours, double price, bool night = false,
                 bool holiday = false);
 
-    qint64 scalar(const QString& sql);
+    qint64 scalar(const QString& sql, const QVariantList& params = {});
 
 private:
     db::Connection& c_;

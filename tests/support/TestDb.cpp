@@ -138,11 +138,11 @@ void DbTest::TearDown()
 
 void DbTest::exec(const QString& sql) { conn.execute(sql); }
 
-qint64 DbTest::scalarInt(const QString& sql) { return scalarText(sql).toLongLong(); }
+qint64 DbTest::scalarInt(const QString& sql, const QVariantList& params) { return scalarText(sql, params).toLongLong(); }
 
-QString DbTest::scalarText(const QString& sql)
+QString DbTest::scalarText(const QString& sql, const QVariantList& params)
 {
-    const db::Result r = conn.exec(sql.toUtf8());
+    const db::Result r = params.isEmpty() ? conn.exec(sql.toUtf8()) : conn.exec(sql, params);
     return r.rows() > 0 ? r.text(0, 0) : QString();
 }
 

@@ -53,8 +53,8 @@ protected:
 
     // Runs statements on the test's connection.
     void exec(const QString& sql);
-    qint64 scalarInt(const QString& sql);
-    QString scalarText(const QString& sql);
+    qint64 scalarInt(const QString& sql, const QVariantList& params = {});
+    QString scalarText(const QString& sql, const QVariantList& params = {});
 
     std::unique_ptr<ScratchDatabase> database;
     db::Connection conn;

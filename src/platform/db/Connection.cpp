@@ -206,7 +206,7 @@ QByteArray parameterText(const QVariant& value)
     case QMetaType::QDate: return value.toDate().toString(Qt::ISODate).toUtf8();
     case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
     case QMetaType::Double:
-    case QMetaType::Float: return sqlNumber(value.toDouble()).toUtf8();
+    case QMetaType::Float: return numberText(value.toDouble()).toUtf8();
     case QMetaType::Bool: return value.toBool() ? "t" : "f";
     default: return value.toString().toUtf8();
     }

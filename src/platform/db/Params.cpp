@@ -38,7 +38,7 @@ QByteArray Param::wireText() const
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        return sqlNumber(value_.toDouble()).toUtf8();
+        return numberText(value_.toDouble()).toUtf8();
     case QMetaType::Bool:
         return value_.toBool() ? "1" : "0";
     default:

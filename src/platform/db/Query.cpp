@@ -601,7 +601,7 @@ QByteArray Query::encode(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: return sqlNumber(v.toDouble()).toUtf8();
+    case QMetaType::Float: return numberText(v.toDouble()).toUtf8();
     case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
     case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     case QMetaType::Bool: return v.toBool() ? "t" : "f";

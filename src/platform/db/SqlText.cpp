@@ -65,18 +65,10 @@ ParsedSql parseNamedParams(const QString& sql)
     return out;
 }
 
-QString sqlQuote(const QString& text)
-{
-    QString out = text;
-    out.replace(u'\'', QStringLiteral("''"));
-    return out;
-}
+QString numberText(double value) { return formatGeneral(value, u'.'); }
+QString numberText(qint64 value) { return QString::number(value); }
 
-QString sqlNumber(double value) { return formatGeneral(value, u'.'); }
-QString sqlNumber(qint64 value) { return QString::number(value); }
-QString sqlDate(const QDate& date) { return formatDate(date); }
-
-std::optional<QString> sqlTypedNumber(const QString& typed, int whole, int fraction)
+std::optional<QString> typedNumber(const QString& typed, int whole, int fraction)
 {
     const QString t = typed.trimmed();
     QString before, after;

@@ -1,11 +1,10 @@
 #include "ListKit.h"
 
-#include "platform/db/SqlText.h"
-
 namespace ui {
 
 namespace {
-// What the user typed is looked for as typed: the filter's wildcards in it stand for themselves.
+// What the user typed is looked for as typed: the filter's wildcards in it stand for themselves,
+// and an apostrophe is doubled inside the filter's quoted value (db/Filter.h).
 QString literal(const QString& typed)
 {
     QString out;
@@ -13,8 +12,9 @@ QString literal(const QString& typed)
     for (const QChar c : typed) {
         if (c == u'\\' || c == u'%' || c == u'*' || c == u'_' || c == u'?') out += u'\\';
         out += c;
+        if (c == u'\'') out += c;
     }
-    return db::sqlQuote(out);
+    return out;
 }
 } // namespace
 
