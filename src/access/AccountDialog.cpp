@@ -11,11 +11,11 @@
 
 namespace app {
 
-static const WindowRegistration<AccountDialog> registration(315);   // its place in the start-up order
+static const WindowRegistration<AccountDialog> registration;
 
 namespace {
 // the last, a worker's account, is for the shop floor's page of his own month
-const Role kRoles[] = {Role::Administrator, Role::Analyst, Role::Foremen, Role::Warehouse, Role::Worker};
+const Role kRoles[] = {Role::Administrator, Role::Analyst, Role::Foreman, Role::Warehouse, Role::Worker};
 constexpr int kRoleCount = int(std::size(kRoles));
 }
 

@@ -11,7 +11,7 @@
 
 namespace app {
 
-static const WindowRegistration<BackupsWindow> registration(335);   // its place in the start-up order
+static const WindowRegistration<BackupsWindow> registration;
 
 namespace {
 const QColor kAlarm(0xB0, 0, 0);

@@ -14,7 +14,7 @@
 
 namespace app {
 
-static const WindowRegistration<ChangeLogWindow> registration(320);   // its place in the start-up order
+static const WindowRegistration<ChangeLogWindow> registration;
 
 void TrailModel::reset(db::Connection* c, const TrailFilter& filter)
 {

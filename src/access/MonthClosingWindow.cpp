@@ -13,7 +13,7 @@
 
 namespace app {
 
-static const WindowRegistration<MonthClosingWindow> registration(330);   // its place in the start-up order
+static const WindowRegistration<MonthClosingWindow> registration;
 
 namespace {
 const char* const kMonths[] = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};

@@ -16,7 +16,7 @@
 
 namespace app {
 
-static const WindowRegistration<ProgramVersionWindow> registration(337);   // its place in the start-up order
+static const WindowRegistration<ProgramVersionWindow> registration;
 
 QString buildStampText(int date, int time)
 {

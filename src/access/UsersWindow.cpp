@@ -12,7 +12,7 @@
 
 namespace app {
 
-static const WindowRegistration<UsersWindow> registration(310);   // its place in the start-up order
+static const WindowRegistration<UsersWindow> registration;
 
 UsersWindow::UsersWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
@@ -94,7 +94,7 @@ void UsersWindow::showButtons()
 void UsersWindow::add()
 {
     Account fresh;
-    fresh.role = Role::Foremen;
+    fresh.role = Role::Foreman;
     AccountDialog* dialog = desktop.window<AccountDialog>();
     if (!dialog->openFor(AccountDialog::Purpose::NewAccount, fresh)) return;
     const QString login = dialog->loginEdit->text().trimmed();

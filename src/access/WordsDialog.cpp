@@ -12,7 +12,7 @@
 
 namespace app {
 
-static const WindowRegistration<WordsDialog> registration(316);   // its place in the start-up order
+static const WindowRegistration<WordsDialog> registration;
 
 QString wordCaption(const QString& login)
 {

@@ -17,38 +17,6 @@
 
 namespace app {
 
-namespace {
-
-// Disabled, never hidden, for the whole process: a widget, a menu's title or a menu item.
-void disable(std::initializer_list<QObject*> controls)
-{
-    for (QObject* o : controls) {
-        if (auto* menu = qobject_cast<QMenu*>(o)) menu->menuAction()->setEnabled(false);
-        else if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(false);
-        else if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(false);
-    }
-}
-
-// What each role may not use in the work window.
-void disableForRole(WorkWindow* w, Role role)
-{
-    switch (role) {
-    case Role::Analyst:
-        disable({w->addButton, w->changeButton, w->deleteButton, w->shift1Button, w->shift2Button, w->shift3Button, w->overtimeButton,
-                 w->dayOffBox, w->refreshButton, w->recordsGrid, w->datePicker, w->referenceMenu, w->timesheetMenu});
-        break;
-    case Role::Foremen:
-        disable({w->changeButton, w->deleteButton, w->referenceMenu, w->timesheetMenu, w->paySheetAction});
-        break;
-    case Role::Warehouse:
-        disable({w->addButton, w->changeButton, w->deleteButton, w->referenceMenu, w->timesheetMenu, w->paySheetAction});
-        break;
-    default: break;
-    }
-}
-
-} // namespace
-
 LoginWindow::LoginWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
     setupUi(this);
@@ -159,32 +127,17 @@ void LoginWindow::login()
     // new words first, or none at all
     if (role == Role::Administrator && desktop.session().enforcement == Enforcement::Server
         && !desktop.window<WordsDialog>()->askIfShipped()) {
-        desktop.terminate(0);
+        desktop.terminate(ExitCode::Normal);
         close();
         return;
     }
     work->shown.shift = 1;
     work->loginAs(role);
-    disableForRole(work, role);
-    applyReportRoleLimits(role);
+    desktop.window<ReportsWindow>()->applyRole(role);
     DataModule& dm = desktop.dm();
     for (int shift = 1; shift <= 4; ++shift) dm.shiftRecords(shift).paramByName(QStringLiteral("ok")).setAsString(QStringLiteral("ta"));
     passwordEdit->clear();
     showWorkWindow();
-}
-
-void LoginWindow::applyReportRoleLimits(Role role)
-{
-    // The foremen and the warehouse keep only the detailed report by products and "Выход"; the
-    // warehouse sees finished products alone.
-    if (role != Role::Foremen && role != Role::Warehouse) return;
-    ReportsWindow* reports = desktop.window<ReportsWindow>();
-    for (QPushButton* b : {reports->workersDetailedButton, reports->productsReportButton, reports->workersReportButton, reports->excelButton})
-        b->setEnabled(false);
-    if (role == Role::Warehouse) {
-        reports->productKindGroup->setItemIndex(1);
-        reports->productKindGroup->setEnabled(false);
-    }
 }
 
 void LoginWindow::showWorkWindow()
@@ -211,6 +164,6 @@ void LoginWindow::closeEvent(QCloseEvent* e)
     desktop.loginClosed();
 }
 
-void LoginWindow::endProgram() { desktop.terminate(2); }
+void LoginWindow::endProgram() { desktop.terminate(ExitCode::BuildOlder); }
 
 } // namespace app

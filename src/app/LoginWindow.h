@@ -46,7 +46,6 @@ private:
     void showHint();
     void showWorkWindow();
     // The reports window's limits for the foremen and the warehouse: applied once, at login.
-    void applyReportRoleLimits(Role role);
     Desktop& desktop;
     // Failed attempts at this workstation (a success does not clear them: they are forgotten when
     // the program ends) and of each account tried; the waits of the shop floor's schedule

@@ -51,7 +51,7 @@
 namespace app {
 
 // Created first: its creation opens the database and makes the login window.
-static const WindowRegistration<WorkWindow> registration(0);
+static const WindowRegistration<WorkWindow> registration(kMadeAtStart);
 
 namespace {
 const QColor kGreen(0, 0x80, 0);   // the standard green, 0x8000
@@ -156,7 +156,7 @@ void WorkWindow::openDatabase()
         if (const std::optional<QString> why = refusedConnectionValue(desktop.arguments())) {
             ui::Dialogs::show(*why, QStringLiteral("Ошибка!"), ui::Icon::Stop);
             versionTimer->stop();
-            desktop.terminate(1);
+            desktop.terminate(ExitCode::NoDatabase);
             close();
             return;
         }
@@ -180,13 +180,13 @@ void WorkWindow::openDatabase()
                                       : QStringLiteral("Подключение к БД отсутсвует!!!"),
                           QStringLiteral("Ошибка!"), ui::Icon::Stop);
         versionTimer->stop();
-        desktop.terminate(1);
+        desktop.terminate(ExitCode::NoDatabase);
         close();
         return;
     } catch (const std::exception&) {
         ui::Dialogs::show(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"), ui::Icon::Stop);
         versionTimer->stop();
-        desktop.terminate(1);
+        desktop.terminate(ExitCode::NoDatabase);
         close();
         return;
     }
@@ -194,7 +194,7 @@ void WorkWindow::openDatabase()
         // a database an earlier version made: said plainly now, not as a missing table later
         ui::Dialogs::show(schemaTooOldMessage(schema), QStringLiteral("Ошибка!"), ui::Icon::Stop);
         versionTimer->stop();
-        desktop.terminate(3);
+        desktop.terminate(ExitCode::DatabaseOlder);
         close();
     }
 }
@@ -339,7 +339,7 @@ void WorkWindow::deleteCurrentRecord()
 
 void WorkWindow::toggleAcceptance()
 {
-    if (desktop.session().role == Role::Foremen) return;   // the foremen may not accept records
+    if (!rightsOf(desktop.session().role).acceptRecords) return;   // the foremen may not accept records
     currentRecords = &dm->shiftRecords(shown.shift);
     if (!currentRecords->isActive() || currentRecords->isEmpty()) return;
     if (refusedInClosedMonth(dm->connection, {currentRecords->fieldByName(QStringLiteral("data")).asDateTime().date()})) return;
@@ -392,7 +392,7 @@ void WorkWindow::runVersionGate()
         desktop.window<LoginWindow>()->exitTimer->start();
         ui::Dialogs::show(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
                           QStringLiteral("Ошибка"), ui::Icon::Stop);
-        desktop.terminate(2);
+        desktop.terminate(ExitCode::BuildOlder);
     }
 }
 
@@ -440,11 +440,26 @@ void WorkWindow::importLegacy()
 void WorkWindow::loginAs(Role role)
 {
     buildNoted_ = false;
-    const bool admin = role == Role::Administrator;
-    timesheetMenu->menuAction()->setEnabled(admin);
-    serviceMenu->menuAction()->setEnabled(admin || role == Role::Analyst);
+    const Rights may = rightsOf(role);
+    const bool admin = may.administration;
+    timesheetMenu->menuAction()->setEnabled(may.timesheets);
+    serviceMenu->menuAction()->setEnabled(may.serviceMenu);
     for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction, backupsAction, versionAction, departmentsAction}) a->setEnabled(admin);
-    changeLogAction->setEnabled(admin || role == Role::Analyst);
+    changeLogAction->setEnabled(may.serviceMenu);
+    // What the role may not use is disabled, never hidden, for the whole process.
+    auto disable = [](std::initializer_list<QObject*> controls) {
+        for (QObject* o : controls) {
+            if (auto* menu = qobject_cast<QMenu*>(o)) menu->menuAction()->setEnabled(false);
+            else if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(false);
+            else if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(false);
+        }
+    };
+    if (!may.addRecords) disable({addButton});
+    if (!may.changeRecords) disable({changeButton, deleteButton});
+    if (!may.browseDays) disable({shift1Button, shift2Button, shift3Button, overtimeButton, dayOffBox, refreshButton, recordsGrid, datePicker});
+    if (!may.referenceData) disable({referenceMenu});
+    if (!may.timesheets) disable({timesheetMenu});
+    if (!may.paySheet) disable({paySheetAction});
     // the legacy import rewrites the whole pay history: the administrator's, whatever the environment says
     importAction->setVisible(admin && maintenance::importMenuShown());
     usersAction->setVisible(desktop.session().enforcement == Enforcement::Server);

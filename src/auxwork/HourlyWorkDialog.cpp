@@ -14,8 +14,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<HourlyWorkDialog> registration(200);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<HourlyWorkDialog> registration;
 
 const QStringList kindsSql = {
     QStringLiteral("select vo.id, vo.vid, n.price, (n.price*:cnt) as summ from accounts_dep.vid_oper vo,accounts_dep.norm n, accounts_dep.oper o "),

@@ -19,8 +19,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<HourlyWorksJournal> registration(210);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<HourlyWorksJournal> registration;
 
 const QStringList worksOfDateSql = {
     QStringLiteral("select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ,  f.*, case when f.i_holiday=0 then '' else '+' end as s_holiday, case when f.i_night=0 then '' else '+' end as s_night"),

@@ -38,7 +38,7 @@ Role roleFromServerName(const QString& name)
 {
     if (name == u"admin") return Role::Administrator;
     if (name == u"analyst") return Role::Analyst;
-    if (name == u"foreman") return Role::Foremen;
+    if (name == u"foreman") return Role::Foreman;
     if (name == u"warehouse") return Role::Warehouse;
     if (name == u"worker") return Role::Worker;
     return Role::None;
@@ -49,7 +49,7 @@ QString roleServerName(Role role)
     switch (role) {
     case Role::Administrator: return QStringLiteral("admin");
     case Role::Analyst: return QStringLiteral("analyst");
-    case Role::Foremen: return QStringLiteral("foreman");
+    case Role::Foreman: return QStringLiteral("foreman");
     case Role::Warehouse: return QStringLiteral("warehouse");
     case Role::Worker: return QStringLiteral("worker");
     case Role::None: break;
@@ -57,12 +57,36 @@ QString roleServerName(Role role)
     return QString();
 }
 
+Rights rightsOf(Role role)
+{
+    Rights r;
+    switch (role) {
+    case Role::Administrator:
+        r = {true, true, true, true, true, true, true, true, true, true, true};
+        break;
+    case Role::Analyst:   // reads and reports, writes nothing of the shift
+        r.paySheet = r.serviceMenu = r.reportsByWorkers = r.everyProductKind = true;
+        break;
+    case Role::Foreman:   // enters the shift's records, may not accept them
+        r.addRecords = r.browseDays = r.everyProductKind = true;
+        break;
+    case Role::Warehouse:   // accepts what the shift made, finished products alone
+        r.acceptRecords = r.browseDays = true;
+        break;
+    case Role::Worker:   // his own month on the shop floor
+    case Role::None: break;
+    }
+    return r;
+}
+
+QString roleGroup(Role role) { return role == Role::None ? QString() : QStringLiteral("orbis_") + roleServerName(role); }
+
 QString roleCaption(Role role)
 {
     switch (role) {
     case Role::Administrator: return QStringLiteral("Администратор");
     case Role::Analyst: return QStringLiteral("Экономист");
-    case Role::Foremen: return QStringLiteral("Мастер");
+    case Role::Foreman: return QStringLiteral("Мастер");
     case Role::Warehouse: return QStringLiteral("Кладовщик");
     case Role::Worker: return QStringLiteral("Рабочий");
     case Role::None: break;
@@ -80,7 +104,7 @@ Role localWordRole(const QString& word)
         {"a6700b89592cf81a0d8c28d68e25ac601d31e503ec2f47af5446c43cc212e73f", Role::Administrator},
         {"40fb2eddec2f3ffd73fd49b0b72d6f0a1821308747ace6ea3049b40c45917870", Role::Administrator},
         {"86424dbaeb542ee87a1b1e44529dafd643abc1d248d95ac2d44b7e63b93eda7d", Role::Analyst},
-        {"38ba6024ea00b4e0462b963cbef0c2ddd55542a16bd7dcd8d3aefc43c3ef53b4", Role::Foremen},
+        {"38ba6024ea00b4e0462b963cbef0c2ddd55542a16bd7dcd8d3aefc43c3ef53b4", Role::Foreman},
         {"ba0465f49ae13d97b28eb70a177528f460656aced7699ff1db1fddfdba8eca1e", Role::Warehouse},
     };
     const QByteArray digest = QCryptographicHash::hash(word.toUtf8(), QCryptographicHash::Sha256).toHex();
@@ -140,7 +164,7 @@ Role connectedRole(db::Connection& c)
 
 bool rolesNotEnforced(db::Connection& c)
 {
-    return c.exec(QStringLiteral("select r.rolsuper or pg_has_role(session_user, c.relowner, 'MEMBER')"
+    return c.exec(QStringLiteral("select r.rolsuper or r.rolbypassrls or pg_has_role(session_user, c.relowner, 'MEMBER')"
                                  "  from pg_roles r, pg_class c"
                                  " where r.rolname = session_user and c.oid = 'accounts_dep.smena'::regclass"),
                   {})

@@ -21,7 +21,25 @@ class Connection;
 namespace app {
 
 // Worker: an account of the shop floor's page of a worker's own month; not a role of this program.
-enum class Role { None, Administrator, Analyst, Foremen, Warehouse, Worker };
+enum class Role { None, Administrator, Analyst, Foreman, Warehouse, Worker };
+
+// What a role may do in the program, for both fronts. The server refuses every write a role may
+// not make on its own (db/access.sql); the windows and pages show only what the role may use, each
+// where it is built (WorkWindow::loginAs, ReportsWindow::applyRole, the shop floor's session).
+struct Rights {
+    bool addRecords = false;          // new piece-work records, on the desktop and on the shop floor
+    bool changeRecords = false;       // change and delete them
+    bool acceptRecords = false;       // tick a record accepted
+    bool browseDays = false;          // choose the date, the shift and the day off of the work window
+    bool referenceData = false;       // the reference menu
+    bool timesheets = false;          // the timesheet menu
+    bool paySheet = false;
+    bool serviceMenu = false;         // the service menu, and in it the change log
+    bool administration = false;      // users, closed months, backups, builds, the timesheet check, departments, import
+    bool reportsByWorkers = false;    // every report and the export; without it the detailed report by products alone
+    bool everyProductKind = false;    // without it the reports show finished products alone
+};
+Rights rightsOf(Role role);
 
 enum class Enforcement {
     Server,    // the gate, then the person's or the word's own login
@@ -32,6 +50,8 @@ enum class Enforcement {
 // "warehouse", "worker"; None for anything else.
 Role roleFromServerName(const QString& name);
 QString roleServerName(Role role);
+// The server's group role of the role: "orbis_admin", "orbis_foreman", ...; empty for None.
+QString roleGroup(Role role);
 // "Администратор", "Экономист", "Мастер", "Кладовщик", "Рабочий".
 QString roleCaption(Role role);
 
@@ -87,8 +107,9 @@ std::optional<SignedIn> signInWord(const QString& connectionString, const QStrin
 
 // What the connected login may do, as the server answers it.
 Role connectedRole(db::Connection& c);
-// The login of the connection is one the program's roles do not limit (a superuser, the owner of
-// the data, the legacy role that owns its tables).
+// The login of the connection is one the program's roles do not limit (a superuser, a role past
+// the row rules, the owner of the data, the legacy role that owns its tables). The desktop lets the
+// login word choose the role then; the shop floor refuses such a login.
 bool rolesNotEnforced(db::Connection& c);
 
 // "Неверное имя пользователя или пароль."

@@ -5,48 +5,54 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <algorithm>
+#include <optional>
 
 namespace app {
 
 namespace {
 
-struct Registered {
-    int rank;
-    std::type_index type;
-    Desktop::Factory make;
-};
-
-std::vector<Registered>& registry()
+std::unordered_map<std::type_index, Desktop::Factory>& registry()
 {
-    static std::vector<Registered> windows;
+    static std::unordered_map<std::type_index, Desktop::Factory> windows;
     return windows;
+}
+
+// the window made at start-up
+std::optional<std::type_index>& startWindow()
+{
+    static std::optional<std::type_index> type;
+    return type;
 }
 
 } // namespace
 
-void Desktop::registerWindow(int rank, std::type_index type, Factory make)
+void Desktop::registerWindow(std::type_index type, Factory make, bool madeAtStart)
 {
-    registry().push_back({rank, type, std::move(make)});
+    registry().emplace(type, std::move(make));
+    if (madeAtStart) startWindow() = type;
 }
 
-Desktop::Desktop(const QStringList& args, ExitFn exit) : args_(args), exit_(std::move(exit)) { createWindows(); }
+Desktop::Desktop(const QStringList& args, ExitFn exit) : args_(args), exit_(std::move(exit)) { start(); }
 
 Desktop::Desktop(const QString& connectionString, ExitFn exit) : connectionString_(connectionString), exit_(std::move(exit))
 {
-    createWindows();
+    start();
 }
 
-void Desktop::createWindows()
+void Desktop::start()
 {
     if (!exit_) exit_ = [](int code) { QApplication::exit(code); };
     sharedWorkbook_ = std::make_unique<ExcelHandle>();
-    std::vector<Registered> order = registry();
-    std::stable_sort(order.begin(), order.end(), [](const Registered& a, const Registered& b) { return a.rank < b.rank; });
-    for (const Registered& r : order) {
-        if (byType_.count(r.type)) continue;   // created out of order by a window before it
-        adopt(r.type, r.make(*this));
-    }
+    if (startWindow()) windowOf(*startWindow());
+}
+
+QWidget* Desktop::windowOf(std::type_index type)
+{
+    const auto made = byType_.find(type);
+    if (made != byType_.end()) return made->second;
+    const auto how = registry().find(type);
+    if (how == registry().end()) return nullptr;
+    return adopt(type, how->second(*this));
 }
 
 QWidget* Desktop::adopt(std::type_index type, std::unique_ptr<QWidget> window)
@@ -78,12 +84,12 @@ void Desktop::loginClosed()
     if (!terminated_) exit_(0);
 }
 
-void Desktop::terminate(int code)
+void Desktop::terminate(ExitCode code)
 {
     if (terminated_) return;
     terminated_ = true;
-    exitCode_ = code;
-    exit_(code);
+    exitCode_ = int(code);
+    exit_(exitCode_);
 }
 
 } // namespace app

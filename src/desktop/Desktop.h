@@ -1,12 +1,12 @@
 #pragma once
 // The desktop program's owner of what lives as long as the program: the data module, what the
-// work window shows, and every window. Each window is created once at start-up, in its rank of the
-// start-up order, and found by its type:
+// work window shows, and every window. Each window is made once, when it is first asked for, and
+// found by its type:
 //     desktop.window<WorkersList>()->openPicking(...);
-// A window joins the start-up from its own source file:
-//     static const WindowRegistration<ItemsList> registration(30);
-// The work window comes first (rank 0): its creation makes the data module, opens the database and
-// makes the login window, which is the program's main window.
+// A window says how it is made from its own source file:
+//     static const WindowRegistration<ItemsList> registration;
+// The work window is the one made at start-up: its making makes the data module, opens the
+// database and makes the login window, which is the program's main window.
 #include "core/Access.h"
 #include "core/WorkState.h"
 
@@ -24,13 +24,21 @@ namespace app {
 class DataModule;
 class ExcelHandle;
 
+// How the program ends, as its exit status tells a script that started it.
+enum class ExitCode {
+    Normal = 0,          // the user ended it
+    NoDatabase = 1,      // no connection to the database
+    BuildOlder = 2,      // this build is older than the one the database expects
+    DatabaseOlder = 3,   // the database is older than the program needs: upgrade it first
+};
+
 class Desktop {
 public:
     // How the program ends: QApplication::exit in the program, a recorder in tests.
     using ExitFn = std::function<void(int code)>;
 
-    // Creates every registered window in rank order; the connection string is made from the
-    // command-line arguments (database, server, standby).
+    // Makes the work window; the connection string is made from the command-line arguments
+    // (database, server, standby).
     explicit Desktop(const QStringList& args, ExitFn exit = {});
     // The same with a ready connection string in place of the one the arguments make
     // (tests point the program at their own cluster this way).
@@ -39,20 +47,20 @@ public:
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
-    // The one window of type W; null before it is created.
+    // The one window of type W, made now when it is first asked for; null for a type that is no
+    // registered window.
     template <class W>
-    W* window() const
+    W* window()
     {
-        const auto found = byType_.find(std::type_index(typeid(W)));
-        return found == byType_.end() ? nullptr : static_cast<W*>(found->second);
+        return static_cast<W*>(windowOf(std::type_index(typeid(W))));
     }
-    // Creates a window out of the registered order (the work window makes the login window).
+    // Makes a window that is not registered (the work window makes the login window).
     template <class W>
     W* create()
     {
         return static_cast<W*>(adopt(std::type_index(typeid(W)), std::make_unique<W>(*this)));
     }
-    // The class names of the windows in the order they were created.
+    // The class names of the windows in the order they were made.
     QStringList creationOrder() const;
 
     DataModule& dm() { return *dm_; }
@@ -72,20 +80,20 @@ public:
     const QStringList& arguments() const { return args_; }
     const QString& connectionString() const { return connectionString_; }
 
-    // Ends the program with the code (1: no database, 2: the build is older than the database's,
-    // 3: the database is older than the program needs).
-    void terminate(int code);
+    // Ends the program with the code.
+    void terminate(ExitCode code);
     // The login window is the main window: its closing ends the program.
     void loginClosed();
     bool terminated() const { return terminated_; }
     int exitCode() const { return exitCode_; }
 
-    // The windows that join the start-up, by rank.
+    // How each window is made.
     using Factory = std::function<std::unique_ptr<QWidget>(Desktop&)>;
-    static void registerWindow(int rank, std::type_index type, Factory make);
+    static void registerWindow(std::type_index type, Factory make, bool madeAtStart);
 
 private:
-    void createWindows();
+    void start();
+    QWidget* windowOf(std::type_index type);
     QWidget* adopt(std::type_index type, std::unique_ptr<QWidget> window);
 
     QStringList args_;
@@ -101,13 +109,16 @@ private:
     std::unordered_map<std::type_index, QWidget*> byType_;
 };
 
-// A window's place in the start-up order, stated in the window's own source file. The window is
-// made with its constructor W(Desktop&).
+// How a window is made, stated in the window's own source file: with its constructor W(Desktop&),
+// when it is first asked for.
+// The work window alone is made at start-up (WindowRegistration<WorkWindow> registration(kMadeAtStart)).
+constexpr bool kMadeAtStart = true;
 template <class W>
 struct WindowRegistration {
-    explicit WindowRegistration(int rank)
+    explicit WindowRegistration(bool madeAtStart = false)
     {
-        Desktop::registerWindow(rank, std::type_index(typeid(W)), [](Desktop& d) -> std::unique_ptr<QWidget> { return std::make_unique<W>(d); });
+        Desktop::registerWindow(
+            std::type_index(typeid(W)), [](Desktop& d) -> std::unique_ptr<QWidget> { return std::make_unique<W>(d); }, madeAtStart);
     }
 };
 

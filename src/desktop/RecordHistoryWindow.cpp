@@ -14,7 +14,7 @@
 
 namespace app {
 
-static const WindowRegistration<RecordHistoryWindow> registration(300);   // its place in the start-up order
+static const WindowRegistration<RecordHistoryWindow> registration;
 
 RecordHistoryWindow::RecordHistoryWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {

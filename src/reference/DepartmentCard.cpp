@@ -8,8 +8,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<DepartmentCard> registration(245);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<DepartmentCard> registration;
 
 DepartmentCard::DepartmentCard(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {

@@ -11,8 +11,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<DepartmentsList> registration(244);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<DepartmentsList> registration;
 
 DepartmentsList::DepartmentsList(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {

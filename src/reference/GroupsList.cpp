@@ -16,8 +16,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<GroupsList> registration(220);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<GroupsList> registration;
 
 namespace {
 const QString inUse = QStringLiteral("b_excluded=0");

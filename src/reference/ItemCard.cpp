@@ -3,6 +3,7 @@
 #include "desktop/Desktop.h"
 #include "desktop/Refusals.h"
 #include "core/DataModule.h"
+#include "core/ReferenceWrites.h"
 #include "desktop/Modes.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
@@ -14,8 +15,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<ItemCard> registration(70);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<ItemCard> registration;
 
 ItemCard::ItemCard(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
@@ -59,35 +60,27 @@ void ItemCard::save()
         ui::Dialogs::error(QStringLiteral("Все поля должны быть заполнены!"));
         return;
     }
-    // The number goes into both statements with a point, the only decimal separator statement
-    // text knows (a "," from the version row's delimiter made every change of a fraction fail).
-    // The box takes digits and one point as typed; text put there otherwise (pasted around the
-    // box's rule, or by the program) is read the same way, and never goes into the statement as it stands.
-    const std::optional<QString> massa = db::sqlTypedNumber(boxes, 9, 6);
+    // The number is stored with a point, the only decimal separator the server reads (a "," from
+    // the version row's delimiter made every change of a fraction fail). The box takes digits and
+    // one point as typed; text put there otherwise (pasted around the box's rule, or by the
+    // program) is read the same way.
+    const std::optional<QString> massa = db::typedNumber(boxes, 9, 6);
     if (!massa) {
         ui::Dialogs::error(QStringLiteral("Коробки: нужно число, до 9 цифр до точки и до 6 после!"));
         return;
     }
-    QString statement = QStringLiteral("select count(*) as cnt from accounts_dep.izdel where upper(marka)='") + db::sqlQuote(mark.toUpper());
     db::Query& items = dm.items;
-    if (mode == Card::New) statement += u'\'';
-    else statement += QStringLiteral("'and id<>") + db::sqlNumber(itemId);
-    if (checkDuplicate(dm, statement, QStringLiteral("Такая марка изделия уже заведена!"))) return;
-
+    if (itemMarkTaken(dm.connection, mark, mode == Card::New ? 0 : itemId)) {
+        ui::Dialogs::error(QStringLiteral("Такая марка изделия уже заведена!"));
+        return;
+    }
+    qint64 group = key.toLongLong();
     if (mode == Card::New) {
-        qint64 group = 0;
+        group = 0;
         if (groupList->currentIndex() >= 0) group = groupList->currentData().toLongLong();
         else if (groups.isActive() && !groups.isEmpty()) { groups.first(); group = groups.fieldByName(QStringLiteral("id")).asInteger(); }
-        dm.saveCommand.setText(QStringLiteral("INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)VALUES('")
-                            + db::sqlQuote(mark) + QStringLiteral("', '', 6, ") + *massa + QStringLiteral(",") + db::sqlNumber(group)
-                            + QStringLiteral(")"));
     }
-    else
-        dm.saveCommand.setText(QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption='") + db::sqlQuote(mark)
-                            + QStringLiteral("', s_description='', id_msm_bs=6, massa=") + *massa
-                            + QStringLiteral(", id_class_item=") + db::sqlNumber(key.toLongLong()) + QStringLiteral(" where id=")
-                            + db::sqlNumber(itemId));
-    dm.saveCommand.execute();
+    saveItem(dm.connection, mode == Card::New ? 0 : itemId, mark, *massa, group);
     items.close();
     items.open();
     accept();

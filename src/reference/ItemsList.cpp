@@ -6,6 +6,7 @@
 #include "desktop/Refusals.h"
 #include "core/DataModule.h"
 #include "core/Guards.h"
+#include "core/ReferenceWrites.h"
 #include "desktop/Modes.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -17,8 +18,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<ItemsList> registration(30);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<ItemsList> registration;
 
 ItemsList::ItemsList(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
@@ -36,9 +37,9 @@ ItemsList::ItemsList(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(
     ui::onKeyDown(searchEdit, this, [this](const QKeyEvent* e) { return searchKeyDown(e); });
 
     itemRecords.setConnection(&desktop.dm().connection);
-    itemRecords.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.smena s where s.i_id =:id_ii and s.\"data\">=:dt"));
+    // every record of the item, whatever its date
+    itemRecords.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.smena s where s.i_id = :id_ii"));
     itemRecords.paramByName(QStringLiteral("id_ii")).setType(db::ParamType::Integer);
-    itemRecords.paramByName(QStringLiteral("dt")).setType(db::ParamType::Date);
     itemOperations.setConnection(&desktop.dm().connection);
     itemOperations.setSql(QStringLiteral("select count(*) as cnt from accounts_dep.oper o where o.i_id =:id_ii"));
     itemOperations.paramByName(QStringLiteral("id_ii")).setType(db::ParamType::Integer);
@@ -120,7 +121,7 @@ void ItemsList::changeOrChoose()
     card->markEdit->setText(items.fieldByName(QStringLiteral("marka")).asString().trimmed());
     // boxes per piece as the card's field takes them: a point as the separator
     const db::Field massa = items.fieldByName(QStringLiteral("massa"));
-    card->boxesEdit->setText(massa.isNull() ? QString() : db::sqlNumber(massa.asFloat()));
+    card->boxesEdit->setText(massa.isNull() ? QString() : db::numberText(massa.asFloat()));
     card->openGroups();
     card->groupList->setKeyValue(items.fieldByName(QStringLiteral("id_class_item")).asInteger());
     ui::showModal(card);
@@ -138,11 +139,8 @@ void ItemsList::remove()
         return;
     const int rn = items.recNo();
 
-    // records since the first day of last month of the year 2000: every record there is
-    const int month = QDate::currentDate().month();
     itemRecords.close();
     itemRecords.paramByName(QStringLiteral("id_ii")).setAsInteger(id);
-    itemRecords.paramByName(QStringLiteral("dt")).setAsDate(QDate(2000, month == 1 ? 12 : month - 1, 1));
     itemRecords.open();
     itemOperations.close();
     itemOperations.paramByName(QStringLiteral("id_ii")).setAsInteger(id);
@@ -153,28 +151,11 @@ void ItemsList::remove()
     // What one "Yes" deletes goes in one transaction: all of it, or nothing and the database's
     // message. No step may leave records pointing at gone operations, nor operations at a gone
     // item: while records remain, the operations go only together with them.
-    // the item's operations with their norm rows, through the server
-    auto deleteOperationsAndNorms = [&] {
-        const db::Result ops = dm.connection.exec(QStringLiteral("select id from accounts_dep.oper where i_id = $1"), {id});
-        for (int i = 0; i < ops.rows(); ++i) deleteRows(dm.connection, "accounts_dep.norm", "o_id", {ops.integer(i, 0)});
-        deleteRows(dm.connection, "accounts_dep.oper", "i_id", {id});
-    };
     bool operationsGo = false;
     if (operations > 0 && ui::Dialogs::ask(QStringLiteral("По изделию есть расценки они будут удалены!!!"))) {
         operationsGo = true;
         if (records == 0) {
-            // counted again under the operations' locks: a record saved on another workstation while
-            // the question was open, or being saved right now, keeps them
-            qint64 recordsNow = 0;
-            {
-                db::Transaction tx(dm.connection);
-                lockItemOperationsForDeletion(dm.connection, id);
-                recordsNow = recordsOfItem(dm.connection, id);
-                if (recordsNow == 0) {
-                    deleteOperationsAndNorms();
-                    tx.commit();
-                }
-            }
+            const qint64 recordsNow = deleteItemOperations(dm.connection, id);
             if (refusedWhileUsed(QStringLiteral("Расценки изделия не удалены, по ним заведены"), {{QStringLiteral("сдельные работы"), recordsNow}})) {
                 items.reopenAt(rn);
                 return;
@@ -184,25 +165,16 @@ void ItemsList::remove()
     const bool operationsStay = operations > 0 && !(operationsGo && records == 0);
     if (records > 0) {
         if (ui::Dialogs::ask(QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? "))) {
-            if (operations > 0 && !operationsGo) {
+            if (operations > 0 && !operationsGo)
                 refusedWhileUsed(QStringLiteral("Изделие не удалено, по нему остались"), {{QStringLiteral("расценки"), operations}});
-            } else {
-                db::Transaction tx(dm.connection);
-                // records being saved for its operations right now are in before the records go
-                if (operationsGo) lockItemOperationsForDeletion(dm.connection, id);
-                // the records go through the server, which rewrites the day cells they stood in
-                dm.connection.execute(QStringLiteral("select accounts_dep.delete_item_records($1)"), {id});
-                if (operationsGo) deleteOperationsAndNorms();
-                deleteRows(dm.connection, "cmn_gds_and_srv.gds_and_srv", "id", {id});
-                tx.commit();
-            }
+            else
+                deleteItemWithRecords(dm.connection, id, operationsGo);
         } else if (operationsGo) {
             refusedWhileUsed(QStringLiteral("Расценки изделия не удалены, по ним заведены"), {{QStringLiteral("сдельные работы"), records}});
         }
     } else if (ui::Dialogs::ask(QStringLiteral("Удалить изделие? "))) {
-        if (!(operationsStay && refusedWhileUsed(QStringLiteral("Изделие не удалено, по нему остались"), {{QStringLiteral("расценки"), operations}}))) {
-            deleteRows(dm.connection, "cmn_gds_and_srv.gds_and_srv", "id", {id});
-        }
+        if (!(operationsStay && refusedWhileUsed(QStringLiteral("Изделие не удалено, по нему остались"), {{QStringLiteral("расценки"), operations}})))
+            deleteItem(dm.connection, id);
     }
     items.reopenAt(rn);
 }

@@ -12,8 +12,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<NormRowsWindow> registration(190);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<NormRowsWindow> registration;
 
 NormRowsWindow::NormRowsWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {

@@ -3,8 +3,8 @@
 #include "desktop/Desktop.h"
 #include "desktop/Refusals.h"
 #include "core/DataModule.h"
+#include "core/ReferenceWrites.h"
 #include "desktop/Modes.h"
-#include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 
@@ -12,8 +12,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<OperationKindCard> registration(90);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<OperationKindCard> registration;
 
 OperationKindCard::OperationKindCard(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
@@ -34,10 +34,10 @@ void OperationKindCard::save()
         ui::Dialogs::error(QStringLiteral("Все поля должны быть заполнены!"));
         return;
     }
-    QString statement = QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)='") + db::sqlQuote(name.toUpper());
-    if (mode == Card::New) statement += u'\'';
-    else statement += QStringLiteral("' and id<>") + db::sqlNumber(operationKindId);
-    if (checkDuplicate(dm, statement, QStringLiteral("Такая операция уже заведена!"))) return;
+    if (operationKindTaken(dm.connection, name, mode == Card::New ? 0 : operationKindId)) {
+        ui::Dialogs::error(QStringLiteral("Такая операция уже заведена!"));
+        return;
+    }
 
     const int rn = kinds.recNo();
     if (mode == Card::New) kinds.append();

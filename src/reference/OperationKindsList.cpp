@@ -16,8 +16,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<OperationKindsList> registration(80);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<OperationKindsList> registration;
 
 OperationKindsList::OperationKindsList(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {

@@ -8,6 +8,7 @@
 #include "core/Guards.h"
 #include "desktop/Modes.h"
 #include "core/DataModule.h"
+#include "core/ShiftRecord.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Format.h"
 #include "platform/ui/Dialogs.h"
@@ -19,8 +20,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<OperationsList> registration(40);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<OperationsList> registration;
 
 namespace sql {
 const QStringList operationsExport = {
@@ -29,10 +30,6 @@ const QStringList operationsExport = {
     QStringLiteral("and oper.vid=vid_oper.id order by izdel.marka, vid_oper.vid, oper.naimen"),
 };
 } // namespace sql
-
-namespace {
-QString productKindText(qint64 naimen) { return naimen == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки"); }
-} // namespace
 
 OperationsList::OperationsList(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
@@ -150,14 +147,8 @@ void OperationsList::changeOrChoose()
             p.operationId = oper.fieldByName(QStringLiteral("id")).asInteger();
             p.productKind = int(oper.fieldByName(QStringLiteral("naimen")).asInteger());
             p.price = scaledPiecePrice(oper.fieldByName(QStringLiteral("cena")).asFloat(), shown.dayOff, shown.shift);
-            DataModule& dm = desktop.dm();
-            dm.lookup.close();
-            dm.lookup.setSql(QStringLiteral("select marka from accounts_dep.izdel where id=") + db::sqlNumber(p.itemId));
-            dm.lookup.open();
-            p.description = dm.lookup.fieldByName(QStringLiteral("marka")).asString().trimmed() + QStringLiteral("; ");
-            dm.lookup.close();
-            p.description += oper.fieldByName(QStringLiteral("VID")).asString().trimmed() + QStringLiteral("; ");
-            p.description += productKindText(p.productKind);
+            p.description = operationDescription(oper.fieldByName(QStringLiteral("MARKA")).asString(),
+                                                 oper.fieldByName(QStringLiteral("VID")).asString(), p.productKind);
             receiver_(p);
         }
         close();

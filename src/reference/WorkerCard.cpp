@@ -11,8 +11,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<WorkerCard> registration(20);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<WorkerCard> registration;
 
 WorkerCard::WorkerCard(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {

@@ -18,8 +18,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<WorkersList> registration(50);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<WorkersList> registration;
 
 WorkersList::WorkersList(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {

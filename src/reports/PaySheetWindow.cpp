@@ -15,8 +15,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<PaySheetWindow> registration(290);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<PaySheetWindow> registration;
 
 PaySheetWindow::PaySheetWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {

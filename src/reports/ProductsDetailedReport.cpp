@@ -8,8 +8,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<ProductsDetailedReport> registration(140);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<ProductsDetailedReport> registration;
 
 namespace sql {
 // As the report by products reads its rows (see there): the records added up by item, operation and

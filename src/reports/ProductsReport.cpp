@@ -8,8 +8,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<ProductsReport> registration(170);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<ProductsReport> registration;
 
 namespace sql {
 // The month's records are added up by item, operation and colour first (numbers only), then by the

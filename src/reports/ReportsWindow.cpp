@@ -1,6 +1,7 @@
 #include "ReportsWindow.h"
 
 #include "ReportKit.h"
+#include "core/ShiftRecord.h"
 #include "WorkersReport.h"
 #include "ProductsReport.h"
 #include "WorkersDetailedReport.h"
@@ -17,8 +18,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<ReportsWindow> registration(120);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<ReportsWindow> registration;
 
 namespace sql {
 // As the report by products reads its rows (see there), the mass not rounded.
@@ -168,6 +169,17 @@ void ReportsWindow::exportToExcel()
         progress.step(++written);
     }
     ExcelSetVisible(true, excel);
+}
+
+void ReportsWindow::applyRole(Role role)
+{
+    const Rights may = rightsOf(role);
+    if (!may.reportsByWorkers)
+        for (QPushButton* b : {workersDetailedButton, productsReportButton, workersReportButton, excelButton}) b->setEnabled(false);
+    if (!may.everyProductKind) {
+        productKindGroup->setItemIndex(1);
+        productKindGroup->setEnabled(false);
+    }
 }
 
 void ReportsWindow::leave() { reject(); }

@@ -1,6 +1,7 @@
 #pragma once
 // ReportsWindow: the reports window. A period and a kind of product, then one of four printed period
 // reports in the print preview, or a workbook of the quantities and boxes produced.
+#include "core/Access.h"
 #include "core/PayLines.h"
 #include "excel/Excel.h"
 #include "platform/db/Query.h"
@@ -39,6 +40,11 @@ public:
     void showProductsDetailedReport();                  // detailed report by products
     void exportToExcel();                  // the export
     void leave();                  // "Выход", as Esc
+
+    // What the role logged in may use here, disabled for the whole process: the foremen and the
+    // warehouse keep only the detailed report by products and "Выход"; the warehouse sees finished
+    // products alone.
+    void applyRole(Role role);
 
 private:
     // Period and product kind into the query, open it, title, prepare and preview; the query is

@@ -13,8 +13,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<WorkersDetailedReport> registration(180);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<WorkersDetailedReport> registration;
 
 namespace sql {
 // The rows: the workers in name order (namesakes by number), and for each, in one look-up along the

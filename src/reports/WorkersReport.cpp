@@ -8,8 +8,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<WorkersReport> registration(160);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<WorkersReport> registration;
 
 namespace sql {
 // The rows: the workers in name order, and for each, in one look-up along the index of a worker's

@@ -19,8 +19,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<ShiftRecordDialog> registration(110);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<ShiftRecordDialog> registration;
 
 ShiftRecordDialog::ShiftRecordDialog(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
@@ -88,9 +88,7 @@ bool ShiftRecordDialog::fillFromRecord(db::Query& list)
     priceEdit->setText(priceDisplayText(price));
     datePicker->setDate(field("data").asDateTime().date());
     workerEdit->setText(field("fio").asString().trimmed());
-    const QString vid = field("vid").asString().trimmed();
-    operationEdit->setText(field("marka").asString().trimmed() + QStringLiteral("; ") + vid + QStringLiteral("; ")
-                   + (field("naimen").asInteger() == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки")));
+    operationEdit->setText(operationDescription(field("marka").asString(), field("vid").asString(), field("naimen").asInteger()));
     quantityEdit->setText(field("kol_vo").asString().trimmed());
     rejectsEdit->setText(field("brak").asString().trimmed());
     workerId = field("w_id").asInteger();
@@ -99,7 +97,7 @@ bool ShiftRecordDialog::fillFromRecord(db::Query& list)
     productKind = int(field("naimen").asInteger());
     hoursEdit->setText(field("time").asString().trimmed());
     showSum();
-    showColour(isPaintOperation(vid), field("color").asString().trimmed());
+    showColour(isPaintOperation(operationEdit->text()), field("color").asString().trimmed());
     priceOf_ = recordId_;
     recordDate_ = datePicker->date();
     // the base price of the record's operation (0 when it has no norm rows)

@@ -9,8 +9,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<AbsenceCard> registration(350);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<AbsenceCard> registration;
 
 AbsenceCard::AbsenceCard(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {

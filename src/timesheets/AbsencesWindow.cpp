@@ -15,8 +15,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<AbsencesWindow> registration(340);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<AbsencesWindow> registration;
 
 namespace {
 

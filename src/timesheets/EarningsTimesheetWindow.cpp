@@ -2,6 +2,7 @@
 
 #include "core/Period.h"
 #include "MonthChoice.h"
+#include "core/HourlyKinds.h"
 #include "core/HourlyWorkRows.h"
 #include "desktop/Desktop.h"
 #include "desktop/Refusals.h"
@@ -17,8 +18,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<EarningsTimesheetWindow> registration(230);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<EarningsTimesheetWindow> registration;
 
 namespace sql {
 
@@ -35,9 +36,10 @@ namespace {
 // The timesheet of one kind of hourly works by worker and day or night: the day cells summed from the
 // timesheet rows, and beside them the month's works of that kind added up once per worker and day or
 // night (hours, pay and the average price of an hour, 0 without hours).
-QStringList hourlyByWorker(int kind)
+QStringList hourlyByWorker(HourlyWorkKind kind)
 {
-    const QString k = QString::number(kind);
+    // the kind is the program's own constant, part of the statement's text like its columns
+    const QString k = QString::number(kindId(kind));
     return QStringList{
                QStringLiteral("with f as (select id_p, i_night, sum(cnt) i_time, sum(cnt*price)::numeric(20,2) f_price,"),
                QStringLiteral("  case when coalesce(sum(cnt),0)::numeric(20,2)=0 then 0 else coalesce(sum(cnt*price)/sum(cnt),0)::numeric(20,2) end average_price"),
@@ -71,8 +73,8 @@ const QStringList pieceworkRows =
         QStringLiteral("order by fio"),
     };
 
-const QStringList auxiliaryRows = hourlyByWorker(7777);
-const QStringList averagePieceworkRows = hourlyByWorker(7778);
+const QStringList auxiliaryRows = hourlyByWorker(HourlyWorkKind::Auxiliary);
+const QStringList averagePieceworkRows = hourlyByWorker(HourlyWorkKind::AveragePiecework);
 
 const QStringList generalRows =
     QStringList{

@@ -17,8 +17,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<GroupTimesheetWindow> registration(250);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<GroupTimesheetWindow> registration;
 
 namespace sql {
 
@@ -30,6 +30,7 @@ namespace sql {
 // in the same order each time.
 QStringList rowsByGroup(HourlyWorkKind kind)
 {
+    // the kind is the program's own constant, part of the statement's text like its columns
     const QString k = QString::number(kindId(kind));
     QStringList days = timesheetDays();
     days.last() = QStringLiteral("sum(\th. d31\t) as \td31, ");

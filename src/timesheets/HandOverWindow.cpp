@@ -22,8 +22,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<HandOverWindow> registration(295);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<HandOverWindow> registration;
 
 namespace {
 

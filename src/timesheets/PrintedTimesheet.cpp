@@ -7,8 +7,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<PrintedTimesheet> registration(150);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<PrintedTimesheet> registration;
 
 namespace sql {
 const QStringList monthSums = {

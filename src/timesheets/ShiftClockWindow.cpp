@@ -10,8 +10,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<ShiftClockWindow> registration(360);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<ShiftClockWindow> registration;
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<ShiftTimesheetWindow> registration(130);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<ShiftTimesheetWindow> registration;
 
 namespace {
 

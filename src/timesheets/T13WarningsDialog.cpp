@@ -8,8 +8,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<T13WarningsDialog> registration(285);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<T13WarningsDialog> registration;
 
 T13WarningsDialog::T13WarningsDialog(Desktop&, QWidget* parent) : ui::Window(parent)
 {

@@ -22,8 +22,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<T13Window> registration(280);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<T13Window> registration;
 
 
 T13Window::T13Window(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)

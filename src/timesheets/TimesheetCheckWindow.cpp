@@ -18,8 +18,8 @@
 
 namespace app {
 
-// Its place in the start-up order (desktop/Desktop.h).
-static const WindowRegistration<TimesheetCheckWindow> registration(260);
+// Made when first asked for (desktop/Desktop.h).
+static const WindowRegistration<TimesheetCheckWindow> registration;
 
 namespace {
 

@@ -14,10 +14,6 @@ namespace web {
 
 namespace {
 
-const char* const kGroups[] = {"orbis_admin", "orbis_analyst", "orbis_foreman", "orbis_warehouse", "orbis_worker"};
-
-QString kindName(qint64 naimen) { return naimen == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки"); }
-
 QJsonObject problem(const QString& message, const QString& field = QString())
 {
     QJsonObject o{{QStringLiteral("error"), message}};
@@ -39,41 +35,16 @@ QString fieldName(app::EntryField f)
 }
 
 // A price as the desktop writes it: 4 decimals, a point.
-QString priceText(double v) { return app::priceStatementText(v); }
+QString priceText(double v) { return app::storedPriceText(v); }
 
 } // namespace
 
-QString roleName(Role r)
-{
-    switch (r) {
-    case Role::Administrator: return QStringLiteral("orbis_admin");
-    case Role::Analyst: return QStringLiteral("orbis_analyst");
-    case Role::Foreman: return QStringLiteral("orbis_foreman");
-    case Role::Warehouse: return QStringLiteral("orbis_warehouse");
-    case Role::Worker: return QStringLiteral("orbis_worker");
-    case Role::None: break;
-    }
-    return QString();
-}
-
 Person whoIsLoggedIn(db::Connection& c)
 {
-    // The group roles of another version of the schema may be missing: only those there are asked
-    // (by their ids, so a name that is not there is never looked up).
-    const db::Result r = c.exec(QStringLiteral(
-        "select current_user::text, r.rolsuper or r.rolbypassrls or pg_has_role(current_user, t.relowner, 'USAGE'),\n"
-        "       array_to_string(array(select g.rolname from pg_roles g where g.rolname = any($1::text[])\n"
-        "                              and pg_has_role(current_user, g.oid, 'MEMBER') order by g.rolname), ',')\n"
-        "  from pg_roles r, pg_class t where r.rolname = current_user and t.oid = 'accounts_dep.smena'::regclass"),
-        {QStringLiteral("{orbis_admin,orbis_analyst,orbis_foreman,orbis_warehouse,orbis_worker}")});
     Person p;
-    if (r.rows() != 1) return p;
-    p.login = r.text(0, 0);
-    p.privileged = r.boolean(0, 1);
-    const QStringList groups = r.text(0, 2).split(u',', Qt::SkipEmptyParts);
-    const Role roles[] = {Role::Administrator, Role::Analyst, Role::Foreman, Role::Warehouse, Role::Worker};
-    for (int i = 0; i < 5 && p.role == Role::None; ++i)
-        if (groups.contains(QString::fromLatin1(kGroups[i]))) p.role = roles[i];
+    p.login = c.exec(QStringLiteral("select session_user::text"), {}).text(0, 0);
+    p.privileged = app::rolesNotEnforced(c);
+    p.role = app::connectedRole(c);
     if (p.role == Role::Worker) {
         const db::Result w = c.exec(QStringLiteral("select accounts_dep.my_worker()"), {});
         p.worker = w.rows() == 1 ? w.integer(0, 0) : 0;
@@ -144,7 +115,7 @@ QJsonObject findOperations(db::Connection& c, const QString& text, int limit)
         {text.simplified(), limit});
     QJsonArray rows;
     for (int i = 0; i < r.rows(); ++i) {
-        const QString description = r.text(i, 1) + QStringLiteral("; ") + r.text(i, 2) + QStringLiteral("; ") + kindName(r.integer(i, 3));
+        const QString description = app::operationDescription(r.text(i, 1), r.text(i, 2), r.integer(i, 3));
         rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("description"), description},
                                 {QStringLiteral("base"), priceText(r.number(i, 4))}, {QStringLiteral("paint"), app::isPaintOperation(description)}});
     }

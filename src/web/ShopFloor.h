@@ -2,6 +2,8 @@
 // What the shop-floor pages ask of the database, each over the connection of the person asking,
 // so the server's grants and row rules decide what is shown and written, never the page. Every
 // answer is the JSON a page reads; a refusal carries the desktop's Russian message.
+#include "core/Access.h"
+
 #include <QDate>
 #include <QJsonObject>
 #include <QString>
@@ -9,20 +11,17 @@
 namespace db {
 class Connection;
 }
-namespace app {
-}
 
 namespace web {
 
-// The roles a person may have: the group role he is a member of.
-enum class Role { None, Administrator, Analyst, Foreman, Warehouse, Worker };
-QString roleName(Role r);   // "orbis_foreman", ...
+// The program's roles, one model for both fronts and the server (core/Access.h).
+using app::Role;
 
 // Who is logged in on the connection.
 struct Person {
     QString login;
     Role role = Role::None;
-    bool privileged = false;   // a superuser, a role past the row rules, or the tables' owner
+    bool privileged = false;   // a role the program's roles do not limit: a superuser or the tables' owner
     qint64 worker = 0;         // a worker's account: the worker it is bound to
     QString workerName;
 };

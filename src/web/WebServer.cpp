@@ -306,7 +306,7 @@ void WebServer::addRoutes()
             if (p.role == Role::Worker && p.worker <= 0)
                 return message(QStringLiteral("Учётная запись не привязана к работнику: обратитесь к администратору."), 403);
             const std::shared_ptr<Session> session = sessions_.add(std::move(s));
-            Answer a = json(QJsonObject{{QStringLiteral("login"), p.login}, {QStringLiteral("role"), roleName(p.role)},
+            Answer a = json(QJsonObject{{QStringLiteral("login"), p.login}, {QStringLiteral("role"), app::roleGroup(p.role)},
                                         {QStringLiteral("page"), pageOf(p)}, {QStringLiteral("token"), QString::fromLatin1(session->token)}});
             a.headers.append({"Set-Cookie", sessionCookie(session->id, tls_)});
             return a;
@@ -355,9 +355,9 @@ void WebServer::addRoutes()
     };
 
     api(Get, QStringLiteral("/api/session"), [](Session& s, const Call&) {
-        return QJsonObject{{QStringLiteral("login"), s.person.login}, {QStringLiteral("role"), roleName(s.person.role)},
+        return QJsonObject{{QStringLiteral("login"), s.person.login}, {QStringLiteral("role"), app::roleGroup(s.person.role)},
                            {QStringLiteral("token"), QString::fromLatin1(s.token)}, {QStringLiteral("today"), QDate::currentDate().toString(Qt::ISODate)},
-                           {QStringLiteral("mayAdd"), s.person.role == Role::Foreman || s.person.role == Role::Administrator}};
+                           {QStringLiteral("mayAdd"), app::rightsOf(s.person.role).addRecords}};
     });
     api(Get, QStringLiteral("/api/records"), [](Session& s, const Call& c) {
         return shiftRecords(s.connection, QDate::fromString(c.query.queryItemValue(QStringLiteral("date")), Qt::ISODate),

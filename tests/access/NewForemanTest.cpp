@@ -88,7 +88,7 @@ TEST_F(NewForemanTest, PetrovEntersTheAdministratorChangesAndAcceptsTheHistorySh
                 auto* d = desktop->window<AccountDialog>();
                 d->loginEdit->setText(QStringLiteral("petrov"));
                 d->fullNameEdit->setText(QStringLiteral("Петров Пётр Петрович"));
-                d->roleBox->setCurrentText(roleCaption(Role::Foremen));
+                d->roleBox->setCurrentText(roleCaption(Role::Foreman));
                 d->passwordEdit->setText(QStringLiteral("Цех-2026"));
                 d->repeatEdit->setText(QStringLiteral("Цех-2026"));
                 QTest::mouseClick(d->saveButton, Qt::LeftButton);
@@ -97,7 +97,7 @@ TEST_F(NewForemanTest, PetrovEntersTheAdministratorChangesAndAcceptsTheHistorySh
             QTest::mouseClick(desktop->window<UsersWindow>()->addButton, Qt::LeftButton);
             ASSERT_NE(desktop->window<UsersWindow>()->current(), nullptr);
             EXPECT_EQ(desktop->window<UsersWindow>()->current()->login, QStringLiteral("petrov"));
-            EXPECT_EQ(desktop->window<UsersWindow>()->current()->role, Role::Foremen);
+            EXPECT_EQ(desktop->window<UsersWindow>()->current()->role, Role::Foreman);
         });
         ASSERT_TRUE(work()->usersAction->isVisible());
         work()->usersAction->trigger();
@@ -117,7 +117,7 @@ TEST_F(NewForemanTest, PetrovEntersTheAdministratorChangesAndAcceptsTheHistorySh
         rec.shown.clear();
     }
     signIn(QStringLiteral("petrov"), QStringLiteral("Цех-2026"), [&] {
-        EXPECT_EQ(desktop->session().role, Role::Foremen);
+        EXPECT_EQ(desktop->session().role, Role::Foreman);
         EXPECT_FALSE(work()->changeButton->isEnabled());
         add(sidorov, assembly, QStringLiteral("12"), QStringLiteral("4"));
     });

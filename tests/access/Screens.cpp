@@ -27,7 +27,7 @@ struct Person {
     const char* name;
     Role role;
 };
-const Person kPeople[] = {{"petrov", "Петров Пётр Петрович", Role::Foremen},
+const Person kPeople[] = {{"petrov", "Петров Пётр Петрович", Role::Foreman},
                           {"kuznetsova", "Кузнецова Анна Сергеевна", Role::Warehouse},
                           {"orlova", "Орлова Мария Ивановна", Role::Analyst}};
 const char* kPassword = "Цех-2026-пример";

@@ -306,7 +306,7 @@ TEST_F(ServerRulesTest, AccountsAreTheAdministratorsAndTouchNoOtherRole)
     auto admin = as(QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password));
     auto foreman = as(QString::fromLatin1(kForeman.name), QString::fromLatin1(kForeman.password));
     EXPECT_THROW(createAccount(*foreman, login, QStringLiteral("Петров П.П."), Role::Administrator, QStringLiteral("secret1")), db::DbError);
-    createAccount(*admin, login, QStringLiteral("Петров П.П."), Role::Foremen, QStringLiteral("secret1"));
+    createAccount(*admin, login, QStringLiteral("Петров П.П."), Role::Foreman, QStringLiteral("secret1"));
     auto petrov = as(login, QStringLiteral("secret1"));
     EXPECT_EQ(scalarText(QStringLiteral("select accounts_dep.role_of('%1')").arg(login)), QStringLiteral("foreman"));
     EXPECT_THROW(petrov->execute(QStringLiteral("update accounts_dep.norm set price = 1")), db::DbError);
@@ -343,7 +343,7 @@ TEST_F(ServerRulesTest, AnAccountBelongsToItsDatabaseAndHoldsAFewConnections)
     }
     auto admin = as(QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password));
     for (const auto& attack : std::vector<std::function<void()>>{[&] { setAccountPassword(*admin, login, QStringLiteral("taken-over")); },
-                                                                  [&] { setAccountRole(*admin, login, Role::Foremen); },
+                                                                  [&] { setAccountRole(*admin, login, Role::Foreman); },
                                                                   [&] { setAccountEnabled(*admin, login, false); }}) {
         try {
             attack();

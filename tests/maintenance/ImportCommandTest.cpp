@@ -48,7 +48,7 @@ TEST_F(ImportCommandTest, TheMenuItemIsShownOnlyWhenTheMaintainerAsks)
     // the import rewrites the whole pay history: no other role gets it, whatever the environment says
     qputenv("ORBIS_SHOW_IMPORT", "1");
     legacy.fillSmallPlant();
-    for (app::Role role : {app::Role::Analyst, app::Role::Foremen, app::Role::Warehouse}) {
+    for (app::Role role : {app::Role::Analyst, app::Role::Foreman, app::Role::Warehouse}) {
         app::WorkWindow* w = start(role);
         EXPECT_FALSE(w->importAction->isVisible()) << int(role);
         w->importLegacy();

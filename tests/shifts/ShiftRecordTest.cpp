@@ -26,7 +26,7 @@ TEST(ShiftRecordCalc, PiecePriceFactorsRoundingAndPaint)
     struct Text { double price; const char* statement; };
     for (const Text& c : {Text{12.34567, "12.3457"}, Text{2, "2"}, Text{12.34565, "12.3456"}, Text{12.34575, "12.3458"},
                           Text{0.1 * 3, "0.3"}, Text{29.616, "29.616"}})
-        EXPECT_EQ(priceStatementText(c.price), QString::fromLatin1(c.statement)) << c.price;
+        EXPECT_EQ(storedPriceText(c.price), QString::fromLatin1(c.statement)) << c.price;
     for (const char* paint : {"Покраска", "КРАСКА", "грунт-краска", "КС-12; Краска; Готовая продукция"})
         EXPECT_TRUE(isPaintOperation(QString::fromUtf8(paint))) << paint;
     for (const char* other : {"Сборка", "Сварка", "Окраска"}) EXPECT_EQ(isPaintOperation(QString::fromUtf8(other)), QString::fromUtf8(other).contains(QStringLiteral("краска"))) << other;
@@ -109,7 +109,7 @@ TEST_F(ConcurrentSaveTest, TheServerPricesEveryRecordAsTheDialogDid)
         ASSERT_EQ(r.outcome, SaveOutcome::Saved) << r.message.toStdString();
         EXPECT_EQ(scalarText(QStringLiteral("select cena::text from accounts_dep.smena where id = %1").arg(r.id)), QString::fromLatin1(c.stored))
             << c.stored;
-        EXPECT_EQ(priceStatementText(r.price), QString::fromLatin1(c.stored)) << "the price the save answers is the one stored";
+        EXPECT_EQ(storedPriceText(r.price), QString::fromLatin1(c.stored)) << "the price the save answers is the one stored";
     }
     // a copy keeps the copied record's price (here one from before a norm changed) while its operation stays
     const qint64 op = plant.operation(item, kind, 0, {10});
@@ -639,7 +639,7 @@ TEST_F(ShiftRecordTest, DoubleClickTogglesAcceptanceExceptForTheForemen)
         work()->toggleAcceptance();
         EXPECT_EQ(ok(), QString::fromUtf8(expected));
     }
-    desktop->session().role = Role::Foremen;
+    desktop->session().role = Role::Foreman;
     work()->toggleAcceptance();
     EXPECT_EQ(ok(), QStringLiteral("no")) << "the foremen's double click changes nothing";
 }

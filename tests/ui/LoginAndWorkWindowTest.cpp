@@ -4,6 +4,7 @@
 #include "app/WorkWindow.h"
 #include "app/LoginWindow.h"
 #include "app/Program.h"
+#include "reference/ItemsList.h"
 #include "core/DataModule.h"
 #include "core/BuildStamp.h"
 #include "platform/ui/Dialogs.h"
@@ -80,25 +81,24 @@ protected:
     ui::ModalScript script;
 };
 
-// Every window is made once at start-up, in the order the program has always made them: the work
-// window first (its making opens the database and makes the login window), the printed layouts
-// after the windows that show them; and each is found by its type.
-TEST_F(WorkWindowTest, WindowsAreCreatedOnceInTheStartUpOrder)
+// At start-up the work window alone is made (its making opens the database and makes the login
+// window); every other window is made once, when it is first asked for, and found by its type.
+TEST_F(WorkWindowTest, WindowsAreMadeOnceOnFirstUse)
 {
     auto desktop = start();
-    const QStringList order = {
-        "LoginWindow", "WorkWindow", "WorkerCard", "ItemsList", "OperationsList", "WorkersList", "ItemCard", "OperationKindsList",
-        "OperationKindCard", "OperationCard", "ShiftRecordDialog", "ReportsWindow", "ShiftTimesheetWindow", "ProductsDetailedReport",
-        "PrintedTimesheet", "WorkersReport", "ProductsReport", "WorkersDetailedReport", "NormRowsWindow", "HourlyWorkDialog",
-        "HourlyWorksJournal", "GroupsList", "EarningsTimesheetWindow", "GroupCard", "DepartmentsList", "DepartmentCard",
-        "GroupTimesheetWindow", "TimesheetCheckWindow", "ProductionCalendarWindow", "T13Window", "T13WarningsDialog", "PaySheetWindow", "HandOverWindow", "RecordHistoryWindow", "UsersWindow", "AccountDialog", "WordsDialog",
-        "ChangeLogWindow", "MonthClosingWindow", "BackupsWindow", "ProgramVersionWindow", "AbsencesWindow", "AbsenceCard", "ShiftClockWindow"};
-    QStringList made;
-    for (const QString& name : desktop->creationOrder()) made << name.section(QStringLiteral("::"), -1);
-    EXPECT_EQ(made.join(u' ').toStdString(), order.join(u' ').toStdString());
+    auto made = [&] {
+        QStringList names;
+        for (const QString& name : desktop->creationOrder()) names << name.section(QStringLiteral("::"), -1);
+        return names.join(u' ').toStdString();
+    };
+    EXPECT_EQ(made(), "LoginWindow WorkWindow");
     EXPECT_EQ(desktop->window<WorkWindow>()->metaObject()->className(), QByteArray("app::WorkWindow"));
     EXPECT_TRUE(desktop->window<LoginWindow>()->isVisible()) << "the login window shows itself";
     EXPECT_EQ(desktop->window<QDialog>(), nullptr) << "found by its own type alone";
+    ItemsList* items = desktop->window<ItemsList>();
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(desktop->window<ItemsList>(), items) << "made once";
+    EXPECT_EQ(made(), "LoginWindow WorkWindow ItemsList");
 }
 
 TEST_F(WorkWindowTest, RolesDisableTheirControls)
@@ -112,7 +112,7 @@ TEST_F(WorkWindowTest, RolesDisableTheirControls)
         // the planner keeps "Сервис" for the trail of changes
         {"planer", Role::Analyst, {"addButton", "changeButton", "deleteButton", "shift1Button", "shift2Button", "shift3Button", "overtimeButton",
                                    "dayOffBox", "refreshButton", "recordsGrid", "datePicker", "referenceMenu", "timesheetMenu"}},
-        {"brigade", Role::Foremen, {"changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},
+        {"brigade", Role::Foreman, {"changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},
         {" depot  ", Role::Warehouse, {"addButton", "changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},      // blanks around the word are trimmed
     };
     for (const Case& c : cases) {

@@ -134,7 +134,7 @@ TEST_F(ShopFloorBrowserTest, ANewForemanSavesOnATabletWhileAnotherSessionLocksTh
     // the administrator adds a foreman as the users window does: a login with the program's limits
     const QString login = QStringLiteral("novikov_%1").arg(getpid());
     const QString secret = QStringLiteral("Новый-мастер-1");
-    createAccount(as(As::Admin), login, QStringLiteral("Новиков Максим"), Role::Foremen, secret);
+    createAccount(as(As::Admin), login, QStringLiteral("Новиков Максим"), Role::Foreman, secret);
     browser->go(base + QStringLiteral("/login"));
     browser->type(QStringLiteral("#login"), login);
     browser->type(QStringLiteral("#password"), secret);
