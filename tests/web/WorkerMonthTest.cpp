@@ -166,8 +166,18 @@ TEST_F(WorkerMonthTest, ALoginIsFoundWhateverTheCaseItIsTypedIn)
     conn.execute(QStringLiteral("grant connect on database %1 to \"%2\"").arg(database->name(), capital));
     ApiClient old(base);
     EXPECT_EQ(old.logIn(capital.toLower(), QStringLiteral("Старый-1")).value(QStringLiteral("login")).toString(), capital);
-    // the browser: typed in capitals, the worker's own month
+    // the browser: a wrong password marks the boxes, the message their description; then typed in
+    // capitals, the worker's own month
     browser->go(base + QStringLiteral("/login"));
+    browser->type(QStringLiteral("#login"), small.toUpper());
+    browser->type(QStringLiteral("#password"), QStringLiteral("не тот"));
+    browser->click(QStringLiteral("#enter"));
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('login-error').textContent !== ''")));
+    EXPECT_EQ(browser->script(QStringLiteral("const l = document.getElementById('login');"
+                                             "return l.getAttribute('aria-invalid') + ' ' + document.getElementById(l.getAttribute('aria-describedby')).textContent"))
+                  .toString(),
+              QStringLiteral("true Неверное имя пользователя или пароль."));
+    browser->clear(QStringLiteral("#login"));
     browser->type(QStringLiteral("#login"), small.toUpper());
     browser->type(QStringLiteral("#password"), password(small));
     browser->click(QStringLiteral("#enter"));
