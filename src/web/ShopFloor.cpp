@@ -297,7 +297,7 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
         params);
     // the month's earnings: his line of the pay sheet, by the pay sheet's own statement
     db::Query pay(&c);
-    pay.setSql(QStringLiteral("select line.total_h, line.total from (\n%1\n) line where line.w_id = cast(:worker as numeric)")
+    pay.setSql(QStringLiteral("select line.total from (\n%1\n) line where line.w_id = cast(:worker as numeric)")
                    .arg(app::paySheetStatement(ownRows ? app::PayRows::Own : app::PayRows::Plant)));
     app::setPayPeriod(pay, first, first.addMonths(1));
     pay.paramByName(QStringLiteral("worker")).setAsString(QString::number(worker));
@@ -316,10 +316,10 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
             dayRows.append(o);
         }
     }
-    // the pay sheet's figures; more than one line only where two workers share a number (each then
-    // as the sheet prints it, added)
-    qint64 kopecks = 0;
-    for (pay.first(); !pay.eof(); pay.next()) kopecks += kopecksOf(pay.fieldByName(QStringLiteral("total")).asString());
+    // the pay sheet's figure (where two people share his number the sheet prints his line once for
+    // each, with the same figures)
+    pay.first();
+    const qint64 kopecks = pay.eof() ? 0 : kopecksOf(pay.fieldByName(QStringLiteral("total")).asString());
     total.insert(QStringLiteral("earned"), QStringLiteral("%1%2.%3").arg(kopecks < 0 ? QStringLiteral("-") : QString())
                                                .arg(std::abs(kopecks) / 100).arg(std::abs(kopecks) % 100, 2, 10, QChar(u'0')));
     for (int i = 0; i < records.rows(); ++i)
