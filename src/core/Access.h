@@ -85,9 +85,10 @@ struct SignedIn {
 QString loginNamed(db::Connection& gate, const QString& typed);
 QString loginNamed(const db::ConnectionSettings& settings, const QString& typed);
 
-// Connects as the person (the login his name means, whatever its case) with the password: nothing when the server refuses the pair (a wrong name
-// or password, an account not let into this database) or the login belongs to none of the
-// program's roles. Throws DbError when the server cannot be reached at all.
+// Connects as the person (the login his name means, whatever its case) with the password: nothing
+// when the server refuses the pair (a wrong name or password, an account not let into this
+// database) or the login belongs to none of the program's roles. Throws DbError when the server
+// cannot be reached at all.
 std::optional<SignedIn> signInPerson(const QString& connectionString, const QString& user, const QString& password);
 // One word: tried as the password of every word login at once, so a right word costs one login
 // and a wrong one the server's own delay once; the login that lets it in.
