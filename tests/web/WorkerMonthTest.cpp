@@ -88,7 +88,7 @@ TEST_F(WorkerMonthTest, HisNameNewestDayFirstTheFactorOfEachPriceTheKindOfEachWo
         for (const char* l : expected[i].lines) EXPECT_TRUE(card.contains(QString::fromUtf8(l))) << l << "\n in " << card.toStdString();
     }
     // the month: 49.78 + 31.11 + 62.22 + 600 + 248.88 + 51.85 = 1043.84
-    EXPECT_TRUE(browser->text(QStringLiteral("#total")).contains(QStringLiteral("Заработано 1043,84 ₽"))) << browser->text(QStringLiteral("#total")).toStdString();
+    EXPECT_TRUE(browser->text(QStringLiteral("#total")).simplified().contains(QStringLiteral("Заработано 1 043,84 ₽"))) << browser->text(QStringLiteral("#total")).toStdString();
 
     // the month box cleared, as a thumb does: the month stays shown, and the arrows step from it
     browser->clear(QStringLiteral("#month"));

@@ -38,6 +38,12 @@ function workFactor(w) {
 
 function capital(text) { return text.charAt(0).toUpperCase() + text.slice(1); }
 
+// "19214843.12" -> "19 214 843,12": thousands apart, as a pay slip prints them
+function rub(text) {
+  const [whole, part] = String(text).split('.');
+  return whole.replace(/\B(?=(\d{3})+(?!\d))/g, '\u00a0') + (part === undefined ? '' : `,${part}`);
+}
+
 function line(text, factor, open) {
   return orbis.element('li', {}, [
     orbis.element('span', { textContent: text }), ' ',
@@ -48,12 +54,12 @@ function line(text, factor, open) {
 
 function recordLine(r) {
   const made = r.quantity - r.rejects;
-  return line(`${r.item} · ${r.kind}, ${shifts[r.shift] || `${r.shift} смена`}: ${r.quantity} шт.${r.rejects ? `, брак ${r.rejects}` : ''}, ${r.hours} ч — `
-              + `${made} × ${orbis.number(r.price)} = ${orbis.money(r.sum)} ₽`, recordFactor(r), !r.accepted);
+  return line(`${r.item} · ${r.kind}, ${shifts[r.shift] || `${r.shift} смена`}: ${rub(r.quantity)} шт.${r.rejects ? `, брак ${r.rejects}` : ''}, ${r.hours} ч — `
+              + `${rub(made)} × ${orbis.number(r.price)} = ${rub(r.sum)} ₽`, recordFactor(r), !r.accepted);
 }
 
 function workLine(w) {
-  return line(`${capital(w.kind)}${w.night ? ', ночь' : ''}: ${w.hours} ч × ${orbis.number(w.price)} = ${orbis.money(w.sum)} ₽`, workFactor(w), false);
+  return line(`${capital(w.kind)}${w.night ? ', ночь' : ''}: ${w.hours} ч × ${orbis.number(w.price)} = ${rub(w.sum)} ₽`, workFactor(w), false);
 }
 
 async function loadMonth() {
@@ -69,7 +75,7 @@ async function loadMonth() {
   shown = answer.month;
   if (answer.name) $('person').textContent = answer.number ? `${answer.name}, таб. № ${answer.number}` : answer.name;
   const t = answer.total;
-  $('total').replaceChildren(figure('Часы', t.hours), figure('Штук', t.pieces), figure('Брак', t.rejects), figure('Заработано', `${orbis.money(t.earned)} ₽`),
+  $('total').replaceChildren(figure('Часы', t.hours), figure('Штук', rub(t.pieces)), figure('Брак', t.rejects), figure('Заработано', `${rub(t.earned)} ₽`),
     ...(t.open ? [figure('Не принято позиций', t.open)] : []));
   if (!answer.days.length) days.append(orbis.element('p', { className: 'empty', textContent: 'В этом месяце записей нет.' }));
   for (const d of answer.days) {
@@ -81,7 +87,7 @@ async function loadMonth() {
         orbis.element('h3', { className: 'name', textContent: `${orbis.date(d.date)}, ${weekdays[day.getDay()]}` }),
         accepted(d.open, d.records),
       ]),
-      orbis.element('div', { className: 'figures' }, [figure('Часы', d.hours), figure('Штук', d.pieces), figure('Заработано', `${orbis.money(d.earned)} ₽`)]),
+      orbis.element('div', { className: 'figures' }, [figure('Часы', d.hours), figure('Штук', rub(d.pieces)), figure('Заработано', `${rub(d.earned)} ₽`)]),
       orbis.element('ul', { className: 'lines' }, lines),
     ]));
   }
