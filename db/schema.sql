@@ -247,7 +247,9 @@ create table accounts_dep.smena (
     id_doc_item    numeric(15,0) default 0,
     id_gds_use     numeric(15,0) default 0,
     f_gds_qty_use  double precision default 0,
-    id_cons_use    numeric(15,0) default 0
+    id_cons_use    numeric(15,0) default 0,
+    price_day_off  boolean,                -- what made the price: the day counted off (x2),
+    price_shift    smallint                -- the shift whose factor it carries (3 x1.2, 4 x1.5); null: not kept
 );
 create index smena_data_smena on accounts_dep.smena (data, smena);
 -- a worker's records of a month; the hours, pay, item, operation, colour and bonus ride along, so the
@@ -488,7 +490,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (13, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (16, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...
@@ -697,6 +699,7 @@ analyze accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm, accounts_de
 
 \ir staff.sql
 \ir handover.sql
+\ir own-month.sql
 
 -- ===========================================================================
 -- Nobody stops the plant: time and connection limits, locks, the build stamp
