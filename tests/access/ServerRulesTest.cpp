@@ -339,7 +339,7 @@ TEST_F(ServerRulesTest, LoginsAreFoundWhateverTheirCase)
     const QString small = QStringLiteral("t%1_case").arg(tag), capital = QStringLiteral("T%1_Old").arg(tag),
                   twin = QStringLiteral("t%1_twin").arg(tag), twin2 = QStringLiteral("T%1_Twin").arg(tag);
     auto admin = as(QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password));
-    createAccount(*admin, small, QStringLiteral("Строчный С.С."), Role::Foremen, QStringLiteral("secret1"));
+    createAccount(*admin, small, QStringLiteral("Строчный С.С."), Role::Foreman, QStringLiteral("secret1"));
     for (const QString& hand : {capital, twin, twin2}) {
         exec(QStringLiteral("create role \"%1\" login password 'secret1' in role orbis_foreman").arg(hand));
         exec(QStringLiteral("grant connect on database %1 to \"%2\"").arg(database->name(), hand));
@@ -360,7 +360,7 @@ TEST_F(ServerRulesTest, LoginsAreFoundWhateverTheirCase)
     setAccountRole(*admin, capital.toLower(), Role::Warehouse);
     EXPECT_EQ(scalarText(QStringLiteral("select accounts_dep.role_of('%1')").arg(capital)), QStringLiteral("warehouse"));
     // a new login equal to one there is without case
-    EXPECT_THROW(createAccount(*admin, capital.toLower(), QStringLiteral("Двойник"), Role::Foremen, QStringLiteral("secret3")), db::DbError);
+    EXPECT_THROW(createAccount(*admin, capital.toLower(), QStringLiteral("Двойник"), Role::Foreman, QStringLiteral("secret3")), db::DbError);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from pg_roles where lower(rolname) = lower('%1')").arg(capital)), 1);
     admin.reset();
     conn.close();
