@@ -337,9 +337,15 @@ $$;
 -- its acceptance), the day cell it joins and the one it left. Answers the outcome ('saved',
 -- 'duplicate', 'gone' for a change of a record deleted meanwhile, 'missing' for a paint operation
 -- without a colour), its message, the price stored and the record's id.
+-- A new record may carry the id its sender made for it (client_id; the shop-floor page makes one
+-- per record): sent again, whether its first answer was lost on the way or it waited in a tablet's
+-- outbox, it is not saved twice; the answer is 'already', "уже записано", with the price and id of
+-- the record as it was stored, whatever the month or the duplicate check would say by now.
+-- (before upgrade 14 it took no client_id: that signature goes, so a call names one function)
+drop function if exists accounts_dep.save_shift_record(integer, integer, integer, integer, integer, integer, integer, integer, date, integer, boolean);
 create or replace function accounts_dep.save_shift_record(
     record_id integer, price_of integer, worker integer, operation integer, quantity integer, rejects integer,
-    hours integer, colour integer, day date, shift integer, day_off boolean)
+    hours integer, colour integer, day date, shift integer, day_off boolean, client_id uuid default null)
 returns table (outcome text, message text, price double precision, id integer)
 language plpgsql security definer
 set search_path = pg_catalog, accounts_dep
@@ -358,7 +364,16 @@ declare
     saved integer;
     note text;
     mark bigint;
+    stored record;
 begin
+    -- sent before: the record as it was stored (a change of a record carries no id of its own)
+    if client_id is not null and coalesce(record_id, 0) = 0 then
+        select s.id, s.cena into stored from accounts_dep.smena s where s.client_id = save_shift_record.client_id;
+        if found then
+            return query select 'already'::text, 'уже записано'::text, stored.cena, stored.id;
+            return;
+        end if;
+    end if;
     if worker is null or operation is null or quantity is null or rejects is null or hours is null or day is null then
         raise exception using errcode = '22023', message = 'Все поля должны быть заполнены!';
     end if;
@@ -389,6 +404,14 @@ begin
     end if;
     perform accounts_dep.refuse_closed(array[accounts_dep.month_key(day), accounts_dep.month_key(was_day)]);
     perform accounts_dep.lock_shift_cells(array[worker, was_worker], array[shift, was_shift], array[day, was_day]);
+    -- the same record sent twice at once: the second waited above for the first one's cell, and finds it now
+    if client_id is not null and record_id = 0 then
+        select s.id, s.cena into stored from accounts_dep.smena s where s.client_id = save_shift_record.client_id;
+        if found then
+            return query select 'already'::text, 'уже записано'::text, stored.cena, stored.id;
+            return;
+        end if;
+    end if;
     if not accounts_dep.hold_worker(worker) then
         raise exception using errcode = 'P0002', message = 'Этого работника уже нет: его удалили на другом рабочем месте. Выберите работника заново.';
     end if;
@@ -438,8 +461,9 @@ begin
         saved := record_id;
     else
         insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize,
-                                        id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use)
-        values (worker, item, operation, priced, quantity, rejects, day, shift, colour, hours, current_date, 'no', 0, 0, 0, 0, 0, 0)
+                                        id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, client_id)
+        values (worker, item, operation, priced, quantity, rejects, day, shift, colour, hours, current_date, 'no', 0, 0, 0, 0, 0, 0,
+                save_shift_record.client_id)
         returning smena.id into saved;
     end if;
     if note is not null then
@@ -876,7 +900,7 @@ begin
     execute 'grant execute on function accounts_dep.is_day_off(date), accounts_dep.labor_code_day_off(date),'
             ' accounts_dep.round_half_even(numeric, integer), accounts_dep.piece_price(integer, boolean, integer),'
             ' accounts_dep.hour_price(integer, boolean, boolean), accounts_dep.month_key(date), accounts_dep.max_pieces() to ' || groups;
-    grant execute on function accounts_dep.save_shift_record(integer, integer, integer, integer, integer, integer, integer, integer, date, integer, boolean)
+    grant execute on function accounts_dep.save_shift_record(integer, integer, integer, integer, integer, integer, integer, integer, date, integer, boolean, uuid)
         to orbis_admin, orbis_foreman;
     grant execute on function accounts_dep.delete_shift_record(integer), accounts_dep.delete_item_records(integer),
         accounts_dep.rebuild_shift_rows(integer, integer), accounts_dep.rebuild_work_rows(integer, integer),

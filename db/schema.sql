@@ -247,9 +247,12 @@ create table accounts_dep.smena (
     id_doc_item    numeric(15,0) default 0,
     id_gds_use     numeric(15,0) default 0,
     f_gds_qty_use  double precision default 0,
-    id_cons_use    numeric(15,0) default 0
+    id_cons_use    numeric(15,0) default 0,
+    client_id      uuid                    -- made by the shop-floor page for each record it sends (upgrade 14)
 );
 create index smena_data_smena on accounts_dep.smena (data, smena);
+-- a record sent again (its answer lost on the way) is found by the id the page gave it, never saved twice
+create unique index smena_client_id on accounts_dep.smena (client_id) where client_id is not null;
 -- a worker's records of a month; the hours, pay, item, operation, colour and bonus ride along, so the
 -- timesheets and the reports by worker read them from the index alone (upgrade 10)
 create index smena_w_id_data  on accounts_dep.smena (w_id, data) include (time, kol_vo, brak, cena, i_id, o_id, color, prize);
@@ -488,7 +491,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (13, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (14, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...

@@ -101,13 +101,14 @@ bool isPaintOperation(const QString& text) { return text.toUpper().contains(QStr
 
 namespace {
 
-const char* const kSaveRecord = "select outcome, message, price, id from accounts_dep.save_shift_record($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
+const char* const kSaveRecord = "select outcome, message, price, id from accounts_dep.save_shift_record($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12::uuid)";
 
 SaveOutcome outcomeOf(const QString& word)
 {
     if (word == u"duplicate") return SaveOutcome::Duplicate;
     if (word == u"gone") return SaveOutcome::Gone;
     if (word == u"missing") return SaveOutcome::Missing;
+    if (word == u"already") return SaveOutcome::Already;
     return SaveOutcome::Saved;
 }
 
@@ -118,7 +119,7 @@ SaveResult saveShiftRecord(db::Connection& c, const ShiftRecordEntry& r)
     const db::Result answer = c.execPrepared(
         "save_shift_record", kSaveRecord,
         {r.id, r.priceOf, r.worker, r.operation, r.quantity, r.rejects, r.hours, r.colour ? QVariant(*r.colour) : QVariant(), r.date, r.shift,
-         r.dayOff ? QVariant(*r.dayOff) : QVariant()});
+         r.dayOff ? QVariant(*r.dayOff) : QVariant(), r.clientId.isEmpty() ? QVariant() : QVariant(r.clientId)});
     SaveResult out;
     out.outcome = outcomeOf(answer.text(0, 0));
     out.message = answer.text(0, 1);

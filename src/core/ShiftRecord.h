@@ -26,8 +26,9 @@ bool isPaintOperation(const QString& text);
 
 // What a save came to.
 // (Missing: a paint operation saved without a colour, which a front without the operation's text
-// leaves to the server to find.)
-enum class SaveOutcome { Saved, Duplicate, Gone, Missing };
+// leaves to the server to find. Already: the record was sent before with the same client id and is
+// stored; the answer carries its price and id.)
+enum class SaveOutcome { Saved, Duplicate, Gone, Missing, Already };
 
 // One piece-work record as an entry dialog or the shop-floor page saves it: what the person typed.
 // The price is not among it: the server prices the record (accounts_dep.save_shift_record in
@@ -42,6 +43,8 @@ struct ShiftRecordEntry {
     QDate date;
     int shift = 1;                // 1, 2, 3, 4 (overtime)
     std::optional<bool> dayOff;   // the work window's "Выходной" as it stood; none: the production calendar's
+    QString clientId;             // a new record's id made by its sender (a UUID), so a record sent twice is
+                                  // stored once; empty: none
 };
 
 // What the server answered: the outcome, its message (the dialog's words for a duplicate or a

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 
 #include <QJsonArray>
+#include <QUuid>
 
 namespace web {
 
@@ -201,6 +202,7 @@ RecordForm recordForm(const QJsonObject& b)
     f.colour = text("colour");
     f.date = QDate::fromString(b.value(QStringLiteral("date")).toString(), Qt::ISODate);
     f.shift = int(id("shift"));
+    f.clientId = b.value(QStringLiteral("clientId")).toString().trimmed();
     return f;
 }
 
@@ -211,6 +213,8 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
         if (form.shift < 1 || form.shift > 4) return problem(QStringLiteral("Укажите смену."), QStringLiteral("shift"));
         if (form.worker <= 0) return problem(app::kAllFieldsMessage, QStringLiteral("worker"));
         if (form.operation <= 0) return problem(app::kAllFieldsMessage, QStringLiteral("operation"));
+        if (!form.clientId.isEmpty() && QUuid::fromString(form.clientId).isNull())
+            return problem(QStringLiteral("Запрос отклонён: обновите страницу и повторите."));
         // the desktop dialog's own check of the boxes and its messages; the worker and the operation are
         // the server's to find (one call: the save itself), a paint operation's colour too
         app::ShiftRecordEntry entry;
@@ -227,9 +231,13 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
         entry.operation = form.operation;
         entry.date = form.date;
         entry.shift = form.shift;
+        entry.clientId = form.clientId;
         // no "Выходной" box on the page: the production calendar's day off
         const app::SaveResult saved = app::saveShiftRecord(c, entry);
         if (saved.outcome == app::SaveOutcome::Missing) return problem(saved.message, QStringLiteral("colour"));
+        if (saved.outcome == app::SaveOutcome::Already)
+            return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("already"), true}, {QStringLiteral("message"), saved.message},
+                               {QStringLiteral("id"), saved.id}, {QStringLiteral("price"), priceText(saved.price)}};
         if (saved.outcome != app::SaveOutcome::Saved) return problem(saved.message);
         return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("id"), saved.id}, {QStringLiteral("price"), priceText(saved.price)}};
     } catch (const db::DbError& e) {

@@ -57,11 +57,14 @@ struct RecordForm {
     QString quantity, rejects, hours, colour;
     QDate date;
     int shift = 1;
+    QString clientId;       // the id the page made for this record (a UUID): sent twice, it is stored once
 };
 RecordForm recordForm(const QJsonObject& body);
 
 // Checks and saves the record through the desktop's path (core/ShiftRecord.h). The answer holds
-// "saved" and the record's fields, or "error" with the message and "field" naming the box.
+// "saved" and the record's fields, or "error" with the message and "field" naming the box. A record
+// sent before with the same client id answers "saved", "already" and "уже записано" as "message",
+// with the stored record's id and price.
 QJsonObject saveRecord(db::Connection& c, const RecordForm& form);
 
 // A worker's month: per day the hours, pieces, rejects and earnings, whether all is accepted, and

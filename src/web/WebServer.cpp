@@ -228,13 +228,28 @@ void WebServer::addRoutes()
         answer(responder, [name] {
             static const QHash<QString, QByteArray> types = {{QStringLiteral("css"), "text/css; charset=utf-8"},
                                                              {QStringLiteral("js"), "text/javascript; charset=utf-8"},
-                                                             {QStringLiteral("svg"), "image/svg+xml"}};
+                                                             {QStringLiteral("svg"), "image/svg+xml"},
+                                                             {QStringLiteral("png"), "image/png"}};
             QFile f(QStringLiteral(":/web/") + name);
             const QByteArray type = types.value(name.section(u'.', -1));
             if (name.contains(u'/') || type.isEmpty() || !f.open(QIODevice::ReadOnly)) return message(QStringLiteral("Нет такой страницы."), 404);
             return Answer{200, type, f.readAll(), {}};
         }, true);
     });
+
+    // The installable app: its manifest, and the service worker that keeps the pages for a tablet
+    // without a network, served from the root so that it serves every page of the server.
+    auto appFile = [this](const QString& file, const QByteArray& type) {
+        return [this, file, type](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+            answer(responder, [file, type] {
+                QFile f(QStringLiteral(":/web/") + file);
+                f.open(QIODevice::ReadOnly);
+                return Answer{200, type, f.readAll(), {}};
+            }, true);
+        };
+    };
+    h.route(QStringLiteral("/manifest.webmanifest"), Get, appFile(QStringLiteral("manifest.webmanifest"), "application/manifest+json; charset=utf-8"));
+    h.route(QStringLiteral("/sw.js"), Get, appFile(QStringLiteral("sw.js"), "text/javascript; charset=utf-8"));
 
     // Logging in: the person's own connection, opened with the name and password typed. Only from
     // this server's own page (a login sent from another site's page gets no session), only a

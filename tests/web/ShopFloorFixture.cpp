@@ -90,13 +90,18 @@ void ShopFloorTest::SetUp()
 
 void ShopFloorTest::TearDown()
 {
+    stopServers();
+    // the server's sessions are gone with it; the database can go
+    ProgramTest::TearDown();
+}
+
+void ShopFloorTest::stopServers()
+{
     for (const auto& server : servers_) {
         server->terminate();
         if (!server->waitForFinished(5000)) server->kill();
     }
     servers_.clear();
-    // the server's sessions are gone with it; the database can go
-    ProgramTest::TearDown();
 }
 
 QString ShopFloorTest::startServer(const QStringList& extra)

@@ -44,6 +44,8 @@ protected:
     void logIn(const QString& login);
     // Starts a server on the test's database (SetUp starts one); its address ("http://127.0.0.1:PORT").
     QString startServer(const QStringList& extra = {});
+    // Stops every server started (their sessions go with them), as a restart of the program does.
+    void stopServers();
 
     QString base;
     static WebDriver* browser;

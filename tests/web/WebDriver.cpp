@@ -185,4 +185,10 @@ QByteArray WebDriver::screenshot()
 
 void WebDriver::deleteCookies() { call("DELETE", QStringLiteral("/session/%1/cookie").arg(session_)); }
 
+QJsonValue WebDriver::cdp(const QString& command, const QJsonObject& params)
+{
+    return call("POST", QStringLiteral("/session/%1/goog/cdp/execute").arg(session_),
+                {{QStringLiteral("cmd"), command}, {QStringLiteral("params"), params}});
+}
+
 } // namespace testing_support

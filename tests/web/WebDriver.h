@@ -41,6 +41,8 @@ public:
     // The page as a PNG.
     QByteArray screenshot();
     void deleteCookies();
+    // A DevTools command on the page (Network.emulateNetworkConditions, ...); its answer.
+    QJsonValue cdp(const QString& command, const QJsonObject& params = {});
 
 private:
     QJsonValue call(const QByteArray& method, const QString& path, const QJsonObject& body = {});

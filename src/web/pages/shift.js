@@ -4,8 +4,10 @@
 'use strict';
 const $ = (id) => document.getElementById(id);
 const form = $('entry');
-let entry = { worker: 0, operation: 0, copyOf: 0, price: '0', paint: false };
+let entry = { worker: 0, operation: 0, copyOf: 0, price: '0', paint: false, clientId: '' };
 let mayAdd = false;
+let login = '';        // whose draft and outbox these are (a tablet may pass from one foreman to another)
+let saving = null;     // the save under way: a second tap waits, "Отмена" waits for its answer
 
 function shiftName(n) { return n === 4 ? 'переработка' : `${n} смена`; }
 
@@ -94,12 +96,13 @@ async function priceFor(operation) {
   $('entry-where').replaceChildren(`Дата ${orbis.date($('date').value)}, ${shiftName(Number($('shift').value))}`,
     ...(p.dayOff ? [' · ', orbis.element('span', { className: 'dayoff', textContent: 'выходной: цена ×2' })] : []));
   showPrice();
+  keepDraft();
 }
 
 // "Добавить" (no record) or "Копия" of a record
 function openEntry(record) {
   clearErrors();
-  entry = { worker: 0, operation: 0, copyOf: record ? record.id : 0, price: '0', paint: false };
+  entry = { worker: 0, operation: 0, copyOf: record ? record.id : 0, price: '0', paint: false, clientId: newClientId() };
   $('entry-title').textContent = record ? 'Копия позиции' : 'Новая позиция';
   $('worker').value = record ? record.workerName : '';
   $('operation').value = record ? `${record.item}; ${record.kind}; ${record.product}` : '';
@@ -117,6 +120,7 @@ function openEntry(record) {
     entry.operation = record.operation;
     priceFor(record.operation);
   }
+  keepDraft();
   $('worker').focus();
   form.scrollIntoView({ block: 'start' });
 }
@@ -173,6 +177,7 @@ searchBox($('worker'), $('worker-choices'),
     if (!w) return;
     $('worker').value = w.name;
     $('worker-error').textContent = '';
+    keepDraft();
     $('operation').focus();
   });
 searchBox($('operation'), $('operation-choices'),
@@ -195,38 +200,225 @@ $('rejects').addEventListener('input', showPrice);
 for (const id of ['quantity', 'rejects', 'hours', 'colour'])
   $(id).addEventListener('input', () => { $(`${id}-error`).textContent = ''; $(id).classList.remove('bad'); $(id).removeAttribute('aria-invalid'); });
 
-form.addEventListener('submit', async (e) => {
+form.addEventListener('submit', (e) => {
   e.preventDefault();
+  if (saving) return;   // a second tap while the first save runs
   clearErrors();
-  $('save').disabled = true;
-  const answer = await orbis.call('POST', '/api/records', {
+  const body = {
     worker: entry.worker, operation: entry.operation, copyOf: entry.copyOf,
     quantity: $('quantity').value, rejects: $('rejects').value, hours: $('hours').value, colour: $('colour').value,
-    date: $('date').value, shift: Number($('shift').value),
-  });
+    date: $('date').value, shift: Number($('shift').value), clientId: entry.clientId,
+  };
+  const label = { worker: $('worker').value, operation: $('operation').value };
+  saving = save({ clientId: entry.clientId, login, body, label, created: Date.now(), state: 'waiting' }).finally(() => { saving = null; });
+});
+
+// "Записать": the record goes into the outbox first, so that whatever becomes of the request (no
+// network, the answer lost, the page reloaded meanwhile) it is on the tablet and is sent again with
+// the same id; then to the server. Saved: out of the outbox, the form closed. Refused: the message
+// beside its box, the form as typed (the outbox does not keep what the form holds). No answer that
+// decides: it stays in the outbox and the form closes.
+async function save(item) {
+  $('save').disabled = true;
+  $('save').textContent = 'Сохраняется…';
+  form.setAttribute('aria-busy', 'true');
+  let kept = true;
+  try { await outbox.put(item); } catch (noStore) { kept = false; }   // a browser without IndexedDB: the form keeps it
+  const answer = await orbis.call('POST', '/api/records', item.body);
   $('save').disabled = false;
-  if (answer.error) {
+  $('save').textContent = 'Записать';
+  $('cancel').textContent = 'Отмена';
+  form.removeAttribute('aria-busy');
+  showNetwork(!answer.offline);
+  if (answer.saved) {
+    if (kept) await outbox.remove(item.clientId).catch(() => {});
+    dropDraft();
+    closeEntry();
+    await loadRecords();
+    $('list-said').textContent = `${answer.already ? 'Уже записано' : 'Записано'}. ${$('list-said').textContent}`;
+    sendOutbox();   // what waited goes along now that the server answers
+    return;
+  }
+  if (answer.status === 422 || !kept) {
+    if (kept) await outbox.remove(item.clientId).catch(() => {});
     const field = answer.field && $(`${answer.field}-error`) ? answer.field : '';
     (field ? $(`${field}-error`) : $('entry-error')).textContent = answer.error;
     if (field) { $(field).classList.add('bad'); $(field).setAttribute('aria-invalid', 'true'); $(field).focus(); }
     return;
   }
+  dropDraft();
   closeEntry();
-  await loadRecords();
-  $('list-said').textContent = `Записано. ${$('list-said').textContent}`;
-});
-$('cancel').addEventListener('click', closeEntry);
-form.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeEntry(); });
+  await showOutbox();
+  if (!answer.sessionEnded) {
+    $('list-said').textContent = answer.offline ? 'Нет связи: запись сохранена на планшете и уйдёт, когда связь вернётся.'
+      : `${answer.error} Запись сохранена на планшете и уйдёт позже.`;
+  }
+}
+
+// "Отмена" and Esc: while a save runs they wait for its answer (the record may be stored by then);
+// otherwise the form closes and what was typed in it goes.
+function cancelEntry() {
+  if (saving) {
+    $('cancel').textContent = 'Ждём ответа…';
+    return;
+  }
+  dropDraft();
+  closeEntry();
+}
+$('cancel').addEventListener('click', cancelEntry);
+form.addEventListener('keydown', (e) => { if (e.key === 'Escape') cancelEntry(); });
+form.addEventListener('input', keepDraft);
 $('add').addEventListener('click', () => openEntry(null));
-$('date').addEventListener('change', () => { closeEntry(); loadRecords(); });
-$('shift').addEventListener('change', () => { closeEntry(); loadRecords(); });
+$('date').addEventListener('change', placeChanged);
+$('shift').addEventListener('change', placeChanged);
+
+// Another date or shift: the list of it; an open form keeps what was typed and is priced again for it.
+function placeChanged() {
+  if (!form.hidden) {
+    $('entry-where').textContent = `Дата ${orbis.date($('date').value)}, ${shiftName(Number($('shift').value))}`;
+    if (entry.operation) priceFor(entry.operation);
+    keepDraft();
+  }
+  loadRecords();
+}
+
+// The form as typed, kept on the device at every change: it comes back after a reload, a new login
+// or a server restart; it goes once the record is saved or in the outbox, or at "Отмена".
+const draftKey = (who) => `orbis.draft.${who}`;
+function keepDraft() {
+  if (!login || form.hidden) return;
+  const boxes = {};
+  for (const id of ['worker', 'operation', 'quantity', 'rejects', 'hours', 'colour', 'base', 'price', 'sum']) boxes[id] = $(id).value;
+  localStorage.setItem(draftKey(login), JSON.stringify({
+    entry, boxes, title: $('entry-title').textContent, date: $('date').value, shift: $('shift').value, colour: !$('colour').disabled,
+  }));
+}
+function dropDraft() { if (login) localStorage.removeItem(draftKey(login)); }
+function storedDraft(who) {
+  try { return JSON.parse(localStorage.getItem(draftKey(who)) || 'null'); } catch (broken) { return null; }
+}
+function restoreDraft(d) {
+  $('date').value = d.date;
+  $('shift').value = d.shift;
+  openEntry(null);
+  entry = d.entry;
+  $('entry-title').textContent = d.title;
+  for (const [id, value] of Object.entries(d.boxes)) $(id).value = value;
+  $('colour').disabled = !d.colour;
+  $('entry-where').textContent = `Дата ${orbis.date(d.date)}, ${shiftName(Number(d.shift))} · набранное восстановлено`;
+  keepDraft();
+}
+
+// The outbox on the page: "не отправлено: N", each record with its state; a refused one with the
+// server's message, "Исправить" (back into the form, sent again with the same id) and "Удалить".
+async function showOutbox() {
+  let items = [];
+  try { items = login ? await outbox.list(login) : []; } catch (noStore) { items = []; }
+  $('outbox').hidden = items.length === 0;
+  $('outbox-said').textContent = `не отправлено: ${items.length}`;
+  $('outbox-list').replaceChildren(...items.map((item) => {
+    const b = item.body, refused = item.state === 'refused';
+    const card = orbis.element('article', { className: refused ? 'card' : 'card waiting' }, [
+      orbis.element('div', { className: 'top' }, [
+        orbis.element('span', { className: 'name', textContent: item.label.worker }),
+        orbis.element('span', { className: refused ? 'badge' : 'badge waiting', textContent: refused ? 'не принято сервером' : 'ждёт связи' }),
+      ]),
+      orbis.element('div', { className: 'what', textContent: item.label.operation }),
+      orbis.element('div', { className: 'figures' }, [
+        figure('Дата', orbis.date(b.date)), figure('Смена', shiftName(b.shift)), figure('Кол-во', b.quantity), figure('Брак', b.rejects),
+        figure('Время', b.hours),
+      ]),
+    ]);
+    if (refused) {
+      card.append(orbis.element('div', { className: 'error', textContent: item.error }));
+      const fix = orbis.element('button', { type: 'button', textContent: 'Исправить', className: 'fix' });
+      fix.addEventListener('click', () => fixRefused(item));
+      const drop = orbis.element('button', { type: 'button', textContent: 'Удалить', className: 'drop' });
+      drop.addEventListener('click', async () => {
+        // a second tap drops it: the record is nowhere else
+        if (drop.dataset.sure !== 'yes') { drop.dataset.sure = 'yes'; drop.textContent = 'Удалить насовсем'; return; }
+        await outbox.remove(item.clientId);
+        showOutbox();
+      });
+      card.append(orbis.element('div', { className: 'actions' }, [fix, drop]));
+    }
+    return card;
+  }));
+  clearInterval(showOutbox.retry);
+  // while a record waits, it is tried again now and then (the Wi-Fi may come back without an event)
+  if (items.some((i) => i.state === 'waiting')) showOutbox.retry = setInterval(sendOutbox, 30000);
+  return items;
+}
+
+async function fixRefused(item) {
+  const b = item.body;
+  $('date').value = b.date;
+  $('shift').value = String(b.shift);
+  loadRecords();
+  openEntry(null);
+  entry = { worker: b.worker, operation: b.operation, copyOf: b.copyOf, price: '0', paint: false, clientId: item.clientId };
+  $('worker').value = item.label.worker;
+  $('operation').value = item.label.operation;
+  $('quantity').value = b.quantity;
+  $('rejects').value = b.rejects;
+  $('hours').value = b.hours;
+  $('colour').value = b.colour;
+  await priceFor(b.operation);
+  $('colour').value = b.colour;
+  showPrice();
+  const field = item.field && $(`${item.field}-error`) ? item.field : '';
+  (field ? $(`${field}-error`) : $('entry-error')).textContent = item.error;
+  keepDraft();
+}
+
+// Sends what waits in the outbox (on load, on reconnect, after a save, now and then, "Отправить").
+async function sendOutbox() {
+  if (!login) return;
+  if (!orbis.token) {
+    // the page came up without a network: the session's token first
+    const s = await orbis.call('GET', '/api/session');
+    if (!s.token) { showNetwork(!s.offline); return; }
+    orbis.token = s.token;
+  }
+  let done = { saved: 0, refused: 0, waiting: 0 };
+  try { done = await outbox.flush(login); } catch (noStore) { return; }
+  showNetwork(done.waiting === 0);
+  const items = await showOutbox();
+  if (done.saved > 0) {
+    await loadRecords();
+    $('list-said').textContent = `Отправлено с планшета: ${done.saved}. ${$('list-said').textContent}`;
+  }
+  if (done.refused > 0) $('outbox-said').textContent = `не отправлено: ${items.length} — сервер не принял, исправьте или удалите`;
+}
+$('outbox-send').addEventListener('click', sendOutbox);
+window.addEventListener('online', sendOutbox);
+window.addEventListener('offline', () => showNetwork(false));
+function showNetwork(up) { $('offline').hidden = up; }
+
+// The session ended (idle, or the server restarted): what was typed stays on the tablet and comes
+// back after the login.
+orbis.sessionEnded = async () => {
+  const who = login || (JSON.parse(localStorage.getItem('orbis.session') || 'null') || {}).login || '';
+  keepDraft();
+  let waiting = 0;
+  try { waiting = who ? (await outbox.list(who)).length : 0; } catch (noStore) { waiting = 0; }
+  if (form.hidden && !storedDraft(who) && waiting === 0) { location.href = '/login'; return; }
+  $('session-ended').hidden = false;
+  $('session-ended').scrollIntoView({ block: 'start' });
+};
 
 (async () => {
   const s = await orbis.session();
   if (!s) return;
   if (s.role === 'orbis_worker') { location.href = '/month'; return; }
+  login = s.login;
   mayAdd = s.mayAdd;
   $('add').hidden = !mayAdd;
   $('date').value = s.today;
+  showNetwork(!s.offline);
+  const draft = mayAdd ? storedDraft(login) : null;
+  if (draft) restoreDraft(draft);
   await loadRecords();
+  await showOutbox();
+  if (!s.offline) sendOutbox();
 })();
