@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 #include <QUuid>
 
@@ -125,12 +126,18 @@ protected:
     QString said(const QString& id) { return browser->script(QStringLiteral("return document.getElementById(arguments[0]).textContent"), {id}).toString(); }
     bool shown(const QString& id) { return !browser->script(QStringLiteral("return document.getElementById(arguments[0]).hidden"), {id}).toBool(); }
     qint64 stored(const QDate& d) { return plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where w_id = %1 and data = '%2'").arg(worker).arg(d.toString(Qt::ISODate))); }
+    // With ORBIS_PICTURES=DIR: the page as a tablet and a phone show it, into DIR (to be looked at).
     void picture(const QString& name)
     {
         const QString dir = qEnvironmentVariable("ORBIS_PICTURES");
         if (dir.isEmpty()) return;
-        QFile f(dir + u'/' + name + QStringLiteral(".png"));
-        if (f.open(QIODevice::WriteOnly)) f.write(browser->screenshot());
+        for (const auto& [size, w, h] : {std::tuple{"tablet", 800, 1280}, std::tuple{"phone", 360, 740}}) {
+            browser->emulate(w, h, true);
+            QTest::qWait(300);
+            QFile f(QStringLiteral("%1/%2-%3.png").arg(dir, name, QString::fromLatin1(size)));
+            if (f.open(QIODevice::WriteOnly)) f.write(browser->screenshot());
+        }
+        browser->emulate(1280, 900, false);
     }
     qint64 op = 0, worker = 0;
 };
@@ -288,7 +295,8 @@ TEST_F(NothingLostTest, WithoutANetworkRecordsWaitOnTheTabletAndGoOnceTheServerA
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return location.pathname === '/login'")));
     logIn(login);
     // after the login: the form as typed, the closed month's record back with the server's message
-    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox-said').textContent.startsWith('не отправлено: 1 — сервер не принял')")))
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox-said').textContent === 'не отправлено: 1' && "
+                                                "!document.getElementById('outbox-hint').hidden")))
         << said(QStringLiteral("outbox-said")).toStdString();
     EXPECT_EQ(value(QStringLiteral("quantity")), QStringLiteral("9"));
     EXPECT_EQ(stored(kDay), 1);
@@ -296,9 +304,13 @@ TEST_F(NothingLostTest, WithoutANetworkRecordsWaitOnTheTabletAndGoOnceTheServerA
     const QString refused = browser->text(QStringLiteral("#outbox-list .card"));
     EXPECT_TRUE(refused.contains(QStringLiteral("закрыт"))) << refused.toStdString();
     picture(QStringLiteral("outbox-refused"));
+    // the outbox and its buttons within a phone's width
+    browser->emulate(360, 740, true);
+    EXPECT_EQ(browser->script(QStringLiteral("return document.documentElement.scrollWidth - window.innerWidth")).toInt(), 0);
+    browser->emulate(1280, 900, false);
     // sent again (the page loaded once more): still one
     browser->go(base + QStringLiteral("/shift"));
-    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox-said').textContent.startsWith('не отправлено: 1')")));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox-said').textContent === 'не отправлено: 1'")));
     EXPECT_EQ(stored(kDay), 1);
     // dropped with two taps
     browser->click(QStringLiteral("#outbox-list .drop"));

@@ -545,6 +545,8 @@ TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
         browser->type(QStringLiteral("#worker"), QStringLiteral("о"));
         EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#worker-choices li').length > 0")));
         EXPECT_EQ(browser->script(check).toString(), QStringLiteral("{\"wide\":0,\"small\":[]}")) << w << " px";
+        // (the suggestions lie over "Отмена"; else the form's draft comes back open on the next load)
+        browser->script(QStringLiteral("document.getElementById('cancel').click()"));
     }
     for (const char* box : {"quantity", "rejects", "hours", "colour"})
         EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById(arguments[0]).inputMode"), {QString::fromLatin1(box)}).toString(), QStringLiteral("numeric"));
@@ -552,6 +554,8 @@ TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
     logIn(account(QStringLiteral("orbis_worker"), other));
     browser->emulate(360, 740, true);
     browser->go(base + QStringLiteral("/month"));
+    // the page's own first month drawn, so that it does not come over the one asked for
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('days').children.length > 0")));
     browser->script(QStringLiteral("const m = document.getElementById('month'); m.value = '2026-11'; m.dispatchEvent(new Event('change'));"));
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#days .card').length === 1")));
     EXPECT_EQ(browser->script(check).toString(), QStringLiteral("{\"wide\":0,\"small\":[]}"));

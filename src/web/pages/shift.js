@@ -250,7 +250,7 @@ async function save(item) {
   closeEntry();
   await showOutbox();
   if (!answer.sessionEnded) {
-    $('list-said').textContent = answer.offline ? 'Нет связи: запись сохранена на планшете и уйдёт, когда связь вернётся.'
+    $('list-said').textContent = answer.offline ? 'Нет связи: запись сохранена на планшете.'
       : `${answer.error} Запись сохранена на планшете и уйдёт позже.`;
   }
 }
@@ -281,131 +281,6 @@ function placeChanged() {
   }
   loadRecords();
 }
-
-// The form as typed, kept on the device at every change: it comes back after a reload, a new login
-// or a server restart; it goes once the record is saved or in the outbox, or at "Отмена".
-const draftKey = (who) => `orbis.draft.${who}`;
-function keepDraft() {
-  if (!login || form.hidden) return;
-  const boxes = {};
-  for (const id of ['worker', 'operation', 'quantity', 'rejects', 'hours', 'colour', 'base', 'price', 'sum']) boxes[id] = $(id).value;
-  localStorage.setItem(draftKey(login), JSON.stringify({
-    entry, boxes, title: $('entry-title').textContent, date: $('date').value, shift: $('shift').value, colour: !$('colour').disabled,
-  }));
-}
-function dropDraft() { if (login) localStorage.removeItem(draftKey(login)); }
-function storedDraft(who) {
-  try { return JSON.parse(localStorage.getItem(draftKey(who)) || 'null'); } catch (broken) { return null; }
-}
-function restoreDraft(d) {
-  $('date').value = d.date;
-  $('shift').value = d.shift;
-  openEntry(null);
-  entry = d.entry;
-  $('entry-title').textContent = d.title;
-  for (const [id, value] of Object.entries(d.boxes)) $(id).value = value;
-  $('colour').disabled = !d.colour;
-  $('entry-where').textContent = `Дата ${orbis.date(d.date)}, ${shiftName(Number(d.shift))} · набранное восстановлено`;
-  keepDraft();
-}
-
-// The outbox on the page: "не отправлено: N", each record with its state; a refused one with the
-// server's message, "Исправить" (back into the form, sent again with the same id) and "Удалить".
-async function showOutbox() {
-  let items = [];
-  try { items = login ? await outbox.list(login) : []; } catch (noStore) { items = []; }
-  $('outbox').hidden = items.length === 0;
-  $('outbox-said').textContent = `не отправлено: ${items.length}`;
-  $('outbox-list').replaceChildren(...items.map((item) => {
-    const b = item.body, refused = item.state === 'refused';
-    const card = orbis.element('article', { className: refused ? 'card' : 'card waiting' }, [
-      orbis.element('div', { className: 'top' }, [
-        orbis.element('span', { className: 'name', textContent: item.label.worker }),
-        orbis.element('span', { className: refused ? 'badge' : 'badge waiting', textContent: refused ? 'не принято сервером' : 'ждёт связи' }),
-      ]),
-      orbis.element('div', { className: 'what', textContent: item.label.operation }),
-      orbis.element('div', { className: 'figures' }, [
-        figure('Дата', orbis.date(b.date)), figure('Смена', shiftName(b.shift)), figure('Кол-во', b.quantity), figure('Брак', b.rejects),
-        figure('Время', b.hours),
-      ]),
-    ]);
-    if (refused) {
-      card.append(orbis.element('div', { className: 'error', textContent: item.error }));
-      const fix = orbis.element('button', { type: 'button', textContent: 'Исправить', className: 'fix' });
-      fix.addEventListener('click', () => fixRefused(item));
-      const drop = orbis.element('button', { type: 'button', textContent: 'Удалить', className: 'drop' });
-      drop.addEventListener('click', async () => {
-        // a second tap drops it: the record is nowhere else
-        if (drop.dataset.sure !== 'yes') { drop.dataset.sure = 'yes'; drop.textContent = 'Удалить насовсем'; return; }
-        await outbox.remove(item.clientId);
-        showOutbox();
-      });
-      card.append(orbis.element('div', { className: 'actions' }, [fix, drop]));
-    }
-    return card;
-  }));
-  clearInterval(showOutbox.retry);
-  // while a record waits, it is tried again now and then (the Wi-Fi may come back without an event)
-  if (items.some((i) => i.state === 'waiting')) showOutbox.retry = setInterval(sendOutbox, 30000);
-  return items;
-}
-
-async function fixRefused(item) {
-  const b = item.body;
-  $('date').value = b.date;
-  $('shift').value = String(b.shift);
-  loadRecords();
-  openEntry(null);
-  entry = { worker: b.worker, operation: b.operation, copyOf: b.copyOf, price: '0', paint: false, clientId: item.clientId };
-  $('worker').value = item.label.worker;
-  $('operation').value = item.label.operation;
-  $('quantity').value = b.quantity;
-  $('rejects').value = b.rejects;
-  $('hours').value = b.hours;
-  $('colour').value = b.colour;
-  await priceFor(b.operation);
-  $('colour').value = b.colour;
-  showPrice();
-  const field = item.field && $(`${item.field}-error`) ? item.field : '';
-  (field ? $(`${field}-error`) : $('entry-error')).textContent = item.error;
-  keepDraft();
-}
-
-// Sends what waits in the outbox (on load, on reconnect, after a save, now and then, "Отправить").
-async function sendOutbox() {
-  if (!login) return;
-  if (!orbis.token) {
-    // the page came up without a network: the session's token first
-    const s = await orbis.call('GET', '/api/session');
-    if (!s.token) { showNetwork(!s.offline); return; }
-    orbis.token = s.token;
-  }
-  let done = { saved: 0, refused: 0, waiting: 0 };
-  try { done = await outbox.flush(login); } catch (noStore) { return; }
-  showNetwork(done.waiting === 0);
-  const items = await showOutbox();
-  if (done.saved > 0) {
-    await loadRecords();
-    $('list-said').textContent = `Отправлено с планшета: ${done.saved}. ${$('list-said').textContent}`;
-  }
-  if (done.refused > 0) $('outbox-said').textContent = `не отправлено: ${items.length} — сервер не принял, исправьте или удалите`;
-}
-$('outbox-send').addEventListener('click', sendOutbox);
-window.addEventListener('online', sendOutbox);
-window.addEventListener('offline', () => showNetwork(false));
-function showNetwork(up) { $('offline').hidden = up; }
-
-// The session ended (idle, or the server restarted): what was typed stays on the tablet and comes
-// back after the login.
-orbis.sessionEnded = async () => {
-  const who = login || (JSON.parse(localStorage.getItem('orbis.session') || 'null') || {}).login || '';
-  keepDraft();
-  let waiting = 0;
-  try { waiting = who ? (await outbox.list(who)).length : 0; } catch (noStore) { waiting = 0; }
-  if (form.hidden && !storedDraft(who) && waiting === 0) { location.href = '/login'; return; }
-  $('session-ended').hidden = false;
-  $('session-ended').scrollIntoView({ block: 'start' });
-};
 
 (async () => {
   const s = await orbis.session();
