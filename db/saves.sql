@@ -364,15 +364,11 @@ declare
     saved integer;
     note text;
     mark bigint;
-    stored record;
 begin
     -- sent before: the record as it was stored (a change of a record carries no id of its own)
     if client_id is not null and coalesce(record_id, 0) = 0 then
-        select s.id, s.cena into stored from accounts_dep.smena s where s.client_id = save_shift_record.client_id;
-        if found then
-            return query select 'already'::text, 'уже записано'::text, stored.cena, stored.id;
-            return;
-        end if;
+        return query select 'already'::text, 'уже записано'::text, s.cena, s.id from accounts_dep.smena s where s.client_id = save_shift_record.client_id;
+        if found then return; end if;
     end if;
     if worker is null or operation is null or quantity is null or rejects is null or hours is null or day is null then
         raise exception using errcode = '22023', message = 'Все поля должны быть заполнены!';
@@ -406,11 +402,8 @@ begin
     perform accounts_dep.lock_shift_cells(array[worker, was_worker], array[shift, was_shift], array[day, was_day]);
     -- the same record sent twice at once: the second waited above for the first one's cell, and finds it now
     if client_id is not null and record_id = 0 then
-        select s.id, s.cena into stored from accounts_dep.smena s where s.client_id = save_shift_record.client_id;
-        if found then
-            return query select 'already'::text, 'уже записано'::text, stored.cena, stored.id;
-            return;
-        end if;
+        return query select 'already'::text, 'уже записано'::text, s.cena, s.id from accounts_dep.smena s where s.client_id = save_shift_record.client_id;
+        if found then return; end if;
     end if;
     if not accounts_dep.hold_worker(worker) then
         raise exception using errcode = 'P0002', message = 'Этого работника уже нет: его удалили на другом рабочем месте. Выберите работника заново.';

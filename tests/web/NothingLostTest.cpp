@@ -100,15 +100,6 @@ protected:
         browser->cdp(QStringLiteral("Network.enable"));
         browser->cdp(QStringLiteral("Network.emulateNetworkConditions"), network(up));
     }
-    void showShift(const QDate& d, int shift)
-    {
-        browser->script(QStringLiteral("const d = document.getElementById('date'); d.value = arguments[0]; d.dispatchEvent(new Event('change'));"
-                                       "const s = document.getElementById('shift'); s.value = arguments[1]; s.dispatchEvent(new Event('change'));"),
-                        {d.toString(Qt::ISODate), QString::number(shift)});
-        EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('records').dataset.shown === '%1/%2'")
-                                         .arg(d.toString(Qt::ISODate))
-                                         .arg(shift)));
-    }
     // "Добавить", the worker and the operation picked, the numbers typed; not sent yet.
     void fillRecord(const QString& quantity, const QString& hours)
     {
