@@ -61,7 +61,7 @@ private:
                 return;
             }
             if (*saving == Next::Slow) {
-                QTimer::singleShot(1500, browser, [browser, bytes] { browser->write(bytes); });
+                QTimer::singleShot(2500, browser, [browser, bytes] { browser->write(bytes); });
                 *saving = Next::Pass;
                 return;
             }
@@ -217,7 +217,8 @@ TEST_F(NothingLostTest, AnAnswerLostOnTheWayLeavesOneRecordAndOneTapSavesOnce)
               QStringLiteral("Сохраняется… (disabled)"));
     browser->click(QStringLiteral("#cancel"));
     EXPECT_FALSE(browser->script(QStringLiteral("return document.getElementById('entry').hidden")).toBool()) << "closed over a save under way";
-    EXPECT_EQ(said(QStringLiteral("cancel")), QStringLiteral("Ждём ответа…"));
+    EXPECT_EQ(said(QStringLiteral("cancel")), QStringLiteral("Ждём…"));
+    picture(QStringLiteral("saving"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry').hidden && document.querySelectorAll('#records .card').length === 1")));
     EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Записано."))) << said(QStringLiteral("list-said")).toStdString();
     EXPECT_EQ(stored(kDay), 2);
@@ -347,6 +348,9 @@ TEST_F(NothingLostTest, ThePageIsAnInstallableApp)
     const QJsonValue manifest = browser->cdp(QStringLiteral("Page.getAppManifest"));
     EXPECT_TRUE(manifest.toObject().value(QStringLiteral("errors")).toArray().isEmpty()) << QJsonDocument(manifest.toObject()).toJson().toStdString();
     EXPECT_TRUE(manifest.toObject().value(QStringLiteral("url")).toString().endsWith(QStringLiteral("/manifest.webmanifest")));
+    // nothing the browser misses to offer "Установить приложение"
+    const QJsonValue installable = browser->cdp(QStringLiteral("Page.getInstallabilityErrors"));
+    EXPECT_EQ(QJsonDocument(installable.toObject()).toJson(QJsonDocument::Compact), QByteArray("{\"installabilityErrors\":[]}"));
 }
 
 } // namespace

@@ -259,7 +259,7 @@ async function save(item) {
 // otherwise the form closes and what was typed in it goes.
 function cancelEntry() {
   if (saving) {
-    $('cancel').textContent = 'Ждём ответа…';
+    $('cancel').textContent = 'Ждём…';
     return;
   }
   dropDraft();
