@@ -58,7 +58,8 @@ struct SaveResult {
 
 // Saves the record in one call, one round trip and one transaction on the server: the price, the
 // duplicate check, the closed month, the record, the day cell it joins and the one it left, the
-// trail. A duplicate or a change of a record another workstation deleted meanwhile writes nothing;
+// trail. A duplicate, a change of a record another workstation deleted meanwhile and a new record
+// sent before under the same client id (Already) write nothing;
 // a closed month, a worker or operation deleted meanwhile and a role that may not write throw with
 // the server's message, and nothing is written either.
 SaveResult saveShiftRecord(db::Connection& c, const ShiftRecordEntry& r);
