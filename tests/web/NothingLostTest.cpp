@@ -304,13 +304,25 @@ TEST_F(NothingLostTest, WithoutANetworkRecordsWaitOnTheTabletAndGoOnceTheServerA
     browser->go(base + QStringLiteral("/shift"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox-said').textContent === 'не отправлено: 1'")));
     EXPECT_EQ(stored(kDay), 1);
+    // "Исправить" types over no open form; once it is closed, the record comes back into it with the
+    // server's message, and stays in the outbox till it is saved or dropped
+    browser->click(QStringLiteral("#outbox-list .fix"));
+    EXPECT_EQ(said(QStringLiteral("entry-error")), QStringLiteral("Сначала запишите или отмените открытую позицию."));
+    EXPECT_EQ(value(QStringLiteral("quantity")), QStringLiteral("9"));
+    browser->click(QStringLiteral("#cancel"));
+    browser->click(QStringLiteral("#outbox-list .fix"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('quantity').value === '6' && "
+                                                "document.getElementById('entry-error').textContent.includes('закрыт')")))
+        << said(QStringLiteral("entry-error")).toStdString();
+    EXPECT_EQ(value(QStringLiteral("worker")), QStringLiteral("Тестов Пётр Ильич"));
+    browser->click(QStringLiteral("#cancel"));
+    EXPECT_EQ(said(QStringLiteral("outbox-said")), QStringLiteral("не отправлено: 1"));
     // dropped with two taps
     browser->click(QStringLiteral("#outbox-list .drop"));
     EXPECT_FALSE(browser->script(QStringLiteral("return document.getElementById('outbox').hidden")).toBool());
     browser->click(QStringLiteral("#outbox-list .drop"));
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox').hidden")));
-    // "Отмена" lets the draft go: a reload brings no form back
-    browser->click(QStringLiteral("#cancel"));
+    // "Отмена" let the draft go: a reload brings no form back
     browser->go(base + QStringLiteral("/shift"));
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('records').dataset.shown !== undefined")));
     EXPECT_TRUE(browser->script(QStringLiteral("return document.getElementById('entry').hidden")).toBool());

@@ -152,6 +152,12 @@ async function showOutbox() {
 }
 
 async function fixRefused(item) {
+  // a form being typed is not typed over
+  if (!form.hidden) {
+    $('entry-error').textContent = 'Сначала запишите или отмените открытую позицию.';
+    form.scrollIntoView({ block: 'start' });
+    return;
+  }
   const b = item.body;
   $('date').value = b.date;
   $('shift').value = String(b.shift);
