@@ -241,7 +241,9 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
         if (saved.outcome != app::SaveOutcome::Saved) return problem(saved.message);
         return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("id"), saved.id}, {QStringLiteral("price"), priceText(saved.price)}};
     } catch (const db::DbError& e) {
-        return problem(refusalText(e.message(), e.sqlState()));
+        QJsonObject o = problem(refusalText(e.message(), e.sqlState()));
+        if (passingFailure(e.sqlState())) o.insert(QStringLiteral("again"), true);
+        return o;
     }
 }
 
@@ -302,6 +304,12 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
                                       {QStringLiteral("sum"), records.text(i, 8)}, {QStringLiteral("accepted"), records.boolean(i, 9)}});
     return QJsonObject{{QStringLiteral("worker"), worker}, {QStringLiteral("month"), first.toString(QStringLiteral("yyyy-MM"))},
                        {QStringLiteral("days"), dayRows}, {QStringLiteral("records"), recordRows}, {QStringLiteral("total"), total}};
+}
+
+bool passingFailure(const QString& sqlState)
+{
+    return sqlState.startsWith(u"08") || sqlState.startsWith(u"53") || sqlState.startsWith(u"57P") || sqlState == u"40001"
+           || sqlState == u"40P01" || sqlState == u"55P03";
 }
 
 QString refusalText(const QString& message, const QString& sqlState)

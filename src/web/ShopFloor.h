@@ -76,5 +76,9 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
 // the server's own message when it is one of the program's (Russian); never a host, a table or a
 // schema.
 QString refusalText(const QString& message, const QString& sqlState);
+// A failure that passes (the connection to the database, a lock held elsewhere too long, a deadlock,
+// the server starting or stopping): the same request may succeed when sent again. A refusal of a
+// save answers "again" then.
+bool passingFailure(const QString& sqlState);
 
 } // namespace web

@@ -361,9 +361,10 @@ void WebServer::addRoutes()
                 std::lock_guard<std::mutex> one(s->busy);
                 try {
                     const QJsonObject o = work(*s, c);
-                    return json(o, o.contains(QStringLiteral("error")) ? 422 : 200);
+                    // a passing failure is 503: the tablet keeps the record and sends it again
+                    return json(o, o.contains(QStringLiteral("error")) ? (o.value(QStringLiteral("again")).toBool() ? 503 : 422) : 200);
                 } catch (const db::DbError& e) {
-                    return message(refusalText(e.message(), e.sqlState()), 422);
+                    return message(refusalText(e.message(), e.sqlState()), passingFailure(e.sqlState()) ? 503 : 422);
                 }
             }, false);
         });

@@ -182,6 +182,30 @@ TEST_F(NothingLostTest, ARecordSentTwiceIsStoredOnce)
     EXPECT_EQ(stored(kDay), 2);
 }
 
+// A save that waits too long for a lock held elsewhere (or loses the database connection) is not
+// refused: 503, and the tablet keeps it to send again; sent again once the lock is gone, it is saved.
+TEST_F(NothingLostTest, ASaveThatCannotFinishNowIsKeptForLaterNotRefused)
+{
+    const QString login = account(QStringLiteral("orbis_foreman"));
+    conn.execute(QStringLiteral("alter role %1 set lock_timeout = '300ms'").arg(login));
+    ApiClient api(base);
+    api.logIn(login, password(login));
+    const QJsonObject record{{QStringLiteral("worker"), worker}, {QStringLiteral("operation"), op}, {QStringLiteral("quantity"), QStringLiteral("3")},
+                             {QStringLiteral("rejects"), QStringLiteral("0")}, {QStringLiteral("hours"), QStringLiteral("2")},
+                             {QStringLiteral("date"), kDay.toString(Qt::ISODate)}, {QStringLiteral("shift"), 1},
+                             {QStringLiteral("clientId"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+    conn.execute(QStringLiteral("begin"));
+    conn.execute(QStringLiteral("lock table accounts_dep.smena in exclusive mode"));
+    int status = 0;
+    const QJsonObject held = api.post(QStringLiteral("/api/records"), record, &status);
+    conn.execute(QStringLiteral("rollback"));
+    EXPECT_EQ(status, 503) << QJsonDocument(held).toJson().toStdString();
+    EXPECT_TRUE(held.value(QStringLiteral("again")).toBool());
+    EXPECT_EQ(stored(kDay), 0);
+    EXPECT_TRUE(api.post(QStringLiteral("/api/records"), record, &status).value(QStringLiteral("saved")).toBool());
+    EXPECT_EQ(stored(kDay), 1);
+}
+
 // A save whose answer is lost after it reached the server: the page keeps the record in its
 // outbox, sends it again with the same id and is told it is stored; one record in the database. A
 // slow save says "Сохраняется…", takes one tap however many come, and "Отмена" waits for its answer.
