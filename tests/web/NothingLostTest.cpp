@@ -207,13 +207,15 @@ TEST_F(NothingLostTest, ASaveThatCannotFinishNowIsKeptForLaterNotRefused)
 }
 
 // A save whose answer is lost after it reached the server: the page keeps the record in its
-// outbox, sends it again with the same id and is told it is stored; one record in the database. A
+// outbox (another foreman logging in on the tablet is told of it and sends none of it), sends it
+// again at its own foreman's next login with the same id and is told it is stored; one record. A
 // slow save says "Сохраняется…", takes one tap however many come, and "Отмена" waits for its answer.
 TEST_F(NothingLostTest, AnAnswerLostOnTheWayLeavesOneRecordAndOneTapSavesOnce)
 {
     Proxy proxy(QUrl(base).port());
     base = proxy.address();
-    logIn(account(QStringLiteral("orbis_foreman")));
+    const QString login = account(QStringLiteral("orbis_foreman"));
+    logIn(login);
     showShift(kDay, 1);
     fillRecord(QStringLiteral("7"), QStringLiteral("3"));
     proxy.next = Proxy::Next::Drop;
@@ -224,10 +226,21 @@ TEST_F(NothingLostTest, AnAnswerLostOnTheWayLeavesOneRecordAndOneTapSavesOnce)
     proxy.next = Proxy::Next::Pass;
     EXPECT_TRUE(browser->script(QStringLiteral("return document.getElementById('entry').hidden")).toBool());
     EXPECT_EQ(stored(kDay), 1) << "the save reached the server";
-    // sent again: the server answers that it has it; nothing doubled, nothing left waiting
-    browser->click(QStringLiteral("#outbox-send"));
-    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox').hidden")));
+    // another foreman on the same tablet: told that a record of someone else's waits, sends none of it
+    browser->click(QStringLiteral("#logout"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return location.pathname === '/login'")));
+    logIn(account(QStringLiteral("orbis_foreman")));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return !document.getElementById('outbox-others').hidden")));
+    EXPECT_EQ(said(QStringLiteral("outbox-said")), QStringLiteral("не отправлено: 0"));
+    EXPECT_TRUE(said(QStringLiteral("outbox-others")).contains(QStringLiteral("другого мастера: 1"))) << said(QStringLiteral("outbox-others")).toStdString();
+    browser->click(QStringLiteral("#logout"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return location.pathname === '/login'")));
+    // back under his own login it is sent again: the server answers that it has it; nothing doubled
+    logIn(login);
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox').hidden && "
+                                                "document.getElementById('list-said').textContent.startsWith('Отправлено')")));
     EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Отправлено с планшета: 1."))) << said(QStringLiteral("list-said")).toStdString();
+    showShift(kDay, 1);
     EXPECT_EQ(browser->script(QStringLiteral("return document.querySelectorAll('#records .card').length")).toInt(), 1);
     EXPECT_EQ(stored(kDay), 1);
     EXPECT_EQ(plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where client_id is not null")), 1);

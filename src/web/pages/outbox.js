@@ -43,6 +43,10 @@ const outbox = (() => {
       const all = await run('readonly', (s) => s.getAll());
       return all.filter((i) => i.login === login).sort((a, b) => a.created - b.created);
     },
+    // how many records of other logins wait on this tablet
+    async others(login) {
+      return (await run('readonly', (s) => s.getAll())).filter((i) => i.login !== login).length;
+    },
     // Sends one record: 'saved' (stored now or before: it leaves the outbox), 'refused' (the server's
     // message kept with it) or 'waiting' (no answer, or none that decides: it stays to be sent again).
     async send(item) {
@@ -112,10 +116,16 @@ function restoreDraft(d) {
 // The outbox on the page: "не отправлено: N", each record with its state; a refused one with the
 // server's message, "Исправить" (back into the form, sent again with the same id) and "Удалить".
 async function showOutbox() {
-  let items = [];
-  try { items = login ? await outbox.list(login) : []; } catch (noStore) { items = []; }
-  $('outbox').hidden = items.length === 0;
+  let items = [], others = 0;
+  try {
+    items = login ? await outbox.list(login) : [];
+    others = login ? await outbox.others(login) : 0;
+  } catch (noStore) { items = []; }
+  $('outbox').hidden = items.length === 0 && others === 0;
   $('outbox-said').textContent = `не отправлено: ${items.length}`;
+  // records typed under another login are sent under it alone (the trail names who typed them)
+  $('outbox-others').hidden = others === 0;
+  $('outbox-others').textContent = `Ещё на этом планшете ждут записи другого мастера: ${others}. Они уйдут, когда он войдёт.`;
   $('outbox-hint').hidden = !items.some((i) => i.state === 'refused');
   $('outbox-list').replaceChildren(...items.map((item) => {
     const b = item.body, refused = item.state === 'refused';
