@@ -182,8 +182,9 @@ TEST_F(NothingLostTest, ARecordSentTwiceIsStoredOnce)
     EXPECT_EQ(stored(kDay), 2);
 }
 
-// A save that waits too long for a lock held elsewhere (or loses the database connection) is not
-// refused: 503, and the tablet keeps it to send again; sent again once the lock is gone, it is saved.
+// A save that waits too long for a lock held elsewhere (or loses the database connection) is not a
+// refusal: 503, so a record sent from the outbox stays there to be sent again (the open form says the
+// message and keeps what was typed); sent again once the lock is gone, it is saved.
 TEST_F(NothingLostTest, ASaveThatCannotFinishNowIsKeptForLaterNotRefused)
 {
     const QString login = account(QStringLiteral("orbis_foreman"));

@@ -215,9 +215,9 @@ form.addEventListener('submit', (e) => {
 
 // "Записать": the record goes into the outbox first, so that whatever becomes of the request (no
 // network, the answer lost, the page reloaded meanwhile) it is on the tablet and is sent again with
-// the same id; then to the server. Saved: out of the outbox, the form closed. Refused: the message
-// beside its box, the form as typed (the outbox does not keep what the form holds). No answer that
-// decides: it stays in the outbox and the form closes.
+// the same id; then to the server. Saved: out of the outbox, the form closed. Refused, or not
+// finished now (a lock held elsewhere): the message beside its box, the form as typed (the outbox
+// does not keep what the form holds). No answer: it stays in the outbox and the form closes.
 async function save(item) {
   $('save').disabled = true;
   $('save').textContent = 'Сохраняется…';
@@ -239,7 +239,8 @@ async function save(item) {
     sendOutbox();   // what waited goes along now that the server answers
     return;
   }
-  if (answer.status === 422 || !kept) {
+  // (a failure that passes, "again", is said here too: the foreman, at the form, saves it once more)
+  if (answer.status === 422 || answer.again || !kept) {
     if (kept) await outbox.remove(item.clientId).catch(() => {});
     const field = answer.field && $(`${answer.field}-error`) ? answer.field : '';
     (field ? $(`${field}-error`) : $('entry-error')).textContent = answer.error;
