@@ -5,7 +5,6 @@
 // the page is an installable app whose pages a tablet opens without a network.
 #include "web/ShopFloorFixture.h"
 
-#include "core/ShiftRecord.h"
 #include "platform/db/DbError.h"
 
 #include <QJsonArray>
@@ -94,7 +93,7 @@ protected:
         return {{QStringLiteral("offline"), !online}, {QStringLiteral("latency"), 0}, {QStringLiteral("downloadThroughput"), -1},
                 {QStringLiteral("uploadThroughput"), -1}};
     }
-    // The tablet's Wi-Fi, as DevTools switches it (the page's own requests and its worker's).
+    // The tablet's Wi-Fi, as DevTools switches it for the page.
     void online(bool up)
     {
         browser->cdp(QStringLiteral("Network.enable"));
@@ -135,7 +134,8 @@ protected:
 
 // The server keeps the page's id with the record: the same record sent again, as the foreman's own
 // role or through the page's API, answers "уже записано" with the record as stored, never the
-// duplicate's message, whatever the month's state by then; a record without an id is saved as ever.
+// duplicate's message, whatever the month's state by then; under another id it is the duplicate it
+// always was.
 TEST_F(NothingLostTest, ARecordSentTwiceIsStoredOnce)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
