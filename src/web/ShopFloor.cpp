@@ -252,7 +252,8 @@ QJsonObject quantityQuestion(db::Connection& c, qint64 worker, qint64 operation,
     const std::optional<qint64> pieces = app::wholeNumber(quantity);
     const std::optional<qint64> usual = worker > 0 && operation > 0 ? app::usualPieces(c, worker, operation) : std::nullopt;
     const std::optional<QString> question = pieces ? app::unusualQuantityQuestion(*pieces, usual) : std::nullopt;
-    return QJsonObject{{QStringLiteral("usual"), usual.value_or(0)}, {QStringLiteral("question"), question.value_or(QString())}};
+    return QJsonObject{{QStringLiteral("usual"), usual.value_or(0)}, {QStringLiteral("askAbove"), usual.value_or(0) * app::kUnusualFactor},
+                       {QStringLiteral("question"), question.value_or(QString())}};
 }
 
 QJsonObject undoRecord(db::Connection& c, qint64 id)

@@ -68,8 +68,9 @@ RecordForm recordForm(const QJsonObject& body);
 // "saved" and the record's fields, or "error" with the message and "field" naming the box.
 QJsonObject saveRecord(db::Connection& c, const RecordForm& form);
 
-// The question to ask before saving so many pieces of the operation for the worker ("question",
-// empty when the quantity is plausible) and the pieces he usually makes ("usual", 0 for no habit).
+// The pieces the worker usually makes of the operation ("usual", 0 for no habit), the quantity
+// above which the page asks before the save ("askAbove") and, for the quantity given, the question
+// ("question", empty when the quantity is plausible).
 QJsonObject quantityQuestion(db::Connection& c, qint64 worker, qint64 operation, const QString& quantity);
 
 // "Отменить": the foreman takes back the record he has just saved (the server decides whether he

@@ -153,6 +153,7 @@ function openEntry(record) {
   if (record) {
     entry.worker = record.worker;
     entry.operation = record.operation;
+    askUsual();
     priceFor(record.operation);
   }
   $('worker').focus();
@@ -171,6 +172,7 @@ const workerBox = searchBox($('worker'), $('worker-choices'),
   (w) => [w.name, ...(w.number ? [' ', orbis.element('small', { textContent: `таб. № ${w.number}` })] : [])],
   (w) => {
     entry.worker = w ? w.id : 0;
+    askUsual();
     $('worker-chosen').textContent = w ? `${w.name}${w.number ? ` · таб. № ${w.number}` : ''}` : '';
     if (!w) return;
     $('worker').value = w.name;
@@ -189,6 +191,7 @@ searchBox($('operation'), $('operation-choices'),
   (o) => [o.description, ' ', orbis.element('small', { textContent: o.noPrice ? 'нет расценки' : `${orbis.number(o.base)}` })],
   async (o) => {
     entry.operation = o ? o.id : 0;
+    askUsual();
     if (!o) { $('base').value = ''; $('price').value = ''; $('sum').value = ''; $('operation-said').textContent = ''; return; }
     $('operation').value = o.description;
     $('operation-error').textContent = '';
@@ -204,11 +207,20 @@ $('rejects').addEventListener('input', showPrice);
 for (const id of ['quantity', 'rejects', 'hours', 'colour'])
   $(id).addEventListener('input', () => { $(`${id}-error`).textContent = ''; $(id).classList.remove('bad'); $(id).removeAttribute('aria-invalid'); });
 
-// Ten times the worker's usual pieces is asked about before the save, not refused.
-function unusualQuantity() {
-  if (!entry.worker || !entry.operation || whole($('quantity').value) === null) return Promise.resolve('');
-  return orbis.call('GET', `/api/usual?worker=${entry.worker}&operation=${entry.operation}&quantity=${encodeURIComponent($('quantity').value.trim())}`)
-    .then((a) => a.question || '');
+// Ten times the worker's usual pieces is asked about before the save, not refused. His usual is
+// asked once the worker and the operation are both picked, so the save waits for nothing more.
+let usual = Promise.resolve(null);
+function askUsual() {
+  const worker = entry.worker, operation = entry.operation;
+  usual = worker && operation
+    ? orbis.call('GET', `/api/usual?worker=${worker}&operation=${operation}`)
+      .then((a) => (a.usual && entry.worker === worker && entry.operation === operation ? a : null))
+    : Promise.resolve(null);
+}
+async function unusualQuantity() {
+  const u = await usual, pieces = whole($('quantity').value);
+  if (!u || pieces === null || pieces <= BigInt(u.askAbove)) return '';
+  return `Обычно у этого работника по этой операции ${u.usual} шт. за запись. Записать ${pieces} шт.?`;
 }
 let confirmedQuantity = null;
 $('question-yes').addEventListener('click', () => { confirmedQuantity = $('quantity').value; $('question').hidden = true; form.requestSubmit(); });
