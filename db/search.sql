@@ -18,17 +18,28 @@ as $$
         '[^0-9a-zа-я]', '', 'g')
 $$;
 
--- Whether every word typed (split at spaces) is somewhere in the text, each compared by its key:
--- "Иванов И." finds "Иванов Иван Петрович", "кс 12 сбор" finds "КС-12 Сборка". An empty text
--- typed finds everything.
-create or replace function accounts_dep.search_matches(typed text, searched text)
-returns boolean
+-- What a search box's text asks for: the key of each word typed (split at spaces) as a LIKE
+-- pattern ("Иванов И." is '%иванов%', '%и%'); none for an empty text. The keys hold letters and
+-- digits alone, so nothing in them is a wildcard.
+create or replace function accounts_dep.search_patterns(typed text)
+returns text[]
 language sql immutable parallel safe
 set search_path = pg_catalog
 as $$
-    select coalesce(bool_and(strpos(accounts_dep.search_key(searched), accounts_dep.search_key(w)) > 0), true)
+    select coalesce(array_agg('%' || accounts_dep.search_key(w) || '%'), '{}')
       from regexp_split_to_table(coalesce(typed, ''), '\s+') w
      where accounts_dep.search_key(w) <> ''
+$$;
+
+-- Whether every word typed is somewhere in the text, each compared by its key: "Иванов И." finds
+-- "Иванов Иван Петрович", "кс 12 сбор" finds "КС-12 Сборка". An empty text typed finds everything.
+-- (the patterns are made once a statement, the text's key once a row: a plant's every worker is
+-- asked at each key typed)
+create or replace function accounts_dep.search_matches(typed text, searched text)
+returns boolean
+language sql immutable parallel safe
+as $$
+    select accounts_dep.search_key(searched) like all (accounts_dep.search_patterns(typed))
 $$;
 
 -- A personnel number as typed or stored, without its leading zeros: "029" and "29" are one. Null
@@ -57,6 +68,7 @@ as $$
 $$;
 
 alter function accounts_dep.search_key(text) owner to orbis_owner;
+alter function accounts_dep.search_patterns(text) owner to orbis_owner;
 alter function accounts_dep.search_matches(text, text) owner to orbis_owner;
 alter function accounts_dep.personnel_number_key(text) owner to orbis_owner;
 alter function accounts_dep.usual_pieces(integer, integer) owner to orbis_owner;

@@ -69,7 +69,7 @@ function scannerOutsideBoxes(found) {
     if (now - last > 80) digits = '';
     last = now;
     if (/^[0-9]$/.test(e.key)) { digits += e.key; return; }
-    if (e.key === 'Enter' && digits.length >= 2) {
+    if (e.key === 'Enter' && digits) {
       e.preventDefault();
       const number = digits;
       digits = '';
