@@ -275,6 +275,9 @@ function shown() {
   closeEntry();
   if ($('date').value > today) {
     dateRefused();
+    ++listAsked;   // an answer still on its way is for another date
+    closed = '';
+    $('closed').hidden = true;
     $('add').hidden = true;
     $('records').replaceChildren();
     $('list-said').textContent = '';
