@@ -265,6 +265,22 @@ TEST_F(EntryAtPaceTest, DateAndShiftAreRememberedAClosedMonthOffersNoAddAndAFutu
     ShiftRecordEntry e;
     e.id = ahead; e.worker = other; e.operation = op; e.quantity = 4; e.hours = 4; e.date = tomorrow; e.shift = 1;
     EXPECT_EQ(saveShiftRecord(as(As::Admin), e).outcome, SaveOutcome::Saved);
+
+    // the desktop's record dialog saves through the same function: its refusal, nothing written
+    startProgram();
+    desktop->workState() = WorkState{tomorrow, 2, false};
+    auto* dialog = desktop->window<ShiftRecordDialog>();
+    dialog->prepareNew(tomorrow);
+    dialog->workerId = worker;
+    dialog->operationId = op;
+    dialog->itemId = item;
+    dialog->workerEdit->setText(QStringLiteral("Ёжиков Фёдор Семёнович"));
+    dialog->operationEdit->setText(QStringLiteral("КС-12; Сборка; Готовая продукция"));
+    dialog->quantityEdit->setText(QStringLiteral("5"));
+    dialog->hoursEdit->setText(QStringLiteral("4"));
+    ui::runHandler([dialog] { dialog->save(); });
+    EXPECT_EQ(rec.texts(), refusal);
+    EXPECT_EQ(plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where data > current_date and smena = 2")), 0);
 }
 
 TEST_F(EntryAtPaceTest, AnUnusualQuantityIsAskedAboutOnThePageAndInTheRecordDialogNeverRefused)

@@ -7,7 +7,8 @@
 
 function searchBox(input, list, url, rowsKey, describe, pick) {
   let timer = 0, asked = 0, current = -1, shownFor = null, rows = [];
-  let pending = null;   // the answer on its way: a promise of the rows
+  let pending = null, pendingText = null;   // the answer on its way (a promise of the rows) and the text asked
+  let waitingEnter = false;                 // Enter waits for that answer
   const close = () => {
     list.replaceChildren(); input.setAttribute('aria-expanded', 'false'); input.removeAttribute('aria-activedescendant');
     current = -1; rows = []; shownFor = null;
@@ -27,7 +28,8 @@ function searchBox(input, list, url, rowsKey, describe, pick) {
     rows = found;
     shownFor = text;
     found.forEach((row, k) => {
-      const li = orbis.element('li', { role: 'option', id: `${list.id}-${k}` }, describe(row));
+      const li = orbis.element('li', { id: `${list.id}-${k}` }, describe(row));
+      li.setAttribute('role', 'option');
       li.addEventListener('mousedown', (e) => e.preventDefault());
       li.addEventListener('click', () => choose(row));
       list.append(li);
@@ -59,8 +61,6 @@ function searchBox(input, list, url, rowsKey, describe, pick) {
     });
     return pending;
   };
-  let pendingText = null;
-  let waitingEnter = false;
   input.addEventListener('input', () => {
     pick(null);   // typed over: the choice must be made again
     clearTimeout(timer);

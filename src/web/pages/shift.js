@@ -263,8 +263,9 @@ $('quantity').addEventListener('input', () => { $('question').hidden = true; });
 $('cancel').addEventListener('click', closeEntry);
 form.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeEntry(); });
 $('add').addEventListener('click', () => openEntry(null));
-// A day after today is refused here as the server's save refuses it; the date and shift shown are
-// remembered on this device for the next visit.
+// A day after today is refused here as the server's save refuses it. The date and shift shown are
+// remembered on this device: a reload, a new login or an ended session comes back to them the same
+// day; the next day starts at its own date, in the shift last shown.
 function dateRefused() {
   $('date-error').textContent = `Дата ${orbis.date($('date').value)} ещё не наступила: записывают сделанное сегодня или раньше.`;
   $('date').setAttribute('aria-invalid', 'true');
@@ -283,7 +284,7 @@ function shown() {
     $('list-said').textContent = '';
     return;
   }
-  try { localStorage.setItem('orbis.shift', JSON.stringify({ date: $('date').value, shift: $('shift').value })); } catch (e) { /* private mode */ }
+  try { localStorage.setItem('orbis.shift', JSON.stringify({ date: $('date').value, shift: $('shift').value, on: today })); } catch (e) { /* private mode */ }
   loadRecords();
 }
 $('date').addEventListener('change', shown);
@@ -298,7 +299,7 @@ $('shift').addEventListener('change', shown);
   $('date').max = today;
   let kept = null;
   try { kept = JSON.parse(localStorage.getItem('orbis.shift') || 'null'); } catch (e) { kept = null; }
-  $('date').value = kept && /^\d{4}-\d{2}-\d{2}$/.test(kept.date) && kept.date <= today ? kept.date : today;
+  $('date').value = kept && kept.on === today && /^\d{4}-\d{2}-\d{2}$/.test(kept.date) && kept.date <= today ? kept.date : today;
   if (kept && ['1', '2', '3', '4'].includes(kept.shift)) $('shift').value = kept.shift;
   $('add').hidden = true;   // till the list says whether the month is open
   await loadRecords();
