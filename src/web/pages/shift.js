@@ -191,11 +191,11 @@ searchBox($('operation'), $('operation-choices'),
   (o) => [o.description, ' ', orbis.element('small', { textContent: o.noPrice ? 'нет расценки' : `${orbis.number(o.base)}` })],
   async (o) => {
     entry.operation = o ? o.id : 0;
-    askUsual();
-    if (!o) { $('base').value = ''; $('price').value = ''; $('sum').value = ''; $('operation-said').textContent = ''; return; }
+    if (!o) { askUsual(); $('base').value = ''; $('price').value = ''; $('sum').value = ''; $('operation-said').textContent = ''; return; }
     $('operation').value = o.description;
     $('operation-error').textContent = '';
     await priceFor(o.id);
+    askUsual();   // after the price: the person's requests are answered one at a time
     $('quantity').focus();
     $('quantity').select();
   });
