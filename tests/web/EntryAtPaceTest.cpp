@@ -298,8 +298,11 @@ TEST_F(EntryAtPaceTest, AnUnusualQuantityIsAskedAboutOnThePageAndInTheRecordDial
     EXPECT_EQ(browser->script(QStringLiteral("return document.activeElement.id")).toString(), QStringLiteral("quantity"));
     EXPECT_EQ(records(), 0);
     browser->clear(QStringLiteral("#quantity"));
-    browser->type(QStringLiteral("#quantity"), QStringLiteral("110"));   // ten times: no question
-    browser->click(QStringLiteral("#save"));
+    browser->clear(QStringLiteral("#hours"));
+    browser->type(QStringLiteral("#quantity"), QStringLiteral("110\uE007"));   // ten times: no question
+    EXPECT_EQ(browser->script(QStringLiteral("return document.activeElement.id")).toString(), QStringLiteral("hours"))
+        << "the keyboard's Enter goes on to the hours still empty";
+    browser->type(QStringLiteral("#hours"), QStringLiteral("8\uE007"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry').hidden"))) << browser->text(QStringLiteral("#question-text")).toStdString();
     showShift(kDay, 2);
     fill(QStringLiteral("ежиков"), QStringLiteral("кс12"), QStringLiteral("1100"));

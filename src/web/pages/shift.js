@@ -260,6 +260,14 @@ form.addEventListener('submit', async (e) => {
   offerUndo(answer.id);
 });
 $('quantity').addEventListener('input', () => { $('question').hidden = true; });
+// The keyboard's "Далее" (Enter) in the quantity or the rejects goes on to the first box still
+// empty (the hours, a paint's colour) instead of a tap on it; with all filled it saves.
+for (const id of ['quantity', 'rejects'])
+  $(id).addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter') return;
+    const next = ['hours', 'colour'].map($).find((box) => !box.disabled && !box.value.trim());
+    if (next) { e.preventDefault(); next.focus(); }
+  });
 $('cancel').addEventListener('click', closeEntry);
 form.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeEntry(); });
 $('add').addEventListener('click', () => openEntry(null));
