@@ -220,7 +220,9 @@ function askUsual() {
 async function unusualQuantity() {
   const u = await usual, pieces = whole($('quantity').value);
   if (!u || pieces === null || pieces <= BigInt(u.askAbove)) return '';
-  return `Обычно у этого работника по этой операции ${u.usual} шт. за запись. Записать ${pieces} шт.?`;
+  // the question in the desktop dialog's words (core's), asked only when there is one
+  const a = await orbis.call('GET', `/api/usual?worker=${entry.worker}&operation=${entry.operation}&quantity=${pieces}`);
+  return a.question || '';
 }
 let confirmedQuantity = null;
 $('question-yes').addEventListener('click', () => { confirmedQuantity = $('quantity').value; $('question').hidden = true; form.requestSubmit(); });
