@@ -40,15 +40,6 @@ protected:
         other = plant.worker(QStringLiteral("Иванов Иван Петрович"));
         plant.setWorkerCode(other, QStringLiteral("3029"));
     }
-    void showShift(const QDate& d, int shift)
-    {
-        browser->script(QStringLiteral("const d = document.getElementById('date'); d.value = arguments[0]; d.dispatchEvent(new Event('change'));"
-                                       "const s = document.getElementById('shift'); s.value = arguments[1]; s.dispatchEvent(new Event('change'));"),
-                        {d.toString(Qt::ISODate), QString::number(shift)});
-        EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('records').dataset.shown === '%1/%2'")
-                                         .arg(d.toString(Qt::ISODate))
-                                         .arg(shift)));
-    }
     QString value(const QString& id) { return browser->script(QStringLiteral("return document.getElementById(arguments[0]).value"), {id}).toString(); }
     qint64 records() { return plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where data = '%1'").arg(kDay.toString(Qt::ISODate))); }
     // The record typed in as a foreman does, the boxes' order; not yet saved.
@@ -63,6 +54,22 @@ protected:
         browser->clear(QStringLiteral("#quantity"));
         browser->type(QStringLiteral("#quantity"), pieces);
         browser->type(QStringLiteral("#hours"), QStringLiteral("8"));
+    }
+    // The desktop's record dialog, a new record of the worker and the assembly typed in, not yet saved.
+    ShiftRecordDialog* desktopEntry(const QDate& day, int shift, const QString& pieces)
+    {
+        startProgram();
+        desktop->workState() = WorkState{day, shift, false};
+        auto* dialog = desktop->window<ShiftRecordDialog>();
+        dialog->prepareNew(day);
+        dialog->workerId = worker;
+        dialog->operationId = op;
+        dialog->itemId = item;
+        dialog->workerEdit->setText(QStringLiteral("Ёжиков Фёдор Семёнович"));
+        dialog->operationEdit->setText(QStringLiteral("КС-12; Сборка; Готовая продукция"));
+        dialog->quantityEdit->setText(pieces);
+        dialog->hoursEdit->setText(QStringLiteral("8"));
+        return dialog;
     }
     qint64 item = 0, op = 0, bare = 0, worker = 0, other = 0;
 };
@@ -267,17 +274,7 @@ TEST_F(EntryAtPaceTest, DateAndShiftAreRememberedAClosedMonthOffersNoAddAndAFutu
     EXPECT_EQ(saveShiftRecord(as(As::Admin), e).outcome, SaveOutcome::Saved);
 
     // the desktop's record dialog saves through the same function: its refusal, nothing written
-    startProgram();
-    desktop->workState() = WorkState{tomorrow, 2, false};
-    auto* dialog = desktop->window<ShiftRecordDialog>();
-    dialog->prepareNew(tomorrow);
-    dialog->workerId = worker;
-    dialog->operationId = op;
-    dialog->itemId = item;
-    dialog->workerEdit->setText(QStringLiteral("Ёжиков Фёдор Семёнович"));
-    dialog->operationEdit->setText(QStringLiteral("КС-12; Сборка; Готовая продукция"));
-    dialog->quantityEdit->setText(QStringLiteral("5"));
-    dialog->hoursEdit->setText(QStringLiteral("4"));
+    ShiftRecordDialog* dialog = desktopEntry(tomorrow, 2, QStringLiteral("5"));
     ui::runHandler([dialog] { dialog->save(); });
     EXPECT_EQ(rec.texts(), refusal);
     EXPECT_EQ(plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where data > current_date and smena = 2")), 0);
@@ -314,17 +311,7 @@ TEST_F(EntryAtPaceTest, AnUnusualQuantityIsAskedAboutOnThePageAndInTheRecordDial
               QStringLiteral("110,1100"));
 
     // the desktop's record dialog asks the same, and "Нет" keeps it open with the quantity to retype
-    startProgram();
-    desktop->workState() = WorkState{QDate(2026, 11, 3), 1, false};
-    auto* dialog = desktop->window<ShiftRecordDialog>();
-    dialog->prepareNew(QDate(2026, 11, 3));
-    dialog->workerId = worker;
-    dialog->operationId = op;
-    dialog->itemId = item;
-    dialog->workerEdit->setText(QStringLiteral("Ёжиков Фёдор Семёнович"));
-    dialog->operationEdit->setText(QStringLiteral("КС-12; Сборка; Готовая продукция"));
-    dialog->quantityEdit->setText(QStringLiteral("1100"));
-    dialog->hoursEdit->setText(QStringLiteral("8"));
+    ShiftRecordDialog* dialog = desktopEntry(QDate(2026, 11, 3), 1, QStringLiteral("1100"));
     rec.answers.push_back(ui::Answer::No);
     ui::runHandler([dialog] { dialog->save(); });
     ASSERT_EQ(rec.shown.size(), 1u);

@@ -59,17 +59,6 @@ protected:
         worker = plant.worker(QStringLiteral("Тестов Пётр Ильич"));
         other = plant.worker(QStringLiteral("Чужов Антон Павлович"));
     }
-    // The shift page on a date and shift, the list loaded.
-    void showShift(const QDate& d, int shift)
-    {
-        browser->script(QStringLiteral("const d = document.getElementById('date'); d.value = arguments[0]; d.dispatchEvent(new Event('change'));"
-                                       "const s = document.getElementById('shift'); s.value = arguments[1]; s.dispatchEvent(new Event('change'));"),
-                        {d.toString(Qt::ISODate), QString::number(shift)});
-        // the list of that date and shift, not an earlier one still standing
-        EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('records').dataset.shown === '%1/%2'")
-                                         .arg(d.toString(Qt::ISODate))
-                                         .arg(shift)));
-    }
     // A choice of a search box picked as a person does: typed, then the first suggestion touched.
     void pick(const QString& box, const QString& typed)
     {
