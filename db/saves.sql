@@ -387,6 +387,12 @@ begin
         raise exception using errcode = '22023', message = 'Время — от 0 до 24 часов.';
     end if;
     record_id := coalesce(record_id, 0);
+    -- work not done yet is not recorded: a day after today is refused, but for a change that keeps
+    -- the record's own date (a record brought dated ahead by the import can still be mended)
+    if day > current_date and (record_id = 0 or day is distinct from (select s.data from accounts_dep.smena s where s.id = record_id)) then
+        raise exception using errcode = '22023',
+            message = format('Дата %s ещё не наступила: записывают сделанное сегодня или раньше.', to_char(day, 'DD.MM.YYYY'));
+    end if;
     if record_id > 0 and not accounts_dep.person_is('orbis_admin') then
         raise exception using errcode = '42501', message = 'Изменять записи смен может только администратор.';
     end if;
@@ -471,7 +477,9 @@ end
 $$;
 
 -- Deletes a record (the administrator's) and empties or rewrites its day cell. False when it was
--- already gone.
+-- already gone. A foreman takes back a record of his own just saved ("Отменить" on the shop-floor
+-- page): one he added himself (the trail's insertion under his login) within the last two minutes,
+-- neither accepted nor changed since; the deletion is in the trail as any other.
 create or replace function accounts_dep.delete_shift_record(record_id integer)
 returns boolean
 language plpgsql security definer
@@ -480,9 +488,19 @@ as $$
 declare
     was record;
 begin
-    select s.w_id, s.smena, s.data into was from accounts_dep.smena s where s.id = record_id for update;
+    select s.w_id, s.smena, s.data, s.ok into was from accounts_dep.smena s where s.id = record_id for update;
     if not found then
         return false;
+    end if;
+    if not accounts_dep.person_is('orbis_admin')
+       and not (btrim(was.ok) not in ('ok', 'да')
+                and exists (select from accounts_dep.trail t
+                             where t.table_name = 'accounts_dep.smena' and t.row_key = record_id::text and t.action = 'I'
+                               and t.login = session_user and t.at > clock_timestamp() - interval '2 minutes')
+                and not exists (select from accounts_dep.trail t
+                                 where t.table_name = 'accounts_dep.smena' and t.row_key = record_id::text and t.action = 'U')) then
+        raise exception using errcode = '42501',
+            message = 'Отменить можно только свою непринятую запись в первые две минуты после сохранения. Удаляет записи администратор.';
     end if;
     perform accounts_dep.refuse_closed(array[accounts_dep.month_key(was.data)]);
     perform accounts_dep.lock_shift_cells(array[was.w_id], array[was.smena], array[was.data]);
@@ -895,6 +913,7 @@ begin
             ' accounts_dep.hour_price(integer, boolean, boolean), accounts_dep.month_key(date), accounts_dep.max_pieces() to ' || groups;
     grant execute on function accounts_dep.save_shift_record(integer, integer, integer, integer, integer, integer, integer, integer, date, integer, boolean, uuid)
         to orbis_admin, orbis_foreman;
+    grant execute on function accounts_dep.delete_shift_record(integer) to orbis_foreman;
     grant execute on function accounts_dep.delete_shift_record(integer), accounts_dep.delete_item_records(integer),
         accounts_dep.rebuild_shift_rows(integer, integer), accounts_dep.rebuild_work_rows(integer, integer),
         accounts_dep.repair_timesheet_cells(integer, integer, jsonb),

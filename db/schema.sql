@@ -491,7 +491,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (14, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (15, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...
@@ -683,6 +683,7 @@ analyze accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm, accounts_de
 -- ===========================================================================
 
 \ir saves.sql
+\ir search.sql
 
 
 -- ===========================================================================

@@ -25,6 +25,19 @@ qint64 maxPieces(db::Connection& c)
     return r.rows() == 1 && !r.isNull(0, 0) ? r.integer(0, 0) : kDefaultMaxPieces;
 }
 
+std::optional<qint64> usualPieces(db::Connection& c, qint64 worker, qint64 operation)
+{
+    const db::Result r = c.execPrepared("usual_pieces", "select accounts_dep.usual_pieces($1, $2)", {worker, operation});
+    if (r.rows() != 1 || r.isNull(0, 0)) return std::nullopt;
+    return r.integer(0, 0);
+}
+
+std::optional<QString> unusualQuantityQuestion(qint64 pieces, std::optional<qint64> usual)
+{
+    if (!usual || *usual <= 0 || pieces <= kUnusualFactor * *usual) return std::nullopt;
+    return QStringLiteral("Обычно у этого работника по этой операции %1 шт. за запись. Записать %2 шт.?").arg(*usual).arg(pieces);
+}
+
 std::optional<qint64> wholeNumber(const QString& typed)
 {
     const std::optional<QString> digits = db::sqlTypedNumber(typed, kMaxDigits);

@@ -92,6 +92,17 @@ constexpr qint64 kMaxHours = 24;
 // The plant's limit as the server holds it.
 qint64 maxPieces(db::Connection& c);
 
+// The pieces the worker usually puts in one record of the operation: the median of his last ten
+// records of it (accounts_dep.usual_pieces); none with fewer than three.
+std::optional<qint64> usualPieces(db::Connection& c, qint64 worker, qint64 operation);
+// More than this many times the usual is asked about before the save (a slip of a digit), never
+// refused: a big order does happen.
+constexpr qint64 kUnusualFactor = 10;
+// The question before an unusual quantity, or none when the quantity is plausible (or there is no
+// habit to compare with): "Обычно у этого работника по этой операции 12 шт. за запись. Записать
+// 1200 шт.?"
+std::optional<QString> unusualQuantityQuestion(qint64 pieces, std::optional<qint64> usual);
+
 // A record as typed, before it is checked: the worker and the operation as they are shown once
 // picked (empty until then), the number boxes' texts as they stand.
 struct ShiftRecordTyped {

@@ -1,5 +1,6 @@
 #include "web/ShopFloor.h"
 
+#include "core/ClosedMonths.h"
 #include "core/DataModule.h"
 #include "core/ShiftRecord.h"
 #include "core/WorkState.h"
@@ -114,32 +115,39 @@ QJsonObject shiftRecords(db::Connection& c, const QDate& date, int shift)
             {QStringLiteral("accepted"), ok == u"ok" || ok == u"да"},
         });
     }
-    return QJsonObject{{QStringLiteral("records"), rows}, {QStringLiteral("date"), date.toString(Qt::ISODate)}, {QStringLiteral("shift"), shift}};
+    QJsonObject o{{QStringLiteral("records"), rows}, {QStringLiteral("date"), date.toString(Qt::ISODate)}, {QStringLiteral("shift"), shift}};
+    if (const std::optional<QString> closed = app::closedMonthRefusal(c, {date})) o.insert(QStringLiteral("closed"), *closed);
+    return o;
 }
 
 QJsonObject findWorkers(db::Connection& c, const QString& text, int limit)
 {
+    // the name by the search boxes' key (case, ё, Latin look-alikes, spaces and hyphens aside), the
+    // personnel number without its leading zeros ("029" is 29): a badge's number comes first
     const db::Result r = c.exec(QStringLiteral(
-        "select p.id, btrim(p.fio), coalesce(btrim(cp.s_code), '')\n"
+        "select p.id, btrim(p.fio), coalesce(btrim(cp.s_code), ''),\n"
+        "       coalesce(accounts_dep.personnel_number_key(cp.s_code) = accounts_dep.personnel_number_key($1), false) as badge\n"
         "  from accounts_dep.person p left join cmn_contractor.person cp on cp.id = p.id\n"
-        " where strpos(lower(p.fio), lower($1)) > 0 or btrim(cp.s_code) = $1\n"
-        " order by btrim(cp.s_code) = $1 desc, p.fio, p.id limit $2"),
+        " where accounts_dep.search_matches($1, p.fio)\n"
+        "    or accounts_dep.personnel_number_key(cp.s_code) = accounts_dep.personnel_number_key($1)\n"
+        " order by 4 desc, p.fio, p.id limit $2"),
         {text.trimmed(), limit});
     QJsonArray rows;
     for (int i = 0; i < r.rows(); ++i)
-        rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("name"), r.text(i, 1)}, {QStringLiteral("number"), r.text(i, 2)}});
+        rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("name"), r.text(i, 1)}, {QStringLiteral("number"), r.text(i, 2)},
+                                {QStringLiteral("badge"), r.boolean(i, 3)}});
     return QJsonObject{{QStringLiteral("workers"), rows}};
 }
 
 QJsonObject findOperations(db::Connection& c, const QString& text, int limit)
 {
-    // every word typed somewhere in the item's mark or the kind of operation
+    // every word typed somewhere in the item's mark or the kind of operation, by the search boxes'
+    // key; an operation without a norm is listed too, said to have no price
     const db::Result r = c.exec(QStringLiteral(
-        "select oper.id, btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen, min(norm.price)\n"
+        "select oper.id, btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen, min(norm.price), count(norm.o_id) = 0\n"
         "  from accounts_dep.oper join accounts_dep.izdel on izdel.id = oper.i_id\n"
-        "  join accounts_dep.vid_oper on vid_oper.id = oper.vid join accounts_dep.norm on norm.o_id = oper.id\n"
-        " where coalesce((select bool_and(strpos(lower(btrim(izdel.marka) || ' ' || btrim(vid_oper.vid)), w) > 0)\n"
-        "                   from unnest(string_to_array(lower($1), ' ')) w where w <> ''), true)\n"
+        "  join accounts_dep.vid_oper on vid_oper.id = oper.vid left join accounts_dep.norm on norm.o_id = oper.id\n"
+        " where accounts_dep.search_matches($1, izdel.marka || ' ' || vid_oper.vid)\n"
         " group by oper.id, izdel.marka, vid_oper.vid, oper.naimen\n"
         " order by btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen limit $2"),
         {text.simplified(), limit});
@@ -147,7 +155,8 @@ QJsonObject findOperations(db::Connection& c, const QString& text, int limit)
     for (int i = 0; i < r.rows(); ++i) {
         const QString description = r.text(i, 1) + QStringLiteral("; ") + r.text(i, 2) + QStringLiteral("; ") + kindName(r.integer(i, 3));
         rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("description"), description},
-                                {QStringLiteral("base"), priceText(r.number(i, 4))}, {QStringLiteral("paint"), app::isPaintOperation(description)}});
+                                {QStringLiteral("base"), r.boolean(i, 5) ? QString() : priceText(r.number(i, 4))},
+                                {QStringLiteral("noPrice"), r.boolean(i, 5)}, {QStringLiteral("paint"), app::isPaintOperation(description)}});
     }
     return QJsonObject{{QStringLiteral("operations"), rows}};
 }
@@ -161,6 +170,7 @@ Price priceOf(db::Connection& c, qint64 operation, const QDate& date, int shift,
     p.description = choice.operationText;
     p.paint = app::isPaintOperation(p.description);
     p.base = choice.lowestPrice.value_or(0);
+    p.noPrice = !choice.lowestPrice;
     // the server's own price, as the save will store it: the calendar's day off, the shift's factor;
     // a copy keeps the record's own price while its operation stays
     const db::Result r = c.execPrepared("price_preview",
@@ -176,7 +186,7 @@ QJsonObject priceJson(const Price& p)
 {
     if (!p.found) return problem(QStringLiteral("Этой операции нет. Выберите операцию заново."), QStringLiteral("operation"));
     return QJsonObject{{QStringLiteral("base"), priceText(p.base)}, {QStringLiteral("price"), priceText(p.price)},
-                       {QStringLiteral("dayOff"), p.dayOff}, {QStringLiteral("paint"), p.paint},
+                       {QStringLiteral("dayOff"), p.dayOff}, {QStringLiteral("paint"), p.paint}, {QStringLiteral("noPrice"), p.noPrice},
                        {QStringLiteral("description"), p.description}};
 }
 
@@ -244,6 +254,27 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
         QJsonObject o = problem(refusalText(e.message(), e.sqlState()));
         if (passingFailure(e.sqlState())) o.insert(QStringLiteral("again"), true);
         return o;
+    }
+}
+
+QJsonObject quantityQuestion(db::Connection& c, qint64 worker, qint64 operation, const QString& quantity)
+{
+    const std::optional<qint64> pieces = app::wholeNumber(quantity);
+    const std::optional<qint64> usual = worker > 0 && operation > 0 ? app::usualPieces(c, worker, operation) : std::nullopt;
+    const std::optional<QString> question = pieces ? app::unusualQuantityQuestion(*pieces, usual) : std::nullopt;
+    return QJsonObject{{QStringLiteral("usual"), usual.value_or(0)}, {QStringLiteral("askAbove"), usual.value_or(0) * app::kUnusualFactor},
+                       {QStringLiteral("question"), question.value_or(QString())}};
+}
+
+QJsonObject undoRecord(db::Connection& c, qint64 id)
+{
+    try {
+        if (!app::deleteRecord(c, id)) return problem(app::kRecordGoneMessage);
+        return QJsonObject{{QStringLiteral("undone"), true}, {QStringLiteral("id"), id}};
+    } catch (const db::DbError& e) {
+        // the server says which records a foreman may take back: its words, not "no right"
+        if (e.sqlState() == u"42501" && e.message().contains(QStringLiteral("Отменить можно"))) return problem(e.message());
+        return problem(refusalText(e.message(), e.sqlState()));
     }
 }
 

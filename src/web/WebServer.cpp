@@ -393,6 +393,13 @@ void WebServer::addRoutes()
     api(Post, QStringLiteral("/api/records"), [](Session& s, const Call& c) {
         return saveRecord(s.connection, recordForm(QJsonDocument::fromJson(c.body).object()));
     });
+    api(Get, QStringLiteral("/api/usual"), [](Session& s, const Call& c) {
+        return quantityQuestion(s.connection, c.query.queryItemValue(QStringLiteral("worker")).toLongLong(),
+                                c.query.queryItemValue(QStringLiteral("operation")).toLongLong(), c.query.queryItemValue(QStringLiteral("quantity")));
+    });
+    api(Post, QStringLiteral("/api/undo"), [](Session& s, const Call& c) {
+        return undoRecord(s.connection, QJsonDocument::fromJson(c.body).object().value(QStringLiteral("id")).toInteger());
+    });
     api(Get, QStringLiteral("/api/month"), [](Session& s, const Call& c) {
         const QDate m = QDate::fromString(c.query.queryItemValue(QStringLiteral("month")) + QStringLiteral("-01"), Qt::ISODate);
         const QDate month = m.isValid() ? m : QDate::currentDate();

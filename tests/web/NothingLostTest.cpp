@@ -243,6 +243,8 @@ TEST_F(NothingLostTest, AnAnswerLostOnTheWayLeavesOneRecordAndOneTapSavesOnce)
     EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Отправлено с планшета: 1."))) << said(QStringLiteral("list-said")).toStdString();
     showShift(kDay, 1);
     EXPECT_EQ(browser->script(QStringLiteral("return document.querySelectorAll('#records .card').length")).toInt(), 1);
+    EXPECT_EQ(browser->script(QStringLiteral("return document.querySelectorAll('#records .undo').length")).toInt(), 0)
+        << "a record that went from the outbox is offered no \"Отменить\"";
     EXPECT_EQ(stored(kDay), 1);
     EXPECT_EQ(plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where client_id is not null")), 1);
 
@@ -260,6 +262,13 @@ TEST_F(NothingLostTest, AnAnswerLostOnTheWayLeavesOneRecordAndOneTapSavesOnce)
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry').hidden && document.querySelectorAll('#records .card').length === 1")));
     EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Записано."))) << said(QStringLiteral("list-said")).toStdString();
     EXPECT_EQ(stored(kDay), 2);
+    // the record the form saved is offered "Отменить", and it takes it back
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelector('#records .card.fresh .undo') !== null")));
+    picture(QStringLiteral("saved-undo"));
+    browser->click(QStringLiteral("#records .undo"));
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('list-said').textContent.startsWith('Запись отменена')")))
+        << said(QStringLiteral("list-said")).toStdString();
+    EXPECT_EQ(stored(kDay), 1);
 }
 
 // Without a network "Записать" keeps the record on the tablet ("не отправлено: N") and it goes, once,
@@ -285,7 +294,10 @@ TEST_F(NothingLostTest, WithoutANetworkRecordsWaitOnTheTabletAndGoOnceTheServerA
     EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Нет связи: запись сохранена на планшете")));
     // the network back: it goes at once, once
     online(true);
-    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox').hidden")));
+    // (the list is asked again once the outbox is empty: its line is the last thing said)
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox').hidden && "
+                                                "document.getElementById('list-said').textContent.startsWith('Отправлено')")))
+        << said(QStringLiteral("list-said")).toStdString();
     EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Отправлено с планшета: 1."))) << said(QStringLiteral("list-said")).toStdString();
     EXPECT_EQ(stored(kDay), 1);
     showShift(kClosing, 2);
@@ -323,12 +335,18 @@ TEST_F(NothingLostTest, WithoutANetworkRecordsWaitOnTheTabletAndGoOnceTheServerA
     picture(QStringLiteral("session-ended"));
     browser->click(QStringLiteral("#login-again"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return location.pathname === '/login'")));
+    // the date and shift the device remembers are another's than the form's
+    browser->script(QStringLiteral("localStorage.setItem('orbis.shift', JSON.stringify({ date: arguments[0], shift: '1', on: arguments[1] }))"),
+                    {kDay.toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate)});
     logIn(login);
-    // after the login: the form as typed, the closed month's record back with the server's message
+    // after the login: the form as typed, on its own date and shift, the closed month's record back
+    // with the server's message
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox-said').textContent === 'не отправлено: 1' && "
                                                 "!document.getElementById('outbox-hint').hidden")))
         << said(QStringLiteral("outbox-said")).toStdString();
     EXPECT_EQ(value(QStringLiteral("quantity")), QStringLiteral("9"));
+    EXPECT_EQ(value(QStringLiteral("date")), kClosing.toString(Qt::ISODate)) << "the draft's date wins while its form is open";
+    EXPECT_EQ(value(QStringLiteral("shift")), QStringLiteral("2"));
     EXPECT_EQ(stored(kDay), 1);
     EXPECT_EQ(stored(kClosing), 0);
     const QString refused = browser->text(QStringLiteral("#outbox-list .card"));
@@ -360,10 +378,12 @@ TEST_F(NothingLostTest, WithoutANetworkRecordsWaitOnTheTabletAndGoOnceTheServerA
     EXPECT_FALSE(browser->script(QStringLiteral("return document.getElementById('outbox').hidden")).toBool());
     browser->click(QStringLiteral("#outbox-list .drop"));
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox').hidden")));
-    // "Отмена" let the draft go: a reload brings no form back
+    // "Отмена" let the draft go: a reload brings no form back, and the remembered date and shift
     browser->go(base + QStringLiteral("/shift"));
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('records').dataset.shown !== undefined")));
     EXPECT_TRUE(browser->script(QStringLiteral("return document.getElementById('entry').hidden")).toBool());
+    EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('records').dataset.shown")).toString(),
+              kDay.toString(Qt::ISODate) + QStringLiteral("/1"));
 }
 
 // An installable app: the manifest and the worker with their types, the worker at the root (so it

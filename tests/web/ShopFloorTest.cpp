@@ -524,9 +524,10 @@ TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
     // nothing wider than the screen, every control a finger's size, the numeric keyboard for numbers
     const QString check = QStringLiteral(
         "const small = [...document.querySelectorAll('button, input, select, .choices li')]"
-        "  .filter(e => e.offsetParent !== null && e.getBoundingClientRect().height < 44).map(e => e.id || e.textContent);"
+        "  .filter(e => e.offsetParent !== null && e.getBoundingClientRect().height < 48).map(e => e.id || e.textContent);"
         "return JSON.stringify({ wide: document.documentElement.scrollWidth - window.innerWidth, small });");
-    for (const auto& [w, h, mobile] : {std::tuple{360, 740, true}, std::tuple{800, 1280, true}}) {
+    // (400 × 640: the tablet at 200 % zoom)
+    for (const auto& [w, h, mobile] : {std::tuple{360, 740, true}, std::tuple{800, 1280, true}, std::tuple{400, 640, true}}) {
         browser->emulate(w, h, mobile);
         browser->go(base + QStringLiteral("/shift"));
         showShift(kHoliday, 1);

@@ -41,7 +41,9 @@ public:
     // The page as a PNG.
     QByteArray screenshot();
     void deleteCookies();
-    // A DevTools command on the page (Network.emulateNetworkConditions, ...); its answer.
+    // Keys typed into whatever has the focus, one after another without a pause (a USB scanner).
+    void keys(const QString& text);
+    // A DevTools command through chromedriver (goog/cdp/execute); its answer.
     QJsonValue cdp(const QString& command, const QJsonObject& params = {});
 
 private:

@@ -110,6 +110,7 @@ function restoreDraft(d) {
   for (const [id, value] of Object.entries(d.boxes)) $(id).value = value;
   $('colour').disabled = !d.colour;
   $('entry-where').textContent = `Дата ${orbis.date(d.date)}, ${shiftName(Number(d.shift))} · набранное восстановлено`;
+  askUsual();
   keepDraft();
 }
 
@@ -181,6 +182,7 @@ async function fixRefused(item) {
   $('hours').value = b.hours;
   $('colour').value = b.colour;
   await priceFor(b.operation);
+  askUsual();
   $('colour').value = b.colour;
   showPrice();
   const field = item.field && $(`${item.field}-error`) ? item.field : '';

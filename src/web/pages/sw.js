@@ -6,6 +6,7 @@
 'use strict';
 const SHELL = 'orbis-shell-1';
 const FILES = ['/login', '/static/style.css', '/static/common.js', '/static/login.js', '/static/shift.js', '/static/outbox.js',
+  '/static/search.js', '/static/badge.js',
   '/static/month.js', '/static/icon.svg', '/static/app-192.png', '/static/app-512.png', '/manifest.webmanifest'];
 // the pages of a logged-in person are kept as they are opened; the last of them also stands for "/",
 // the app's start, which the server otherwise sends on to the person's own page
