@@ -366,6 +366,24 @@ language sql stable security definer
 set search_path = pg_catalog, accounts_dep
 as $$ select accounts_dep.role_of(session_user) $$;
 
+-- The login a typed name means: logins are compared without case. A name typed as it is stored is
+-- that login; otherwise the one login of the program's that equals it without case. Two logins
+-- that differ only in case (the users window makes every new one lower case, and refuses one that
+-- equals another without case; only a role made by hand on the server can be such a twin) are
+-- each found by their exact name alone. Null when the name means none.
+create or replace function accounts_dep.login_named(typed text)
+returns name
+language sql stable security definer
+set search_path = pg_catalog, accounts_dep
+as $$
+    select coalesce(
+        (select r.rolname from pg_roles r
+          where r.rolname = typed and not r.rolsuper and accounts_dep.role_of(r.rolname) is not null),
+        (select min(r.rolname) from pg_roles r
+          where lower(r.rolname) = lower(typed) and not r.rolsuper and accounts_dep.role_of(r.rolname) is not null
+         having count(*) = 1))
+$$;
+
 -- One of this database's accounts (or a word's role), never another role of the cluster, nor an
 -- account another database of the same server registered: the functions below touch nothing else.
 create or replace function accounts_dep.require_account(who name)
@@ -557,7 +575,7 @@ begin
         raise exception using errcode = '22023', message = format('Нет такой роли: %s.', role);
     end if;
     perform accounts_dep.require_secret(secret);
-    if exists (select from pg_roles where rolname = who) then
+    if exists (select from pg_roles where lower(rolname) = lower(who)) then
         raise exception using errcode = '42710', message = format('Пользователь «%s» уже есть.', who);
     end if;
     -- registered first: the login belongs to this database from the start
@@ -580,6 +598,8 @@ declare
     was text := accounts_dep.role_of(who);
 begin
     perform accounts_dep.require_admin();
+    who := coalesce(accounts_dep.login_named(who), who);
+    was := accounts_dep.role_of(who);
     perform accounts_dep.require_account(who);
     if role not in ('admin', 'analyst', 'foreman', 'warehouse', 'worker') then
         raise exception using errcode = '22023', message = format('Нет такой роли: %s.', role);
@@ -603,6 +623,7 @@ set search_path = pg_catalog, accounts_dep
 as $$
 begin
     perform accounts_dep.require_admin();
+    who := coalesce(accounts_dep.login_named(who), who);
     perform accounts_dep.require_account(who);
     if worker is null then
         delete from accounts_dep.worker_account where login = who;
@@ -646,6 +667,7 @@ set search_path = pg_catalog, accounts_dep
 as $$
 begin
     perform accounts_dep.require_admin();
+    who := coalesce(accounts_dep.login_named(who), who);
     perform accounts_dep.require_account(who);
     perform accounts_dep.login_set_password(who, secret);
     if who like 'orbis\_word\_%' then
@@ -662,6 +684,7 @@ set search_path = pg_catalog, accounts_dep
 as $$
 begin
     perform accounts_dep.require_admin();
+    who := coalesce(accounts_dep.login_named(who), who);
     perform accounts_dep.require_account(who);
     insert into accounts_dep.account as a (login, full_name) values (who, coalesce(full_name, ''))
         on conflict (login) do update set full_name = excluded.full_name;
@@ -679,6 +702,7 @@ declare
     was boolean;
 begin
     perform accounts_dep.require_admin();
+    who := coalesce(accounts_dep.login_named(who), who);
     perform accounts_dep.require_account(who);
     if who = session_user and not enabled then
         raise exception using errcode = '42501', message = 'Свою учётную запись отключить нельзя.';
@@ -916,7 +940,8 @@ begin
     revoke usage, update on sequence accounts_dep.trail_id_seq, accounts_dep.smena_id_seq, accounts_dep.fatigue_id_seq,
         accounts_dep.h_tabel_id_seq from orbis_admin;
     -- the functions each role's windows call
-    grant execute on function accounts_dep.gate_state(), accounts_dep.raise_build_stamp(integer, integer) to orbis_gate;
+    grant execute on function accounts_dep.gate_state(), accounts_dep.raise_build_stamp(integer, integer),
+        accounts_dep.login_named(text) to orbis_gate;
     execute 'grant execute on function accounts_dep.gate_state(), accounts_dep.raise_build_stamp(integer, integer), accounts_dep.my_role(),'
             ' accounts_dep.record_history(text, text),'
             ' accounts_dep.month_name(integer), accounts_dep.closed_month_message(integer, integer), accounts_dep.first_closed(integer[]),'

@@ -294,7 +294,7 @@ select n, c from unnest(array[1, 9003, 7035, 3020, 5015, 9005, 1015, 6005]) with
 
 insert into accounts_dep.smena
        (data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, prize, ok, vvod,
-        id_doc, id_doc_item, id_gds_use, f_gds_qty_use, id_cons_use)
+        id_doc, id_doc_item, id_gds_use, f_gds_qty_use, id_cons_use, price_day_off, price_shift)
 select r.data, r.smena, r.w_id, r.i_id, r.o_id,
        r.kol_vo,
        case when pg_temp.rnd('brak', r.key) < 0.12
@@ -317,9 +317,9 @@ select r.data, r.smena, r.w_id, r.i_id, r.o_id,
        least(now()::timestamp,
              r.data + interval '7 hours' + r.smena * interval '4 hours'
                     + floor(90 * pg_temp.rnd('vvod', r.key)) * interval '1 minute'),
-       0, 0, 0, 0, 0
+       0, 0, 0, 0, 0, r.day_off, r.smena
   from (
-    select a.w_id, a.data, a.smena, o.i_id, o.o_id, o.kind,
+    select a.w_id, a.data, a.smena, a.day_off, o.i_id, o.o_id, o.kind,
            a.w_id || ':' || a.data || ':' || a.smena || ':' || k as key,
            a.hours / a.nrec + case when k < a.hours % a.nrec then 1 else 0 end as time,
            -- piece price: doubled on a day off, x1.2 in shift 3, x1.5 in overtime

@@ -202,7 +202,13 @@ begin
     -- backups' record stays the administrator's, a worker's own rows his account's
     revoke select on accounts_dep.backup, accounts_dep.backup_repository from orbis_analyst, orbis_foreman, orbis_warehouse;
     revoke select on accounts_dep.own_records, accounts_dep.own_hourly_works from orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
+    if to_regclass('accounts_dep.own_staff') is not null then
+        revoke select on accounts_dep.own_contractors, accounts_dep.own_staff, accounts_dep.own_departments
+            from orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
+    end if;
     revoke select on accounts_dep.issued_timesheet, accounts_dep.payroll_handover from orbis_foreman, orbis_warehouse;
+    -- the builds seen are read through builds_seen() alone
+    revoke select on accounts_dep.build_seen from orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
 
     -- the gate reads the version gate's row and nothing else; the build stamp is the administrator's
     revoke execute on function accounts_dep.raise_build_stamp(integer, integer) from orbis_gate, orbis_analyst, orbis_foreman,

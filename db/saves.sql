@@ -361,6 +361,8 @@ declare
     priced numeric;
     kept_price double precision;
     kept_operation integer;
+    kept_off boolean;
+    kept_shift smallint;
     saved integer;
     note text;
     mark bigint;
@@ -439,12 +441,16 @@ begin
     calendar_off := accounts_dep.is_day_off(day);
     off := coalesce(day_off, calendar_off);
     if coalesce(price_of, 0) > 0 then
-        select s.cena, s.o_id into kept_price, kept_operation from accounts_dep.smena s where s.id = price_of;
+        select s.cena, s.o_id, s.price_day_off, s.price_shift into kept_price, kept_operation, kept_off, kept_shift
+          from accounts_dep.smena s where s.id = price_of;
     end if;
+    -- the record keeps what made its price (the day off, the shift's factor), a kept price its own
     if kept_operation = operation then
         priced := kept_price::numeric;
     else
         priced := accounts_dep.piece_price(operation, off, shift);
+        kept_off := off;
+        kept_shift := shift;
     end if;
     note := case when off and not calendar_off then 'день отмечен выходным вручную'
                  when calendar_off and not off then 'выходной снят вручную' end;
@@ -455,14 +461,14 @@ begin
         update accounts_dep.smena s
            set w_id = worker, i_id = item, o_id = operation, cena = priced, kol_vo = quantity, brak = rejects, data = day,
                smena = shift, color = colour, time = hours, vvod = current_date, prize = 0, id_doc = 0, id_doc_item = 0,
-               f_gds_qty_use = 0, id_gds_use = 0, id_cons_use = 0
+               f_gds_qty_use = 0, id_gds_use = 0, id_cons_use = 0, price_day_off = kept_off, price_shift = kept_shift
          where s.id = record_id;
         saved := record_id;
     else
         insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize,
-                                        id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, client_id)
+                                        id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, price_day_off, price_shift, client_id)
         values (worker, item, operation, priced, quantity, rejects, day, shift, colour, hours, current_date, 'no', 0, 0, 0, 0, 0, 0,
-                save_shift_record.client_id)
+                kept_off, kept_shift, save_shift_record.client_id)
         returning smena.id into saved;
     end if;
     if note is not null then

@@ -248,7 +248,9 @@ create table accounts_dep.smena (
     id_gds_use     numeric(15,0) default 0,
     f_gds_qty_use  double precision default 0,
     id_cons_use    numeric(15,0) default 0,
-    client_id      uuid                    -- made by the shop-floor page for each record it sends (upgrade 14)
+    client_id      uuid,                   -- made by the shop-floor page for each record it sends (upgrade 14)
+    price_day_off  boolean,                -- what made the price: the day counted off (x2),
+    price_shift    smallint                -- the shift whose factor it carries (3 x1.2, 4 x1.5); null: not kept
 );
 create index smena_data_smena on accounts_dep.smena (data, smena);
 -- a record sent again (its answer lost on the way) is found by the id the page gave it, never saved twice
@@ -491,7 +493,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (15, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (16, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...
@@ -701,6 +703,7 @@ analyze accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm, accounts_de
 
 \ir staff.sql
 \ir handover.sql
+\ir own-month.sql
 
 -- ===========================================================================
 -- Nobody stops the plant: time and connection limits, locks, the build stamp

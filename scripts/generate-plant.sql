@@ -304,7 +304,7 @@ select s.data, s.day_off, s.smena, p.w_id,
 -- quantities pay 230..420 roubles an hour at the operation's price
 insert into accounts_dep.smena
        (data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, prize, ok, vvod,
-        id_doc, id_doc_item, id_gds_use, f_gds_qty_use, id_cons_use)
+        id_doc, id_doc_item, id_gds_use, f_gds_qty_use, id_cons_use, price_day_off, price_shift)
 select x.data, x.smena, x.w_id, x.i_id, x.o_id,
        x.kol_vo,
        case when pg_temp.h(x.seq, 11) < 0.08
@@ -326,7 +326,7 @@ select x.data, x.smena, x.w_id, x.i_id, x.o_id,
        least(now()::timestamp,
              x.data + interval '7 hours' + x.smena * interval '4 hours'
                     + floor(90 * pg_temp.h(x.seq, 15)) * interval '1 minute'),
-       0, 0, 0, 0, 0
+       0, 0, 0, 0, 0, x.day_off, x.smena
   from (
     select r.*, op.i_id, op.o_id, op.price, op.paint,
            greatest(1, round(r.time * (230 + 190 * pg_temp.h(r.seq, 10)) / op.price))::integer as kol_vo

@@ -147,10 +147,31 @@ bool rolesNotEnforced(db::Connection& c)
         .boolean(0, 0);
 }
 
-std::optional<SignedIn> signInPerson(const QString& connectionString, const QString& user, const QString& password)
+QString loginNamed(db::Connection& gate, const QString& typed)
 {
-    if (user.isEmpty() || password.isEmpty()) return std::nullopt;
-    const QString login = withLogin(connectionString, user, password);
+    const db::Result r = gate.exec(QStringLiteral("select accounts_dep.login_named($1)"), {typed});
+    return r.rows() == 1 && !r.isNull(0, 0) ? r.text(0, 0) : typed;
+}
+
+QString loginNamed(const db::ConnectionSettings& server, const QString& typed)
+{
+    db::ConnectionSettings settings = server;
+    settings.user = QString::fromLatin1(kGateLogin);
+    settings.password = QString::fromLatin1(kGatePassword);
+    try {
+        db::Connection gate;
+        gate.open(settings);
+        return loginNamed(gate, typed);
+    } catch (const db::DbError&) {
+        return typed;
+    }
+}
+
+namespace {
+// Connects as that very login.
+std::optional<SignedIn> signInAs(const QString& connectionString, const QString& name, const QString& password)
+{
+    const QString login = withLogin(connectionString, name, password);
     db::Connection c;
     c.setConnectionString(login);
     try {
@@ -161,7 +182,14 @@ std::optional<SignedIn> signInPerson(const QString& connectionString, const QStr
     }
     const Role role = connectedRole(c);
     if (role == Role::None) return std::nullopt;
-    return SignedIn{user, role, login};
+    return SignedIn{name, role, login};
+}
+} // namespace
+
+std::optional<SignedIn> signInPerson(const QString& connectionString, const QString& user, const QString& password)
+{
+    if (user.isEmpty() || password.isEmpty()) return std::nullopt;
+    return signInAs(connectionString, loginNamed(db::ConnectionSettings::fromOdbc(connectionString), user), password);
 }
 
 std::optional<SignedIn> signInWord(const QString& connectionString, const QString& word)
@@ -174,7 +202,7 @@ std::optional<SignedIn> signInWord(const QString& connectionString, const QStrin
     for (size_t i = 0; i < n; ++i)
         tries.emplace_back([&, i] {
             try {
-                found[i] = signInPerson(connectionString, QString::fromLatin1(kWordLogins[i]), word);
+                found[i] = signInAs(connectionString, QString::fromLatin1(kWordLogins[i]), word);
             } catch (const db::DbError& e) {
                 unreachable[i] = e.message();
             }

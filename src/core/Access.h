@@ -16,6 +16,7 @@
 
 namespace db {
 class Connection;
+struct ConnectionSettings;
 }
 
 namespace app {
@@ -77,9 +78,17 @@ struct SignedIn {
     QString connectionString;   // opens that login's connection
 };
 
-// Connects as the person with the password: nothing when the server refuses the pair (a wrong name
-// or password, an account not let into this database) or the login belongs to none of the
-// program's roles. Throws DbError when the server cannot be reached at all.
+// The login a typed name means, as the server finds it without case (accounts_dep.login_named):
+// "Ivanov" finds the login ivanov. The name as typed when the server knows none (or is not
+// reached: the login then fails as it would). On a connection as the gate, or the gate's own
+// connection opened for the question (the settings' user and password replaced).
+QString loginNamed(db::Connection& gate, const QString& typed);
+QString loginNamed(const db::ConnectionSettings& settings, const QString& typed);
+
+// Connects as the person (the login his name means, whatever its case) with the password: nothing
+// when the server refuses the pair (a wrong name or password, an account not let into this
+// database) or the login belongs to none of the program's roles. Throws DbError when the server
+// cannot be reached at all.
 std::optional<SignedIn> signInPerson(const QString& connectionString, const QString& user, const QString& password);
 // One word: tried as the password of every word login at once, so a right word costs one login
 // and a wrong one the server's own delay once; the login that lets it in.

@@ -17,6 +17,8 @@ const char* const kPayHours[] = {"piece_h", "aux_day_h", "aux_night_h", "avg_day
 namespace {
 const char* const kSetting = "pay.coefficient";
 }
+// the pay sheet's statement over the plant's tables
+static QString paySheetOverPlant();
 
 QString PayCoefficient::sqlText() const
 {
@@ -64,7 +66,24 @@ double netOf(double amount, const PayCoefficient& k)
     return double(kopecks < 0 ? -net : net) / 100;
 }
 
-QString paySheetStatement()
+QString paySheetStatement(PayRows rows)
+{
+    QString statement = paySheetOverPlant();
+    if (rows == PayRows::Plant) return statement;
+    // the same statement over the worker's own rows: each table it reads by the view of his rows
+    // that has the columns it reads
+    for (const auto& [table, own] : {std::pair{"from cmn_contractor.person p", "from accounts_dep.own_contractors p"},
+                                     std::pair{"from accounts_dep.smena", "from accounts_dep.own_records smena"},
+                                     std::pair{"from accounts_dep.fatigue f", "from accounts_dep.own_hourly_works f"},
+                                     std::pair{"join accounts_dep.person ap", "join accounts_dep.own_staff ap"},
+                                     std::pair{"join accounts_dep.department d", "join accounts_dep.own_departments d"}}) {
+        Q_ASSERT(statement.count(QLatin1String(table)) == 1);
+        statement.replace(QLatin1String(table), QLatin1String(own));
+    }
+    return statement;
+}
+
+static QString paySheetOverPlant()
 {
     // The piece part as the detailed report by workers has it: its rows (worker, item, kind of
     // operation, product kind, colour) each rounded to the kopeck, then added up; the hourly works

@@ -47,7 +47,11 @@ double netOf(double amount, const PayCoefficient& k);
 // setPayPeriod. Columns: w_id, fio, tab_no (the personnel number), department, piece_h, piece_sum,
 // aux_day_h, aux_day, aux_night_h, aux_night, avg_day_h, avg_day, avg_night_h, avg_night, total_h,
 // total, and net, the total without р/к to the kopeck (as netOf); the totals line adds the lines.
-QString paySheetStatement();
+// Where the lines are read from: the plant's tables, or one worker's own rows through the server's
+// views of them (his account reads nothing else; the lines then are his line alone, the very
+// statement, so his month page shows the sum his pay sheet line shows, to the kopeck).
+enum class PayRows { Plant, Own };
+QString paySheetStatement(PayRows rows = PayRows::Plant);
 void setPayPeriod(db::Query& q, const QDate& from, const QDate& to, const PayCoefficient& k = {}, int department = -1);
 
 // The money columns and the hours columns of a line, in the sheet's order.

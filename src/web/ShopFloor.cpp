@@ -2,6 +2,7 @@
 
 #include "core/ClosedMonths.h"
 #include "core/DataModule.h"
+#include "core/PayLines.h"
 #include "core/ShiftRecord.h"
 #include "core/WorkState.h"
 
@@ -38,6 +39,16 @@ QString fieldName(app::EntryField f)
     case app::EntryField::Hours: return QStringLiteral("hours");
     }
     return QString();
+}
+
+// An amount of the database's numeric(_, 2) ("-12.30") in kopecks.
+qint64 kopecksOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    const bool negative = t.startsWith(u'-');
+    const QString whole = t.section(u'.', 0, 0).remove(u'-'), part = (t.section(u'.', 1, 1) + QStringLiteral("00")).left(2);
+    const qint64 k = whole.toLongLong() * 100 + part.toLongLong();
+    return negative ? -k : k;
 }
 
 // A price as the desktop writes it: 4 decimals, a point.
@@ -291,29 +302,48 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
     // a worker's account reads his own rows through the server's views of them alone
     const QString recordsTable = ownRows ? QStringLiteral("accounts_dep.own_records") : QStringLiteral("accounts_dep.smena");
     const QString worksTable = ownRows ? QStringLiteral("accounts_dep.own_hourly_works") : QStringLiteral("accounts_dep.fatigue");
-    // records and hourly works of the month by day, and the month so far (the row without a day);
-    // the rows the server lets this person read, whoever is asked for
+    const QString staffTable = ownRows ? QStringLiteral("accounts_dep.own_staff") : QStringLiteral("accounts_dep.person");
+    // whose month: his name and personnel number
+    const db::Result who = c.exec(QStringLiteral("select btrim(p.fio), btrim(p.tab_no) from %1 p where p.id = $1").arg(staffTable), {worker});
+    // records and hourly works of the month by day, newest first, and the month so far (the row
+    // without a day); the rows the server lets this person read, whoever is asked for. A day's
+    // earnings are its sum to the kopeck; the month's is the pay sheet's line (below).
     const db::Result days = c.exec(QStringLiteral(
         "with d as (\n"
         "  select s.data as day, s.time::bigint as hours, s.kol_vo::bigint as pieces, s.brak::bigint as rejects,\n"
-        "         round((s.kol_vo - s.brak) * s.cena::numeric, 2) as earned, btrim(s.ok) not in ('ok', 'да') as open, 1 as records\n"
+        "         ((s.kol_vo - s.brak) * s.cena)::numeric as earned, btrim(s.ok) not in ('ok', 'да') as open, 1 as records\n"
         "    from %1 s where s.w_id = $1 and s.data >= $2 and s.data < $3\n"
         "  union all\n"
-        "  select f.d_date, f.cnt, 0, 0, round(f.cnt * f.price, 2), false, 0\n"
+        "  select f.d_date, f.cnt, 0, 0, f.cnt * f.price, false, 0\n"
         "    from %2 f where f.id_p = $1 and f.d_date >= $2 and f.d_date < $3\n"
         ")\n"
         "select to_char(day, 'YYYY-MM-DD'), coalesce(sum(hours), 0), coalesce(sum(pieces), 0), coalesce(sum(rejects), 0),\n"
-        "       coalesce(sum(earned), 0.00), count(*) filter (where open), sum(records)\n"
-        "  from d group by grouping sets ((day), ()) order by day nulls last").arg(recordsTable, worksTable),
+        "       coalesce(round(sum(earned), 2), 0.00), count(*) filter (where open), sum(records)\n"
+        "  from d group by grouping sets ((day), ()) order by day desc nulls last").arg(recordsTable, worksTable),
         params);
+    // each record with what made its price, as the save kept it: the day counted off, the shift's factor
     const db::Result records = c.exec(QStringLiteral(
         "select to_char(s.data, 'YYYY-MM-DD'), s.smena, btrim(izdel.marka), btrim(vid_oper.vid), s.kol_vo, s.brak, s.time, s.cena,\n"
-        "       round((s.kol_vo - s.brak) * s.cena::numeric, 2), btrim(s.ok) in ('ok', 'да')\n"
+        "       round((s.kol_vo - s.brak) * s.cena::numeric, 2), btrim(s.ok) in ('ok', 'да'), s.price_day_off, s.price_shift\n"
         "  from %1 s join accounts_dep.oper on oper.id = s.o_id join accounts_dep.izdel on izdel.id = s.i_id\n"
         "  join accounts_dep.vid_oper on vid_oper.id = oper.vid\n"
-        " where s.w_id = $1 and s.data >= $2 and s.data < $3 order by s.data, s.smena, s.id").arg(recordsTable),
+        " where s.w_id = $1 and s.data >= $2 and s.data < $3 order by s.data desc, s.smena, s.id").arg(recordsTable),
         params);
-    QJsonArray dayRows, recordRows;
+    // each hourly work with its kind, and its day off and night as stored
+    const db::Result works = c.exec(QStringLiteral(
+        "select to_char(f.d_date, 'YYYY-MM-DD'), coalesce(btrim(v.vid), f.id_o::text), f.cnt, f.price::text,\n"
+        "       round(f.cnt * f.price, 2), f.i_holiday = 1, f.i_night = 1\n"
+        "  from %1 f left join accounts_dep.vid_oper v on v.id = f.id_o\n"
+        " where f.id_p = $1 and f.d_date >= $2 and f.d_date < $3 order by f.d_date desc, f.i_night, f.id_o, f.id").arg(worksTable),
+        params);
+    // the month's earnings: his line of the pay sheet, by the pay sheet's own statement
+    db::Query pay(&c);
+    pay.setSql(QStringLiteral("select line.total from (\n%1\n) line where line.w_id = cast(:worker as numeric)")
+                   .arg(app::paySheetStatement(ownRows ? app::PayRows::Own : app::PayRows::Plant)));
+    app::setPayPeriod(pay, first, first.addMonths(1));
+    pay.paramByName(QStringLiteral("worker")).setAsString(QString::number(worker));
+    pay.open();
+    QJsonArray dayRows, recordRows, workRows;
     QJsonObject total{{QStringLiteral("hours"), 0}, {QStringLiteral("pieces"), 0}, {QStringLiteral("rejects"), 0},
                       {QStringLiteral("earned"), QStringLiteral("0.00")}, {QStringLiteral("open"), 0}};
     for (int i = 0; i < days.rows(); ++i) {
@@ -327,14 +357,30 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
             dayRows.append(o);
         }
     }
+    // the pay sheet's figure (where two people share his number the sheet prints his line once for
+    // each, with the same figures)
+    pay.first();
+    const qint64 kopecks = pay.eof() ? 0 : kopecksOf(pay.fieldByName(QStringLiteral("total")).asString());
+    total.insert(QStringLiteral("earned"), QStringLiteral("%1%2.%3").arg(kopecks < 0 ? QStringLiteral("-") : QString())
+                                               .arg(std::abs(kopecks) / 100).arg(std::abs(kopecks) % 100, 2, 10, QChar(u'0')));
     for (int i = 0; i < records.rows(); ++i)
         recordRows.append(QJsonObject{{QStringLiteral("date"), records.text(i, 0)}, {QStringLiteral("shift"), records.integer(i, 1)},
                                       {QStringLiteral("item"), records.text(i, 2)}, {QStringLiteral("kind"), records.text(i, 3)},
                                       {QStringLiteral("quantity"), records.integer(i, 4)}, {QStringLiteral("rejects"), records.integer(i, 5)},
                                       {QStringLiteral("hours"), records.integer(i, 6)}, {QStringLiteral("price"), priceText(records.number(i, 7))},
-                                      {QStringLiteral("sum"), records.text(i, 8)}, {QStringLiteral("accepted"), records.boolean(i, 9)}});
+                                      {QStringLiteral("sum"), records.text(i, 8)}, {QStringLiteral("accepted"), records.boolean(i, 9)},
+                                      {QStringLiteral("dayOff"), records.isNull(i, 10) ? QJsonValue() : QJsonValue(records.boolean(i, 10))},
+                                      {QStringLiteral("factorShift"), records.isNull(i, 11) ? QJsonValue() : QJsonValue(records.integer(i, 11))}});
+    for (int i = 0; i < works.rows(); ++i)
+        workRows.append(QJsonObject{{QStringLiteral("date"), works.text(i, 0)}, {QStringLiteral("kind"), works.text(i, 1)},
+                                    {QStringLiteral("hours"), works.integer(i, 2)}, {QStringLiteral("price"), works.text(i, 3)},
+                                    {QStringLiteral("sum"), works.text(i, 4)}, {QStringLiteral("dayOff"), works.boolean(i, 5)},
+                                    {QStringLiteral("night"), works.boolean(i, 6)}});
     return QJsonObject{{QStringLiteral("worker"), worker}, {QStringLiteral("month"), first.toString(QStringLiteral("yyyy-MM"))},
-                       {QStringLiteral("days"), dayRows}, {QStringLiteral("records"), recordRows}, {QStringLiteral("total"), total}};
+                       {QStringLiteral("name"), who.rows() == 1 ? who.text(0, 0) : QString()},
+                       {QStringLiteral("number"), who.rows() == 1 ? who.text(0, 1) : QString()},
+                       {QStringLiteral("days"), dayRows}, {QStringLiteral("records"), recordRows}, {QStringLiteral("works"), workRows},
+                       {QStringLiteral("total"), total}};
 }
 
 bool passingFailure(const QString& sqlState)
@@ -348,9 +394,20 @@ QString refusalText(const QString& message, const QString& sqlState)
     // a page is told what it may read: never a host, a port, a table or a schema of the server
     if (sqlState == u"42501") return QStringLiteral("Нет прав на это действие: сервер базы данных не разрешает его вашей роли.");
     if (sqlState.startsWith(u"08")) return QStringLiteral("Связь с сервером базы данных прервалась. Повторите действие чуть позже.");
-    // the server's own functions speak Russian; anything else it says is not for a page
-    for (const QChar ch : message)
-        if (ch.script() == QChar::Script_Cyrillic) return message;
+    // the server's own functions speak Russian; anything else it says is not for a page: of its
+    // lines only the Russian ones, each without a bracketed tail of the database's own words (a
+    // detail, a key, a host)
+    auto russian = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.script() == QChar::Script_Cyrillic; });
+    };
+    QStringList said;
+    for (QString line : message.split(u'\n')) {
+        line = line.trimmed();
+        while (line.endsWith(u')') && line.contains(u'(') && !russian(line.mid(line.lastIndexOf(u'('))))
+            line = line.left(line.lastIndexOf(u'(')).trimmed();
+        if (russian(line)) said << line;
+    }
+    if (!said.isEmpty()) return said.join(u'\n');
     return QStringLiteral("Сервер базы данных отказал в этом действии.");
 }
 

@@ -80,9 +80,12 @@ QJsonObject quantityQuestion(db::Connection& c, qint64 worker, qint64 operation,
 // may). The answer holds "undone", or "error" with the server's message.
 QJsonObject undoRecord(db::Connection& c, qint64 id);
 
-// A worker's month: per day the hours, pieces, rejects and earnings, whether all is accepted, and
-// the month so far. `worker` 0 asks for the account's own worker; `ownRows`: a worker's account,
-// which reads its own rows through the server's views of them.
+// A worker's month: his name and personnel number; per day, newest first, the hours, pieces,
+// rejects and earnings and whether all is accepted; each record with what made its price as the
+// save kept it (dayOff, factorShift; null when not kept), each hourly work with its kind, night and
+// day off; the month so far, its earnings his pay-sheet line (the pay sheet's own statement).
+// `worker` 0 asks for the account's own worker; `ownRows`: a worker's account, which reads its own
+// rows through the server's views of them.
 QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, bool ownRows);
 
 // A refusal of the database in the users' words: no right, a closed month, the server away, or

@@ -2,6 +2,7 @@
 
 #include "web/GuardedServer.h"
 
+#include "core/Access.h"
 #include "core/SchemaVersion.h"
 #include "platform/db/DbError.h"
 
@@ -262,8 +263,10 @@ void WebServer::addRoutes()
             return;
         }
         const QJsonObject body = QJsonDocument::fromJson(c.body).object();
-        // the accounts' names are lower case (the users window makes them so): typed in any case
-        const QString login = body.value(QStringLiteral("login")).toString().trimmed().toLower();
+        // logins are compared without case: the tries are counted by the name in lower case, and the
+        // server finds the login it means (an old one may keep capitals)
+        const QString typed = body.value(QStringLiteral("login")).toString().trimmed();
+        const QString login = typed.toLower();
         const QString password = body.value(QStringLiteral("password")).toString();
         const std::chrono::milliseconds wait = throttle_.begin(login, c.place);
         if (wait.count() > 0) {
@@ -277,7 +280,7 @@ void WebServer::addRoutes()
             }, true);
             return;
         }
-        answer(responder, [this, c, login, password] {
+        answer(responder, [this, c, typed, login, password] {
             auto refuse = [&] {
                 const std::chrono::milliseconds w = throttle_.failed(login, c.place);
                 QJsonObject o{{QStringLiteral("error"), QStringLiteral("Неверное имя пользователя или пароль.")}};
@@ -295,7 +298,7 @@ void WebServer::addRoutes()
                 return busy(QStringLiteral("Сервер занят: вошли все, кого он может принять. Повторите вход через минуту."));
             auto s = std::make_unique<Session>();
             db::ConnectionSettings cs = settings_.database;
-            cs.user = login;
+            cs.user = app::loginNamed(settings_.database, typed);
             cs.password = password;
             cs.applicationName = QStringLiteral("orbis-tabel-web");
             try {

@@ -2,6 +2,7 @@
 // the roles' own logins (not through the program), each statement allowed or refused; the trail
 // the server writes of every change to pay; closed months refused to every role, the superuser
 // included.
+#include "core/Access.h"
 #include "core/Accounts.h"
 #include "core/ClosedMonths.h"
 #include "core/ShiftRecord.h"
@@ -326,6 +327,48 @@ TEST_F(ServerRulesTest, AccountsAreTheAdministratorsAndTouchNoOtherRole)
         EXPECT_THROW(setAccountPassword(*admin, QString::fromLatin1(other), QStringLiteral("taken!")), db::DbError) << other;
     petrov.reset();
     dropLogin(login);
+}
+
+// Logins are compared without case: the desktop's login and the account functions find a login
+// typed in other letters' case; a login made by hand with capitals (only the server can make one)
+// is found in small letters; two that differ in case alone are each found by their exact name only,
+// and the users window makes no login that equals another without case.
+TEST_F(ServerRulesTest, LoginsAreFoundWhateverTheirCase)
+{
+    const QString tag = database->name().mid(1, 8);
+    const QString small = QStringLiteral("t%1_case").arg(tag), capital = QStringLiteral("T%1_Old").arg(tag),
+                  twin = QStringLiteral("t%1_twin").arg(tag), twin2 = QStringLiteral("T%1_Twin").arg(tag);
+    auto admin = as(QString::fromLatin1(kAdmin.name), QString::fromLatin1(kAdmin.password));
+    createAccount(*admin, small, QStringLiteral("Строчный С.С."), Role::Foremen, QStringLiteral("secret1"));
+    for (const QString& hand : {capital, twin, twin2}) {
+        exec(QStringLiteral("create role \"%1\" login password 'secret1' in role orbis_foreman").arg(hand));
+        exec(QStringLiteral("grant connect on database %1 to \"%2\"").arg(database->name(), hand));
+        exec(QStringLiteral("insert into accounts_dep.account (login) values ('%1')").arg(hand));
+    }
+    const struct {
+        QString typed, found;   // empty: no login
+    } cases[] = {{small.toUpper(), small}, {small, small}, {capital.toLower(), capital}, {capital, capital},
+                 {twin, twin}, {twin2, twin2}, {twin.toUpper(), QString()}, {QStringLiteral("t%1_nobody").arg(tag), QString()}};
+    const QString server = connectionString(database->name());
+    for (const auto& c : cases) {
+        const std::optional<SignedIn> in = signInPerson(server, c.typed, QStringLiteral("secret1"));
+        EXPECT_EQ(in ? in->login : QString(), c.found) << c.typed.toStdString();
+    }
+    // the account functions: the password of the login typed in capitals is its own
+    setAccountPassword(*admin, small.toUpper(), QStringLiteral("secret2"));
+    EXPECT_TRUE(signInPerson(server, small, QStringLiteral("secret2")));
+    setAccountRole(*admin, capital.toLower(), Role::Warehouse);
+    EXPECT_EQ(scalarText(QStringLiteral("select accounts_dep.role_of('%1')").arg(capital)), QStringLiteral("warehouse"));
+    // a new login equal to one there is without case
+    EXPECT_THROW(createAccount(*admin, capital.toLower(), QStringLiteral("Двойник"), Role::Foremen, QStringLiteral("secret3")), db::DbError);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from pg_roles where lower(rolname) = lower('%1')").arg(capital)), 1);
+    admin.reset();
+    conn.close();
+    database.reset();
+    db::Connection c;
+    c.setConnectionString(connectionString(QStringLiteral("postgres")));
+    c.open();
+    for (const QString& login : {small, capital, twin, twin2}) c.execute(QStringLiteral("drop role if exists \"%1\"").arg(login));
 }
 
 // One plant's administrator cannot touch another plant's logins on the same server; a login

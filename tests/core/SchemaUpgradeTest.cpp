@@ -199,6 +199,42 @@ TEST_F(SchemaUpgradeTest, The2027CalendarComesToADatabaseInUseAndAnAdministrator
     EXPECT_FALSE(own.isDayOff(QDate(2027, 11, 5))) << "the decree's move is not forced on it";
 }
 
+// The records of the open months stored before the save kept what made their prices get it where
+// their price is exactly the one the save makes of the calendar's day and their shift, and not the
+// other day's; a price that matches neither, and a closed month's record, stay without.
+TEST_F(SchemaUpgradeTest, RecordsOfTheOpenMonthsGetTheFactorsTheirPricesWereMadeOf)
+{
+    upgrade(13);
+    const qint64 op = scalarInt(QStringLiteral("select min(o_id) from accounts_dep.norm where price > 0"));
+    const qint64 w = scalarInt(QStringLiteral("select min(id) from accounts_dep.person"));
+    const QString price = QStringLiteral("accounts_dep.piece_price(%1, %2, %3)::float8").arg(op);
+    exec(QStringLiteral("delete from accounts_dep.closed_month"));
+    const struct {
+        const char *day;
+        int shift;
+        QString price;
+        const char* kept;   // price_day_off and price_shift after the upgrade
+    } cases[] = {
+        {"2026-11-04", 3, price.arg("true").arg(3), "t 3"},          // a holiday's night
+        {"2026-11-05", 4, price.arg("false").arg(4), "f 4"},         // a weekday's overtime
+        {"2026-11-05", 1, price.arg("false").arg(1) + " + 0.5", ""}, // a price the save did not make
+        {"2026-11-06", 2, price.arg("true").arg(2), ""},             // a day-off price on a working day: not the calendar's
+        {"2026-10-05", 1, price.arg("false").arg(1), ""},            // a closed month's
+    };
+    for (const auto& c : cases)
+        exec(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, ok)"
+                            " select '%1', %2, %3, i_id, id, 1, 0, %4, 1, 0, 'no' from accounts_dep.oper where id = %5")
+                 .arg(QString::fromLatin1(c.day)).arg(c.shift).arg(w).arg(c.price).arg(op));
+    exec(QStringLiteral("insert into accounts_dep.closed_month (year, month) values (2026, 10)"));
+    upgrade();
+    for (const auto& c : cases)
+        EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price_day_off, price_shift) from accounts_dep.smena"
+                                            " where w_id = %1 and data = '%2' and smena = %3 and o_id = %4")
+                                 .arg(w).arg(QString::fromLatin1(c.day)).arg(c.shift).arg(op)),
+                  QString::fromLatin1(c.kept))
+            << c.day << " shift " << c.shift;
+}
+
 TEST_F(SchemaUpgradeTest, TheProgramSaysPlainlyThatItsDatabaseIsOld)
 {
     ui::Dialogs::Recorder rec;

@@ -283,7 +283,7 @@ TEST_F(ShopFloorBrowserTest, AWorkerSeesHisOwnMonthAndNothingOfAnothers)
     browser->script(QStringLiteral("const m = document.getElementById('month'); m.value = '2026-10'; m.dispatchEvent(new Event('change'));"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#days .card').length === 2")));
     // 9 × 12.5 + 3 × 18.75 = 168.75 on the 5th; 7 × 12.345 = 86.415 -> 86.42 on the 6th
-    const QString fifth = browser->text(QStringLiteral("#days .card:nth-child(1)")), sixth = browser->text(QStringLiteral("#days .card:nth-child(2)"));
+    const QString fifth = browser->text(QStringLiteral("#days .card:nth-child(2)")), sixth = browser->text(QStringLiteral("#days .card:nth-child(1)"));
     for (const char* s : {"05.10.2026, пн", "принято", "Часы 10", "Штук 13", "Заработано 168,75 ₽"}) EXPECT_TRUE(fifth.contains(QString::fromUtf8(s))) << s << " in " << fifth.toStdString();
     for (const char* s : {"06.10.2026, вт", "не принято", "Часы 8", "Заработано 86,42 ₽"}) EXPECT_TRUE(sixth.contains(QString::fromUtf8(s))) << s << " in " << sixth.toStdString();
     const QString total = browser->text(QStringLiteral("#total"));

@@ -26,6 +26,8 @@ form.addEventListener('submit', async (event) => {
   said.textContent = '';
   const answer = await orbis.call('POST', '/api/login', { login, password });
   enter.disabled = false;
+  // a refused pair marks both boxes, whose description the message is
+  for (const box of ['login', 'password']) document.getElementById(box).setAttribute('aria-invalid', answer.error ? 'true' : 'false');
   if (answer.error) {
     document.getElementById('password').value = '';
     document.getElementById('password').focus();
