@@ -32,8 +32,8 @@ qint64 scalar(db::Connection& c, const QString& sql, const QVariantList& params 
 
 // The two months the workstations write, the last days of one and the first of the next, so the
 // rebuilds of both months run among the saves.
-const QDate kDays[] = {QDate(2031, 1, 30), QDate(2031, 1, 31), QDate(2031, 2, 1), QDate(2031, 2, 2)};
-const int kMonths[][2] = {{1, 2031}, {2, 2031}};
+const QDate kDays[] = {QDate(2014, 1, 30), QDate(2014, 1, 31), QDate(2014, 2, 1), QDate(2014, 2, 2)};
+const int kMonths[][2] = {{1, 2014}, {2, 2014}};
 
 struct Plant {
     std::vector<qint64> workers;

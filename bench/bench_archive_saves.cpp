@@ -2,7 +2,7 @@
 // generated plant: bench/backup-bench runs blocks of it with the server archiving its log and
 // without, taking turns, and compares them.
 //   bench_archive_saves "<ODBC-style connection string>" SAVES BLOCK
-// BLOCK (0, 1, 2, …) picks the month the block writes into (from January 2032 on), so no block
+// BLOCK (0, 1, 2, …) picks the month the block writes into (from January 2004 on: past, as a save must be, and before any generated plant), so no block
 // meets another's records; a warm-up block is a block like any other.
 #include "Median.h"
 #include "core/ShiftRecord.h"
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the database holds no plant (scripts/generate-plant)\n");
         return 1;
     }
-    const QDate first = QDate(2032, 1, 1).addMonths(block);
+    const QDate first = QDate(2004, 1, 1).addMonths(block);
     std::vector<double> ms;
     QElapsedTimer t;
     for (int i = 0; i < saves; ++i) {

@@ -45,10 +45,10 @@ int main(int argc, char** argv)
     db::Connection& c = dm.connection;
     // months the plant has no records in, cleared of an earlier run's through the server's own
     // deletion and rebuild
-    const QDate first(2031, 1, 1);
+    const QDate first(2014, 1, 1);
     auto clear = [&] {
-        c.execute(QStringLiteral("select accounts_dep.delete_shift_record(id) from accounts_dep.smena where data >= '2031-01-01' and data < '2031-04-01'"));
-        for (int m = 1; m <= 3; ++m) c.execute(QStringLiteral("select accounts_dep.rebuild_shift_rows($1, 2031)"), {m});
+        c.execute(QStringLiteral("select accounts_dep.delete_shift_record(id) from accounts_dep.smena where data >= '2014-01-01' and data < '2014-04-01'"));
+        for (int m = 1; m <= 3; ++m) c.execute(QStringLiteral("select accounts_dep.rebuild_shift_rows($1, 2014)"), {m});
     };
     clear();
     const db::Result r = c.exec("select p.id from accounts_dep.person p order by p.id limit 1000");
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         ++i;
     }
     if (canSwitch) c.execute(QStringLiteral("set session_replication_role = origin"));
-    const qint64 written = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= '2031-01-01' and data < '2031-02-01'"));
+    const qint64 written = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= '2014-01-01' and data < '2014-02-01'"));
 
     // bare: the same two statements through libpq, a month later — the save function's call with
     // the values typed, and the shift's list

@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     admin.open();
 
     // A month far from the plant's records, emptied of what an earlier run left; shift 2.
-    const QDate first(2031, 3, 1);
+    const QDate first(2014, 3, 1);
     const int shift = 2;
     auto clearMonth = [&] {
         admin.execute(QStringLiteral("delete from accounts_dep.smena where data >= $1 and data < $2"), {first, first.addMonths(1)});

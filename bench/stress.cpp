@@ -2,7 +2,8 @@
 // works of the same few workers, days and months at once, with the month rebuilds among them; then
 // the timesheet check of those months. Bounded in operations; loopback only.
 //   stress "<ODBC-style connection string>" [operations per workstation] [workstations]
-// Writes workers, a group and the records of January and February 2031 of its own into the database.
+// Writes workers, a group and the records of January and February 2014 (past, as a save must be,
+// and before any generated plant's months) of its own into the database.
 #include "StressRun.h"
 
 #include <QCoreApplication>

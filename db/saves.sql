@@ -337,9 +337,15 @@ $$;
 -- its acceptance), the day cell it joins and the one it left. Answers the outcome ('saved',
 -- 'duplicate', 'gone' for a change of a record deleted meanwhile, 'missing' for a paint operation
 -- without a colour), its message, the price stored and the record's id.
+-- A new record may carry the id its sender made for it (client_id; the shop-floor page makes one
+-- per record): sent again, whether its first answer was lost on the way or it waited in a tablet's
+-- outbox, it is not saved twice; the answer is 'already', "уже записано", with the price and id of
+-- the record as it was stored, whatever the month or the duplicate check would say by now.
+-- (before upgrade 14 it took no client_id: that signature goes, so a call names one function)
+drop function if exists accounts_dep.save_shift_record(integer, integer, integer, integer, integer, integer, integer, integer, date, integer, boolean);
 create or replace function accounts_dep.save_shift_record(
     record_id integer, price_of integer, worker integer, operation integer, quantity integer, rejects integer,
-    hours integer, colour integer, day date, shift integer, day_off boolean)
+    hours integer, colour integer, day date, shift integer, day_off boolean, client_id uuid default null)
 returns table (outcome text, message text, price double precision, id integer)
 language plpgsql security definer
 set search_path = pg_catalog, accounts_dep
@@ -361,6 +367,11 @@ declare
     note text;
     mark bigint;
 begin
+    -- sent before: the record as it was stored (a change of a record carries no id of its own)
+    if client_id is not null and coalesce(record_id, 0) = 0 then
+        return query select 'already'::text, 'уже записано'::text, s.cena, s.id from accounts_dep.smena s where s.client_id = save_shift_record.client_id;
+        if found then return; end if;
+    end if;
     if worker is null or operation is null or quantity is null or rejects is null or hours is null or day is null then
         raise exception using errcode = '22023', message = 'Все поля должны быть заполнены!';
     end if;
@@ -378,6 +389,12 @@ begin
         raise exception using errcode = '22023', message = 'Время — от 0 до 24 часов.';
     end if;
     record_id := coalesce(record_id, 0);
+    -- work not done yet is not recorded: a day after today is refused, but for a change that keeps
+    -- the record's own date (a record brought dated ahead by the import can still be mended)
+    if day > current_date and (record_id = 0 or day is distinct from (select s.data from accounts_dep.smena s where s.id = record_id)) then
+        raise exception using errcode = '22023',
+            message = format('Дата %s ещё не наступила: записывают сделанное сегодня или раньше.', to_char(day, 'DD.MM.YYYY'));
+    end if;
     if record_id > 0 and not accounts_dep.person_is('orbis_admin') then
         raise exception using errcode = '42501', message = 'Изменять записи смен может только администратор.';
     end if;
@@ -391,6 +408,11 @@ begin
     end if;
     perform accounts_dep.refuse_closed(array[accounts_dep.month_key(day), accounts_dep.month_key(was_day)]);
     perform accounts_dep.lock_shift_cells(array[worker, was_worker], array[shift, was_shift], array[day, was_day]);
+    -- the same record sent twice at once: the second waited above for the first one's cell, and finds it now
+    if client_id is not null and record_id = 0 then
+        return query select 'already'::text, 'уже записано'::text, s.cena, s.id from accounts_dep.smena s where s.client_id = save_shift_record.client_id;
+        if found then return; end if;
+    end if;
     if not accounts_dep.hold_worker(worker) then
         raise exception using errcode = 'P0002', message = 'Этого работника уже нет: его удалили на другом рабочем месте. Выберите работника заново.';
     end if;
@@ -444,9 +466,9 @@ begin
         saved := record_id;
     else
         insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize,
-                                        id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, price_day_off, price_shift)
+                                        id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, price_day_off, price_shift, client_id)
         values (worker, item, operation, priced, quantity, rejects, day, shift, colour, hours, current_date, 'no', 0, 0, 0, 0, 0, 0,
-                kept_off, kept_shift)
+                kept_off, kept_shift, save_shift_record.client_id)
         returning smena.id into saved;
     end if;
     if note is not null then
@@ -461,7 +483,9 @@ end
 $$;
 
 -- Deletes a record (the administrator's) and empties or rewrites its day cell. False when it was
--- already gone.
+-- already gone. A foreman takes back a record of his own just saved ("Отменить" on the shop-floor
+-- page): one he added himself (the trail's insertion under his login) within the last two minutes,
+-- neither accepted nor changed since; the deletion is in the trail as any other.
 create or replace function accounts_dep.delete_shift_record(record_id integer)
 returns boolean
 language plpgsql security definer
@@ -470,9 +494,19 @@ as $$
 declare
     was record;
 begin
-    select s.w_id, s.smena, s.data into was from accounts_dep.smena s where s.id = record_id for update;
+    select s.w_id, s.smena, s.data, s.ok into was from accounts_dep.smena s where s.id = record_id for update;
     if not found then
         return false;
+    end if;
+    if not accounts_dep.person_is('orbis_admin')
+       and not (btrim(was.ok) not in ('ok', 'да')
+                and exists (select from accounts_dep.trail t
+                             where t.table_name = 'accounts_dep.smena' and t.row_key = record_id::text and t.action = 'I'
+                               and t.login = session_user and t.at > clock_timestamp() - interval '2 minutes')
+                and not exists (select from accounts_dep.trail t
+                                 where t.table_name = 'accounts_dep.smena' and t.row_key = record_id::text and t.action = 'U')) then
+        raise exception using errcode = '42501',
+            message = 'Отменить можно только свою непринятую запись в первые две минуты после сохранения. Удаляет записи администратор.';
     end if;
     perform accounts_dep.refuse_closed(array[accounts_dep.month_key(was.data)]);
     perform accounts_dep.lock_shift_cells(array[was.w_id], array[was.smena], array[was.data]);
@@ -883,8 +917,9 @@ begin
     execute 'grant execute on function accounts_dep.is_day_off(date), accounts_dep.labor_code_day_off(date),'
             ' accounts_dep.round_half_even(numeric, integer), accounts_dep.piece_price(integer, boolean, integer),'
             ' accounts_dep.hour_price(integer, boolean, boolean), accounts_dep.month_key(date), accounts_dep.max_pieces() to ' || groups;
-    grant execute on function accounts_dep.save_shift_record(integer, integer, integer, integer, integer, integer, integer, integer, date, integer, boolean)
+    grant execute on function accounts_dep.save_shift_record(integer, integer, integer, integer, integer, integer, integer, integer, date, integer, boolean, uuid)
         to orbis_admin, orbis_foreman;
+    grant execute on function accounts_dep.delete_shift_record(integer) to orbis_foreman;
     grant execute on function accounts_dep.delete_shift_record(integer), accounts_dep.delete_item_records(integer),
         accounts_dep.rebuild_shift_rows(integer, integer), accounts_dep.rebuild_work_rows(integer, integer),
         accounts_dep.repair_timesheet_cells(integer, integer, jsonb),

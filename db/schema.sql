@@ -248,10 +248,13 @@ create table accounts_dep.smena (
     id_gds_use     numeric(15,0) default 0,
     f_gds_qty_use  double precision default 0,
     id_cons_use    numeric(15,0) default 0,
+    client_id      uuid,                   -- made by the shop-floor page for each record it sends (upgrade 14)
     price_day_off  boolean,                -- what made the price: the day counted off (x2),
     price_shift    smallint                -- the shift whose factor it carries (3 x1.2, 4 x1.5); null: not kept
 );
 create index smena_data_smena on accounts_dep.smena (data, smena);
+-- a record sent again (its answer lost on the way) is found by the id the page gave it, never saved twice
+create unique index smena_client_id on accounts_dep.smena (client_id) where client_id is not null;
 -- a worker's records of a month; the hours, pay, item, operation, colour and bonus ride along, so the
 -- timesheets and the reports by worker read them from the index alone (upgrade 10)
 create index smena_w_id_data  on accounts_dep.smena (w_id, data) include (time, kol_vo, brak, cena, i_id, o_id, color, prize);
@@ -682,6 +685,7 @@ analyze accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm, accounts_de
 -- ===========================================================================
 
 \ir saves.sql
+\ir search.sql
 
 
 -- ===========================================================================

@@ -1,5 +1,5 @@
 -- needs: superuser
--- Upgrade 14: a worker's month he can trust, and logins found without case.
+-- Upgrade 16: a worker's month he can trust, and logins found without case.
 -- A record keeps what made its price: the day counted off (x2) and the shift whose factor it
 -- carries (3: x1.2, 4: x1.5), written by the save from now on (a kept price keeps its record's).
 -- The records of the open months already stored get them where their stored price is exactly

@@ -25,6 +25,19 @@ qint64 maxPieces(db::Connection& c)
     return r.rows() == 1 && !r.isNull(0, 0) ? r.integer(0, 0) : kDefaultMaxPieces;
 }
 
+std::optional<qint64> usualPieces(db::Connection& c, qint64 worker, qint64 operation)
+{
+    const db::Result r = c.execPrepared("usual_pieces", "select accounts_dep.usual_pieces($1, $2)", {worker, operation});
+    if (r.rows() != 1 || r.isNull(0, 0)) return std::nullopt;
+    return r.integer(0, 0);
+}
+
+std::optional<QString> unusualQuantityQuestion(qint64 pieces, std::optional<qint64> usual)
+{
+    if (!usual || *usual <= 0 || pieces <= kUnusualFactor * *usual) return std::nullopt;
+    return QStringLiteral("Обычно у этого работника по этой операции %1 шт. за запись. Записать %2 шт.?").arg(*usual).arg(pieces);
+}
+
 std::optional<qint64> wholeNumber(const QString& typed)
 {
     const std::optional<QString> digits = db::typedNumber(typed, kMaxDigits);
@@ -108,13 +121,14 @@ bool isPaintOperation(const QString& description) { return description.toUpper()
 
 namespace {
 
-const char* const kSaveRecord = "select outcome, message, price, id from accounts_dep.save_shift_record($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
+const char* const kSaveRecord = "select outcome, message, price, id from accounts_dep.save_shift_record($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12::uuid)";
 
 SaveOutcome outcomeOf(const QString& word)
 {
     if (word == u"duplicate") return SaveOutcome::Duplicate;
     if (word == u"gone") return SaveOutcome::Gone;
     if (word == u"missing") return SaveOutcome::Missing;
+    if (word == u"already") return SaveOutcome::Already;
     return SaveOutcome::Saved;
 }
 
@@ -125,7 +139,7 @@ SaveResult saveShiftRecord(db::Connection& c, const ShiftRecordEntry& r)
     const db::Result answer = c.execPrepared(
         "save_shift_record", kSaveRecord,
         {r.id, r.priceOf, r.worker, r.operation, r.quantity, r.rejects, r.hours, r.colour ? QVariant(*r.colour) : QVariant(), r.date, r.shift,
-         r.dayOff ? QVariant(*r.dayOff) : QVariant()});
+         r.dayOff ? QVariant(*r.dayOff) : QVariant(), r.clientId.isEmpty() ? QVariant() : QVariant(r.clientId)});
     SaveResult out;
     out.outcome = outcomeOf(answer.text(0, 0));
     out.message = answer.text(0, 1);

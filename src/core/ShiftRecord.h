@@ -30,8 +30,9 @@ bool isPaintOperation(const QString& description);
 
 // What a save came to.
 // (Missing: a paint operation saved without a colour, which a front without the operation's text
-// leaves to the server to find.)
-enum class SaveOutcome { Saved, Duplicate, Gone, Missing };
+// leaves to the server to find. Already: the record was sent before with the same client id and is
+// stored; the answer carries its price and id.)
+enum class SaveOutcome { Saved, Duplicate, Gone, Missing, Already };
 
 // One piece-work record as an entry dialog or the shop-floor page saves it: what the person typed.
 // The price is not among it: the server prices the record (accounts_dep.save_shift_record in
@@ -46,6 +47,8 @@ struct ShiftRecordEntry {
     QDate date;
     int shift = 1;                // 1, 2, 3, 4 (overtime)
     std::optional<bool> dayOff;   // the work window's "Выходной" as it stood; none: the production calendar's
+    QString clientId;             // a new record's id made by its sender (a UUID), so a record sent twice is
+                                  // stored once; empty: none
 };
 
 // What the server answered: the outcome, its message (the dialog's words for a duplicate or a
@@ -59,7 +62,8 @@ struct SaveResult {
 
 // Saves the record in one call, one round trip and one transaction on the server: the price, the
 // duplicate check, the closed month, the record, the day cell it joins and the one it left, the
-// trail. A duplicate or a change of a record another workstation deleted meanwhile writes nothing;
+// trail. A duplicate, a change of a record another workstation deleted meanwhile and a new record
+// sent before under the same client id (Already) write nothing;
 // a closed month, a worker or operation deleted meanwhile and a role that may not write throw with
 // the server's message, and nothing is written either.
 SaveResult saveShiftRecord(db::Connection& c, const ShiftRecordEntry& r);
@@ -91,6 +95,17 @@ constexpr qint64 kDefaultMaxPieces = 100000;
 constexpr qint64 kMaxHours = 24;
 // The plant's limit as the server holds it.
 qint64 maxPieces(db::Connection& c);
+
+// The pieces the worker usually puts in one record of the operation: the median of his last ten
+// records of it (accounts_dep.usual_pieces); none with fewer than three.
+std::optional<qint64> usualPieces(db::Connection& c, qint64 worker, qint64 operation);
+// More than this many times the usual is asked about before the save (a slip of a digit), never
+// refused: a big order does happen.
+constexpr qint64 kUnusualFactor = 10;
+// The question before an unusual quantity, or none when the quantity is plausible (or there is no
+// habit to compare with): "Обычно у этого работника по этой операции 12 шт. за запись. Записать
+// 1200 шт.?"
+std::optional<QString> unusualQuantityQuestion(qint64 pieces, std::optional<qint64> usual);
 
 // A record as typed, before it is checked: the worker and the operation as they are shown once
 // picked (empty until then), the number boxes' texts as they stand.

@@ -83,7 +83,8 @@ bool noise(const QString& column)
 {
     static const QStringList skipped = {QStringLiteral("id"),          QStringLiteral("id_doc"),      QStringLiteral("id_doc_item"),
                                         QStringLiteral("id_gds_use"),  QStringLiteral("f_gds_qty_use"), QStringLiteral("id_cons_use"),
-                                        QStringLiteral("closed_at"),   QStringLiteral("created"),     QStringLiteral("edited")};
+                                        QStringLiteral("closed_at"),   QStringLiteral("created"),     QStringLiteral("edited"),
+                                        QStringLiteral("client_id")};
     return skipped.contains(column);
 }
 

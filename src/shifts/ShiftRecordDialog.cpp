@@ -197,6 +197,13 @@ void ShiftRecordDialog::save()
     db::Query& list = dm.shiftRecords(entry.shift);
     // a paid month is closed: said before anything is sent (the server refuses it all the same)
     if (refusedInClosedMonth(dm.connection, {entry.date, entry.id > 0 ? recordDate_ : QDate()})) return;
+    // ten times the worker's usual pieces is asked about, not refused: a slip of a digit, or a big order
+    if (const std::optional<QString> question = unusualQuantityQuestion(entry.quantity, usualPieces(dm.connection, entry.worker, entry.operation));
+        question && !ui::Dialogs::ask(*question, QStringLiteral("Количество"))) {
+        quantityEdit->setFocus();
+        quantityEdit->selectAll();
+        return;
+    }
 
     // One call: the server prices the record, refuses a duplicate and writes the record with its
     // timesheet day (and, for a moved record, the day it left) under the lock of the worker's month.

@@ -1,5 +1,6 @@
 #include "web/ShopFloor.h"
 
+#include "core/ClosedMonths.h"
 #include "core/DataModule.h"
 #include "core/PayLines.h"
 #include "core/ShiftRecord.h"
@@ -10,6 +11,7 @@
 #include "platform/db/Query.h"
 
 #include <QJsonArray>
+#include <QUuid>
 
 namespace web {
 
@@ -95,32 +97,39 @@ QJsonObject shiftRecords(db::Connection& c, const QDate& date, int shift)
             {QStringLiteral("accepted"), ok == u"ok" || ok == u"да"},
         });
     }
-    return QJsonObject{{QStringLiteral("records"), rows}, {QStringLiteral("date"), date.toString(Qt::ISODate)}, {QStringLiteral("shift"), shift}};
+    QJsonObject o{{QStringLiteral("records"), rows}, {QStringLiteral("date"), date.toString(Qt::ISODate)}, {QStringLiteral("shift"), shift}};
+    if (const std::optional<QString> closed = app::closedMonthRefusal(c, {date})) o.insert(QStringLiteral("closed"), *closed);
+    return o;
 }
 
 QJsonObject findWorkers(db::Connection& c, const QString& text, int limit)
 {
+    // the name by the search boxes' key (case, ё, Latin look-alikes, spaces and hyphens aside), the
+    // personnel number without its leading zeros ("029" is 29): a badge's number comes first
     const db::Result r = c.exec(QStringLiteral(
-        "select p.id, btrim(p.fio), coalesce(btrim(cp.s_code), '')\n"
+        "select p.id, btrim(p.fio), coalesce(btrim(cp.s_code), ''),\n"
+        "       coalesce(accounts_dep.personnel_number_key(cp.s_code) = accounts_dep.personnel_number_key($1), false) as badge\n"
         "  from accounts_dep.person p left join cmn_contractor.person cp on cp.id = p.id\n"
-        " where strpos(lower(p.fio), lower($1)) > 0 or btrim(cp.s_code) = $1\n"
-        " order by btrim(cp.s_code) = $1 desc, p.fio, p.id limit $2"),
+        " where accounts_dep.search_matches($1, p.fio)\n"
+        "    or accounts_dep.personnel_number_key(cp.s_code) = accounts_dep.personnel_number_key($1)\n"
+        " order by 4 desc, p.fio, p.id limit $2"),
         {text.trimmed(), limit});
     QJsonArray rows;
     for (int i = 0; i < r.rows(); ++i)
-        rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("name"), r.text(i, 1)}, {QStringLiteral("number"), r.text(i, 2)}});
+        rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("name"), r.text(i, 1)}, {QStringLiteral("number"), r.text(i, 2)},
+                                {QStringLiteral("badge"), r.boolean(i, 3)}});
     return QJsonObject{{QStringLiteral("workers"), rows}};
 }
 
 QJsonObject findOperations(db::Connection& c, const QString& text, int limit)
 {
-    // every word typed somewhere in the item's mark or the kind of operation
+    // every word typed somewhere in the item's mark or the kind of operation, by the search boxes'
+    // key; an operation without a norm is listed too, said to have no price
     const db::Result r = c.exec(QStringLiteral(
-        "select oper.id, btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen, min(norm.price)\n"
+        "select oper.id, btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen, min(norm.price), count(norm.o_id) = 0\n"
         "  from accounts_dep.oper join accounts_dep.izdel on izdel.id = oper.i_id\n"
-        "  join accounts_dep.vid_oper on vid_oper.id = oper.vid join accounts_dep.norm on norm.o_id = oper.id\n"
-        " where coalesce((select bool_and(strpos(lower(btrim(izdel.marka) || ' ' || btrim(vid_oper.vid)), w) > 0)\n"
-        "                   from unnest(string_to_array(lower($1), ' ')) w where w <> ''), true)\n"
+        "  join accounts_dep.vid_oper on vid_oper.id = oper.vid left join accounts_dep.norm on norm.o_id = oper.id\n"
+        " where accounts_dep.search_matches($1, izdel.marka || ' ' || vid_oper.vid)\n"
         " group by oper.id, izdel.marka, vid_oper.vid, oper.naimen\n"
         " order by btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen limit $2"),
         {text.simplified(), limit});
@@ -128,7 +137,8 @@ QJsonObject findOperations(db::Connection& c, const QString& text, int limit)
     for (int i = 0; i < r.rows(); ++i) {
         const QString description = app::operationDescription(r.text(i, 1), r.text(i, 2), r.integer(i, 3));
         rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("description"), description},
-                                {QStringLiteral("base"), priceText(r.number(i, 4))}, {QStringLiteral("paint"), app::isPaintOperation(description)}});
+                                {QStringLiteral("base"), r.boolean(i, 5) ? QString() : priceText(r.number(i, 4))},
+                                {QStringLiteral("noPrice"), r.boolean(i, 5)}, {QStringLiteral("paint"), app::isPaintOperation(description)}});
     }
     return QJsonObject{{QStringLiteral("operations"), rows}};
 }
@@ -142,6 +152,7 @@ Price priceOf(db::Connection& c, qint64 operation, const QDate& date, int shift,
     p.description = choice.operationText;
     p.paint = app::isPaintOperation(p.description);
     p.base = choice.lowestPrice.value_or(0);
+    p.noPrice = !choice.lowestPrice;
     // the server's own price, as the save will store it: the calendar's day off, the shift's factor;
     // a copy keeps the record's own price while its operation stays
     const db::Result r = c.execPrepared("price_preview",
@@ -157,7 +168,7 @@ QJsonObject priceJson(const Price& p)
 {
     if (!p.found) return problem(QStringLiteral("Этой операции нет. Выберите операцию заново."), QStringLiteral("operation"));
     return QJsonObject{{QStringLiteral("base"), priceText(p.base)}, {QStringLiteral("price"), priceText(p.price)},
-                       {QStringLiteral("dayOff"), p.dayOff}, {QStringLiteral("paint"), p.paint},
+                       {QStringLiteral("dayOff"), p.dayOff}, {QStringLiteral("paint"), p.paint}, {QStringLiteral("noPrice"), p.noPrice},
                        {QStringLiteral("description"), p.description}};
 }
 
@@ -183,6 +194,7 @@ RecordForm recordForm(const QJsonObject& b)
     f.colour = text("colour");
     f.date = QDate::fromString(b.value(QStringLiteral("date")).toString(), Qt::ISODate);
     f.shift = int(id("shift"));
+    f.clientId = b.value(QStringLiteral("clientId")).toString().trimmed();
     return f;
 }
 
@@ -193,6 +205,8 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
         if (form.shift < 1 || form.shift > 4) return problem(QStringLiteral("Укажите смену."), QStringLiteral("shift"));
         if (form.worker <= 0) return problem(app::kAllFieldsMessage, QStringLiteral("worker"));
         if (form.operation <= 0) return problem(app::kAllFieldsMessage, QStringLiteral("operation"));
+        if (!form.clientId.isEmpty() && QUuid::fromString(form.clientId).isNull())
+            return problem(QStringLiteral("Запрос отклонён: обновите страницу и повторите."));
         // the desktop dialog's own check of the boxes and its messages; the worker and the operation are
         // the server's to find (one call: the save itself), a paint operation's colour too
         app::ShiftRecordEntry entry;
@@ -209,12 +223,39 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
         entry.operation = form.operation;
         entry.date = form.date;
         entry.shift = form.shift;
+        entry.clientId = form.clientId;
         // no "Выходной" box on the page: the production calendar's day off
         const app::SaveResult saved = app::saveShiftRecord(c, entry);
         if (saved.outcome == app::SaveOutcome::Missing) return problem(saved.message, QStringLiteral("colour"));
+        if (saved.outcome == app::SaveOutcome::Already)
+            return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("already"), true}, {QStringLiteral("message"), saved.message},
+                               {QStringLiteral("id"), saved.id}, {QStringLiteral("price"), priceText(saved.price)}};
         if (saved.outcome != app::SaveOutcome::Saved) return problem(saved.message);
         return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("id"), saved.id}, {QStringLiteral("price"), priceText(saved.price)}};
     } catch (const db::DbError& e) {
+        QJsonObject o = problem(refusalText(e.message(), e.sqlState()));
+        if (passingFailure(e.sqlState())) o.insert(QStringLiteral("again"), true);
+        return o;
+    }
+}
+
+QJsonObject quantityQuestion(db::Connection& c, qint64 worker, qint64 operation, const QString& quantity)
+{
+    const std::optional<qint64> pieces = app::wholeNumber(quantity);
+    const std::optional<qint64> usual = worker > 0 && operation > 0 ? app::usualPieces(c, worker, operation) : std::nullopt;
+    const std::optional<QString> question = pieces ? app::unusualQuantityQuestion(*pieces, usual) : std::nullopt;
+    return QJsonObject{{QStringLiteral("usual"), usual.value_or(0)}, {QStringLiteral("askAbove"), usual.value_or(0) * app::kUnusualFactor},
+                       {QStringLiteral("question"), question.value_or(QString())}};
+}
+
+QJsonObject undoRecord(db::Connection& c, qint64 id)
+{
+    try {
+        if (!app::deleteRecord(c, id)) return problem(app::kRecordGoneMessage);
+        return QJsonObject{{QStringLiteral("undone"), true}, {QStringLiteral("id"), id}};
+    } catch (const db::DbError& e) {
+        // the server says which records a foreman may take back: its words, not "no right"
+        if (e.sqlState() == u"42501" && e.message().contains(QStringLiteral("Отменить можно"))) return problem(e.message());
         return problem(refusalText(e.message(), e.sqlState()));
     }
 }
@@ -311,6 +352,12 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
                        {QStringLiteral("number"), who.rows() == 1 ? who.text(0, 1) : QString()},
                        {QStringLiteral("days"), dayRows}, {QStringLiteral("records"), recordRows}, {QStringLiteral("works"), workRows},
                        {QStringLiteral("total"), total}};
+}
+
+bool passingFailure(const QString& sqlState)
+{
+    return sqlState.startsWith(u"08") || sqlState.startsWith(u"53") || sqlState.startsWith(u"57P") || sqlState == u"40001"
+           || sqlState == u"40P01" || sqlState == u"55P03";
 }
 
 QString refusalText(const QString& message, const QString& sqlState)

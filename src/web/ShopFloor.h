@@ -27,12 +27,15 @@ struct Person {
 };
 Person whoIsLoggedIn(db::Connection& c);
 
-// The records of a date and shift as the work window lists them.
+// The records of a date and shift as the work window lists them, and "closed" with the message of
+// a closed month (nothing may be added there).
 QJsonObject shiftRecords(db::Connection& c, const QDate& date, int shift);
 
-// Workers whose name holds the text or whose personnel number is it; at most `limit`.
+// Workers whose name holds every word typed (by the search boxes' key) or whose personnel number is
+// the number typed, leading zeros aside ("badge": first); at most `limit`.
 QJsonObject findWorkers(db::Connection& c, const QString& text, int limit = 20);
-// Operations (with norm rows, as the picker lists them) whose item and kind hold every word typed.
+// Operations whose item and kind hold every word typed (compared by the search boxes' key,
+// accounts_dep.search_matches); one without a norm says "noPrice".
 QJsonObject findOperations(db::Connection& c, const QString& text, int limit = 20);
 
 // The price a new record of the operation gets on that date in that shift, as the server computes
@@ -43,6 +46,7 @@ struct Price {
     bool found = false;   // the operation is there
     double base = 0, price = 0;
     bool dayOff = false, paint = false;
+    bool noPrice = false; // the operation has no norm: "нет расценки"
     QString description;  // "КС-12; Сборка; Готовая продукция"
 };
 Price priceOf(db::Connection& c, qint64 operation, const QDate& date, int shift, qint64 copyOf = 0);
@@ -56,12 +60,24 @@ struct RecordForm {
     QString quantity, rejects, hours, colour;
     QDate date;
     int shift = 1;
+    QString clientId;       // the id the page made for this record (a UUID): sent twice, it is stored once
 };
 RecordForm recordForm(const QJsonObject& body);
 
 // Checks and saves the record through the desktop's path (core/ShiftRecord.h). The answer holds
-// "saved" and the record's fields, or "error" with the message and "field" naming the box.
+// "saved" and the record's fields, or "error" with the message and "field" naming the box. A record
+// sent before with the same client id answers "saved", "already" and "уже записано" as "message",
+// with the stored record's id and price.
 QJsonObject saveRecord(db::Connection& c, const RecordForm& form);
+
+// The pieces the worker usually makes of the operation ("usual", 0 for no habit), the quantity
+// above which the page asks before the save ("askAbove") and, for the quantity given, the question
+// ("question", empty when the quantity is plausible).
+QJsonObject quantityQuestion(db::Connection& c, qint64 worker, qint64 operation, const QString& quantity);
+
+// "Отменить": the foreman takes back the record he has just saved (the server decides whether he
+// may). The answer holds "undone", or "error" with the server's message.
+QJsonObject undoRecord(db::Connection& c, qint64 id);
 
 // A worker's month: his name and personnel number; per day, newest first, the hours, pieces,
 // rejects and earnings and whether all is accepted; each record with what made its price as the
@@ -75,5 +91,9 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
 // the server's own message when it is one of the program's (Russian); never a host, a table or a
 // schema.
 QString refusalText(const QString& message, const QString& sqlState);
+// A failure that passes (the connection to the database, a lock held elsewhere too long, a deadlock,
+// the server starting or stopping): the same request may succeed when sent again. A refusal of a
+// save answers "again" then.
+bool passingFailure(const QString& sqlState);
 
 } // namespace web

@@ -229,13 +229,28 @@ void WebServer::addRoutes()
         answer(responder, [name] {
             static const QHash<QString, QByteArray> types = {{QStringLiteral("css"), "text/css; charset=utf-8"},
                                                              {QStringLiteral("js"), "text/javascript; charset=utf-8"},
-                                                             {QStringLiteral("svg"), "image/svg+xml"}};
+                                                             {QStringLiteral("svg"), "image/svg+xml"},
+                                                             {QStringLiteral("png"), "image/png"}};
             QFile f(QStringLiteral(":/web/") + name);
             const QByteArray type = types.value(name.section(u'.', -1));
             if (name.contains(u'/') || type.isEmpty() || !f.open(QIODevice::ReadOnly)) return message(QStringLiteral("Нет такой страницы."), 404);
             return Answer{200, type, f.readAll(), {}};
         }, true);
     });
+
+    // The installable app: its manifest, and the service worker that keeps the pages for a tablet
+    // without a network, served from the root so that it serves every page of the server.
+    auto appFile = [this](const QString& file, const QByteArray& type) {
+        return [this, file, type](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+            answer(responder, [file, type] {
+                QFile f(QStringLiteral(":/web/") + file);
+                f.open(QIODevice::ReadOnly);
+                return Answer{200, type, f.readAll(), {}};
+            }, true);
+        };
+    };
+    h.route(QStringLiteral("/manifest.webmanifest"), Get, appFile(QStringLiteral("manifest.webmanifest"), "application/manifest+json; charset=utf-8"));
+    h.route(QStringLiteral("/sw.js"), Get, appFile(QStringLiteral("sw.js"), "text/javascript; charset=utf-8"));
 
     // Logging in: the person's own connection, opened with the name and password typed. Only from
     // this server's own page (a login sent from another site's page gets no session), only a
@@ -349,9 +364,10 @@ void WebServer::addRoutes()
                 std::lock_guard<std::mutex> one(s->busy);
                 try {
                     const QJsonObject o = work(*s, c);
-                    return json(o, o.contains(QStringLiteral("error")) ? 422 : 200);
+                    // a passing failure is 503: the tablet keeps the record and sends it again
+                    return json(o, o.contains(QStringLiteral("error")) ? (o.value(QStringLiteral("again")).toBool() ? 503 : 422) : 200);
                 } catch (const db::DbError& e) {
-                    return message(refusalText(e.message(), e.sqlState()), 422);
+                    return message(refusalText(e.message(), e.sqlState()), passingFailure(e.sqlState()) ? 503 : 422);
                 }
             }, false);
         });
@@ -379,6 +395,13 @@ void WebServer::addRoutes()
     });
     api(Post, QStringLiteral("/api/records"), [](Session& s, const Call& c) {
         return saveRecord(s.connection, recordForm(QJsonDocument::fromJson(c.body).object()));
+    });
+    api(Get, QStringLiteral("/api/usual"), [](Session& s, const Call& c) {
+        return quantityQuestion(s.connection, c.query.queryItemValue(QStringLiteral("worker")).toLongLong(),
+                                c.query.queryItemValue(QStringLiteral("operation")).toLongLong(), c.query.queryItemValue(QStringLiteral("quantity")));
+    });
+    api(Post, QStringLiteral("/api/undo"), [](Session& s, const Call& c) {
+        return undoRecord(s.connection, QJsonDocument::fromJson(c.body).object().value(QStringLiteral("id")).toInteger());
     });
     api(Get, QStringLiteral("/api/month"), [](Session& s, const Call& c) {
         const QDate m = QDate::fromString(c.query.queryItemValue(QStringLiteral("month")) + QStringLiteral("-01"), Qt::ISODate);

@@ -230,8 +230,9 @@ TEST_F(RunRestoreTest, RunRestoreBringsBackWhatWasDeleted)
     EXPECT_EQ(back.exec("select count(*) from accounts_dep.smena where id = " + QByteArray::number(kept)).integer(0, 0), 1);
     EXPECT_GE(back.exec("select count(*) from accounts_dep.backup").integer(0, 0), 1) << "the backups are recorded for the program";
 
-    // work goes on after the restore; "latest" brings back everything archived, the last save too
-    const qint64 later = saveThroughCore(back, {.worker = worker, .operation = op, .quantity = 4, .hours = 1, .date = day.addYears(1), .shift = 4});
+    // work goes on after the restore (a record of a year ago: not the one above again, and not ahead of
+    // today, which a save refuses); "latest" brings back everything archived, the last save too
+    const qint64 later = saveThroughCore(back, {.worker = worker, .operation = op, .quantity = 4, .hours = 1, .date = day.addYears(-1), .shift = 4});
     const QStringList beforeLatest = everyRow(back);
     back.close();
     const QString latest = runCommand({QStringLiteral("restore"), QStringLiteral("latest")});

@@ -49,6 +49,7 @@ TEST_F(WebScreens, Pages)
         browser->type(QStringLiteral("#hours"), QStringLiteral("4"));
         browser->script(QStringLiteral("document.getElementById('entry').scrollIntoView()"));
         save(QStringLiteral("web-record-%1.png").arg(size));
+        browser->click(QStringLiteral("#cancel"));   // the draft goes: the next login opens no form
         browser->deleteCookies();
         logIn(worker);
         browser->waitFor(QStringLiteral("return document.querySelectorAll('#days .card').length > 0"));

@@ -90,13 +90,29 @@ void ShopFloorTest::SetUp()
 
 void ShopFloorTest::TearDown()
 {
+    stopServers();
+    // the server's sessions are gone with it; the database can go
+    ProgramTest::TearDown();
+}
+
+void ShopFloorTest::showShift(const QDate& d, int shift)
+{
+    browser->script(QStringLiteral("const d = document.getElementById('date'); d.value = arguments[0]; d.dispatchEvent(new Event('change'));"
+                                   "const s = document.getElementById('shift'); s.value = arguments[1]; s.dispatchEvent(new Event('change'));"),
+                    {d.toString(Qt::ISODate), QString::number(shift)});
+    // the list of that date and shift, not an earlier one still standing
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('records').dataset.shown === '%1/%2'")
+                                     .arg(d.toString(Qt::ISODate))
+                                     .arg(shift)));
+}
+
+void ShopFloorTest::stopServers()
+{
     for (const auto& server : servers_) {
         server->terminate();
         if (!server->waitForFinished(5000)) server->kill();
     }
     servers_.clear();
-    // the server's sessions are gone with it; the database can go
-    ProgramTest::TearDown();
 }
 
 QString ShopFloorTest::startServer(const QStringList& extra)

@@ -42,8 +42,12 @@ protected:
     QString password(const QString& login) const { return passwords_.value(login); }
     // The login page, filled in and sent; waits for the page it leads to.
     void logIn(const QString& login);
+    // The shift page on a date and shift, the list of that date and shift loaded.
+    void showShift(const QDate& d, int shift);
     // Starts a server on the test's database (SetUp starts one); its address ("http://127.0.0.1:PORT").
     QString startServer(const QStringList& extra = {});
+    // Stops every server started (their sessions go with them), as a restart of the program does.
+    void stopServers();
 
     QString base;
     static WebDriver* browser;

@@ -59,17 +59,6 @@ protected:
         worker = plant.worker(QStringLiteral("Тестов Пётр Ильич"));
         other = plant.worker(QStringLiteral("Чужов Антон Павлович"));
     }
-    // The shift page on a date and shift, the list loaded.
-    void showShift(const QDate& d, int shift)
-    {
-        browser->script(QStringLiteral("const d = document.getElementById('date'); d.value = arguments[0]; d.dispatchEvent(new Event('change'));"
-                                       "const s = document.getElementById('shift'); s.value = arguments[1]; s.dispatchEvent(new Event('change'));"),
-                        {d.toString(Qt::ISODate), QString::number(shift)});
-        // the list of that date and shift, not an earlier one still standing
-        EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('records').dataset.shown === '%1/%2'")
-                                         .arg(d.toString(Qt::ISODate))
-                                         .arg(shift)));
-    }
     // A choice of a search box picked as a person does: typed, then the first suggestion touched.
     void pick(const QString& box, const QString& typed)
     {
@@ -535,9 +524,10 @@ TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
     // nothing wider than the screen, every control a finger's size, the numeric keyboard for numbers
     const QString check = QStringLiteral(
         "const small = [...document.querySelectorAll('button, input, select, .choices li')]"
-        "  .filter(e => e.offsetParent !== null && e.getBoundingClientRect().height < 44).map(e => e.id || e.textContent);"
+        "  .filter(e => e.offsetParent !== null && e.getBoundingClientRect().height < 48).map(e => e.id || e.textContent);"
         "return JSON.stringify({ wide: document.documentElement.scrollWidth - window.innerWidth, small });");
-    for (const auto& [w, h, mobile] : {std::tuple{360, 740, true}, std::tuple{800, 1280, true}}) {
+    // (400 × 640: the tablet at 200 % zoom)
+    for (const auto& [w, h, mobile] : {std::tuple{360, 740, true}, std::tuple{800, 1280, true}, std::tuple{400, 640, true}}) {
         browser->emulate(w, h, mobile);
         browser->go(base + QStringLiteral("/shift"));
         showShift(kHoliday, 1);
@@ -545,6 +535,8 @@ TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
         browser->type(QStringLiteral("#worker"), QStringLiteral("о"));
         EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#worker-choices li').length > 0")));
         EXPECT_EQ(browser->script(check).toString(), QStringLiteral("{\"wide\":0,\"small\":[]}")) << w << " px";
+        // (the suggestions lie over "Отмена"; else the form's draft comes back open on the next load)
+        browser->script(QStringLiteral("document.getElementById('cancel').click()"));
     }
     for (const char* box : {"quantity", "rejects", "hours", "colour"})
         EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById(arguments[0]).inputMode"), {QString::fromLatin1(box)}).toString(), QStringLiteral("numeric"));
@@ -552,6 +544,8 @@ TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
     logIn(account(QStringLiteral("orbis_worker"), other));
     browser->emulate(360, 740, true);
     browser->go(base + QStringLiteral("/month"));
+    // the page's own first month drawn, so that it does not come over the one asked for
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('days').children.length > 0")));
     browser->script(QStringLiteral("const m = document.getElementById('month'); m.value = '2026-11'; m.dispatchEvent(new Event('change'));"));
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#days .card').length === 1")));
     EXPECT_EQ(browser->script(check).toString(), QStringLiteral("{\"wide\":0,\"small\":[]}"));

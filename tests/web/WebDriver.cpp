@@ -125,6 +125,24 @@ void WebDriver::emulate(int width, int height, bool mobile)
           {QStringLiteral("params"), QJsonObject{{QStringLiteral("enabled"), mobile}}}});
 }
 
+void WebDriver::keys(const QString& text)
+{
+    QJsonArray actions;
+    for (const QChar ch : text) {
+        actions.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("keyDown")}, {QStringLiteral("value"), QString(ch)}});
+        actions.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("keyUp")}, {QStringLiteral("value"), QString(ch)}});
+    }
+    call("POST", QStringLiteral("/session/%1/actions").arg(session_),
+         {{QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("key")}, {QStringLiteral("id"), QStringLiteral("scanner")},
+                                                             {QStringLiteral("actions"), actions}}}}});
+}
+
+QJsonValue WebDriver::cdp(const QString& command, const QJsonObject& params)
+{
+    return call("POST", QStringLiteral("/session/%1/goog/cdp/execute").arg(session_),
+                {{QStringLiteral("cmd"), command}, {QStringLiteral("params"), params}});
+}
+
 QString WebDriver::find(const QString& css, int ms)
 {
     if (!waitFor(QStringLiteral("return document.querySelector(arguments[0]) !== null"), ms, {css})) {

@@ -41,6 +41,10 @@ public:
     // The page as a PNG.
     QByteArray screenshot();
     void deleteCookies();
+    // Keys typed into whatever has the focus, one after another without a pause (a USB scanner).
+    void keys(const QString& text);
+    // A DevTools command through chromedriver (goog/cdp/execute); its answer.
+    QJsonValue cdp(const QString& command, const QJsonObject& params = {});
 
 private:
     QJsonValue call(const QByteArray& method, const QString& path, const QJsonObject& body = {});

@@ -4,8 +4,12 @@
 'use strict';
 const $ = (id) => document.getElementById(id);
 const form = $('entry');
-let entry = { worker: 0, operation: 0, copyOf: 0, price: '0', paint: false };
+let entry = { worker: 0, operation: 0, copyOf: 0, price: '0', paint: false, clientId: '' };
 let mayAdd = false;
+let login = '';        // whose draft and outbox these are (a tablet may pass from one foreman to another)
+let saving = null;     // the save under way: a second tap waits, "Отмена" waits for its answer
+let closed = '';   // the message of the shown date's closed month
+let today = '';
 
 function shiftName(n) { return n === 4 ? 'переработка' : `${n} смена`; }
 
@@ -43,12 +47,22 @@ async function loadRecords() {
   const list = $('records');
   list.replaceChildren();
   list.dataset.shown = `${date}/${shift}`;
-  if (answer.error) { $('list-said').textContent = answer.error; return; }
+  if (answer.error) {
+    // no network: records are still typed, into the outbox (the server says later if the month is closed)
+    if (answer.offline && form.hidden) $('add').hidden = !mayAdd || !!closed;
+    $('list-said').textContent = answer.error;
+    return;
+  }
+  // a closed month: said at once, and nothing offered that the server would refuse
+  closed = answer.closed || '';
+  $('closed').textContent = closed ? `${closed} Добавлять и копировать записи нельзя.` : '';
+  $('closed').hidden = !closed;
+  if (form.hidden) $('add').hidden = !mayAdd || !!closed;
   $('list-said').textContent = answer.records.length ? `Позиций: ${answer.records.length}` : '';
   if (!answer.records.length) list.append(orbis.element('p', { className: 'empty', textContent: 'В этой смене записей нет.' }));
   for (const r of answer.records) {
     const colour = r.colour ? (r.colour === 1 ? ' (грунт)' : ` · цвет ${r.colour}`) : '';
-    const card = orbis.element('article', { className: r.accepted ? 'card ok' : 'card' }, [
+    const card = orbis.element('article', { className: r.accepted ? 'card ok' : 'card', id: `record-${r.id}` }, [
       orbis.element('div', { className: 'top' }, [
         orbis.element('span', { className: 'name', textContent: r.workerName }),
         orbis.element('span', { className: r.accepted ? 'badge ok' : 'badge', textContent: r.accepted ? 'принято' : 'не принято' }),
@@ -59,7 +73,7 @@ async function loadRecords() {
         figure('Цена', orbis.number(r.price)), figure('Сумма', orbis.money(r.sum)),
       ]),
     ]);
-    if (mayAdd) {
+    if (mayAdd && !closed) {
       const copy = orbis.element('button', { type: 'button', textContent: 'Копия', className: 'copy' });
       copy.setAttribute('aria-label', `Копия: ${r.workerName}, ${r.item}, ${r.kind}`);
       copy.addEventListener('click', () => openEntry(r));
@@ -67,6 +81,35 @@ async function loadRecords() {
     }
     list.append(card);
   }
+}
+
+// The record just saved: highlighted, with "Отменить" for 10 seconds (the server takes back a
+// foreman's own unaccepted record of the last minutes, and the trail keeps the deletion).
+let undoTimer = 0;
+function offerUndo(id) {
+  clearInterval(undoTimer);
+  const card = $(`record-${id}`);
+  if (!card) return;
+  card.classList.add('fresh');
+  card.scrollIntoView({ block: 'nearest' });
+  const undo = orbis.element('button', { type: 'button', className: 'undo' });
+  undo.setAttribute('aria-label', 'Отменить только что записанную позицию');
+  let left = 10;
+  const tick = () => { undo.textContent = `Отменить (${left})`; };
+  tick();
+  const actions = card.querySelector('.actions') || card.appendChild(orbis.element('div', { className: 'actions' }));
+  actions.prepend(undo);
+  const end = () => { clearInterval(undoTimer); undo.remove(); card.classList.remove('fresh'); };
+  undoTimer = setInterval(() => { if (--left <= 0) end(); else tick(); }, 1000);
+  undo.addEventListener('click', async () => {
+    clearInterval(undoTimer);
+    undo.disabled = true;
+    const answer = await orbis.call('POST', '/api/undo', { id });
+    if (answer.error) { end(); $('list-said').textContent = answer.error; return; }
+    await loadRecords();
+    $('list-said').textContent = `Запись отменена. ${$('list-said').textContent}`;
+    $('add').focus();
+  });
 }
 
 function figure(label, value) {
@@ -88,18 +131,20 @@ async function priceFor(operation) {
   if (p.error) { $('operation-error').textContent = p.error; return; }
   entry.price = p.price;
   entry.paint = p.paint;
-  $('base').value = orbis.number(p.base);
+  $('base').value = p.noPrice ? 'нет расценки' : orbis.number(p.base);
+  $('operation-said').textContent = p.noPrice ? 'Нет расценки: у операции нет нормы, запись будет по цене 0.' : '';
   $('colour').disabled = !p.paint;
   if (!p.paint) $('colour').value = '';
   $('entry-where').replaceChildren(`Дата ${orbis.date($('date').value)}, ${shiftName(Number($('shift').value))}`,
     ...(p.dayOff ? [' · ', orbis.element('span', { className: 'dayoff', textContent: 'выходной: цена ×2' })] : []));
   showPrice();
+  keepDraft();
 }
 
 // "Добавить" (no record) or "Копия" of a record
 function openEntry(record) {
   clearErrors();
-  entry = { worker: 0, operation: 0, copyOf: record ? record.id : 0, price: '0', paint: false };
+  entry = { worker: 0, operation: 0, copyOf: record ? record.id : 0, price: '0', paint: false, clientId: newClientId() };
   $('entry-title').textContent = record ? 'Копия позиции' : 'Новая позиция';
   $('worker').value = record ? record.workerName : '';
   $('operation').value = record ? `${record.item}; ${record.kind}; ${record.product}` : '';
@@ -109,81 +154,58 @@ function openEntry(record) {
   $('colour').value = record && record.colour ? record.colour : '';
   $('colour').disabled = true;
   $('base').value = ''; $('price').value = ''; $('sum').value = '';
+  $('worker-chosen').textContent = ''; $('operation-said').textContent = ''; $('question').hidden = true;
   $('entry-where').textContent = `Дата ${orbis.date($('date').value)}, ${shiftName(Number($('shift').value))}`;
   form.hidden = false;
   $('add').hidden = true;
   if (record) {
     entry.worker = record.worker;
     entry.operation = record.operation;
+    askUsual();
     priceFor(record.operation);
   }
+  keepDraft();
   $('worker').focus();
   form.scrollIntoView({ block: 'start' });
 }
 
 function closeEntry() {
   form.hidden = true;
-  $('add').hidden = !mayAdd;
+  $('question').hidden = true;
+  $('add').hidden = !mayAdd || !!closed;
   for (const list of ['worker-choices', 'operation-choices']) $(list).replaceChildren();
 }
 
-// A search box with its list of choices: typing asks the server, arrows and Enter or a touch pick.
-function searchBox(input, list, url, rowsKey, describe, pick) {
-  let timer = 0, asked = 0, current = -1;
-  const close = () => { list.replaceChildren(); input.setAttribute('aria-expanded', 'false'); current = -1; };
-  const mark = (i) => {
-    const items = [...list.children];
-    current = Math.max(0, Math.min(i, items.length - 1));
-    items.forEach((li, k) => li.setAttribute('aria-selected', String(k === current)));
-    if (items[current]) items[current].scrollIntoView({ block: 'nearest' });
-  };
-  input.addEventListener('input', () => {
-    pick(null);   // typed over: the choice must be made again
-    clearTimeout(timer);
-    timer = setTimeout(async () => {
-      const mine = ++asked;
-      const answer = await orbis.call('GET', url(input.value));
-      if (mine !== asked || document.activeElement !== input) return;
-      list.replaceChildren();
-      for (const row of answer[rowsKey] || []) {
-        const li = orbis.element('li', { role: 'option' }, describe(row));
-        li.addEventListener('mousedown', (e) => e.preventDefault());
-        li.addEventListener('click', () => { pick(row); close(); });
-        list.append(li);
-      }
-      input.setAttribute('aria-expanded', String(list.children.length > 0));
-      if (list.children.length) mark(0);
-    }, 150);
-  });
-  input.addEventListener('keydown', (e) => {
-    const open = list.children.length > 0;
-    if (e.key === 'ArrowDown' && open) { mark(current + 1); e.preventDefault(); }
-    else if (e.key === 'ArrowUp' && open) { mark(current - 1); e.preventDefault(); }
-    else if (e.key === 'Enter' && open && current >= 0) { list.children[current].click(); e.preventDefault(); }
-    else if (e.key === 'Escape' && open) { close(); e.stopPropagation(); e.preventDefault(); }
-  });
-  input.addEventListener('blur', () => setTimeout(close, 150));
-}
-
-searchBox($('worker'), $('worker-choices'),
+const workerBox = searchBox($('worker'), $('worker-choices'),
   (q) => `/api/workers?q=${encodeURIComponent(q)}`, 'workers',
-  (w) => [w.name, ...(w.number ? [' ', orbis.element('small', { textContent: `№ ${w.number}` })] : [])],
+  (w) => [w.name, ...(w.number ? [' ', orbis.element('small', { textContent: `таб. № ${w.number}` })] : [])],
   (w) => {
     entry.worker = w ? w.id : 0;
+    askUsual();
+    $('worker-chosen').textContent = w ? `${w.name}${w.number ? ` · таб. № ${w.number}` : ''}` : '';
     if (!w) return;
     $('worker').value = w.name;
     $('worker-error').textContent = '';
+    keepDraft();
     $('operation').focus();
   });
+cameraBadge($('camera-open'), (number) => workerBox.enter(number));
+// a badge scanned while no box has the focus: a new record for that worker
+scannerOutsideBoxes((number) => {
+  if (!mayAdd || closed || $('add').hidden) return;
+  openEntry(null);
+  workerBox.enter(number);
+});
 searchBox($('operation'), $('operation-choices'),
   (q) => `/api/operations?q=${encodeURIComponent(q)}`, 'operations',
-  (o) => [o.description, ' ', orbis.element('small', { textContent: `${orbis.number(o.base)}` })],
+  (o) => [o.description, ' ', orbis.element('small', { textContent: o.noPrice ? 'нет расценки' : `${orbis.number(o.base)}` })],
   async (o) => {
     entry.operation = o ? o.id : 0;
-    if (!o) { $('base').value = ''; $('price').value = ''; $('sum').value = ''; return; }
+    if (!o) { askUsual(); $('base').value = ''; $('price').value = ''; $('sum').value = ''; $('operation-said').textContent = ''; return; }
     $('operation').value = o.description;
     $('operation-error').textContent = '';
     await priceFor(o.id);
+    askUsual();   // after the price: the person's requests are answered one at a time
     $('quantity').focus();
     $('quantity').select();
   });
@@ -195,38 +217,178 @@ $('rejects').addEventListener('input', showPrice);
 for (const id of ['quantity', 'rejects', 'hours', 'colour'])
   $(id).addEventListener('input', () => { $(`${id}-error`).textContent = ''; $(id).classList.remove('bad'); $(id).removeAttribute('aria-invalid'); });
 
-form.addEventListener('submit', async (e) => {
+// Ten times the worker's usual pieces is asked about before the save, not refused. His usual is
+// asked once the worker and the operation are both picked, so the save waits for nothing more.
+let usual = Promise.resolve(null);
+function askUsual() {
+  const worker = entry.worker, operation = entry.operation;
+  usual = worker && operation
+    ? orbis.call('GET', `/api/usual?worker=${worker}&operation=${operation}`)
+      .then((a) => (a.usual && entry.worker === worker && entry.operation === operation ? a : null))
+    : Promise.resolve(null);
+}
+async function unusualQuantity() {
+  const u = await usual, pieces = whole($('quantity').value);
+  if (!u || pieces === null || pieces <= BigInt(u.askAbove)) return '';
+  // the question in the desktop dialog's words (core's), asked only when there is one
+  const a = await orbis.call('GET', `/api/usual?worker=${entry.worker}&operation=${entry.operation}&quantity=${pieces}`);
+  return a.question || '';
+}
+let confirmedQuantity = null;
+$('question-yes').addEventListener('click', () => { confirmedQuantity = $('quantity').value; $('question').hidden = true; form.requestSubmit(); });
+$('question-no').addEventListener('click', () => { $('question').hidden = true; $('quantity').focus(); $('quantity').select(); });
+
+form.addEventListener('submit', (e) => {
   e.preventDefault();
+  if (saving) return;   // a second tap while the first save runs
   clearErrors();
+  if ($('date').value > today) { dateRefused(); return; }
+  saving = submitEntry().finally(() => { saving = null; });
+});
+
+// The question before an unusual quantity first (the save waits for the answer to it), then the save.
+async function submitEntry() {
   $('save').disabled = true;
-  const answer = await orbis.call('POST', '/api/records', {
+  if (confirmedQuantity !== $('quantity').value) {
+    const question = await unusualQuantity();
+    if (question) {
+      $('save').disabled = false;
+      $('question-text').textContent = question;
+      $('question').hidden = false;
+      $('question-yes').focus();
+      return;
+    }
+  }
+  confirmedQuantity = null;
+  const body = {
     worker: entry.worker, operation: entry.operation, copyOf: entry.copyOf,
     quantity: $('quantity').value, rejects: $('rejects').value, hours: $('hours').value, colour: $('colour').value,
-    date: $('date').value, shift: Number($('shift').value),
-  });
+    date: $('date').value, shift: Number($('shift').value), clientId: entry.clientId,
+  };
+  const label = { worker: $('worker').value, operation: $('operation').value };
+  await save({ clientId: entry.clientId, login, body, label, created: Date.now(), state: 'waiting' });
+}
+
+// "Записать": the record goes into the outbox first, so that whatever becomes of the request (no
+// network, the answer lost, the page reloaded meanwhile) it is on the tablet and is sent again with
+// the same id; then to the server. Saved: out of the outbox, the form closed. Refused, or not
+// finished now (a lock held elsewhere): the message beside its box, the form as typed (the outbox
+// does not keep what the form holds). No answer: it stays in the outbox and the form closes.
+async function save(item) {
+  $('save').disabled = true;
+  $('save').textContent = 'Сохраняется…';
+  form.setAttribute('aria-busy', 'true');
+  let kept = true;
+  try { await outbox.put(item); } catch (noStore) { kept = false; }   // a browser without IndexedDB: the form keeps it
+  const answer = await orbis.call('POST', '/api/records', item.body);
   $('save').disabled = false;
-  if (answer.error) {
+  $('save').textContent = 'Записать';
+  $('cancel').textContent = 'Отмена';
+  form.removeAttribute('aria-busy');
+  showNetwork(!answer.offline);
+  if (answer.saved) {
+    if (kept) await outbox.remove(item.clientId).catch(() => {});
+    dropDraft();
+    closeEntry();
+    await loadRecords();
+    $('list-said').textContent = `${answer.already ? 'Уже записано' : 'Записано'}. ${$('list-said').textContent}`;
+    // what waited goes along now that the server answers; then the record just saved is offered
+    // "Отменить", on the list as it stands after that (a record that went through the outbox later is
+    // not offered it: the foreman is elsewhere by then)
+    sendOutbox().finally(() => offerUndo(answer.id));
+    return;
+  }
+  // (a failure that passes, "again", is said here too: the foreman, at the form, saves it once more)
+  if (answer.status === 422 || answer.again || !kept) {
+    if (kept) await outbox.remove(item.clientId).catch(() => {});
     const field = answer.field && $(`${answer.field}-error`) ? answer.field : '';
     (field ? $(`${field}-error`) : $('entry-error')).textContent = answer.error;
     if (field) { $(field).classList.add('bad'); $(field).setAttribute('aria-invalid', 'true'); $(field).focus(); }
     return;
   }
+  dropDraft();
   closeEntry();
-  await loadRecords();
-  $('list-said').textContent = `Записано. ${$('list-said').textContent}`;
-});
-$('cancel').addEventListener('click', closeEntry);
-form.addEventListener('keydown', (e) => { if (e.key === 'Escape') closeEntry(); });
+  await showOutbox();
+  if (!answer.sessionEnded) {
+    $('list-said').textContent = answer.offline ? 'Нет связи: запись сохранена на планшете.'
+      : `${answer.error} Запись сохранена на планшете и уйдёт позже.`;
+  }
+}
+
+// "Отмена" and Esc: while a save runs they wait for its answer (the record may be stored by then);
+// otherwise the form closes and what was typed in it goes.
+function cancelEntry() {
+  if (saving) {
+    $('cancel').textContent = 'Ждём…';
+    return;
+  }
+  dropDraft();
+  closeEntry();
+}
+$('quantity').addEventListener('input', () => { $('question').hidden = true; });
+// The keyboard's "Далее" (Enter) in the quantity or the rejects goes on to the first box still
+// empty (the hours, a paint's colour) instead of a tap on it; with all filled it saves.
+for (const id of ['quantity', 'rejects'])
+  $(id).addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter') return;
+    const next = ['hours', 'colour'].map($).find((box) => !box.disabled && !box.value.trim());
+    if (next) { e.preventDefault(); next.focus(); }
+  });
+$('cancel').addEventListener('click', cancelEntry);
+form.addEventListener('keydown', (e) => { if (e.key === 'Escape') cancelEntry(); });
+form.addEventListener('input', keepDraft);
 $('add').addEventListener('click', () => openEntry(null));
-$('date').addEventListener('change', () => { closeEntry(); loadRecords(); });
-$('shift').addEventListener('change', () => { closeEntry(); loadRecords(); });
+// A day after today is refused here as the server's save refuses it. The date and shift shown are
+// remembered on this device: a reload, a new login or an ended session comes back to them the same
+// day; the next day starts at its own date, in the shift last shown. An open form stays open on
+// another date or shift: what was typed is kept (its draft follows) and priced again for it.
+function dateRefused() {
+  $('date-error').textContent = `Дата ${orbis.date($('date').value)} ещё не наступила: записывают сделанное сегодня или раньше.`;
+  $('date').setAttribute('aria-invalid', 'true');
+  $('date').classList.add('bad');
+}
+function shown() {
+  $('date-error').textContent = ''; $('date').removeAttribute('aria-invalid'); $('date').classList.remove('bad');
+  if (!form.hidden) {
+    $('entry-where').textContent = `Дата ${orbis.date($('date').value)}, ${shiftName(Number($('shift').value))}`;
+    if (entry.operation && $('date').value <= today) priceFor(entry.operation);
+    keepDraft();
+  }
+  if ($('date').value > today) {
+    dateRefused();
+    ++listAsked;   // an answer still on its way is for another date
+    closed = '';
+    $('closed').hidden = true;
+    $('add').hidden = true;
+    $('records').replaceChildren();
+    $('list-said').textContent = '';
+    return;
+  }
+  try { localStorage.setItem('orbis.shift', JSON.stringify({ date: $('date').value, shift: $('shift').value, on: today })); } catch (e) { /* private mode */ }
+  loadRecords();
+}
+$('date').addEventListener('change', shown);
+$('shift').addEventListener('change', shown);
 
 (async () => {
   const s = await orbis.session();
   if (!s) return;
   if (s.role === 'orbis_worker') { location.href = '/month'; return; }
+  login = s.login;
   mayAdd = s.mayAdd;
-  $('add').hidden = !mayAdd;
-  $('date').value = s.today;
+  today = s.today;
+  $('date').max = today;
+  showNetwork(!s.offline);
+  // the date and shift: an open form's draft's (the form comes back as it was), else the ones
+  // remembered on this device today, else today's
+  let kept = null;
+  try { kept = JSON.parse(localStorage.getItem('orbis.shift') || 'null'); } catch (e) { kept = null; }
+  $('date').value = kept && kept.on === today && /^\d{4}-\d{2}-\d{2}$/.test(kept.date) && kept.date <= today ? kept.date : today;
+  if (kept && ['1', '2', '3', '4'].includes(kept.shift)) $('shift').value = kept.shift;
+  $('add').hidden = true;   // till the list says whether the month is open
+  const draft = mayAdd ? storedDraft(login) : null;
+  if (draft) restoreDraft(draft);
   await loadRecords();
+  await showOutbox();
+  if (!s.offline) sendOutbox();
 })();
