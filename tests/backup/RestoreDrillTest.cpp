@@ -172,9 +172,25 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        port = run(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". '%1/scripts/common.sh'; free_port $((57250 + RANDOM % 100))").arg(kSource)});
         env.insert(QStringLiteral("ORBIS_EMBEDDED_DIR"), dir.path());
-        env.insert(QStringLiteral("ORBIS_EMBEDDED_PORT"), port);
+        // The embedded database started on a port found free; a port another process takes between
+        // the look and the start (a client's own port, among the suite's many connections) means
+        // another try on another port, never a failed test.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port = run(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". '%1/scripts/common.sh'; free_port $((57250 + RANDOM % 100))").arg(kSource)});
+            env.insert(QStringLiteral("ORBIS_EMBEDDED_PORT"), port);
+            int code = 0;
+            QString errors;
+            QProcessEnvironment first = env;
+            first.insert(QStringLiteral("ORBIS_BACKUP_NOW"), QStringLiteral("1"));   // the test's ./run backup takes the first
+            run(kSource + QStringLiteral("/scripts/embedded-db"), {}, first, &code, &errors);
+            if (code == 0) return;
+            ASSERT_TRUE(errors.contains(QStringLiteral("could not start server"))) << errors.toStdString();
+            TearDown();
+            for (const QString& made : QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+                QDir(dir.filePath(made)).removeRecursively() || QFile::remove(dir.filePath(made));
+        }
+        FAIL() << "the embedded database did not start on any of five free ports";
     }
     void TearDown() override
     {
