@@ -1,41 +1,15 @@
 -- The server's backups as the program shows them to the administrator: the status bar's
 -- "Резервная копия: …" and "Сервис → Резервные копии". The backups themselves are pgBackRest's
 -- (scripts/backup-db): after every backup, expiry and verification it writes here, as the server's
--- superuser, what the repository holds; nobody else writes, the administrator reads. Included by
--- schema.sql and by the upgrade that brings a database in use here; run by a superuser or, in an
--- upgrade, as orbis_owner.
+-- superuser, what the repository holds; nobody else writes, the administrator reads. Loaded by
+-- code.sql; can be run again.
 
 \set ON_ERROR_STOP on
 set client_min_messages = warning;
 
--- One row a good backup in the repository, as its last description listed it.
-create table accounts_dep.backup (
-    label          text primary key,          -- pgBackRest's label, e.g. 20261213-013000F
-    kind           text not null,             -- full, diff (differential: since the last full), incr
-    started_at     timestamptz not null,
-    finished_at    timestamptz not null,      -- a restore reaches back to here at the earliest
-    database_size  bigint not null,           -- bytes of the cluster the backup stands for
-    stored_size    bigint not null,           -- bytes it added to the repository (compressed)
-    based_on       text                       -- the backup a differential one needs besides itself
-);
-alter table accounts_dep.backup owner to orbis_owner;
-
--- The repository: where it is, its log archive, and its last verification. One row.
-create table accounts_dep.backup_repository (
-    only_row       boolean primary key default true check (only_row),
-    location       text not null,
-    wal_first      text,                      -- the oldest and newest log segment archived
-    wal_last       text,
-    verified_at    timestamptz,               -- the last time every file was read back and checked
-    verified_ok    boolean,
-    verify_note    text,
-    recorded_at    timestamptz not null
-);
-alter table accounts_dep.backup_repository owner to orbis_owner;
-
 -- What pgBackRest's "info --output=json" says of the repository, written in place of what was
 -- there: expired backups go, new ones come; the last verification stays.
-create function accounts_dep.record_backups(info jsonb, location text)
+create or replace function accounts_dep.record_backups(info jsonb, location text)
 returns integer
 language plpgsql
 set search_path = pg_catalog
@@ -61,7 +35,7 @@ $$;
 alter function accounts_dep.record_backups(jsonb, text) owner to orbis_owner;
 revoke all on function accounts_dep.record_backups(jsonb, text) from public;
 
-create function accounts_dep.record_verification(ok boolean, note text)
+create or replace function accounts_dep.record_verification(ok boolean, note text)
 returns void
 language sql
 set search_path = pg_catalog

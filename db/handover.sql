@@ -4,8 +4,7 @@
 -- functions below alone, in the trail; a time sheet is issued only in an open month (a closed one
 -- stands as issued; reopened, it gets a corrective one), a hand-over only of a closed month.
 --
--- Loaded by schema.sql (after staff.sql) and by the upgrade that brings a database in use here; run
--- by a superuser or by the owner role; everything in it can be run again.
+-- Loaded by code.sql after staff.sql; everything in it can be run again.
 
 \set ON_ERROR_STOP on
 set client_min_messages = warning;
@@ -98,23 +97,6 @@ $$;
 -- ---------------------------------------------------------------------------------------------
 -- Time sheets issued
 -- ---------------------------------------------------------------------------------------------
-create table if not exists accounts_dep.issued_timesheet (
-    id             serial primary key,
-    year           integer not null,
-    month          integer not null check (month between 1 and 12),
-    department_id  integer references accounts_dep.department (id),   -- null: the workers of no department
-    department     varchar(254) not null default '',                  -- its name as printed
-    number         varchar(20) not null check (btrim(number) <> ''),
-    doc_date       date not null,                                     -- "Дата составления"
-    correction     integer not null default 0 check (correction >= 0),   -- 0 the primary one, 1, 2, … corrective
-    issued_at      timestamptz not null default now(),
-    issued_by      text not null default session_user,
-    lines          jsonb not null      -- the form's lines as issued (core/T13: issuedLines)
-);
-alter table accounts_dep.issued_timesheet owner to orbis_owner;
-create unique index if not exists issued_timesheet_month on accounts_dep.issued_timesheet (year, month, coalesce(department_id, 0), correction);
--- the numbers of a year are the plant's own sequence: one number, one document
-create unique index if not exists issued_timesheet_number on accounts_dep.issued_timesheet (extract(year from doc_date), number);
 
 -- Issues the month's time sheet of a department (null: the workers of no department) as the
 -- administrator printed it: number, date and the lines, the figures as printed. The first of a
@@ -195,23 +177,6 @@ $$;
 -- ---------------------------------------------------------------------------------------------
 -- Hand-overs to payroll
 -- ---------------------------------------------------------------------------------------------
-create table if not exists accounts_dep.payroll_handover (
-    id           serial primary key,
-    year         integer not null,
-    month        integer not null check (month between 1 and 12),
-    kind         varchar(12) not null check (kind in ('primary', 'corrective', 'repeat')),
-    correction   integer not null default 0,     -- 0 the first, 1, 2, … after the month was reopened
-    made_at      timestamptz not null default now(),
-    made_by      text not null default session_user,
-    file_name    text not null,
-    file_format  varchar(10) not null check (file_format in ('xlsx', 'csv-utf8', 'csv-1251')),
-    checksum     char(64) not null check (checksum ~ '^[0-9a-f]{64}$'),   -- SHA-256 of the file's bytes
-    row_count    integer not null,
-    hours        numeric not null,
-    amount       numeric not null
-);
-alter table accounts_dep.payroll_handover owner to orbis_owner;
-create index if not exists payroll_handover_month on accounts_dep.payroll_handover (year, month, made_at);
 
 -- Records a hand-over file made of a closed month. The first of a month is the primary one; one made
 -- after the month was reopened (and closed again) since the last is corrective, numbered on;

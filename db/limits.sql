@@ -6,8 +6,8 @@
 -- and writes nothing that could stop a workstation, the build stamp is raised by an administrator's
 -- login alone; a closed month says who closed it and when as the server saw it.
 --
--- Loaded after saves.sql by schema.sql and by the upgrade that brings a database in use here; run
--- by a superuser (it changes rights on the server's own functions); can be run again.
+-- Loaded last by code.sql; run by a superuser (it changes rights on the server's own functions);
+-- can be run again.
 
 \set ON_ERROR_STOP on
 set client_min_messages = warning;
@@ -16,15 +16,6 @@ set client_min_messages = warning;
 -- The build stamp: read by the gate, raised by an administrator's login, set by hand in
 -- "Сервис → Версия программы"; the builds every person's login runs are noted for him to see.
 -- ---------------------------------------------------------------------------------------------
-create table if not exists accounts_dep.build_seen (
-    d          integer not null,
-    t          integer not null,
-    last_login name not null,
-    first_seen timestamptz not null default now(),
-    last_seen  timestamptz not null default now(),
-    primary key (d, t)
-);
-alter table accounts_dep.build_seen owner to orbis_owner;
 
 -- A person's login notes the build it runs (a login's own claim: it stops nobody).
 create or replace function accounts_dep.note_build(bd integer, bt integer)
@@ -198,14 +189,12 @@ begin
     revoke execute on function accounts_dep.group_by_name(text) from public;
     grant execute on function accounts_dep.group_by_name(text) to orbis_admin;
 
-    -- access.sql, run again by an upgrade, grants every group the tables there are by then: the
+    -- grants.sql grants every group every table of the schema: the
     -- backups' record stays the administrator's, a worker's own rows his account's
     revoke select on accounts_dep.backup, accounts_dep.backup_repository from orbis_analyst, orbis_foreman, orbis_warehouse;
     revoke select on accounts_dep.own_records, accounts_dep.own_hourly_works from orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
-    if to_regclass('accounts_dep.own_staff') is not null then
-        revoke select on accounts_dep.own_contractors, accounts_dep.own_staff, accounts_dep.own_departments
-            from orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
-    end if;
+    revoke select on accounts_dep.own_contractors, accounts_dep.own_staff, accounts_dep.own_departments
+        from orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
     revoke select on accounts_dep.issued_timesheet, accounts_dep.payroll_handover from orbis_foreman, orbis_warehouse;
     -- the builds seen are read through builds_seen() alone
     revoke select on accounts_dep.build_seen from orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;

@@ -6,8 +6,7 @@
 -- up and the trail, in one transaction and one round trip. No role of the program writes the three
 -- tables itself: a price, an amount, an acceptance or a bonus sent by a client is never stored.
 --
--- Loaded after access.sql (by schema.sql and by the upgrade that brings a database in use here);
--- run by a superuser; everything in it can be run again.
+-- Loaded by code.sql after grants.sql; run by a superuser; everything in it can be run again.
 
 \set ON_ERROR_STOP on
 set client_min_messages = warning;
@@ -287,9 +286,45 @@ exception when numeric_value_out_of_range then
 end
 $$;
 
--- The number in a person's code, the other way a save names its worker (accounts_dep.hold_worker)
-create index if not exists person_code_number on cmn_contractor.person
-    ((case when s_code ~ '^[0-9]{1,9}$' then s_code::integer end));
+-- A save holds the worker (the enterprise person of that id or of that number in its code), the
+-- operation or the group it names until its transaction ends; false when it is gone. Called inside
+-- the owner's save functions (saves.sql).
+create or replace function accounts_dep.hold_worker(w integer)
+returns boolean
+language plpgsql
+as $$
+declare
+    by_id boolean;
+begin
+    perform 1 from cmn_contractor.person p where p.id = w for key share;
+    by_id := found;
+    -- the number in the code through its index (saves.sql), the same expression
+    perform 1 from cmn_contractor.person p
+     where (case when p.s_code ~ '^[0-9]{1,9}$' then p.s_code::integer end) = w and p.id <> w
+       for key share;
+    return by_id or found;
+end
+$$;
+
+create or replace function accounts_dep.hold_operation(o integer)
+returns boolean
+language plpgsql
+as $$
+begin
+    perform 1 from accounts_dep.oper where id = o for key share;
+    return found;
+end
+$$;
+
+create or replace function accounts_dep.hold_group(g numeric)
+returns boolean
+language plpgsql
+as $$
+begin
+    perform 1 from cmn_classifier.item where id = g for key share;
+    return found;
+end
+$$;
 
 -- ---------------------------------------------------------------------------------------------
 -- Shift records
@@ -818,12 +853,6 @@ $$;
 -- tables of their own shape (COPY, row by row where the server refuses one), then this function
 -- puts them in place of the program's in the same transaction: all of it, or nothing.
 -- ---------------------------------------------------------------------------------------------
--- (unlogged: what they hold is copied again after a crash; their key refuses a doubled legacy id
--- at the row that doubles it, as the tables themselves did)
-create unlogged table if not exists accounts_dep.import_smena (like accounts_dep.smena, primary key (id));
-create unlogged table if not exists accounts_dep.import_h_tabel (like accounts_dep.h_tabel, primary key (id));
-alter table accounts_dep.import_smena owner to orbis_owner;
-alter table accounts_dep.import_h_tabel owner to orbis_owner;
 
 -- Empties the staging tables before the copy, but for the rows of the program the import keeps (keys
 -- of 0 and below): a legacy row bringing one of their keys is refused at its own row.
@@ -875,13 +904,6 @@ $$;
 -- the timesheet's rows are in the trail as the records and works are: a cell a save rewrites, a
 -- month a rebuild writes anew
 select accounts_dep.trail_on('accounts_dep.h_tabel', array['id']);
-
-drop policy if exists own_rows_of_a_worker on accounts_dep.smena;
-drop policy if exists own_rows_of_a_worker on accounts_dep.fatigue;
-drop policy if exists own_rows_of_a_worker on accounts_dep.h_tabel;
-alter table accounts_dep.smena disable row level security;
-alter table accounts_dep.fatigue disable row level security;
-alter table accounts_dep.h_tabel disable row level security;
 
 create or replace view accounts_dep.own_records with (security_barrier) as
     select s.* from accounts_dep.smena s where s.w_id = accounts_dep.my_worker();

@@ -493,7 +493,7 @@ create table accounts_dep.schema_version (
     applied  timestamptz not null default now(),
     note     text not null default ''
 );
-insert into accounts_dep.schema_version (version, note) values (16, 'schema.sql');
+insert into accounts_dep.schema_version (version, note) values (17, 'schema.sql');
 
 -- The production calendar: per year the decree that moved its days off (an empty source: the year
 -- is the administrator's own, not confirmed by a decree) ...
@@ -611,23 +611,8 @@ insert into adm_role.roles (s_name, s_caption, d_begin, d_end, b_active) values
     ('worker',  'Рабочий',         date '2010-01-01', null, 'true');
 
 -- ===========================================================================
--- The shop floor in a browser: workers' accounts and the row rule (upgrade 7)
+-- The workers' accounts of the shop floor's page of his own month
 -- ===========================================================================
-
--- The group role of the workers' accounts: a role of the whole server, so it may be there already
--- from another database of it. Only a role that may create roles makes it; scripts/embedded-db
--- makes it beforehand as the server's superuser, since sys may not.
-do $$
-begin
-    if not exists (select 1 from pg_roles where rolname = 'orbis_worker') then
-        if not (select rolcreaterole or rolsuper from pg_roles where rolname = current_user) then
-            raise exception 'Нет группы orbis_worker, а роль % не может её создать: выполните на сервере от имени '
-                            'суперпользователя "CREATE ROLE orbis_worker NOLOGIN" и повторите.', current_user;
-        end if;
-        create role orbis_worker nologin;
-    end if;
-end
-$$;
 
 -- Which worker an account is: the login role's name and the worker's id (accounts_dep.person.id,
 -- as a record's w_id names it). The administrator binds them.
@@ -637,76 +622,240 @@ create table accounts_dep.worker_account (
 );
 create index worker_account_worker on accounts_dep.worker_account (worker_id);
 
--- The worker of the account asking; null for an account bound to none. It runs as its owner, so
--- that every role may ask it without reading the bindings, and answers for the account logged in.
-create function accounts_dep.my_worker()
-returns integer
-language sql
-stable
-security definer
-set search_path = pg_catalog
-as $$
-    select worker_id from accounts_dep.worker_account where login = session_user
-$$;
--- The row rule below names it for every role that reads the tables, and the server checks the
--- right to call it before it reads a row: every group role of the program may.
-revoke all on function accounts_dep.my_worker() from public;
-grant execute on function accounts_dep.my_worker() to orbis_worker;
-do $$
-declare
-    g text;
-begin
-    foreach g in array array['orbis_admin', 'orbis_analyst', 'orbis_foreman', 'orbis_warehouse'] loop
-        if exists (select 1 from pg_roles where rolname = g) then
-            execute format('grant execute on function accounts_dep.my_worker() to %I', g);
-        end if;
-    end loop;
-end
-$$;
-
--- What the worker's page reads: his records and hourly works (through the views of saves.sql, which
--- show his rows alone), the names of the items and operations his records name, and at login the
--- schema's version. Nothing else, nothing written.
-grant usage on schema accounts_dep to orbis_worker;
-grant select on accounts_dep.oper, accounts_dep.vid_oper, accounts_dep.izdel, accounts_dep.schema_version to orbis_worker;
-
 analyze accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm, accounts_dep.ver, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv;
 
-
 -- ===========================================================================
--- Who may do what: roles, owner, grants, the trail of changes, closed months
--- ===========================================================================
-
-\ir access.sql
-
-
--- ===========================================================================
--- What makes up pay is written by the server's functions alone
+-- The trail of changes, closed months, accounts
 -- ===========================================================================
 
-\ir saves.sql
-\ir search.sql
+-- The trail of changes: one row per inserted, changed or deleted row of what makes up pay, written
+-- by the server; only the owner can change or delete it.
+create table if not exists accounts_dep.trail (
+    id           bigserial primary key,
+    at           timestamptz not null default clock_timestamp(),
+    login        text not null default session_user,                   -- the account, or a word's role
+    workstation  text not null default current_setting('application_name'),
+    client       inet default inet_client_addr(),
+    table_name   text not null,
+    row_key      text not null,
+    action       char(1) not null check (action in ('I', 'U', 'D')),
+    before       jsonb,        -- the columns that changed (a deletion: the whole row), as they were
+    after        jsonb,        -- the same columns as they became (an insertion: the whole row)
+    note         text          -- what the server adds of its own ("день отмечен выходным вручную")
+);
+alter table accounts_dep.trail add column if not exists note text;
+alter table accounts_dep.trail owner to orbis_owner;
+-- a period read page by page ("Журнал изменений"), and one row's history ("История записи")
+create index if not exists trail_at on accounts_dep.trail (at, id);
+create index if not exists trail_row on accounts_dep.trail (table_name, row_key, at);
+-- the people who changed anything, read one index probe per person, not over every change
+create index if not exists trail_login on accounts_dep.trail (login);
 
+-- Closed months: a paid month refuses, for every role, any add, change, delete or acceptance of
+-- shift records, hourly works and timesheet rows dated in it.
+create table if not exists accounts_dep.closed_month (
+    year       integer not null,
+    month      integer not null check (month between 1 and 12),
+    closed_at  timestamptz not null default now(),
+    closed_by  text not null default session_user,
+    primary key (year, month)
+);
+alter table accounts_dep.closed_month owner to orbis_owner;
+
+-- Accounts: the people who may log in. The login role is the server's (its password a SCRAM
+-- secret the server keeps); this table adds the full name.
+create table if not exists accounts_dep.account (
+    login      name primary key,
+    full_name  text not null default '',
+    created    timestamptz not null default now()
+);
+alter table accounts_dep.account owner to orbis_owner;
+
+-- The words whose passwords this database's administrator has set; the others are still those
+-- shipped with the program (roles.sql), and the administrator's first login asks for new ones.
+create table if not exists accounts_dep.word_changed (
+    login name primary key,
+    at    timestamptz not null default now()
+);
+alter table accounts_dep.word_changed owner to orbis_owner;
+insert into accounts_dep.settings (name, value) values ('single_word_login', 'on') on conflict (name) do nothing;
 
 -- ===========================================================================
--- The server's backups as the program shows them (written by scripts/backup-db),
--- and one change undone from the trail through the functions above
+-- The save's lookups, and the legacy import's staging tables
 -- ===========================================================================
 
-\ir backups.sql
-\ir undo.sql
+-- The number in a person's code, the other way a save names its worker (accounts_dep.hold_worker)
+create index if not exists person_code_number on cmn_contractor.person
+    ((case when s_code ~ '^[0-9]{1,9}$' then s_code::integer end));
+
+-- The legacy import copies the legacy records and timesheet rows here first
+-- (accounts_dep.import_begin, import_apply)
+-- (unlogged: what they hold is copied again after a crash; their key refuses a doubled legacy id
+-- at the row that doubles it, as the tables themselves did)
+create unlogged table if not exists accounts_dep.import_smena (like accounts_dep.smena, primary key (id));
+create unlogged table if not exists accounts_dep.import_h_tabel (like accounts_dep.h_tabel, primary key (id));
+alter table accounts_dep.import_smena owner to orbis_owner;
+alter table accounts_dep.import_h_tabel owner to orbis_owner;
+
+-- ===========================================================================
+-- The server's backups as the program shows them (written by scripts/backup-db)
+-- ===========================================================================
+
+-- One row a good backup in the repository, as its last description listed it.
+create table accounts_dep.backup (
+    label          text primary key,          -- pgBackRest's label, e.g. 20261213-013000F
+    kind           text not null,             -- full, diff (differential: since the last full), incr
+    started_at     timestamptz not null,
+    finished_at    timestamptz not null,      -- a restore reaches back to here at the earliest
+    database_size  bigint not null,           -- bytes of the cluster the backup stands for
+    stored_size    bigint not null,           -- bytes it added to the repository (compressed)
+    based_on       text                       -- the backup a differential one needs besides itself
+);
+alter table accounts_dep.backup owner to orbis_owner;
+
+-- The repository: where it is, its log archive, and its last verification. One row.
+create table accounts_dep.backup_repository (
+    only_row       boolean primary key default true check (only_row),
+    location       text not null,
+    wal_first      text,                      -- the oldest and newest log segment archived
+    wal_last       text,
+    verified_at    timestamptz,               -- the last time every file was read back and checked
+    verified_ok    boolean,
+    verify_note    text,
+    recorded_at    timestamptz not null
+);
+alter table accounts_dep.backup_repository owner to orbis_owner;
 
 -- ===========================================================================
 -- Staff data of the worker card and the departments; the time sheets Т-13 issued and the
 -- hand-overs to payroll
 -- ===========================================================================
 
-\ir staff.sql
-\ir handover.sql
-\ir own-month.sql
+-- ---------------------------------------------------------------------------------------------
+-- Departments
+-- ---------------------------------------------------------------------------------------------
+create table if not exists accounts_dep.department (
+    id             serial primary key,
+    name           varchar(254) not null,                 -- "Цех №1", as the time sheet prints it
+    head_position  varchar(254) not null default '',      -- "Начальник цеха"
+    head_name      varchar(254) not null default '',      -- "Петров П. П.", who signs the department's time sheet
+    constraint department_name check (btrim(name) <> '' and name = btrim(name))
+);
+create unique index if not exists department_name_unique on accounts_dep.department (name);
+alter table accounts_dep.department owner to orbis_owner;
+
+-- The departments the program knew by name: the enterprise's list the card offered, and every
+-- department a worker card holds as text.
+insert into accounts_dep.department (name)
+select n
+  from (select btrim(s_caption) as n, 0 as list, id as ord from cmn_department.department
+        union all
+        select btrim(s_staffpos_hl), 1, id from accounts_dep.person) s
+ where coalesce(n, '') <> ''
+ group by n
+ order by min(list), min(ord)
+on conflict (name) do nothing;
+
+-- ---------------------------------------------------------------------------------------------
+-- The worker's staff data
+-- ---------------------------------------------------------------------------------------------
+alter table accounts_dep.person add column if not exists tab_no varchar(20);
+alter table accounts_dep.person add column if not exists department_id integer;
+alter table accounts_dep.person add column if not exists hired date;
+alter table accounts_dep.person add column if not exists dismissed date;
+
+-- every worker kept has a personnel number: his id until the administrator sets one
+update accounts_dep.person set tab_no = id::text where tab_no is null or btrim(tab_no) = '';
+update accounts_dep.person p
+   set department_id = d.id
+  from accounts_dep.department d
+ where p.department_id is null and btrim(p.s_staffpos_hl) = d.name;
+alter table accounts_dep.person alter column tab_no set not null;
+
+do $$
+begin
+    if not exists (select from pg_constraint where conname = 'person_department') then
+        alter table accounts_dep.person add constraint person_department
+            foreign key (department_id) references accounts_dep.department (id);
+    end if;
+    if not exists (select from pg_constraint where conname = 'person_employment') then
+        alter table accounts_dep.person add constraint person_employment
+            check (dismissed is null or hired is null or dismissed >= hired);
+    end if;
+    if not exists (select from pg_constraint where conname = 'person_tab_no') then
+        alter table accounts_dep.person add constraint person_tab_no check (btrim(tab_no) <> '' and tab_no = btrim(tab_no));
+    end if;
+end
+$$;
+create unique index if not exists person_tab_no_unique on accounts_dep.person (tab_no);
+-- a department's workers (the time sheet of one department)
+create index if not exists person_department_id on accounts_dep.person (department_id);
+
+-- Time sheets issued
+create table if not exists accounts_dep.issued_timesheet (
+    id             serial primary key,
+    year           integer not null,
+    month          integer not null check (month between 1 and 12),
+    department_id  integer references accounts_dep.department (id),   -- null: the workers of no department
+    department     varchar(254) not null default '',                  -- its name as printed
+    number         varchar(20) not null check (btrim(number) <> ''),
+    doc_date       date not null,                                     -- "Дата составления"
+    correction     integer not null default 0 check (correction >= 0),   -- 0 the primary one, 1, 2, … corrective
+    issued_at      timestamptz not null default now(),
+    issued_by      text not null default session_user,
+    lines          jsonb not null      -- the form's lines as issued (core/T13: issuedLines)
+);
+alter table accounts_dep.issued_timesheet owner to orbis_owner;
+create unique index if not exists issued_timesheet_month on accounts_dep.issued_timesheet (year, month, coalesce(department_id, 0), correction);
+-- the numbers of a year are the plant's own sequence: one number, one document
+create unique index if not exists issued_timesheet_number on accounts_dep.issued_timesheet (extract(year from doc_date), number);
+
+-- Hand-overs to payroll
+create table if not exists accounts_dep.payroll_handover (
+    id           serial primary key,
+    year         integer not null,
+    month        integer not null check (month between 1 and 12),
+    kind         varchar(12) not null check (kind in ('primary', 'corrective', 'repeat')),
+    correction   integer not null default 0,     -- 0 the first, 1, 2, … after the month was reopened
+    made_at      timestamptz not null default now(),
+    made_by      text not null default session_user,
+    file_name    text not null,
+    file_format  varchar(10) not null check (file_format in ('xlsx', 'csv-utf8', 'csv-1251')),
+    checksum     char(64) not null check (checksum ~ '^[0-9a-f]{64}$'),   -- SHA-256 of the file's bytes
+    row_count    integer not null,
+    hours        numeric not null,
+    amount       numeric not null
+);
+alter table accounts_dep.payroll_handover owner to orbis_owner;
+create index if not exists payroll_handover_month on accounts_dep.payroll_handover (year, month, made_at);
 
 -- ===========================================================================
--- Nobody stops the plant: time and connection limits, locks, the build stamp
+-- The build stamps the program's logins run
 -- ===========================================================================
 
-\ir limits.sql
+create table if not exists accounts_dep.build_seen (
+    d          integer not null,
+    t          integer not null,
+    last_login name not null,
+    first_seen timestamptz not null default now(),
+    last_seen  timestamptz not null default now(),
+    primary key (d, t)
+);
+alter table accounts_dep.build_seen owner to orbis_owner;
+
+-- ===========================================================================
+-- The code the database last got from db/code.sql (scripts/upgrade-db)
+-- ===========================================================================
+
+create table accounts_dep.server_code (
+    only_row  boolean primary key default true check (only_row),
+    checksum  text not null,                 -- of db/code.sql and every file it reads
+    applied   timestamptz not null default now()
+);
+
+-- ===========================================================================
+-- The server's code, by subject: roles, the trail, closed months, accounts, grants, the saves and
+-- the day cells, search, backups, undo, staff, hand-overs, a worker's own month, limits
+-- ===========================================================================
+
+\ir code.sql

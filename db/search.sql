@@ -1,6 +1,5 @@
 -- What the search boxes of the shop-floor page compare, and what a worker usually makes of an
--- operation in one record. Included by schema.sql and by the upgrade that brings a database in use
--- up to date; every statement here may run again.
+-- operation in one record. Loaded by code.sql; every statement here may run again.
 
 -- A text as the search boxes compare it: lower case, ё as е, the Latin letters that look like
 -- Cyrillic ones as those ("KC-12" typed in Latin is "кс12"), without spaces, hyphens, dots and the

@@ -3,73 +3,13 @@
 -- sheet), the dates of hiring and dismissal. The time sheet Т-13 lists every worker employed on any
 -- day of its month, prints his personnel number, and is made per department.
 --
--- Loaded by schema.sql (after access.sql) and by the upgrade that brings a database in use here;
--- run by a superuser or by the owner role; everything in it can be run again. Nothing a worker had
--- is rewritten: an existing worker keeps his name, position and department text, his personnel
--- number is his id until the administrator sets one, his dates stay empty.
+-- Loaded by code.sql; everything in it can be run again. The tables and columns are schema.sql's
+-- and upgrade 10's, which rewrote nothing a worker had: an existing worker kept his name, position
+-- and department text, his personnel number is his id until the administrator sets one, his dates
+-- stay empty.
 
 \set ON_ERROR_STOP on
 set client_min_messages = warning;
-
--- ---------------------------------------------------------------------------------------------
--- Departments
--- ---------------------------------------------------------------------------------------------
-create table if not exists accounts_dep.department (
-    id             serial primary key,
-    name           varchar(254) not null,                 -- "Цех №1", as the time sheet prints it
-    head_position  varchar(254) not null default '',      -- "Начальник цеха"
-    head_name      varchar(254) not null default '',      -- "Петров П. П.", who signs the department's time sheet
-    constraint department_name check (btrim(name) <> '' and name = btrim(name))
-);
-create unique index if not exists department_name_unique on accounts_dep.department (name);
-alter table accounts_dep.department owner to orbis_owner;
-
--- The departments the program knew by name: the enterprise's list the card offered, and every
--- department a worker card holds as text.
-insert into accounts_dep.department (name)
-select n
-  from (select btrim(s_caption) as n, 0 as list, id as ord from cmn_department.department
-        union all
-        select btrim(s_staffpos_hl), 1, id from accounts_dep.person) s
- where coalesce(n, '') <> ''
- group by n
- order by min(list), min(ord)
-on conflict (name) do nothing;
-
--- ---------------------------------------------------------------------------------------------
--- The worker's staff data
--- ---------------------------------------------------------------------------------------------
-alter table accounts_dep.person add column if not exists tab_no varchar(20);
-alter table accounts_dep.person add column if not exists department_id integer;
-alter table accounts_dep.person add column if not exists hired date;
-alter table accounts_dep.person add column if not exists dismissed date;
-
--- every worker kept has a personnel number: his id until the administrator sets one
-update accounts_dep.person set tab_no = id::text where tab_no is null or btrim(tab_no) = '';
-update accounts_dep.person p
-   set department_id = d.id
-  from accounts_dep.department d
- where p.department_id is null and btrim(p.s_staffpos_hl) = d.name;
-alter table accounts_dep.person alter column tab_no set not null;
-
-do $$
-begin
-    if not exists (select from pg_constraint where conname = 'person_department') then
-        alter table accounts_dep.person add constraint person_department
-            foreign key (department_id) references accounts_dep.department (id);
-    end if;
-    if not exists (select from pg_constraint where conname = 'person_employment') then
-        alter table accounts_dep.person add constraint person_employment
-            check (dismissed is null or hired is null or dismissed >= hired);
-    end if;
-    if not exists (select from pg_constraint where conname = 'person_tab_no') then
-        alter table accounts_dep.person add constraint person_tab_no check (btrim(tab_no) <> '' and tab_no = btrim(tab_no));
-    end if;
-end
-$$;
-create unique index if not exists person_tab_no_unique on accounts_dep.person (tab_no);
--- a department's workers (the time sheet of one department)
-create index if not exists person_department_id on accounts_dep.person (department_id);
 
 -- What a worker's row keeps in step, whoever writes it (the card, the legacy import, a script):
 --   the personnel number, his id while none is given;

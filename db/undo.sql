@@ -5,8 +5,8 @@
 -- back with its id, its day cell and its trail (the one write no save makes, done here under the
 -- same checks). Refused in a closed month, and when a later change of the same row would be
 -- overwritten (the message says which). The undo is in the trail like any write, its rows noted
--- "возврат изменения …". Included by schema.sql after saves.sql and by the upgrade that brings a
--- database in use here; run by a superuser or, in an upgrade, as orbis_owner.
+-- "возврат изменения …". Loaded by code.sql after saves.sql; can be run
+-- again.
 
 \set ON_ERROR_STOP on
 set client_min_messages = warning;

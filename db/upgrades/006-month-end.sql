@@ -30,6 +30,5 @@ create index absence_date_to on accounts_dep.absence (date_to, date_from);
 
 -- The position chosen in the worker card ("Должность"); s_staffpos_hl keeps the department as before.
 alter table accounts_dep.person add column staff_position varchar(254) not null default '';
-
--- Absences are timesheet data: the administrator's, in the trail, refused in a closed month.
-select accounts_dep.protect_absences();
+-- (absences are timesheet data: the administrator's, in the trail, refused in a closed month; the
+-- triggers and grants are code.sql's)

@@ -74,6 +74,4 @@ create policy own_rows_of_a_worker on accounts_dep.h_tabel
 grant usage on schema accounts_dep to orbis_worker;
 grant select on accounts_dep.smena, accounts_dep.fatigue to orbis_worker;
 grant select on accounts_dep.oper, accounts_dep.vid_oper, accounts_dep.izdel, accounts_dep.schema_version to orbis_worker;
-
--- The bindings are the administrator's, through "Сервис → Пользователи", and in the trail.
-select accounts_dep.protect_worker_accounts();
+-- (the bindings are the administrator's, through "Сервис → Пользователи", and in the trail: code.sql)

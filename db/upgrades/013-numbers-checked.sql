@@ -3,5 +3,5 @@
 -- the plant's limit (accounts_dep.max_pieces(), the setting "records.max_pieces", 100000 unless
 -- set), the rejects no more than the quantity, the hours from 0 to 24. Records already stored stay
 -- as they are.
-\ir ../saves.sql
-\ir ../limits.sql
+-- (the save's checks are code.sql's: saves.sql)
+

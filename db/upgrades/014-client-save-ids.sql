@@ -6,7 +6,4 @@
 alter table accounts_dep.smena add column if not exists client_id uuid;
 alter table if exists accounts_dep.import_smena add column if not exists client_id uuid;
 create unique index if not exists smena_client_id on accounts_dep.smena (client_id) where client_id is not null;
--- the save takes the id as its last argument (saves.sql drops the signature without it)
-\ir ../saves.sql
--- (saves.sql hands every function of the schema to the owner: the accounts' functions go back to theirs)
-\ir ../limits.sql
+-- (the save takes the id as its last argument: code.sql's saves.sql)

@@ -4,6 +4,5 @@
 -- pieces a worker usually makes of an operation, for the question before an unusual quantity; the
 -- save refuses a day after today; a foreman takes back a record of his own just saved. (limits.sql
 -- again after saves.sql: the login functions stay their own role's, as schema.sql leaves them.)
-\ir ../saves.sql
-\ir ../search.sql
-\ir ../limits.sql
+-- (all of it code.sql's: saves.sql, search.sql)
+

@@ -13,7 +13,7 @@ namespace app {
 
 namespace {
 
-// The gate's login: its password opens nothing but the gate's two functions (db/access.sql), so it
+// The gate's login: its password opens nothing but the gate's two functions (db/gate.sql), so it
 // may stand in the program.
 constexpr const char* kGateLogin = "orbis_gate";
 constexpr const char* kGatePassword = "orbis-tabel-gate";

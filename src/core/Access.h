@@ -1,7 +1,7 @@
 #pragma once
 // Who is at the workstation, and who decides what they may do.
 //
-// The database server decides (db/access.sql): before anyone logs in the program connects as the
+// The database server decides (db/roles.sql, db/grants.sql): before anyone logs in the program connects as the
 // gate, a login that can read the version gate's row and raise the stored build stamp and nothing
 // else; a person then logs in with their own name and password, or, where the plant keeps
 // single-word login, with one word that is the password of its role's word login. Every statement
@@ -25,7 +25,7 @@ namespace app {
 enum class Role { None, Administrator, Analyst, Foreman, Warehouse, Worker };
 
 // What a role may do in the program, for both fronts. The server refuses every write a role may
-// not make on its own (db/access.sql); the windows and pages show only what the role may use, each
+// not make on its own (db/grants.sql); the windows and pages show only what the role may use, each
 // where it is built (WorkWindow::loginAs, ReportsWindow::applyRole, the shop floor's session).
 struct Rights {
     bool addRecords = false;          // new piece-work records, on the desktop and on the shop floor

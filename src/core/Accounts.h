@@ -1,7 +1,7 @@
 #pragma once
 // The people who may log in ("Сервис → Пользователи"). An account is a PostgreSQL login role in its
 // role's group; the server keeps its password (a SCRAM secret computed here, so the password never
-// travels in a statement); the server's functions (db/access.sql) refuse anyone but the
+// travels in a statement); the server's functions (db/accounts.sql) refuse anyone but the
 // administrator, and touch no role of the cluster but the program's own.
 #include "core/Access.h"
 

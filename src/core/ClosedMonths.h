@@ -1,7 +1,7 @@
 #pragma once
 // Closed months: a month already paid refuses, at the server and for every role, any add, change,
 // delete or acceptance of shift records, hourly works and timesheet rows dated in it
-// (db/access.sql). The program asks before it writes, so the user reads the refusal before
+// (db/closed-months.sql). The program asks before it writes, so the user reads the refusal before
 // anything is sent: "Месяц Ноябрь 2026 закрыт для изменений."
 #include <QDate>
 #include <QDateTime>

@@ -11,7 +11,7 @@ class Connection;
 namespace app {
 
 // The newest upgrade in db/upgrades/ (and the version db/schema.sql records).
-constexpr int kSchemaVersion = 16;
+constexpr int kSchemaVersion = 17;
 
 // The version the database records: 1 for a database of the first release, which recorded none.
 int databaseSchemaVersion(db::Connection& c);

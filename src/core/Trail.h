@@ -1,5 +1,5 @@
 #pragma once
-// The trail of changes the server writes (db/access.sql): one row per inserted, changed or
+// The trail of changes the server writes (db/trail.sql): one row per inserted, changed or
 // deleted row of what makes up pay, with the login, the workstation, the client's address, and the
 // values before and after of the columns that changed. Read here as people read it: "История
 // записи" for one record, "Журнал изменений" for a period, page by page.

@@ -204,10 +204,15 @@ TEST_F(SchemaUpgradeTest, The2027CalendarComesToADatabaseInUseAndAnAdministrator
 // other day's; a price that matches neither, and a closed month's record, stay without.
 TEST_F(SchemaUpgradeTest, RecordsOfTheOpenMonthsGetTheFactorsTheirPricesWereMadeOf)
 {
-    upgrade(13);
+    upgrade(13);   // the tables of version 13; the server's code stays the first release's
     const qint64 op = scalarInt(QStringLiteral("select min(o_id) from accounts_dep.norm where price > 0"));
     const qint64 w = scalarInt(QStringLiteral("select min(id) from accounts_dep.person"));
-    const QString price = QStringLiteral("accounts_dep.piece_price(%1, %2, %3)::float8").arg(op);
+    // the price the save makes: the lowest norm, x2 on a day off, x1.2 in shift 3, x1.5 in shift 4
+    const auto price = [op](bool dayOff, int shift) {
+        return QStringLiteral("(select round(min(n.price)::numeric * %1 * %2, 4) from accounts_dep.norm n where n.o_id = %3)::float8")
+            .arg(QLatin1String(dayOff ? "2" : "1"), QLatin1String(shift == 3 ? "1.2" : shift == 4 ? "1.5" : "1"))
+            .arg(op);
+    };
     exec(QStringLiteral("delete from accounts_dep.closed_month"));
     const struct {
         const char *day;
@@ -215,11 +220,11 @@ TEST_F(SchemaUpgradeTest, RecordsOfTheOpenMonthsGetTheFactorsTheirPricesWereMade
         QString price;
         const char* kept;   // price_day_off and price_shift after the upgrade
     } cases[] = {
-        {"2026-11-04", 3, price.arg("true").arg(3), "t 3"},          // a holiday's night
-        {"2026-11-05", 4, price.arg("false").arg(4), "f 4"},         // a weekday's overtime
-        {"2026-11-05", 1, price.arg("false").arg(1) + " + 0.5", ""}, // a price the save did not make
-        {"2026-11-06", 2, price.arg("true").arg(2), ""},             // a day-off price on a working day: not the calendar's
-        {"2026-10-05", 1, price.arg("false").arg(1), ""},            // a closed month's
+        {"2026-11-04", 3, price(true, 3), "t 3"},           // a holiday's night
+        {"2026-11-05", 4, price(false, 4), "f 4"},          // a weekday's overtime
+        {"2026-11-05", 1, price(false, 1) + " + 0.5", ""},  // a price the save did not make
+        {"2026-11-06", 2, price(true, 2), ""},              // a day-off price on a working day: not the calendar's
+        {"2026-10-05", 1, price(false, 1), ""},             // a closed month's
     };
     for (const auto& c : cases)
         exec(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, ok)"
@@ -233,6 +238,40 @@ TEST_F(SchemaUpgradeTest, RecordsOfTheOpenMonthsGetTheFactorsTheirPricesWereMade
                                  .arg(w).arg(QString::fromLatin1(c.day)).arg(c.shift).arg(op)),
                   QString::fromLatin1(c.kept))
             << c.day << " shift " << c.shift;
+}
+
+// The server's code comes again from db/code.sql when it differs from what the database last got
+// (here a function lost by hand and an older checksum), in one go, and only for a superuser; with
+// nothing changed a run does nothing.
+TEST_F(SchemaUpgradeTest, TheServersCodeIsLoadedAgainWhenItDiffers)
+{
+    upgrade();
+    const QString builds = QStringLiteral("select count(*) from pg_proc where proname = 'builds_seen'");
+    exec(QStringLiteral("drop function accounts_dep.builds_seen()"));
+    EXPECT_TRUE(upgrade().contains(QStringLiteral("обновлять нечего"))) << "the files are what the database last got";
+    EXPECT_EQ(scalarInt(builds), 0);
+
+    exec(QStringLiteral("update accounts_dep.server_code set checksum = 'older'"));
+    {   // an administrator's login may not load it: it changes roles and rights
+        const auto [login, word] = wordLogin(As::Admin);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), word);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ORBIS_SOURCE_DIR "/scripts/upgrade-db"),
+                {QStringLiteral("-h"), clusterHost(), QStringLiteral("-p"), clusterPort(), QStringLiteral("-U"), login,
+                 QStringLiteral("-d"), database->name()});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 2) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("запустите от суперпользователя"))) << out.toStdString();
+        EXPECT_EQ(scalarInt(builds), 0);
+    }
+    EXPECT_TRUE(upgrade().contains(QStringLiteral("код сервера загружен заново")));
+    EXPECT_EQ(scalarInt(builds), 1);
+    EXPECT_NE(scalarText(QStringLiteral("select checksum from accounts_dep.server_code")), QStringLiteral("older"));
+    EXPECT_TRUE(upgrade().contains(QStringLiteral("обновлять нечего")));
 }
 
 TEST_F(SchemaUpgradeTest, TheProgramSaysPlainlyThatItsDatabaseIsOld)
@@ -261,6 +300,18 @@ TEST(SchemaVersion, ProgramSchemaAndUpgradesAgree)
     EXPECT_EQ(scripts.last().left(3).toInt(), kSchemaVersion);
     // numbered from 2 upwards without gaps
     for (int i = 0; i < scripts.size(); ++i) EXPECT_EQ(scripts[i].left(3).toInt(), i + 2) << scripts[i].toStdString();
+    // no upgrade reads a file of the server's code, which keeps changing after it
+    QFile code(QStringLiteral(ORBIS_SOURCE_DIR "/db/code.sql"));
+    ASSERT_TRUE(code.open(QIODevice::ReadOnly));
+    const QStringList codeLines = QString::fromUtf8(code.readAll()).split(u'\n');
+    for (const QString& script : scripts) {
+        QFile f(QStringLiteral(ORBIS_SOURCE_DIR "/db/upgrades/") + script);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const QString& line : codeLines)
+            if (line.startsWith(QStringLiteral("\\ir ")))
+                EXPECT_FALSE(text.contains(QStringLiteral("../") + line.mid(4))) << script.toStdString() << " reads " << line.toStdString();
+    }
     QFile schema(QStringLiteral(ORBIS_SOURCE_DIR "/db/schema.sql"));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(schema.readAll())
