@@ -49,15 +49,19 @@ end
 $$;
 
 -- Absences are timesheet data: the administrator's, in the trail, refused in a closed month
-select accounts_dep.trail_on('accounts_dep.absence', array['id']);
-select accounts_dep.closed_months_on('accounts_dep.absence', 'refuse_closed_absences');
+do $$
+begin
+    perform accounts_dep.trail_on('accounts_dep.absence', array['id']);
+    perform accounts_dep.closed_months_on('accounts_dep.absence', 'refuse_closed_absences');
+    perform accounts_dep.trail_on('accounts_dep.worker_account', array['login']);
+end
+$$;
 grant select on accounts_dep.absence, accounts_dep.absence_kind to orbis_admin, orbis_analyst, orbis_foreman, orbis_warehouse;
 grant insert, update, delete on accounts_dep.absence to orbis_admin;
 grant usage on sequence accounts_dep.absence_id_seq to orbis_admin;
 
 -- The workers' accounts' bindings: the administrator's to read (he binds them through
--- account_bind_worker), in the trail
-select accounts_dep.trail_on('accounts_dep.worker_account', array['login']);
+-- account_bind_worker), in the trail (above)
 revoke select on accounts_dep.worker_account from orbis_analyst, orbis_foreman, orbis_warehouse;
 grant select on accounts_dep.worker_account to orbis_admin;
 -- a worker's page reads the schema's version at login, as the desktop does, through the gate's

@@ -644,7 +644,6 @@ create table if not exists accounts_dep.trail (
     note         text          -- what the server adds of its own ("день отмечен выходным вручную")
 );
 alter table accounts_dep.trail add column if not exists note text;
-alter table accounts_dep.trail owner to orbis_owner;
 -- a period read page by page ("Журнал изменений"), and one row's history ("История записи")
 create index if not exists trail_at on accounts_dep.trail (at, id);
 create index if not exists trail_row on accounts_dep.trail (table_name, row_key, at);
@@ -660,7 +659,6 @@ create table if not exists accounts_dep.closed_month (
     closed_by  text not null default session_user,
     primary key (year, month)
 );
-alter table accounts_dep.closed_month owner to orbis_owner;
 
 -- Accounts: the people who may log in. The login role is the server's (its password a SCRAM
 -- secret the server keeps); this table adds the full name.
@@ -669,7 +667,6 @@ create table if not exists accounts_dep.account (
     full_name  text not null default '',
     created    timestamptz not null default now()
 );
-alter table accounts_dep.account owner to orbis_owner;
 
 -- The words whose passwords this database's administrator has set; the others are still those
 -- shipped with the program (roles.sql), and the administrator's first login asks for new ones.
@@ -677,7 +674,6 @@ create table if not exists accounts_dep.word_changed (
     login name primary key,
     at    timestamptz not null default now()
 );
-alter table accounts_dep.word_changed owner to orbis_owner;
 insert into accounts_dep.settings (name, value) values ('single_word_login', 'on') on conflict (name) do nothing;
 
 -- ===========================================================================
@@ -694,8 +690,6 @@ create index if not exists person_code_number on cmn_contractor.person
 -- at the row that doubles it, as the tables themselves did)
 create unlogged table if not exists accounts_dep.import_smena (like accounts_dep.smena, primary key (id));
 create unlogged table if not exists accounts_dep.import_h_tabel (like accounts_dep.h_tabel, primary key (id));
-alter table accounts_dep.import_smena owner to orbis_owner;
-alter table accounts_dep.import_h_tabel owner to orbis_owner;
 
 -- ===========================================================================
 -- The server's backups as the program shows them (written by scripts/backup-db)
@@ -711,7 +705,6 @@ create table accounts_dep.backup (
     stored_size    bigint not null,           -- bytes it added to the repository (compressed)
     based_on       text                       -- the backup a differential one needs besides itself
 );
-alter table accounts_dep.backup owner to orbis_owner;
 
 -- The repository: where it is, its log archive, and its last verification. One row.
 create table accounts_dep.backup_repository (
@@ -724,7 +717,6 @@ create table accounts_dep.backup_repository (
     verify_note    text,
     recorded_at    timestamptz not null
 );
-alter table accounts_dep.backup_repository owner to orbis_owner;
 
 -- ===========================================================================
 -- Staff data of the worker card and the departments; the time sheets Т-13 issued and the
@@ -742,7 +734,6 @@ create table if not exists accounts_dep.department (
     constraint department_name check (btrim(name) <> '' and name = btrim(name))
 );
 create unique index if not exists department_name_unique on accounts_dep.department (name);
-alter table accounts_dep.department owner to orbis_owner;
 
 -- The departments the program knew by name: the enterprise's list the card offered, and every
 -- department a worker card holds as text.
@@ -805,7 +796,6 @@ create table if not exists accounts_dep.issued_timesheet (
     issued_by      text not null default session_user,
     lines          jsonb not null      -- the form's lines as issued (core/T13: issuedLines)
 );
-alter table accounts_dep.issued_timesheet owner to orbis_owner;
 create unique index if not exists issued_timesheet_month on accounts_dep.issued_timesheet (year, month, coalesce(department_id, 0), correction);
 -- the numbers of a year are the plant's own sequence: one number, one document
 create unique index if not exists issued_timesheet_number on accounts_dep.issued_timesheet (extract(year from doc_date), number);
@@ -826,7 +816,6 @@ create table if not exists accounts_dep.payroll_handover (
     hours        numeric not null,
     amount       numeric not null
 );
-alter table accounts_dep.payroll_handover owner to orbis_owner;
 create index if not exists payroll_handover_month on accounts_dep.payroll_handover (year, month, made_at);
 
 -- ===========================================================================
@@ -841,7 +830,6 @@ create table if not exists accounts_dep.build_seen (
     last_seen  timestamptz not null default now(),
     primary key (d, t)
 );
-alter table accounts_dep.build_seen owner to orbis_owner;
 
 -- ===========================================================================
 -- The code the database last got from db/code.sql (scripts/upgrade-db)

@@ -36,7 +36,7 @@ TEST(Appearance, EveryWindowGetsTheDrawnIcon)
 TEST(Appearance, QtDialogsSpeakRussian)
 {
     const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
-    if (!QFileInfo::exists(qm)) GTEST_SKIP() << "qt6-translations-l10n is not installed";
+    if (!QFileInfo::exists(qm)) GTEST_SKIP() << "not on this machine: qt6-translations-l10n is not installed";
     app::setUpApplication(*qApp);
     app::setUpApplication(*qApp);   // twice: one translator
     EXPECT_TRUE(app::russianQtTexts());
@@ -51,7 +51,7 @@ TEST(Appearance, QtDialogsSpeakRussian)
 TEST(Appearance, NumbersFromTheDatabaseKeepTheirFractionUnderARussianLocale)
 {
     const QTemporaryDir locales;
-    if (!testing_support::haveRussianLocale(locales.path())) GTEST_SKIP() << "no ru_RU locale, nor localedef to build one";
+    if (!testing_support::haveRussianLocale(locales.path())) GTEST_SKIP() << "not on this machine: no ru_RU locale, nor localedef to build one";
     ASSERT_TRUE(std::setlocale(LC_ALL, "ru_RU.UTF-8"));
     ASSERT_EQ(std::strtod("12.50", nullptr), 12.0);   // the fault the set-up prevents
     app::setUpApplication(*qApp);

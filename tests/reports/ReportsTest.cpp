@@ -19,6 +19,7 @@
 #include "support/ProgramTest.h"
 #include "support/XlsxReader.h"
 
+#include <QPushButton>
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -694,6 +695,20 @@ TEST_F(ReportsTest, DetailedByProductsCountsRejectsAndBoxesWithThem)
     ASSERT_TRUE(title);
     EXPECT_EQ(title->font.size, 9);
     EXPECT_TRUE(title->font.bold);
+}
+
+// Tab visits the buttons in the order they stand, so the keyboard walks the window as the eye does.
+TEST_F(ReportsTest, ButtonsFollowInTheOrderTheyStandAndTabVisitsThem)
+{
+    ReportsWindow* w = window();
+    QStringList order;
+    QWidget* at = w->workersReportButton;
+    do {
+        if (qobject_cast<QPushButton*>(at) && at->window() == w) order << at->objectName();
+        at = at->nextInFocusChain();
+    } while (at != w->workersReportButton);
+    EXPECT_EQ(order, (QStringList{"workersReportButton", "productsReportButton", "workersDetailedButton", "productsDetailedButton",
+                                  "excelButton", "exitButton"}));
 }
 
 TEST_F(ReportsTest, EmptyPeriodGivesOnePageWithTitleHeadersAndFooter)

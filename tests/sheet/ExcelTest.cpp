@@ -207,7 +207,7 @@ TEST_F(Excel, AWorkbookWithoutANameTakesTheActiveWindowsTitle)
     window.setWindowTitle(QStringLiteral("Отчёт: продукция/март"));
     window.show();
     window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "the platform does not activate windows";
+    if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "not on this machine: the platform does not activate windows";
 
     app::ExcelHandle h;
     ASSERT_EQ(app::ExcelOpen(QString(), h), 1);

@@ -266,7 +266,7 @@ TEST_F(SheetFile, NumbersFromOurFormattersReadBackAsTheSameNumbers)
 // Under a Russian C locale printf writes decimal commas; the file must still hold points.
 TEST_F(SheetFile, ARussianNumericLocaleDoesNotLeakIntoTheFile)
 {
-    if (!testing_support::haveRussianLocale(path(QStringLiteral("locales")))) GTEST_SKIP() << "no ru_RU locale, nor localedef to build one";
+    if (!testing_support::haveRussianLocale(path(QStringLiteral("locales")))) GTEST_SKIP() << "not on this machine: no ru_RU locale, nor localedef to build one";
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     ASSERT_TRUE(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"));
     char probe[16];
