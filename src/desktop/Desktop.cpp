@@ -1,7 +1,7 @@
 #include "desktop/Desktop.h"
 
 #include "core/DataModule.h"
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -42,7 +42,7 @@ Desktop::Desktop(const QString& connectionString, ExitFn exit) : connectionStrin
 void Desktop::start()
 {
     if (!exit_) exit_ = [](int code) { QApplication::exit(code); };
-    sharedWorkbook_ = std::make_unique<ExcelHandle>();
+    sharedWorkbook_ = std::make_unique<WorkbookWriter>();
     if (startWindow()) windowOf(*startWindow());
 }
 

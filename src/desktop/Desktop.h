@@ -22,7 +22,7 @@ class QWidget;
 namespace app {
 
 class DataModule;
-class ExcelHandle;
+class WorkbookWriter;
 
 // How the program ends, as its exit status tells a script that started it.
 enum class ExitCode {
@@ -73,7 +73,7 @@ public:
     Session& session() { return session_; }
     const Session& session() const { return session_; }
     // The spreadsheet the operations list and the reports window share for the life of the program.
-    ExcelHandle& sharedWorkbook() { return *sharedWorkbook_; }
+    WorkbookWriter& sharedWorkbook() { return *sharedWorkbook_; }
 
     // The command-line arguments, and the connection string that replaces them in tests (empty:
     // made from the arguments).
@@ -104,7 +104,7 @@ private:
     WorkState workState_;
     Session session_;
     std::unique_ptr<DataModule> dm_;
-    std::unique_ptr<ExcelHandle> sharedWorkbook_;
+    std::unique_ptr<WorkbookWriter> sharedWorkbook_;
     std::vector<std::unique_ptr<QWidget>> windows_;        // in the order created
     std::unordered_map<std::type_index, QWidget*> byType_;
 };
