@@ -11,7 +11,7 @@
 // that lists the rows it owns.
 #include "BenchArgs.h"
 #include "core/DataModule.h"
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "platform/db/Query.h"
 #include "platform/sheet/Desktop.h"
 #include "core/ShiftRows.h"
@@ -124,17 +124,17 @@ void BM_PrintPreparation(benchmark::State& st)
 }
 
 // "Excel": the sums opened, written cell by cell into a new workbook, saved and handed over.
-void BM_ExcelExport(benchmark::State& st)
+void BM_WorkbookExport(benchmark::State& st)
 {
     Sums s;
     QTemporaryDir dir;
     qputenv("ORBIS_EXPORT_DIR", dir.path().toUtf8());
     sheet::OpenerHook opener([](const QString&) { return true; });
-    app::ExcelHandle excel;
-    excel.setName(QStringLiteral("Табель по времени"));
+    app::WorkbookWriter workbook;
+    workbook.setName(QStringLiteral("Табель по времени"));
     for (auto _ : st) {
         s.q.reopen();
-        if (!app::exportMonthSums(s.q, QStringLiteral("месяц"), excel, nullptr)) st.SkipWithError("no workbook");
+        if (!app::exportMonthSums(s.q, QStringLiteral("месяц"), workbook, nullptr)) st.SkipWithError("no workbook");
     }
     st.counters["workers"] = s.q.recordCount();
 }
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
     }
     benchmark::RegisterBenchmark("BM_PrintPreparation", BM_PrintPreparation)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_ExcelExport", BM_ExcelExport)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_WorkbookExport", BM_WorkbookExport)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
     benchmark::Initialize(&argc, argv);
     std::printf("month %02d.%d\n", month.month(), month.year());

@@ -1,9 +1,9 @@
 // A monthly timesheet of 10,000 workers exported to a workbook: 36 columns a row (name, day or
-// night, 31 days, hours, pay, pay per hour) written with ExcelWriteCell and saved by
-// ExcelSetVisible(true), against the same cells with the same types and formats written with bare
+// night, 31 days, hours, pay, pay per hour) written with WorkbookWriter::write and saved by
+// WorkbookWriter::show(), against the same cells with the same types and formats written with bare
 // libxlsxwriter, in the same run. The spreadsheet program is not started (a hook takes the path).
 //   bench_sheet [Google Benchmark options]
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "platform/sheet/Desktop.h"
 #include "platform/sheet/Workbook.h"
 
@@ -97,21 +97,20 @@ void clearFolder(benchmark::State& st)
     st.ResumeTiming();
 }
 
-void BM_ExcelWriteCell(benchmark::State& st)
+void BM_WorkbookWriter(benchmark::State& st)
 {
     const Table& t = table();
     qputenv("ORBIS_EXPORT_DIR", folder().path().toUtf8());
     sheet::OpenerHook hook([](const QString&) { return true; });
     for (auto _ : st) {
-        app::ExcelHandle h;
+        app::WorkbookWriter h;
         h.setName(QStringLiteral("Табель"));
-        app::ExcelOpen(QString(), h);
-        app::ExcelSetVisible(false, h);
+        if (!h.open()) st.SkipWithError("no exports folder");
         size_t i = 0;
         for (int r = 1; r <= kRows; ++r)
             for (int c = 1; c <= kColumns; ++c)
-                app::ExcelWriteCell(1, c, r + 2, t.texts[i++], asText(c), true, false, h);
-        if (app::ExcelSetVisible(true, h) != 1) st.SkipWithError("not saved");
+                h.write(c, r + 2, t.texts[i++], {.asText = asText(c), .autoFit = true});
+        if (!h.show()) st.SkipWithError("not saved");
         clearFolder(st);
     }
     st.SetItemsProcessed(st.iterations() * kRows * kColumns);
@@ -147,7 +146,7 @@ void BM_RawLibxlsxwriterConstantMemory(benchmark::State& st) { rawWorkbook(st, t
 
 BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawLibxlsxwriterConstantMemory)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ExcelWriteCell)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WorkbookWriter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -157,7 +156,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     table();
-    RatioReporter reporter("BM_ExcelWriteCell", "BM_RawLibxlsxwriter", [](double ours, double raw) {
+    RatioReporter reporter("BM_WorkbookWriter", "BM_RawLibxlsxwriter", [](double ours, double raw) {
         std::printf("10,000 rows x 36 columns: %.0f ms, ratio to bare libxlsxwriter %.3f (goal 1.5)\n", ours, ours / raw);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,5 +1,5 @@
 # The program is built in floors, each a library of its own, and every arrow points down:
-#   1. src/platform/*, src/excel  — small libraries that know nothing of this program;
+#   1. src/platform/*, src/export — small libraries that know nothing of this program;
 #   2. src/core                   — what the program knows without a window (no Qt Widgets);
 #   3. src/desktop, then the window folders (reference, shifts, auxwork, timesheets, reports,
 #      maintenance) — one library each; a folder may use another's pickers and nothing else of it;

@@ -4,7 +4,7 @@
 #include "core/DataModule.h"
 #include "core/Undo.h"
 #include "desktop/Desktop.h"
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Modal.h"
@@ -89,7 +89,7 @@ ChangeLogWindow::ChangeLogWindow(Desktop& d, QWidget* parent) : ui::Window(paren
     tableBox->addItem(QStringLiteral("Всё"), QString());
     for (const QString& t : trailTables()) tableBox->addItem(trailTableCaption(t), t);
     ui::on(showButton, &QPushButton::clicked, this, [this] { showChanges(); });
-    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exportButton, &QPushButton::clicked, this, [this] { exportWorkbook(); });
     ui::on(undoButton, &QPushButton::clicked, this, [this] { undoChosen(); });
     ui::on(changesView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { choiceMoved(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
@@ -150,22 +150,21 @@ void ChangeLogWindow::undoChosen()
     changesView->setCurrentIndex(model_.index(std::min(r, model_.rowCount() - 1), 0));
 }
 
-void ChangeLogWindow::exportToExcel()
+void ChangeLogWindow::exportWorkbook()
 {
     if (model_.total() == 0) return;
-    ExcelHandle excel;   // this export's own
-    if (ExcelOpen(QString(), excel) == -1) return;
-    excel.setName(QStringLiteral("Журнал изменений"));
-    ExcelSetVisible(false, excel);
+    WorkbookWriter workbook;   // this export's own
+    if (!workbook.open()) return;
+    workbook.setName(QStringLiteral("Журнал изменений"));
     for (int c = 0; c < TrailModel::ColumnCount; ++c)
-        ExcelWriteCell(1, c + 1, 1, model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), true, true, true, excel);
-    ExcelProgress progress(excelButton, int(model_.total()));
+        workbook.write(c + 1, 1, model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), {.asText = true, .autoFit = true, .bold = true});
+    ExportProgress progress(exportButton, int(model_.total()));
     for (int r = 0; r < model_.rowCount(); ++r) {
         if (r + 1 == model_.rowCount() && model_.canFetchMore(QModelIndex())) model_.fetchMore(QModelIndex());
-        for (int c = 0; c < TrailModel::ColumnCount; ++c) ExcelWriteCell(1, c + 1, r + 2, model_.text(r, c), true, c != TrailModel::Changes, false, excel);
+        for (int c = 0; c < TrailModel::ColumnCount; ++c) workbook.write(c + 1, r + 2, model_.text(r, c), {.asText = true, .autoFit = c != TrailModel::Changes});
         progress.step(r + 1);
     }
-    ExcelSetVisible(true, excel);
+    workbook.show();
 }
 
 } // namespace app

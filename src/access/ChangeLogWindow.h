@@ -57,7 +57,7 @@ public:
     void choose(const QDate& date);
 
     void showChanges();           // "Показать"
-    void exportToExcel();         // "Excel"
+    void exportWorkbook();        // "Excel"
     void undoChosen();            // "Вернуть": the current row's change undone after the question
 
     TrailModel& model() { return model_; }

@@ -1,6 +1,7 @@
 #include "LoginWindow.h"
 
 #include "desktop/Desktop.h"
+#include "Program.h"
 #include "WorkWindow.h"
 #include "reports/ReportsWindow.h"
 #include "access/WordsDialog.h"
@@ -127,7 +128,7 @@ void LoginWindow::login()
     // new words first, or none at all
     if (role == Role::Administrator && desktop.session().enforcement == Enforcement::Server
         && !desktop.window<WordsDialog>()->askIfShipped()) {
-        desktop.terminate(ExitCode::Normal);
+        exitProgram(desktop, ExitCode::Normal);
         close();
         return;
     }
@@ -161,9 +162,9 @@ void LoginWindow::reject() { close(); }
 void LoginWindow::closeEvent(QCloseEvent* e)
 {
     QDialog::closeEvent(e);
-    desktop.loginClosed();
+    exitProgram(desktop, ExitCode::Normal);   // the program's main window: its closing ends the program
 }
 
-void LoginWindow::endProgram() { desktop.terminate(ExitCode::BuildOlder); }
+void LoginWindow::endProgram() { exitProgram(desktop, ExitCode::BuildOlder); }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "desktop/Desktop.h"
 #include "desktop/Refusals.h"
 #include "LoginWindow.h"
+#include "Program.h"
 #include "core/ClosedMonths.h"
 #include "core/DataModule.h"
 #include "access/ChangeLogWindow.h"
@@ -13,9 +14,7 @@
 #include "core/Backups.h"
 #include "access/UsersWindow.h"
 #include "desktop/RecordHistoryWindow.h"
-#include "core/SchemaVersion.h"
 #include "core/VersionGate.h"
-#include "core/ConnectionString.h"
 #include "reference/ItemsList.h"
 #include "reference/OperationsList.h"
 #include "shifts/ShiftRecordDialog.h"
@@ -50,8 +49,8 @@
 
 namespace app {
 
-// Created first: its creation opens the database and makes the login window.
-static const WindowRegistration<WorkWindow> registration(kMadeAtStart);
+// Made by the start-up (Program.cpp) on the open connection, behind the login window.
+static const WindowRegistration<WorkWindow> registration;
 
 namespace {
 const QColor kGreen(0, 0x80, 0);   // the standard green, 0x8000
@@ -142,92 +141,10 @@ WorkWindow::WorkWindow(Desktop& d, QWidget* parent) : ui::Window(parent), shown(
     ui::on(averagePieceworkByGroupAction, &QAction::triggered, this, [this] { openAveragePieceworkByGroup(); });
     ui::on(auxiliaryByGroupAction, &QAction::triggered, this, [this] { openAuxiliaryByGroup(); });
 
-    openDatabase();
-}
-
-void WorkWindow::openDatabase()
-{
-    desktop.createDataModule();
     dm = &desktop.dm();
     recordsGrid->setQuery(&dm->shift1Records);
     shiftChosen(1);
     versionTimer->start();
-    if (desktop.connectionString().isEmpty()) {
-        if (const std::optional<QString> why = refusedConnectionValue(desktop.arguments())) {
-            ui::Dialogs::show(*why, QStringLiteral("Ошибка!"), ui::Icon::Stop);
-            versionTimer->stop();
-            desktop.terminate(ExitCode::NoDatabase);
-            close();
-            return;
-        }
-    }
-    Session& session = desktop.session();
-    session.baseConnection = desktop.connectionString().isEmpty() ? connectionStringFromArgs(desktop.arguments()) : desktop.connectionString();
-    int schema = kSchemaVersion;
-    try {
-        connectToServer(session);
-        schema = databaseSchemaVersion(dm->connection);
-        if (schema >= kSchemaVersion) {
-            if (session.enforcement == Enforcement::Server) session.singleWord = readGateState(dm->connection).singleWord;
-            desktop.create<LoginWindow>()->show();
-        }
-    } catch (const db::DbError& e) {
-        // the gate refused and so did the login of the first releases: a database not upgraded yet
-        const bool notUpgraded = e.sqlState() == u"28P01" && !namesItsOwnLogin(session.baseConnection);
-        ui::Dialogs::show(notUpgraded ? QStringLiteral("Подключение к БД отсутсвует!!!\n\nСервер не пускает программу: база данных ещё не "
-                                                       "обновлена для входа по именам и паролям. Обновите её от имени администратора "
-                                                       "сервера: scripts/upgrade-db -h СЕРВЕР -U postgres -d БАЗА.")
-                                      : QStringLiteral("Подключение к БД отсутсвует!!!"),
-                          QStringLiteral("Ошибка!"), ui::Icon::Stop);
-        versionTimer->stop();
-        desktop.terminate(ExitCode::NoDatabase);
-        close();
-        return;
-    } catch (const std::exception&) {
-        ui::Dialogs::show(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"), ui::Icon::Stop);
-        versionTimer->stop();
-        desktop.terminate(ExitCode::NoDatabase);
-        close();
-        return;
-    }
-    if (schema < kSchemaVersion) {
-        // a database an earlier version made: said plainly now, not as a missing table later
-        ui::Dialogs::show(schemaTooOldMessage(schema), QStringLiteral("Ошибка!"), ui::Icon::Stop);
-        versionTimer->stop();
-        desktop.terminate(ExitCode::DatabaseOlder);
-        close();
-    }
-}
-
-void WorkWindow::connectToServer(Session& session)
-{
-    // Before login the program is the gate: it reads the version gate's row and may raise the
-    // build stamp, nothing else. A connection string naming its own login (a tool's, a test's) is
-    // used as it stands. A database whose server has no gate (restored without its roles) is
-    // reached through the built-in legacy login, and the server then enforces nothing.
-    const bool ownLogin = namesItsOwnLogin(session.baseConnection);
-    dm->connection.close();
-    dm->connection.setConnectionString(ownLogin ? session.baseConnection : asGate(session.baseConnection));
-    try {
-        dm->connection.open();
-        // the gate of another database of the server may come in to one not upgraded yet, and find
-        // nothing of its own there
-        if (!ownLogin && dm->connection.exec(QStringLiteral("select coalesce((select has_schema_privilege(oid, 'USAGE') from pg_namespace"
-                                                            " where nspname = 'accounts_dep'), false)"),
-                                             {})
-                             .text(0, 0) != u"t")
-            throw db::DbError(QStringLiteral("the gate has no way into this database"), QStringLiteral("28P01"));
-        session.enforcement = ownLogin && rolesNotEnforced(dm->connection) ? Enforcement::Program : Enforcement::Server;
-        session.atGate = !ownLogin;
-    } catch (const db::DbError& e) {
-        if (ownLogin || e.sqlState() != u"28P01") throw;
-        dm->connection.setConnectionString(session.baseConnection);
-        dm->connection.open();
-        session.enforcement = Enforcement::Program;
-    }
-    if (session.enforcement == Enforcement::Program) session.login = dm->connection.exec(QStringLiteral("select session_user::text"), {}).text(0, 0);
-    // the standby is connected when a window first reads there
-    dm->standbyConnection.setConnectionString(standbyConnectionString(dm->connection.connectionString()));
 }
 
 void WorkWindow::openShiftRecords(const QDate& date)
@@ -392,7 +309,7 @@ void WorkWindow::runVersionGate()
         desktop.window<LoginWindow>()->exitTimer->start();
         ui::Dialogs::show(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
                           QStringLiteral("Ошибка"), ui::Icon::Stop);
-        desktop.terminate(ExitCode::BuildOlder);
+        exitProgram(desktop, ExitCode::BuildOlder);
     }
 }
 

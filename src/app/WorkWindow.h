@@ -1,6 +1,6 @@
 #pragma once
 // WorkWindow: the work window. The piece-work records of one date and shift, their commands and the
-// main menu. Created first at start-up; its creation opens the database and makes the login window.
+// main menu. Made at start-up on the open connection (Program.cpp), shown when someone logs in.
 #include "core/Access.h"
 #include "core/WorkState.h"
 #include "platform/db/Command.h"
@@ -85,8 +85,6 @@ public:
     void drawRecordCell(int record, const ui::GridColumn& column, ui::CellStyle& style);
 
 private:
-    void openDatabase();
-    void connectToServer(Session& session);
     void openShiftRecords(const QDate& date);
     Desktop& desktop;
     DataModule* dm = nullptr;

@@ -1,11 +1,10 @@
 #include "desktop/Desktop.h"
 
 #include "core/DataModule.h"
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 
 #include <QApplication>
 #include <QWidget>
-#include <optional>
 
 namespace app {
 
@@ -17,20 +16,18 @@ std::unordered_map<std::type_index, Desktop::Factory>& registry()
     return windows;
 }
 
-// the window made at start-up
-std::optional<std::type_index>& startWindow()
+// the program's start-up
+Desktop::StartUp& startUp()
 {
-    static std::optional<std::type_index> type;
-    return type;
+    static Desktop::StartUp run;
+    return run;
 }
 
 } // namespace
 
-void Desktop::registerWindow(std::type_index type, Factory make, bool madeAtStart)
-{
-    registry().emplace(type, std::move(make));
-    if (madeAtStart) startWindow() = type;
-}
+void Desktop::registerWindow(std::type_index type, Factory make) { registry().emplace(type, std::move(make)); }
+
+void Desktop::registerStartUp(StartUp run) { startUp() = std::move(run); }
 
 Desktop::Desktop(const QStringList& args, ExitFn exit) : args_(args), exit_(std::move(exit)) { start(); }
 
@@ -42,8 +39,8 @@ Desktop::Desktop(const QString& connectionString, ExitFn exit) : connectionStrin
 void Desktop::start()
 {
     if (!exit_) exit_ = [](int code) { QApplication::exit(code); };
-    sharedWorkbook_ = std::make_unique<ExcelHandle>();
-    if (startWindow()) windowOf(*startWindow());
+    sharedWorkbook_ = std::make_unique<WorkbookWriter>();
+    if (startUp()) startUp()(*this);
 }
 
 QWidget* Desktop::windowOf(std::type_index type)
@@ -79,16 +76,11 @@ Desktop::~Desktop()
 
 void Desktop::createDataModule() { dm_ = std::make_unique<DataModule>(); }
 
-void Desktop::loginClosed()
-{
-    if (!terminated_) exit_(0);
-}
-
-void Desktop::terminate(ExitCode code)
+void Desktop::terminate(int status)
 {
     if (terminated_) return;
     terminated_ = true;
-    exitCode_ = int(code);
+    exitCode_ = status;
     exit_(exitCode_);
 }
 

@@ -5,8 +5,8 @@
 //     desktop.window<WorkersList>()->openPicking(...);
 // A window says how it is made from its own source file:
 //     static const WindowRegistration<ItemsList> registration;
-// The work window is the one made at start-up: its making makes the data module, opens the
-// database and makes the login window, which is the program's main window.
+// Made, the owner runs the program's start-up (app/Program.cpp): the data module, the database
+// opened and checked, then the login window, the program's main window, and the work window.
 #include "core/Access.h"
 #include "core/WorkState.h"
 
@@ -22,22 +22,14 @@ class QWidget;
 namespace app {
 
 class DataModule;
-class ExcelHandle;
-
-// How the program ends, as its exit status tells a script that started it.
-enum class ExitCode {
-    Normal = 0,          // the user ended it
-    NoDatabase = 1,      // no connection to the database
-    BuildOlder = 2,      // this build is older than the one the database expects
-    DatabaseOlder = 3,   // the database is older than the program needs: upgrade it first
-};
+class WorkbookWriter;
 
 class Desktop {
 public:
     // How the program ends: QApplication::exit in the program, a recorder in tests.
     using ExitFn = std::function<void(int code)>;
 
-    // Makes the work window; the connection string is made from the command-line arguments
+    // Runs the start-up; the connection string is made from the command-line arguments
     // (database, server, standby).
     explicit Desktop(const QStringList& args, ExitFn exit = {});
     // The same with a ready connection string in place of the one the arguments make
@@ -54,7 +46,7 @@ public:
     {
         return static_cast<W*>(windowOf(std::type_index(typeid(W))));
     }
-    // Makes a window that is not registered (the work window makes the login window).
+    // Makes a window that is not registered (the start-up makes the login window).
     template <class W>
     W* create()
     {
@@ -64,7 +56,7 @@ public:
     QStringList creationOrder() const;
 
     DataModule& dm() { return *dm_; }
-    // Made by the work window as its first step.
+    // Made by the start-up as its first step.
     void createDataModule();
     // The date, shift and day off the work window shows; the work window keeps it in step.
     WorkState& workState() { return workState_; }
@@ -73,23 +65,25 @@ public:
     Session& session() { return session_; }
     const Session& session() const { return session_; }
     // The spreadsheet the operations list and the reports window share for the life of the program.
-    ExcelHandle& sharedWorkbook() { return *sharedWorkbook_; }
+    WorkbookWriter& sharedWorkbook() { return *sharedWorkbook_; }
 
     // The command-line arguments, and the connection string that replaces them in tests (empty:
     // made from the arguments).
     const QStringList& arguments() const { return args_; }
     const QString& connectionString() const { return connectionString_; }
 
-    // Ends the program with the code.
-    void terminate(ExitCode code);
-    // The login window is the main window: its closing ends the program.
-    void loginClosed();
+    // Ends the program with the exit status (app::ExitCode, app/Program.h); once: a second end
+    // changes nothing.
+    void terminate(int status);
     bool terminated() const { return terminated_; }
     int exitCode() const { return exitCode_; }
 
     // How each window is made.
     using Factory = std::function<std::unique_ptr<QWidget>(Desktop&)>;
-    static void registerWindow(std::type_index type, Factory make, bool madeAtStart);
+    static void registerWindow(std::type_index type, Factory make);
+    // What runs as the owner is made: the program's start-up.
+    using StartUp = std::function<void(Desktop&)>;
+    static void registerStartUp(StartUp startUp);
 
 private:
     void start();
@@ -104,21 +98,18 @@ private:
     WorkState workState_;
     Session session_;
     std::unique_ptr<DataModule> dm_;
-    std::unique_ptr<ExcelHandle> sharedWorkbook_;
+    std::unique_ptr<WorkbookWriter> sharedWorkbook_;
     std::vector<std::unique_ptr<QWidget>> windows_;        // in the order created
     std::unordered_map<std::type_index, QWidget*> byType_;
 };
 
 // How a window is made, stated in the window's own source file: with its constructor W(Desktop&),
 // when it is first asked for.
-// The work window alone is made at start-up (WindowRegistration<WorkWindow> registration(kMadeAtStart)).
-constexpr bool kMadeAtStart = true;
 template <class W>
 struct WindowRegistration {
-    explicit WindowRegistration(bool madeAtStart = false)
+    WindowRegistration()
     {
-        Desktop::registerWindow(
-            std::type_index(typeid(W)), [](Desktop& d) -> std::unique_ptr<QWidget> { return std::make_unique<W>(d); }, madeAtStart);
+        Desktop::registerWindow(std::type_index(typeid(W)), [](Desktop& d) -> std::unique_ptr<QWidget> { return std::make_unique<W>(d); });
     }
 };
 

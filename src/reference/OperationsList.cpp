@@ -60,7 +60,7 @@ OperationsList::OperationsList(Desktop& d, QWidget* parent) : ui::Window(parent)
     ui::on(changeButton, &QPushButton::clicked, this, [this] { changeOrChoose(); });
     ui::on(deleteButton, &QPushButton::clicked, this, [this] { remove(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
-    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exportButton, &QPushButton::clicked, this, [this] { exportWorkbook(); });
     ui::on(searchEdit, &QLineEdit::textChanged, this, [this] { searchChanged(); });
 }
 
@@ -197,34 +197,34 @@ void OperationsList::remove()
     refused(records);
 }
 
-void OperationsList::exportToExcel()
+void OperationsList::exportWorkbook()
 {
     exportRows.close();
     exportRows.open();
     ui::Hourglass wait;
-    if (ExcelOpen(QString(), desktop.sharedWorkbook()) == -1) {
+    if (!desktop.sharedWorkbook().open()) {
         exportRows.close();
         return;
     }
     desktop.sharedWorkbook().setName(QStringLiteral("Операции"));
-    ExcelProgress progress(excelButton, exportRows.recordCount());
+    ExportProgress progress(exportButton, exportRows.recordCount());
     exportRows.first();
-    ExcelWriteCell(1, 1, 1, QStringLiteral("Марка"), desktop.sharedWorkbook());
-    ExcelWriteCell(1, 2, 1, QStringLiteral("Операция"), desktop.sharedWorkbook());
-    ExcelWriteCell(1, 3, 1, QStringLiteral("Цена"), desktop.sharedWorkbook());
-    ExcelWriteCell(1, 4, 1, QStringLiteral("Вид"), desktop.sharedWorkbook());
+    desktop.sharedWorkbook().write(1, 1, QStringLiteral("Марка"));
+    desktop.sharedWorkbook().write(2, 1, QStringLiteral("Операция"));
+    desktop.sharedWorkbook().write(3, 1, QStringLiteral("Цена"));
+    desktop.sharedWorkbook().write(4, 1, QStringLiteral("Вид"));
     int row = 2;
     const int marka = exportRows.fieldIndex(QStringLiteral("MARKA")), vid = exportRows.fieldIndex(QStringLiteral("VID")),
               cena = exportRows.fieldIndex(QStringLiteral("cena")), naimen = exportRows.fieldIndex(QStringLiteral("naimen"));
     for (int r = 0; r < exportRows.recordCount(); ++r, ++row) {
-        ExcelWriteCell(1, 1, row, exportRows.text(r, marka).trimmed(), desktop.sharedWorkbook());
-        ExcelWriteCell(1, 2, row, exportRows.text(r, vid).trimmed(), desktop.sharedWorkbook());
+        desktop.sharedWorkbook().write(1, row, exportRows.text(r, marka).trimmed());
+        desktop.sharedWorkbook().write(2, row, exportRows.text(r, vid).trimmed());
         const QVariant price = exportRows.value(r, cena);
-        ExcelWriteCell(1, 3, row, price.isValid() ? db::formatGeneral(price.toDouble()) : QString(), desktop.sharedWorkbook());
-        ExcelWriteCell(1, 4, row, productKindText(exportRows.value(r, naimen).toLongLong()), desktop.sharedWorkbook());
+        desktop.sharedWorkbook().write(3, row, price.isValid() ? db::formatGeneral(price.toDouble()) : QString());
+        desktop.sharedWorkbook().write(4, row, productKindText(exportRows.value(r, naimen).toLongLong()));
         progress.step(r + 1);
     }
-    ExcelSetVisible(true, desktop.sharedWorkbook());
+    desktop.sharedWorkbook().show();
     exportRows.close();
 }
 

@@ -3,7 +3,7 @@
 // and exports them; the shift record dialog opens it as a picker (reference/Pickers.h), which hands back the
 // item, the operation, its product kind and its price scaled for the work window's day off and
 // shift.
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "platform/db/Query.h"
 #include "ui_OperationsList.h"
 
@@ -40,7 +40,7 @@ public:
     void add();
     void changeOrChoose();
     void remove();
-    void exportToExcel();
+    void exportWorkbook();
 
 private:
     void openNorms();

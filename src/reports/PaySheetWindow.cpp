@@ -32,7 +32,7 @@ PaySheetWindow::PaySheetWindow(Desktop& d, QWidget* parent) : ui::Window(parent)
     ui::on(yearBox, &QComboBox::activated, this, [this] { summaryLabel->clear(); });
     ui::on(departmentBox, &QComboBox::activated, this, [this] { summaryLabel->clear(); });
     ui::on(previewButton, &QPushButton::clicked, this, [this] { preview(); });
-    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exportButton, &QPushButton::clicked, this, [this] { exportWorkbook(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
 }
 
@@ -123,18 +123,17 @@ void PaySheetWindow::preview()
     report.preview(this);
 }
 
-void PaySheetWindow::exportToExcel()
+void PaySheetWindow::exportWorkbook()
 {
     if (!keepCoefficient()) return;
     readMonth();
-    excel.setName(shownHead_.title);
-    if (ExcelOpen(QString(), excel) == -1) return;
-    ExcelSetVisible(false, excel);
+    workbook.setName(shownHead_.title);
+    if (!workbook.open()) return;
     {
         ui::Hourglass wait;
-        writePaySheet(*excel.workbook(), payRows, shownHead_);
+        writePaySheet(*workbook.workbook(), payRows, shownHead_);
     }
-    ExcelSetVisible(true, excel);
+    workbook.show();
 }
 
 } // namespace app

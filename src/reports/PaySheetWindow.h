@@ -5,7 +5,7 @@
 // preview (PDF from there), "Excel" writes it as a workbook. Its figures are the detailed report by
 // workers' footers.
 #include "PaySheet.h"
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "ui_PaySheetWindow.h"
@@ -25,7 +25,7 @@ public:
 
     db::Query payRows;               // a line per worker (paySheetStatement)
     report::Report report;    // the printed sheet
-    ExcelHandle excel;           // this window's workbooks
+    WorkbookWriter workbook;   // this window's workbooks
 
     // From the work window: the month before `today`'s, shown modally.
     void openFor(const QDate& today);
@@ -36,7 +36,7 @@ public:
     int department() const;
 
     void preview();         // "Просмотр"
-    void exportToExcel();         // "Excel"
+    void exportWorkbook();        // "Excel"
 
     // The coefficient as typed, kept for every workstation when it changed (the administrator's);
     // false with a message when it is not one.

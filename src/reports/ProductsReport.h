@@ -1,7 +1,8 @@
 #pragma once
 // ProductsReport: the printed report by products. A window that is never shown: it holds the query
-// t_Report (the good quantity and its boxes per product, kind of operation, product kind and
-// colour) and the report report over it; the reports window fills and previews it.
+// of the report's rows, reportRows (the good quantity and its boxes per product, kind of operation,
+// product kind and colour), and the banded report laid out over them; the reports window fills and
+// previews it.
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Window.h"

@@ -57,7 +57,7 @@ ReportsWindow::ReportsWindow(Desktop& d, QWidget* parent) : ui::Window(parent), 
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     productKindGroup->setItemIndex(0);
-    excel.setName(QStringLiteral("Выпуск продукции"));
+    workbook.setName(QStringLiteral("Выпуск продукции"));
 
     exportRows.setConnection(&desktop.dm().connection);
     readOnStandby(desktop.dm(), this, {&exportRows});
@@ -70,7 +70,7 @@ ReportsWindow::ReportsWindow(Desktop& d, QWidget* parent) : ui::Window(parent), 
     ui::on(productsReportButton, &QPushButton::clicked, this, [this] { showProductsReport(); });
     ui::on(workersDetailedButton, &QPushButton::clicked, this, [this] { showWorkersDetailedReport(); });
     ui::on(productsDetailedButton, &QPushButton::clicked, this, [this] { showProductsDetailedReport(); });
-    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exportButton, &QPushButton::clicked, this, [this] { exportWorkbook(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { leave(); });
 }
 
@@ -135,7 +135,7 @@ void ReportsWindow::showProductsDetailedReport()
     showReport(f->reportRows, f->report, f->title, QStringLiteral("   Детальный отчет по продукции за период с "));
 }
 
-void ReportsWindow::exportToExcel()
+void ReportsWindow::exportWorkbook()
 {
     ui::Hourglass busy;
     exportRows.close();
@@ -143,14 +143,14 @@ void ReportsWindow::exportToExcel()
     setPeriodParams(exportRows, fromPicker->date(), toPicker->date());
     setProductKindFilter(exportRows, productKindGroup->itemIndex());
     exportRows.open();
-    if (ExcelOpen(QString(), excel) == -1) return;   // the message is shown; the cursor comes back
+    if (!workbook.open()) return;   // the message is shown; the cursor comes back
 
     const int total = exportRows.recordCount();
-    ExcelProgress progress(excelButton, total);
+    ExportProgress progress(exportButton, total);
     exportRows.first();
     const QStringList heads = {QStringLiteral("Наименование"), QStringLiteral("Операция"), QStringLiteral("Вид продукции"),
                                QStringLiteral("Коробки"), QStringLiteral("Кол-во")};
-    for (int c = 0; c < heads.size(); ++c) ExcelWriteCell(1, c + 1, 1, heads[c], excel);
+    for (int c = 0; c < heads.size(); ++c) workbook.write(c + 1, 1, heads[c]);
 
     int written = 0;
     while (!exportRows.eof()) {
@@ -160,22 +160,22 @@ void ReportsWindow::exportToExcel()
         const int naimen = exportRows.fieldByName(QStringLiteral("naimen")).asInt();
         const double mass = exportRows.fieldByName(QStringLiteral("mass")).asFloat();
         const double kolvo = exportRows.fieldByName(QStringLiteral("kolvo")).asFloat();
-        ExcelWriteCell(1, 1, row, exportRows.fieldByName(QStringLiteral("nom")).asString(), excel);
-        ExcelWriteCell(1, 2, row, vid + exportColourNote(color), excel);
-        ExcelWriteCell(1, 3, row, productKindText(naimen), excel);
-        ExcelWriteCell(1, 4, row, db::formatGeneral(mass), excel);
-        ExcelWriteCell(1, 5, row, QString::number(qint64(db::roundHalfEven(kolvo, 0))), excel);
+        workbook.write(1, row, exportRows.fieldByName(QStringLiteral("nom")).asString());
+        workbook.write(2, row, vid + exportColourNote(color));
+        workbook.write(3, row, productKindText(naimen));
+        workbook.write(4, row, db::formatGeneral(mass));
+        workbook.write(5, row, QString::number(qint64(db::roundHalfEven(kolvo, 0))));
         exportRows.next();
         progress.step(++written);
     }
-    ExcelSetVisible(true, excel);
+    workbook.show();
 }
 
 void ReportsWindow::applyRole(Role role)
 {
     const Rights may = rightsOf(role);
     if (!may.reportsByWorkers)
-        for (QPushButton* b : {workersDetailedButton, productsReportButton, workersReportButton, excelButton}) b->setEnabled(false);
+        for (QPushButton* b : {workersDetailedButton, productsReportButton, workersReportButton, exportButton}) b->setEnabled(false);
     if (!may.everyProductKind) {
         productKindGroup->setItemIndex(1);
         productKindGroup->setEnabled(false);

@@ -3,7 +3,7 @@
 // reports in the print preview, or a workbook of the quantities and boxes produced.
 #include "core/Access.h"
 #include "core/PayLines.h"
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Window.h"
 #include "ui_ReportsWindow.h"
@@ -28,7 +28,7 @@ public:
     // of operation; parameters data1 (start) and data2 (end).
     db::Query exportRows;
     // The spreadsheet the exports write, kept for the life of the process.
-    ExcelHandle excel;
+    WorkbookWriter workbook;
 
     // What the menu does: the period into the pickers, then the window, modally. The product kind
     // stays as it was left.
@@ -38,7 +38,7 @@ public:
     void showProductsReport();                  // report by products
     void showWorkersDetailedReport();                  // detailed report by workers
     void showProductsDetailedReport();                  // detailed report by products
-    void exportToExcel();                  // the export
+    void exportWorkbook();                 // the export
     void leave();                  // "Выход", as Esc
 
     // What the role logged in may use here, disabled for the whole process: the foremen and the

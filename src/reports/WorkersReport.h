@@ -1,8 +1,9 @@
 #pragma once
 // WorkersReport: the printed report by workers. A window that is never shown: it holds the query
-// t_Report (a worker's good quantity and earnings per product, kind of operation, product kind and
-// colour, with the worker's hourly-paid works beside them) and the report report over it. The
-// reports window fills the period, the filter and the title, and previews it.
+// of the report's rows, reportRows (a worker's good quantity and earnings per product, kind of
+// operation, product kind and colour, with the worker's hourly-paid works beside them), and the
+// banded report laid out over them. The reports window fills the period, the filter and the title,
+// and previews it.
 #include "core/PayLines.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "desktop/StandbyNote.h"
 #include "core/DataModule.h"
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "platform/db/Format.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
@@ -175,7 +175,7 @@ EarningsTimesheetWindow::EarningsTimesheetWindow(Desktop& d, QWidget* parent) : 
     ui::on(yearList, &QComboBox::activated, this, [this] { monthChosen(); });
     ui::on(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     ui::on(rebuildButton, &QPushButton::clicked, this, [this] { rebuild(); });
-    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exportButton, &QPushButton::clicked, this, [this] { exportWorkbook(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
     ui::on(this, &QDialog::finished, this, [this] { closed(); });
 }
@@ -261,38 +261,37 @@ void EarningsTimesheetWindow::rebuild()
     shownRows->reopenAt(shownRows->recNo());
 }
 
-void EarningsTimesheetWindow::exportToExcel()
+void EarningsTimesheetWindow::exportWorkbook()
 {
     if (!shownRows || !shownRows->isActive()) return;
     db::Query& q = *shownRows;
-    ExcelHandle excel;   // this export's own
-    if (ExcelOpen(QString(), excel) == -1) return;
-    ExcelSetVisible(false, excel);
+    WorkbookWriter workbook;   // this export's own
+    if (!workbook.open()) return;
     const int n = q.recordCount();
-    ExcelProgress progress(excelButton, n);
+    ExportProgress progress(exportButton, n);
     const bool general = kind_ == EarningsKind::General;
 
-    ExcelWriteCell(1, 1, 1, monthBox->currentText() + u' ' + yearList->shownText(), true, true, true, excel);
-    ExcelWriteCell(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true, excel);
-    for (int d = 1; d <= 31; ++d) ExcelWriteCell(1, d + 2, 2, QString::number(d), false, true, true, excel);
-    ExcelWriteCell(1, 34, 2, QStringLiteral("Итого (ч.)"), true, true, true, excel);
-    ExcelWriteCell(1, 35, 2, QStringLiteral("Итого (р.)"), true, true, true, excel);
-    if (!general) ExcelWriteCell(1, 36, 2, QStringLiteral("Час (р.)"), true, true, true, excel);
+    workbook.write(1, 1, monthBox->currentText() + u' ' + yearList->shownText(), {.asText = true, .autoFit = true, .bold = true});
+    workbook.write(1, 2, QStringLiteral("Фамилия И.О."), {.asText = true, .autoFit = true, .bold = true});
+    for (int d = 1; d <= 31; ++d) workbook.write(d + 2, 2, QString::number(d), {.autoFit = true, .bold = true});
+    workbook.write(34, 2, QStringLiteral("Итого (ч.)"), {.asText = true, .autoFit = true, .bold = true});
+    workbook.write(35, 2, QStringLiteral("Итого (р.)"), {.asText = true, .autoFit = true, .bold = true});
+    if (!general) workbook.write(36, 2, QStringLiteral("Час (р.)"), {.asText = true, .autoFit = true, .bold = true});
 
     for (int r = 0; r < n; ++r) {
         const int row = r + 3;
-        ExcelWriteCell(1, 1, row, exportText(q, r, QStringLiteral("fio")), true, true, false, excel);
-        if (kind_ != EarningsKind::PieceWork && !general) ExcelWriteCell(1, 2, row, exportText(q, r, QStringLiteral("s_night")), true, true, false, excel);
+        workbook.write(1, row, exportText(q, r, QStringLiteral("fio")), {.asText = true, .autoFit = true});
+        if (kind_ != EarningsKind::PieceWork && !general) workbook.write(2, row, exportText(q, r, QStringLiteral("s_night")), {.asText = true, .autoFit = true});
         for (int d = 1; d <= 31; ++d)
-            ExcelWriteCell(1, d + 2, row, exportText(q, r, QStringLiteral("d%1").arg(d)), false, true, false, excel);
-        ExcelWriteCell(1, 34, row, exportText(q, r, QStringLiteral("i_time")), false, true, false, excel);
-        ExcelWriteCell(1, 35, row, exportText(q, r, QStringLiteral("f_price")), false, true, false, excel);
-        if (!general) ExcelWriteCell(1, 36, row, exportText(q, r, QStringLiteral("average_price")), false, true, false, excel);
+            workbook.write(d + 2, row, exportText(q, r, QStringLiteral("d%1").arg(d)), {.autoFit = true});
+        workbook.write(34, row, exportText(q, r, QStringLiteral("i_time")), {.autoFit = true});
+        workbook.write(35, row, exportText(q, r, QStringLiteral("f_price")), {.autoFit = true});
+        if (!general) workbook.write(36, row, exportText(q, r, QStringLiteral("average_price")), {.autoFit = true});
         progress.step(r + 1);
     }
-    ExcelSetVisible(true, excel);
+    workbook.show();
 }
 
-void EarningsTimesheetWindow::closed() { excelButton->setText(QStringLiteral("Excel")); }
+void EarningsTimesheetWindow::closed() { exportButton->setText(QStringLiteral("Excel")); }
 
 } // namespace app

@@ -43,7 +43,7 @@ public:
     void monthChosen();        // a month or a year chosen
     void refresh();            // "Обновить"
     void rebuild();            // "Перестроить": the month's rows of hourly works
-    void exportToExcel();      // "Excel"
+    void exportWorkbook();     // "Excel"
     void closed();             // the export button's caption back to "Excel"
 
     int month() const { return monthBox->currentIndex() + 1; }

@@ -7,7 +7,7 @@
 #include "desktop/Desktop.h"
 #include "desktop/StandbyNote.h"
 #include "core/DataModule.h"
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "platform/db/Format.h"
 #include "platform/grid/GroupGrid.h"
 #include "platform/ui/Handlers.h"
@@ -84,7 +84,7 @@ GroupTimesheetWindow::GroupTimesheetWindow(Desktop& d, QWidget* parent) : ui::Wi
     // another year refreshes at once, as a change of month does
     ui::on(yearList, &QComboBox::activated, this, [this] { monthChosen(); });
     ui::on(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
-    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exportButton, &QPushButton::clicked, this, [this] { exportWorkbook(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
 }
 
@@ -139,27 +139,26 @@ void GroupTimesheetWindow::refresh()
     if (shownRows) shownRows->reopenAt(shownRows->recNo());
 }
 
-void GroupTimesheetWindow::exportToExcel()
+void GroupTimesheetWindow::exportWorkbook()
 {
     if (!shownRows || !shownRows->isActive()) return;
     const db::Query& q = *shownRows;
-    ExcelHandle excel;   // this export's own
-    if (ExcelOpen(QString(), excel) == -1) return;
-    ExcelSetVisible(false, excel);
-    ExcelProgress progress(excelButton, QStringLiteral("..."));
+    WorkbookWriter workbook;   // this export's own
+    if (!workbook.open()) return;
+    ExportProgress progress(exportButton, QStringLiteral("..."));
     const QString priceNom = QStringLiteral("f_price_nom");
     auto total = [&](int record) { return record < 0 ? 0.0 : q.value(record, q.fieldIndex(priceNom)).toDouble(); };
 
-    ExcelWriteCell(1, 1, 1, monthBox->currentText() + u' ' + yearList->shownText(), true, true, true, excel);
-    ExcelWriteCell(1, 1, 2, kind_ == HourlyWorkKind::Auxiliary ? QStringLiteral("ХОЗ. РАБОТЫ") : QStringLiteral("СР. СДЕЛЬНАЯ"), true, true, true, excel);
-    ExcelWriteCell(1, 2, 2, QStringLiteral("Фамилия И.О."), true, true, true, excel);
-    for (int d = 1; d <= 31; ++d) ExcelWriteCell(1, d + 3, 2, QString::number(d), false, true, true, excel);
-    ExcelWriteCell(1, 35, 2, QStringLiteral("Итого (ч.)"), true, true, true, excel);
-    ExcelWriteCell(1, 36, 2, QStringLiteral("Итого (р.)"), true, true, true, excel);
-    ExcelWriteCell(1, 37, 2, QStringLiteral("Час (р.)"), true, true, true, excel);
+    workbook.write(1, 1, monthBox->currentText() + u' ' + yearList->shownText(), {.asText = true, .autoFit = true, .bold = true});
+    workbook.write(1, 2, kind_ == HourlyWorkKind::Auxiliary ? QStringLiteral("ХОЗ. РАБОТЫ") : QStringLiteral("СР. СДЕЛЬНАЯ"), {.asText = true, .autoFit = true, .bold = true});
+    workbook.write(2, 2, QStringLiteral("Фамилия И.О."), {.asText = true, .autoFit = true, .bold = true});
+    for (int d = 1; d <= 31; ++d) workbook.write(d + 3, 2, QString::number(d), {.autoFit = true, .bold = true});
+    workbook.write(35, 2, QStringLiteral("Итого (ч.)"), {.asText = true, .autoFit = true, .bold = true});
+    workbook.write(36, 2, QStringLiteral("Итого (р.)"), {.asText = true, .autoFit = true, .bold = true});
+    workbook.write(37, 2, QStringLiteral("Час (р.)"), {.asText = true, .autoFit = true, .bold = true});
 
     const int n = q.recordCount();
-    ExcelWriteCell(1, 1, 3, n ? exportText(q, 0, QStringLiteral("s_nom")) : QString(), true, true, true, excel);
+    workbook.write(1, 3, n ? exportText(q, 0, QStringLiteral("s_nom")) : QString(), {.asText = true, .autoFit = true, .bold = true});
     QString group = n ? exportText(q, 0, QStringLiteral("id_nom")) : QString();
     // the grand total is added up in kopecks, so that it reads as the sum of the groups' totals
     double groupTotal = 0;
@@ -169,31 +168,31 @@ void GroupTimesheetWindow::exportToExcel()
         const QString id = exportText(q, rec, QStringLiteral("id_nom"));
         if (id != group) {
             // the group ends: its total, then the next group's name (not bold)
-            ExcelWriteCell(1, 2, r, QStringLiteral("ИТОГО:"), true, true, true, excel);
-            ExcelWriteCell(1, 36, r, db::formatGeneral(groupTotal), false, true, true, excel);
+            workbook.write(2, r, QStringLiteral("ИТОГО:"), {.asText = true, .autoFit = true, .bold = true});
+            workbook.write(36, r, db::formatGeneral(groupTotal), {.autoFit = true, .bold = true});
             grandKopecks += std::llround(groupTotal * 100);
             ++r;
-            ExcelWriteCell(1, 1, r, exportText(q, rec, QStringLiteral("s_nom")), true, true, false, excel);
+            workbook.write(1, r, exportText(q, rec, QStringLiteral("s_nom")), {.asText = true, .autoFit = true});
             group = id;
             ++r;
         }
-        ExcelWriteCell(1, 2, r, exportText(q, rec, QStringLiteral("fio")), true, true, false, excel);
-        ExcelWriteCell(1, 3, r, exportText(q, rec, QStringLiteral("s_night")), true, true, false, excel);
+        workbook.write(2, r, exportText(q, rec, QStringLiteral("fio")), {.asText = true, .autoFit = true});
+        workbook.write(3, r, exportText(q, rec, QStringLiteral("s_night")), {.asText = true, .autoFit = true});
         for (int d = 1; d <= 31; ++d)
-            ExcelWriteCell(1, d + 3, r, exportText(q, rec, QStringLiteral("d%1").arg(d)), false, true, false, excel);
-        ExcelWriteCell(1, 35, r, exportText(q, rec, QStringLiteral("i_time")), false, true, false, excel);
-        ExcelWriteCell(1, 36, r, exportText(q, rec, QStringLiteral("f_price")), false, true, false, excel);
-        ExcelWriteCell(1, 37, r, exportText(q, rec, QStringLiteral("average_price")), false, true, false, excel);
+            workbook.write(d + 3, r, exportText(q, rec, QStringLiteral("d%1").arg(d)), {.autoFit = true});
+        workbook.write(35, r, exportText(q, rec, QStringLiteral("i_time")), {.autoFit = true});
+        workbook.write(36, r, exportText(q, rec, QStringLiteral("f_price")), {.autoFit = true});
+        workbook.write(37, r, exportText(q, rec, QStringLiteral("average_price")), {.autoFit = true});
         groupTotal = total(rec);
         ++r;
         progress.step(r - 3);
     }
-    ExcelWriteCell(1, 2, r, QStringLiteral("ИТОГО:"), true, true, true, excel);
-    ExcelWriteCell(1, 36, r, db::formatGeneral(groupTotal), false, true, true, excel);
+    workbook.write(2, r, QStringLiteral("ИТОГО:"), {.asText = true, .autoFit = true, .bold = true});
+    workbook.write(36, r, db::formatGeneral(groupTotal), {.autoFit = true, .bold = true});
     grandKopecks += std::llround(groupTotal * 100);
-    ExcelWriteCell(1, 1, r + 1, QStringLiteral("ИТОГО:"), true, true, true, excel);
-    ExcelWriteCell(1, 36, r + 1, db::formatGeneral(double(grandKopecks) / 100), false, true, true, excel);
-    ExcelSetVisible(true, excel);
+    workbook.write(1, r + 1, QStringLiteral("ИТОГО:"), {.asText = true, .autoFit = true, .bold = true});
+    workbook.write(36, r + 1, db::formatGeneral(double(grandKopecks) / 100), {.autoFit = true, .bold = true});
+    workbook.show();
 }
 
 } // namespace app

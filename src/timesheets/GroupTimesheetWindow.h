@@ -32,7 +32,7 @@ public:
 
     void monthChosen();        // a month or a year chosen
     void refresh();            // "Обновить"
-    void exportToExcel();      // "Excel"
+    void exportWorkbook();     // "Excel"
 
     int month() const { return monthBox->currentIndex() + 1; }
     int year() const;

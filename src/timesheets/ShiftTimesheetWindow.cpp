@@ -43,7 +43,7 @@ ShiftTimesheetWindow::ShiftTimesheetWindow(Desktop& d, QWidget* parent) : ui::Wi
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     progressBar->hide();
     yearBox->addItems(timesheetYears(QDate::currentDate()));
-    excel.setName(windowTitle());
+    workbook.setName(windowTitle());
 
     db::Query* sheets[] = {&dm.shift1MonthRows, &dm.shift2MonthRows, &dm.shift3MonthRows};
     readOnStandby(dm, this, {sheets[0], sheets[1], sheets[2]});
@@ -68,7 +68,7 @@ ShiftTimesheetWindow::ShiftTimesheetWindow(Desktop& d, QWidget* parent) : ui::Wi
     ui::on(monthBox, &QComboBox::activated, this, [this] { monthChosen(); });
     ui::on(yearBox, &QComboBox::activated, this, [this] { monthChosen(); });
     ui::on(rebuildButton, &QPushButton::clicked, this, [this] { rebuild(); });
-    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exportButton, &QPushButton::clicked, this, [this] { exportWorkbook(); });
     ui::on(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     ui::on(printButton, &QPushButton::clicked, this, [this] { print(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
@@ -96,7 +96,7 @@ void ShiftTimesheetWindow::openFor(const QDate& date)
     dm.shift3MonthRows.close();
 }
 
-void ShiftTimesheetWindow::activated() { excelButton->setText(QStringLiteral("Excel")); }
+void ShiftTimesheetWindow::activated() { exportButton->setText(QStringLiteral("Excel")); }
 
 void ShiftTimesheetWindow::openShift(int shift)
 {
@@ -197,7 +197,7 @@ void ShiftTimesheetWindow::rebuild()
     progressBar->hide();
 }
 
-void ShiftTimesheetWindow::exportToExcel()
+void ShiftTimesheetWindow::exportWorkbook()
 {
     ui::Hourglass wait;
     db::Query& sums = desktop.window<PrintedTimesheet>()->monthSums;
@@ -206,7 +206,7 @@ void ShiftTimesheetWindow::exportToExcel()
     sums.paramByName(QStringLiteral("yea")).setAsInteger(year());
     sums.open();
     Closing closing{sums};
-    exportMonthSums(sums, monthBox->currentText() + u' ' + yearBox->currentText(), excel, excelButton);
+    exportMonthSums(sums, monthBox->currentText() + u' ' + yearBox->currentText(), workbook, exportButton);
 }
 
 void ShiftTimesheetWindow::print()
@@ -227,35 +227,34 @@ void ShiftTimesheetWindow::print()
     printed->report.preview(this);
 }
 
-bool exportMonthSums(db::Query& sums, const QString& heading, ExcelHandle& excel, QAbstractButton* button)
+bool exportMonthSums(db::Query& sums, const QString& heading, WorkbookWriter& workbook, QAbstractButton* button)
 {
-    if (ExcelOpen(QString(), excel) == -1) return false;
-    ExcelSetVisible(false, excel);
+    if (!workbook.open()) return false;
     const int total = sums.recordCount();
-    ExcelProgress progress(button, total);
+    ExportProgress progress(button, total);
 
-    ExcelWriteCell(1, 1, 1, heading, true, true, true, excel);
-    ExcelWriteCell(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true, excel);
-    for (int d = 1; d <= 31; ++d) ExcelWriteCell(1, d + 1, 2, QString::number(d), false, true, true, excel);
-    ExcelWriteCell(1, 33, 2, QStringLiteral("Итого"), true, true, true, excel);
+    workbook.write(1, 1, heading, {.asText = true, .autoFit = true, .bold = true});
+    workbook.write(1, 2, QStringLiteral("Фамилия И.О."), {.asText = true, .autoFit = true, .bold = true});
+    for (int d = 1; d <= 31; ++d) workbook.write(d + 1, 2, QString::number(d), {.autoFit = true, .bold = true});
+    workbook.write(33, 2, QStringLiteral("Итого"), {.asText = true, .autoFit = true, .bold = true});
 
     const int fio = sums.fieldIndex(QStringLiteral("fio"));
     int days[31];
     for (int d = 1; d <= 31; ++d) days[d - 1] = sums.fieldIndex(QStringLiteral("sd%1").arg(d));
     for (int r = 0; r < total; ++r) {
         const int row = r + 3;
-        ExcelWriteCell(1, 1, row, sums.text(r, fio), true, true, false, excel);
+        workbook.write(1, row, sums.text(r, fio), {.asText = true, .autoFit = true});
         qint64 month = 0;
         for (int d = 1; d <= 31; ++d) {
             const char* cell = sums.cell(r, days[d - 1]);
             if (!cell) continue;   // no hours that day: the cell stays blank
             month += std::strtoll(cell, nullptr, 10);
-            ExcelWriteCell(1, d + 1, row, QString::fromLatin1(cell), false, true, false, excel);
+            workbook.write(d + 1, row, QString::fromLatin1(cell), {.autoFit = true});
         }
-        ExcelWriteCell(1, 33, row, QString::number(month), false, true, false, excel);
+        workbook.write(33, row, QString::number(month), {.autoFit = true});
         progress.step(r + 1);
     }
-    ExcelSetVisible(true, excel);
+    workbook.show();
     return true;
 }
 

@@ -2,7 +2,7 @@
 // ShiftTimesheetWindow: the shift-time timesheet. For one month, the hours of every worker on every day in
 // shift 1, 2 and 3, one tab each, from the monthly timesheet rows; rebuilds the month's shift rows
 // from the records, exports the month's day sums to a workbook and previews the printed timesheet.
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "ui_ShiftTimesheetWindow.h"
 
 #include "platform/ui/DataGrid.h"
@@ -33,7 +33,7 @@ public:
     void activated() override;
     void monthChosen();    // month or year chosen: the three shifts' rows of that month
     void rebuild();       // "Перестроить"
-    void exportToExcel();       // "Excel"
+    void exportWorkbook();      // "Excel"
     void refresh();       // "Обновить"
     void print();       // "Печать"
 
@@ -42,7 +42,7 @@ public:
     void drawDayCell(ui::DataGrid* grid, int record, const ui::GridColumn& column, ui::CellStyle& style);
 
     // The workbook of the exports, kept for the life of the program.
-    ExcelHandle excel;
+    WorkbookWriter workbook;
 
 private:
     ui::DataGrid* grid(int shift) const;
@@ -56,7 +56,7 @@ private:
 // workbook on the handle, a line per row under the heading and the day numbers, with the row's
 // total; days without hours stay blank. Shows the progress on the button (none without one) and
 // at the end the workbook. False, with nothing written, when no workbook could be started.
-bool exportMonthSums(db::Query& sums, const QString& heading, ExcelHandle& excel, QAbstractButton* button);
+bool exportMonthSums(db::Query& sums, const QString& heading, WorkbookWriter& workbook, QAbstractButton* button);
 
 // Colours of the timesheet grids.
 namespace timesheet_colours {

@@ -40,7 +40,7 @@ T13Window::T13Window(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(
     ui::on(yearBox, &QComboBox::activated, this, [this] { monthChosen(); });
     ui::on(departmentBox, &QComboBox::activated, this, [this] { summaryLabel->clear(); });
     ui::on(previewButton, &QPushButton::clicked, this, [this] { preview(); });
-    ui::on(excelButton, &QPushButton::clicked, this, [this] { exportToExcel(); });
+    ui::on(exportButton, &QPushButton::clicked, this, [this] { exportWorkbook(); });
     ui::on(issueButton, &QPushButton::clicked, this, [this] { issue(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -221,18 +221,17 @@ void T13Window::preview()
     report.preview(this);
 }
 
-void T13Window::exportToExcel()
+void T13Window::exportWorkbook()
 {
     if (!readChecked()) return;
     shown_ = header();
-    excel.setName(QStringLiteral("Табель Т-13 %1 %2").arg(monthBox->currentText()).arg(year()));
-    if (ExcelOpen(QString(), excel) == -1) return;
-    ExcelSetVisible(false, excel);
+    workbook.setName(QStringLiteral("Табель Т-13 %1 %2").arg(monthBox->currentText()).arg(year()));
+    if (!workbook.open()) return;
     {
         ui::Hourglass wait;
-        writeT13(*excel.workbook(), lines_, shown_);
+        writeT13(*workbook.workbook(), lines_, shown_);
     }
-    ExcelSetVisible(true, excel);
+    workbook.show();
 }
 
 void T13Window::issue()

@@ -12,7 +12,7 @@
 // absence so that the clerk can enter them, and lists what to look at before signing
 // (T13WarningsDialog).
 #include "core/T13.h"
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "ui_T13Window.h"
@@ -33,7 +33,7 @@ public:
 
     db::Query workerRows;               // one row per worker of the month (t13Statement)
     report::Report report;    // the printed forms
-    ExcelHandle excel;           // this window's workbooks
+    WorkbookWriter workbook;   // this window's workbooks
 
     // From the work window: the month of its date, shown modally.
     void openFor(const QDate& date);
@@ -46,7 +46,7 @@ public:
     void monthChosen();      // another month or year: its norm, what was issued
     void fillDepartments();  // the departments kept now, the choice kept where it still is
     void preview();         // "Просмотр"
-    void exportToExcel();         // "Excel"
+    void exportWorkbook();        // "Excel"
     void issue();           // "Выдать"
 
     // The chosen month read anew and coded as the form shows it.

@@ -207,7 +207,7 @@ TEST_F(OperationsTest, ExportWritesEveryOperationWithItsPriceColumn)
     qputenv("ORBIS_EXPORT_DIR", dir.path().toUtf8());
     QString file;
     sheet::OpenerHook opener([&](const QString& path) { file = path; return true; });
-    inside([&](QDialog*) { QTest::mouseClick(list()->excelButton, Qt::LeftButton); });
+    inside([&](QDialog*) { QTest::mouseClick(list()->exportButton, Qt::LeftButton); });
     desktop->window<WorkWindow>()->pricesAction->trigger();
     qunsetenv("ORBIS_EXPORT_DIR");
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
@@ -222,7 +222,7 @@ TEST_F(OperationsTest, ExportWritesEveryOperationWithItsPriceColumn)
     EXPECT_TRUE(x.cell(1, 3, 4)->isNumber);
     EXPECT_DOUBLE_EQ(x.cell(1, 3, 4)->number, 3.5);
     EXPECT_EQ(x.cellCount(1), 24) << "the header and five operations, the two reserved ones among them";
-    EXPECT_EQ(list()->excelButton->text(), QStringLiteral("Excel (5 из 5)"));
+    EXPECT_EQ(list()->exportButton->text(), QStringLiteral("Excel (5 из 5)"));
 }
 
 } // namespace

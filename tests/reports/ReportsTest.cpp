@@ -206,9 +206,9 @@ TEST_F(ReportsTest, MenuOpensTheWindowOnLastMonthAndKeepsTheProductKind)
         EXPECT_FALSE(w->isVisible());
     }
     // the buttons stand in this order from top to bottom
-    const QList<QPushButton*> order = {w->workersReportButton, w->productsReportButton, w->workersDetailedButton, w->productsDetailedButton, w->excelButton, w->exitButton};
+    const QList<QPushButton*> order = {w->workersReportButton, w->productsReportButton, w->workersDetailedButton, w->productsDetailedButton, w->exportButton, w->exitButton};
     for (int i = 1; i < order.size(); ++i) EXPECT_LT(order[i - 1]->y(), order[i]->y());
-    EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel (0 из 0)"));
+    EXPECT_EQ(w->exportButton->text(), QStringLiteral("Excel (0 из 0)"));
 }
 
 TEST_F(ReportsTest, ByWorkersSumsProductsWorkersAndThePeriodsHourlyWorks)
@@ -398,7 +398,7 @@ TEST_F(ReportsTest, PaySheetLinesAreTheDetailedReportsFootersAndTheWorkbookTheSa
         });
         QTest::mouseClick(pay->previewButton, Qt::LeftButton);
         status = pay->summaryLabel->text();
-        QTest::mouseClick(pay->excelButton, Qt::LeftButton);
+        QTest::mouseClick(pay->exportButton, Qt::LeftButton);
     });
     qunsetenv("ORBIS_EXPORT_DIR");
     EXPECT_EQ(rec.texts(), QString());
@@ -869,9 +869,9 @@ TEST_F(ReportsExportTest, FinishedProductsExportThreeRowsWithColourNotes)
     plantMarch();
     ReportsWindow* w = window();
     w->productKindGroup->setItemIndex(1);
-    w->excelButton->click();
+    w->exportButton->click();
     EXPECT_EQ(rec.texts(), QString());
-    EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel (3 из 3)"));
+    EXPECT_EQ(w->exportButton->text(), QStringLiteral("Excel (3 из 3)"));
     EXPECT_FALSE(w->exportRows.isActive());
     ASSERT_EQ(opened.size(), 1);
     QStringList rows = sheetRows(opened[0], 4);
@@ -888,16 +888,16 @@ TEST_F(ReportsExportTest, EveryKindAndAnEmptyPeriod)
 {
     plantMarch();
     ReportsWindow* w = window();
-    w->excelButton->click();
-    EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel (4 из 4)"));
+    w->exportButton->click();
+    EXPECT_EQ(w->exportButton->text(), QStringLiteral("Excel (4 из 4)"));
     ASSERT_EQ(opened.size(), 1);
     const QStringList rows = sheetRows(opened[0], 5);
     EXPECT_EQ(rows.last(), QStringLiteral("Окна | Сборка | Заготовки | 10 | 5"));
 
     w->fromPicker->setDate(QDate(2023, 1, 1));
     w->toPicker->setDate(QDate(2023, 2, 1));
-    w->excelButton->click();
-    EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel (0 из 0)"));
+    w->exportButton->click();
+    EXPECT_EQ(w->exportButton->text(), QStringLiteral("Excel (0 из 0)"));
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(sheetRows(opened[1], 1), QStringList{QStringLiteral("Наименование | Операция | Вид продукции | Коробки | Кол-во")});
     EXPECT_EQ(rec.texts(), QString());
@@ -908,10 +908,10 @@ TEST_F(ReportsExportTest, AWorkbookThatCannotBeMadeStopsTheExportBeforeAnyCell)
     plantMarch();
     ReportsWindow* w = window();
     qputenv("ORBIS_EXPORT_DIR", "/dev/null/Табель");   // no folder can be made there
-    w->excelButton->click();
+    w->exportButton->click();
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Ошибка открытия файла Microsoft Excel."));
-    EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel (0 из 0)"));
+    EXPECT_EQ(w->exportButton->text(), QStringLiteral("Excel (0 из 0)"));
     EXPECT_FALSE(w->exportRows.isActive());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(opened.isEmpty());
@@ -946,7 +946,7 @@ TEST_F(ReportsRolesTest, ForemenAndWarehouseKeepTheDetailedReportByProductsAndEx
         SCOPED_TRACE(c.word);
         login(QString::fromUtf8(c.word));
         ReportsWindow* w = desktop->window<ReportsWindow>();
-        for (QPushButton* b : {w->workersDetailedButton, w->productsReportButton, w->workersReportButton, w->excelButton}) EXPECT_EQ(b->isEnabled(), c.commands);
+        for (QPushButton* b : {w->workersDetailedButton, w->productsReportButton, w->workersReportButton, w->exportButton}) EXPECT_EQ(b->isEnabled(), c.commands);
         EXPECT_TRUE(w->productsDetailedButton->isEnabled());
         EXPECT_TRUE(w->exitButton->isEnabled());
         EXPECT_EQ(w->productKindGroup->isEnabled(), c.kindFree);

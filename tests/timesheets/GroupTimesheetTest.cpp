@@ -155,8 +155,8 @@ TEST_F(GroupTimesheetTest, ExportOfOneGroupCellByCell)
 {
     QString caption;
     open(HourlyWorkKind::AveragePiecework, [&] {
-        QTest::mouseClick(form()->excelButton, Qt::LeftButton);
-        caption = form()->excelButton->text();
+        QTest::mouseClick(form()->exportButton, Qt::LeftButton);
+        caption = form()->exportButton->text();
     });
     EXPECT_EQ(caption, QStringLiteral("Excel (3 из ...)"));
     XlsxReader x(exportedFile());
@@ -209,7 +209,7 @@ TEST_F(GroupTimesheetTest, ExportOfOneGroupCellByCell)
 
 TEST_F(GroupTimesheetTest, ExportOfTwoGroupsTotalsEachAndAll)
 {
-    open(HourlyWorkKind::Auxiliary, [&] { QTest::mouseClick(form()->excelButton, Qt::LeftButton); });
+    open(HourlyWorkKind::Auxiliary, [&] { QTest::mouseClick(form()->exportButton, Qt::LeftButton); });
     XlsxReader x(exportedFile());
     ASSERT_TRUE(x.ok());
     EXPECT_EQ(text(x, 1, 2), QStringLiteral("ХОЗ. РАБОТЫ"));

@@ -281,13 +281,13 @@ TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
         QString caption;
         open(c.kind, [&] {
             if (c.kind == EarningsKind::Auxiliary) form()->shownRows->setRecNo(3);
-            QTest::mouseClick(form()->excelButton, Qt::LeftButton);
-            caption = form()->excelButton->text();
+            QTest::mouseClick(form()->exportButton, Qt::LeftButton);
+            caption = form()->exportButton->text();
             if (c.kind == EarningsKind::Auxiliary) {
                 EXPECT_EQ(form()->shownRows->recNo(), 3);
             }
         });
-        EXPECT_EQ(form()->excelButton->text(), QStringLiteral("Excel"));   // back when the window closed
+        EXPECT_EQ(form()->exportButton->text(), QStringLiteral("Excel"));   // back when the window closed
         XlsxReader x(exportedFile());
         ASSERT_TRUE(x.ok()) << x.error().toStdString();
         const int n = c.kind == EarningsKind::PieceWork ? 2 : c.kind == EarningsKind::Auxiliary ? 4 : 5;
@@ -309,7 +309,7 @@ TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
     }
     // the piece-work rows cell by cell: Антонов, then Галкин
     opened.clear();
-    open(EarningsKind::PieceWork, [&] { QTest::mouseClick(form()->excelButton, Qt::LeftButton); });
+    open(EarningsKind::PieceWork, [&] { QTest::mouseClick(form()->exportButton, Qt::LeftButton); });
     XlsxReader x(exportedFile());
     EXPECT_EQ(number(x, 6, 3), 8);      // day 4
     EXPECT_EQ(number(x, 7, 3), 4);      // day 5

@@ -72,7 +72,7 @@ TEST_F(ShiftTimesheetWindowTest, OpensOnTheWorkDatesMonthWithAShiftOnEachTab)
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Табель по времени"));
         EXPECT_EQ(w->monthBox->currentText(), QStringLiteral("Март"));
         EXPECT_EQ(w->yearBox->currentText(), QStringLiteral("2024"));
-        EXPECT_EQ(w->excelButton->text(), QStringLiteral("Excel"));
+        EXPECT_EQ(w->exportButton->text(), QStringLiteral("Excel"));
         EXPECT_FALSE(w->progressBar->isVisible());
         ASSERT_EQ(w->shiftTabs->count(), 3);
         EXPECT_EQ(w->shiftTabs->tabText(0), QStringLiteral("Смена №1"));
@@ -269,8 +269,8 @@ TEST_F(ShiftTimesheetWindowTest, ExportThatCannotStartAWorkbookWritesNothing)
     });
     sheetRow(a, 1, 3, 2024, {{1, 8}});
     openTimesheet(QDate(2024, 3, 20), [&] {
-        sheet()->excelButton->click();
-        EXPECT_EQ(sheet()->excelButton->text(), QStringLiteral("Excel"));
+        sheet()->exportButton->click();
+        EXPECT_EQ(sheet()->exportButton->text(), QStringLiteral("Excel"));
     });
     qunsetenv("ORBIS_EXPORT_DIR");
     EXPECT_TRUE(opened.isEmpty());
@@ -295,10 +295,10 @@ TEST_F(ShiftTimesheetWindowTest, ExportWritesEveryWorkersDaySumsWithTheirTotal)
     sheetRow(b, 3, 4, 2024, {{1, 8}});                   // another month
 
     openTimesheet(QDate(2024, 3, 20), [&] {
-        sheet()->excelButton->click();
-        EXPECT_EQ(sheet()->excelButton->text(), QStringLiteral("Excel (2 из 2)"));
+        sheet()->exportButton->click();
+        EXPECT_EQ(sheet()->exportButton->text(), QStringLiteral("Excel (2 из 2)"));
     });
-    openTimesheet(QDate(2024, 3, 20), [&] { EXPECT_EQ(sheet()->excelButton->text(), QStringLiteral("Excel")) << "the next showing"; });
+    openTimesheet(QDate(2024, 3, 20), [&] { EXPECT_EQ(sheet()->exportButton->text(), QStringLiteral("Excel")) << "the next showing"; });
     qunsetenv("ORBIS_EXPORT_DIR");
     EXPECT_FALSE(desktop->window<PrintedTimesheet>()->monthSums.isActive());
     ASSERT_EQ(opened.size(), 1);

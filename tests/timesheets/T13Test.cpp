@@ -234,7 +234,7 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
         });
         QTest::mouseClick(form()->previewButton, Qt::LeftButton);   // "Просмотр"
         status = form()->summaryLabel->text();
-        QTest::mouseClick(form()->excelButton, Qt::LeftButton);   // "Excel"
+        QTest::mouseClick(form()->exportButton, Qt::LeftButton);   // "Excel"
     });
     ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Рабочие дни без часов и без неявки: Антонов А. А. — 5, 6, 18, 19, 20, 30; "
@@ -347,7 +347,7 @@ TEST_F(T13Test, LongNamesWrapAndAWorkersRowsStayOnOnePage)
     open([&] {
         inside([&](QDialog*) { doc = &form()->report.document(); });
         QTest::mouseClick(form()->previewButton, Qt::LeftButton);
-        QTest::mouseClick(form()->excelButton, Qt::LeftButton);
+        QTest::mouseClick(form()->exportButton, Qt::LeftButton);
     });
     ASSERT_TRUE(doc);
     ASSERT_GT(doc->pageCount(), 2);

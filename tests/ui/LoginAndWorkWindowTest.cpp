@@ -81,8 +81,8 @@ protected:
     ui::ModalScript script;
 };
 
-// At start-up the work window alone is made (its making opens the database and makes the login
-// window); every other window is made once, when it is first asked for, and found by its type.
+// At start-up the login window and the work window behind it are made, on the open database;
+// every other window is made once, when it is first asked for, and found by its type.
 TEST_F(WorkWindowTest, WindowsAreMadeOnceOnFirstUse)
 {
     auto desktop = start();

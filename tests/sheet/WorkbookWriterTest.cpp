@@ -1,6 +1,6 @@
 // The three spreadsheet operations as the export buttons use them, with the workbook read back
 // from the file the spreadsheet program was given.
-#include "excel/Excel.h"
+#include "export/WorkbookWriter.h"
 #include "platform/sheet/Desktop.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Dialogs.h"
@@ -20,12 +20,12 @@ using testing_support::XlsxReader;
 
 namespace {
 
+// the texts the user reads, written out here as the user reads them
 const QString kCannotStart = QStringLiteral("Невозможно открыть Microsoft Excel.");
 const QString kCannotOpenFile = QStringLiteral("Ошибка открытия файла Microsoft Excel.");
-const QString kBadSheet = QStringLiteral("Ошибочный номер листа Microsoft Excel");
 const QString kBadCell = QStringLiteral("Ошибка Microsoft Excel");
 
-class Excel : public ::testing::Test {
+class WorkbookWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -54,97 +54,85 @@ protected:
 struct WriteCase {
     const char* what;
     bool open;
-    int sheet, column, row;
+    int column, row;
     const char* text;
-    int result;
+    bool written;
     const char* caption; // nullptr: no message
 };
 
-TEST_F(Excel, WriteCellAnswersAndMessages)
+TEST_F(WorkbookWriterTest, WriteCellAnswersAndMessages)
 {
     const WriteCase cases[] = {
-        {"a cell", true, 1, 3, 2, "5", 1, nullptr},
-        {"the last cell of the sheet", true, 1, 16384, 1048576, "x", 1, nullptr},
-        {"empty text on a good cell", true, 1, 1, 1, "", 1, nullptr},
-        {"empty text on a bad sheet", true, 7, 1, 1, "", 1, nullptr},
-        {"empty text on an empty handle", false, 1, 1, 1, "", 1, nullptr},
-        {"an empty handle", false, 1, 2, 3, "x", -1, "Ошибочный номер листа Microsoft Excel"},
-        {"sheet 2 of a new workbook", true, 2, 1, 1, "x", -1, "Ошибочный номер листа Microsoft Excel"},
-        {"sheet 0", true, 0, 1, 1, "x", -1, "Ошибочный номер листа Microsoft Excel"},
-        {"column 0", true, 1, 0, 1, "x", -1, "Ошибка Microsoft Excel"},
-        {"row 0", true, 1, 1, 0, "x", -1, "Ошибка Microsoft Excel"},
-        {"column past the sheet", true, 1, 16385, 4, "x", -1, "Ошибка Microsoft Excel"},
-        {"row past the sheet", true, 1, 3, 1048577, "x", -1, "Ошибка Microsoft Excel"},
+        {"a cell", true, 3, 2, "5", true, nullptr},
+        {"the last cell of the sheet", true, 16384, 1048576, "x", true, nullptr},
+        {"empty text on a good cell", true, 1, 1, "", true, nullptr},
+        {"empty text before open", false, 1, 1, "", true, nullptr},
+        {"a writer not opened", false, 2, 3, "x", false, "Ошибочный номер листа Microsoft Excel"},
+        {"column 0", true, 0, 1, "x", false, "Ошибка Microsoft Excel"},
+        {"row 0", true, 1, 0, "x", false, "Ошибка Microsoft Excel"},
+        {"column past the sheet", true, 16385, 4, "x", false, "Ошибка Microsoft Excel"},
+        {"row past the sheet", true, 3, 1048577, "x", false, "Ошибка Microsoft Excel"},
     };
     for (const WriteCase& c : cases)
         for (const bool plain : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (plain ? " (plain form)" : ""));
             boxes.shown.clear();
-            app::ExcelHandle h;
+            app::WorkbookWriter h;
             if (c.open) {
-                ASSERT_EQ(app::ExcelOpen(QString(), h), 1);
+                ASSERT_TRUE(h.open());
             }
             const QString text = QString::fromUtf8(c.text);
-            const int result = plain ? app::ExcelWriteCell(c.sheet, c.column, c.row, text, h)
-                                     : app::ExcelWriteCell(c.sheet, c.column, c.row, text, true, true, true, h);
-            EXPECT_EQ(result, c.result);
+            const bool written = plain ? h.write(c.column, c.row, text) : h.write(c.column, c.row, text, {.asText = true, .autoFit = true, .bold = true});
+            EXPECT_EQ(written, c.written);
             if (!c.caption) {
                 EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().toStdString();
                 continue;
             }
             ASSERT_EQ(boxes.shown.size(), 1u);
-            EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(c.sheet).arg(c.column).arg(c.row));
+            EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Ошибка при записи: лист 1, столбец %1, строка %2").arg(c.column).arg(c.row));
             EXPECT_EQ(boxes.shown[0].caption, QString::fromUtf8(c.caption));
             EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Stop);
             EXPECT_EQ(boxes.shown[0].buttons, ui::Buttons::Ok);
         }
     // a text longer than a cell holds
     boxes.shown.clear();
-    app::ExcelHandle h;
-    ASSERT_EQ(app::ExcelOpen(QString(), h), 1);
-    EXPECT_EQ(app::ExcelWriteCell(1, 1, 1, QString(40000, u'ж'), h), -1);
+    app::WorkbookWriter h;
+    ASSERT_TRUE(h.open());
+    EXPECT_FALSE(h.write(1, 1, QString(40000, u'ж')));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, kBadCell);
 }
 
-TEST_F(Excel, OpenAndShowAnswersOnAnEmptyHandleAndAPath)
+TEST_F(WorkbookWriterTest, ShowingAWriterNotOpenedDoesNothing)
 {
-    app::ExcelHandle h;
-    EXPECT_EQ(app::ExcelSetVisible(true, h), 1);
-    EXPECT_EQ(app::ExcelSetVisible(false, h), 1);
+    app::WorkbookWriter h;
+    EXPECT_TRUE(h.show());
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(opened.isEmpty());
-
-    EXPECT_EQ(app::ExcelOpen(QStringLiteral("/tmp/книга.xlsx"), h), -1);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, kCannotOpenFile);
-    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
-    EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Stop);
-    EXPECT_TRUE(h.isEmpty());
+    EXPECT_FALSE(h.isOpen());
 }
 
 // A timesheet export as the windows write it: hidden, header, rows, progress, shown.
-TEST_F(Excel, AnExportIsSavedAsANewWorkbookAndHandedToTheSpreadsheetProgram)
+TEST_F(WorkbookWriterTest, AnExportIsSavedAsANewWorkbookAndHandedToTheSpreadsheetProgram)
 {
-    app::ExcelHandle h;
+    app::WorkbookWriter h;
     h.setName(QStringLiteral("Табель по времени"));
-    ASSERT_EQ(app::ExcelOpen(QString(), h), 1);
-    EXPECT_EQ(app::ExcelSetVisible(false, h), 1);
+    ASSERT_TRUE(h.open());
     EXPECT_TRUE(opened.isEmpty());
     // the rows first, the header last: any order
-    app::ExcelWriteCell(1, 1, 3, QStringLiteral("Ёлкин П.С."), true, true, false, h);
-    app::ExcelWriteCell(1, 2, 3, QStringLiteral("7,5"), false, true, false, h);
-    app::ExcelWriteCell(1, 3, 3, QString(), false, true, false, h);
-    app::ExcelWriteCell(1, 33, 3, QStringLiteral("8"), false, true, false, h);
-    app::ExcelWriteCell(1, 1, 1, QStringLiteral("Март 2024"), true, true, true, h);
-    app::ExcelWriteCell(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true, h);
-    app::ExcelWriteCell(1, 2, 2, QStringLiteral("1"), false, true, true, h);
-    app::ExcelWriteCell(1, 33, 2, QStringLiteral("Итого"), true, true, true, h);
-    app::ExcelWriteCell(1, 2, 3, QStringLiteral("7"), h); // rewritten by the plain form
+    h.write(1, 3, QStringLiteral("Ёлкин П.С."), {.asText = true, .autoFit = true});
+    h.write(2, 3, QStringLiteral("7,5"), {.autoFit = true});
+    h.write(3, 3, QString(), {.autoFit = true});
+    h.write(33, 3, QStringLiteral("8"), {.autoFit = true});
+    h.write(1, 1, QStringLiteral("Март 2024"), {.asText = true, .autoFit = true, .bold = true});
+    h.write(1, 2, QStringLiteral("Фамилия И.О."), {.asText = true, .autoFit = true, .bold = true});
+    h.write(2, 2, QStringLiteral("1"), {.autoFit = true, .bold = true});
+    h.write(33, 2, QStringLiteral("Итого"), {.asText = true, .autoFit = true, .bold = true});
+    h.write(2, 3, QStringLiteral("7")); // rewritten by the plain form
     EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().toStdString();
     EXPECT_TRUE(exported().isEmpty()) << "nothing is saved while the workbook is filled";
 
-    EXPECT_EQ(app::ExcelSetVisible(true, h), 1);
+    EXPECT_TRUE(h.show());
     EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().toStdString();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], h.shownFile());
@@ -185,13 +173,13 @@ TEST_F(Excel, AnExportIsSavedAsANewWorkbookAndHandedToTheSpreadsheetProgram)
     EXPECT_EQ(r.columnWidth(1, 4), 0);
 
     // shown again without new cells: nothing more
-    EXPECT_EQ(app::ExcelSetVisible(true, h), 1);
+    EXPECT_TRUE(h.show());
     EXPECT_EQ(opened.size(), 1);
 
     // the next export on the same handle starts from an empty workbook and never replaces the first file
-    ASSERT_EQ(app::ExcelOpen(QString(), h), 1);
-    app::ExcelWriteCell(1, 1, 1, QStringLiteral("Марка"), h);
-    EXPECT_EQ(app::ExcelSetVisible(true, h), 1);
+    ASSERT_TRUE(h.open());
+    h.write(1, 1, QStringLiteral("Марка"));
+    EXPECT_TRUE(h.show());
     ASSERT_EQ(opened.size(), 2);
     EXPECT_NE(opened[1], opened[0]);
     EXPECT_EQ(exported().size(), 2);
@@ -201,7 +189,7 @@ TEST_F(Excel, AnExportIsSavedAsANewWorkbookAndHandedToTheSpreadsheetProgram)
     EXPECT_EQ(XlsxReader(opened[0]).cellCount(1), 7);
 }
 
-TEST_F(Excel, AWorkbookWithoutANameTakesTheActiveWindowsTitle)
+TEST_F(WorkbookWriterTest, AWorkbookWithoutANameTakesTheActiveWindowsTitle)
 {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Отчёт: продукция/март"));
@@ -209,36 +197,36 @@ TEST_F(Excel, AWorkbookWithoutANameTakesTheActiveWindowsTitle)
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "not on this machine: the platform does not activate windows";
 
-    app::ExcelHandle h;
-    ASSERT_EQ(app::ExcelOpen(QString(), h), 1);
-    app::ExcelWriteCell(1, 1, 1, QStringLiteral("Наименование"), h);
-    EXPECT_EQ(app::ExcelSetVisible(true, h), 1);
+    app::WorkbookWriter h;
+    ASSERT_TRUE(h.open());
+    h.write(1, 1, QStringLiteral("Наименование"));
+    EXPECT_TRUE(h.show());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo(opened[0]).fileName().startsWith(QStringLiteral("Отчёт_ продукция_март 20"))) << opened[0].toStdString();
 }
 
-TEST_F(Excel, AnExportsFolderThatCannotBeWrittenIsReportedAndNothingIsLeft)
+TEST_F(WorkbookWriterTest, AnExportsFolderThatCannotBeWrittenIsReportedAndNothingIsLeft)
 {
     // a plain file where the folder should be: no one can make or write the folder, root neither
     QFile blocker(exports);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    app::ExcelHandle h;
-    EXPECT_EQ(app::ExcelOpen(QString(), h), -1);
+    app::WorkbookWriter h;
+    EXPECT_FALSE(h.open());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, kCannotOpenFile);
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
-    EXPECT_TRUE(h.isEmpty());
+    EXPECT_FALSE(h.isOpen());
 
     // the folder goes away while the workbook is filled
     ASSERT_TRUE(QFile::remove(exports));
-    ASSERT_EQ(app::ExcelOpen(QString(), h), 1);
-    app::ExcelWriteCell(1, 1, 1, QStringLiteral("Итого"), true, true, true, h);
+    ASSERT_TRUE(h.open());
+    h.write(1, 1, QStringLiteral("Итого"), {.asText = true, .autoFit = true, .bold = true});
     ASSERT_TRUE(QDir(exports).removeRecursively());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_EQ(app::ExcelSetVisible(true, h), -1);
+    EXPECT_FALSE(h.show());
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, kCannotOpenFile);
     EXPECT_EQ(boxes.shown[1].caption, QStringLiteral("Ошибка"));
@@ -247,13 +235,13 @@ TEST_F(Excel, AnExportsFolderThatCannotBeWrittenIsReportedAndNothingIsLeft)
     EXPECT_EQ(QFileInfo(exports).size(), 0);
 }
 
-TEST_F(Excel, ASpreadsheetProgramThatCannotStartIsReportedAndTheFileStays)
+TEST_F(WorkbookWriterTest, ASpreadsheetProgramThatCannotStartIsReportedAndTheFileStays)
 {
     openerWorks = false;
-    app::ExcelHandle h;
-    ASSERT_EQ(app::ExcelOpen(QString(), h), 1);
-    app::ExcelWriteCell(1, 1, 1, QStringLiteral("Марка"), h);
-    EXPECT_EQ(app::ExcelSetVisible(true, h), -1);
+    app::WorkbookWriter h;
+    ASSERT_TRUE(h.open());
+    h.write(1, 1, QStringLiteral("Марка"));
+    EXPECT_FALSE(h.show());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, kCannotStart);
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
@@ -262,22 +250,22 @@ TEST_F(Excel, ASpreadsheetProgramThatCannotStartIsReportedAndTheFileStays)
     EXPECT_EQ(exported().size(), 1);
 }
 
-TEST_F(Excel, ProgressShowsOnTheButtonAndClicksDuringTheExportAreThrownAway)
+TEST_F(WorkbookWriterTest, ProgressShowsOnTheButtonAndClicksDuringTheExportAreThrownAway)
 {
     QWidget window;
-    QPushButton excel(QStringLiteral("Excel"), &window);
+    QPushButton button(QStringLiteral("Excel"), &window);
     QPushButton other(QStringLiteral("Обновить"), &window);
     other.move(0, 40);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     int clicks = 0;
-    QObject::connect(&excel, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
     QObject::connect(&other, &QPushButton::clicked, [&] { ++clicks; });
 
     {
-        app::ExcelProgress progress(&excel, 3);
-        EXPECT_EQ(excel.text(), QStringLiteral("Excel (0 из 3)"));
-        for (QPushButton* b : {&excel, &other}) {
+        app::ExportProgress progress(&button, 3);
+        EXPECT_EQ(button.text(), QStringLiteral("Excel (0 из 3)"));
+        for (QPushButton* b : {&button, &other}) {
             const QPointF at = QPointF(b->rect().center());
             QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
             QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
@@ -285,22 +273,22 @@ TEST_F(Excel, ProgressShowsOnTheButtonAndClicksDuringTheExportAreThrownAway)
         QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
         QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
         progress.step(1);
-        EXPECT_EQ(excel.text(), QStringLiteral("Excel (1 из 3)"));
+        EXPECT_EQ(button.text(), QStringLiteral("Excel (1 из 3)"));
         progress.step(3);
-        EXPECT_EQ(excel.text(), QStringLiteral("Excel (3 из 3)"));
+        EXPECT_EQ(button.text(), QStringLiteral("Excel (3 из 3)"));
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 0) << "input during the export is dropped, not run afterwards";
-    EXPECT_EQ(excel.text(), QStringLiteral("Excel (3 из 3)")) << "the last caption stays";
+    EXPECT_EQ(button.text(), QStringLiteral("Excel (3 из 3)")) << "the last caption stays";
 
     // after the export the buttons work again
     QTest::mouseClick(&other, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
 
-    app::ExcelProgress unknown(&excel, QStringLiteral("..."));
-    EXPECT_EQ(excel.text(), QStringLiteral("Excel (0 из ...)"));
+    app::ExportProgress unknown(&button, QStringLiteral("..."));
+    EXPECT_EQ(button.text(), QStringLiteral("Excel (0 из ...)"));
     unknown.step(12);
-    EXPECT_EQ(excel.text(), QStringLiteral("Excel (12 из ...)"));
+    EXPECT_EQ(button.text(), QStringLiteral("Excel (12 из ...)"));
 }
 
 } // namespace
