@@ -117,8 +117,7 @@ void LoginWindow::login()
     tried_ = userEdit->text().trimmed().isEmpty() ? QStringLiteral("(слово)") : userEdit->text().trimmed().toLower();
     const Role role = signIn(userEdit->text().trimmed(), passwordEdit->text());
     if (role == Role::None) {
-        work->timesheetMenu->menuAction()->setEnabled(false);
-        work->serviceMenu->menuAction()->setEnabled(false);
+        work->loginRefused();
         return;
     }
     // a success forgets its own account's failures; this workstation's stay counted

@@ -354,6 +354,12 @@ void WorkWindow::importLegacy()
     maintenance::runImport(dm->connection, progressLabel, {versionTimer});
 }
 
+void WorkWindow::loginRefused()
+{
+    timesheetMenu->menuAction()->setEnabled(false);
+    serviceMenu->menuAction()->setEnabled(false);
+}
+
 void WorkWindow::loginAs(Role role)
 {
     buildNoted_ = false;

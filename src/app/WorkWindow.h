@@ -80,6 +80,8 @@ public:
     // After login: the menu of the role, the legacy import for the administrator alone, and who is
     // at the workstation in the status line.
     void loginAs(Role role);
+    // A login refused: the timesheet and service menus stay closed until one succeeds.
+    void loginRefused();
 
     // The grid's colouring of the acceptance mark.
     void drawRecordCell(int record, const ui::GridColumn& column, ui::CellStyle& style);

@@ -1,16 +1,32 @@
 #include "core/ConnectionString.h"
 
+#include <utility>
+
 namespace app {
 
 namespace {
 
+// A server as the command line or REPORTSERVER= names it: "host", "host:port", "[IPv6]" or
+// "[IPv6]:port"; a bare IPv6 address (more than one colon) is all host.
+std::pair<QString, QString> hostAndPort(const QString& server, const QString& port)
+{
+    if (server.startsWith(u'[')) {
+        const qsizetype close = server.indexOf(u']');
+        const QString host = server.mid(1, close - 1);
+        return {host, close > 0 && server.mid(close + 1).startsWith(u':') ? server.mid(close + 2) : port};
+    }
+    if (server.count(u':') == 1) return {server.section(u':', 0, 0), server.section(u':', 1)};
+    return {server, port};
+}
+
 QString assemble(const QString& database, const QString& server)
 {
-    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + database + QStringLiteral(";SERVER=") + server
+    const auto [host, port] = hostAndPort(server, QStringLiteral("5432"));
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + database + QStringLiteral(";SERVER=") + host
            // the login of the first releases, without their password: the program comes in through
            // the gate, and only a database not yet upgraded is reached as sys, with the password the
            // workstation's ~/.pgpass or PGPASSWORD gives, never one of the program's
-           + QStringLiteral(";PORT=5432;UID=sys;SSLmode=allow;")
+           + QStringLiteral(";PORT=") + port + QStringLiteral(";UID=sys;SSLmode=allow;")
            + QStringLiteral("ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;"
                             "Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;")
            + QStringLiteral("Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;"
@@ -55,17 +71,8 @@ QString standbyConnectionString(const QString& primary)
         else if (key != u"SERVER") kept << piece;
     }
     if (standby.isEmpty()) return QString();
-    QString host = standby;
-    if (standby.startsWith(u'[')) {
-        // [IPv6 address] or [IPv6 address]:port
-        const qsizetype close = standby.indexOf(u']');
-        host = standby.mid(1, close - 1);
-        if (close > 0 && standby.mid(close + 1).startsWith(u':')) port = standby.mid(close + 2);
-    } else if (standby.count(u':') == 1) {
-        host = standby.section(u':', 0, 0);
-        port = standby.section(u':', 1);
-    }
-    return kept.join(u';') + QStringLiteral(";SERVER=") + host + QStringLiteral(";PORT=") + port;
+    const auto [host, standbyPort] = hostAndPort(standby, port);
+    return kept.join(u';') + QStringLiteral(";SERVER=") + host + QStringLiteral(";PORT=") + standbyPort;
 }
 
 } // namespace app

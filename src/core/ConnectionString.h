@@ -9,7 +9,8 @@ namespace app {
 inline constexpr const char* kDefaultServer = "127.0.0.1";
 
 // The connection string from the command line (arguments after the program name):
-// the first argument is the database, the second the server; without a non-empty second
+// the first argument is the database, the second the server ("host", or "host:port" and
+// "[IPv6]:port" for a port other than 5432); without a non-empty second
 // argument the built-in string for "orbis_erp" is used and a lone first argument is ignored.
 // A non-empty third argument names the plant's read-only standby for heavy reading
 // ("host" or "host:port"), written as REPORTSERVER= into the string.

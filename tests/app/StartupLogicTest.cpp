@@ -38,6 +38,12 @@ TEST(ConnectionString, FromTheCommandLine)
         {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c:5433")}, expected(QStringLiteral("a"), QStringLiteral("b")) + QStringLiteral(";REPORTSERVER=c:5433")},
         {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" ")}, expected(QStringLiteral("a"), QStringLiteral("b"))},
         {{QStringLiteral("a"), QString(), QStringLiteral("c")}, builtIn + QStringLiteral(";REPORTSERVER=c")},
+        // a server on another port: "host:port", "[IPv6]:port"; a bare IPv6 address is all host
+        {{QStringLiteral("a"), QStringLiteral("10.1.1.7:5433")},
+         expected(QStringLiteral("a"), QStringLiteral("10.1.1.7")).replace(QStringLiteral("PORT=5432"), QStringLiteral("PORT=5433"))},
+        {{QStringLiteral("a"), QStringLiteral("[fd00::7]:5433")},
+         expected(QStringLiteral("a"), QStringLiteral("fd00::7")).replace(QStringLiteral("PORT=5432"), QStringLiteral("PORT=5433"))},
+        {{QStringLiteral("a"), QStringLiteral("fd00::7")}, expected(QStringLiteral("a"), QStringLiteral("fd00::7"))},
     };
     for (const Case& c : cases) EXPECT_EQ(connectionStringFromArgs(c.args), c.out) << c.args.join(u',').toStdString();
 }
