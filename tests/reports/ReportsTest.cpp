@@ -708,7 +708,7 @@ TEST_F(ReportsTest, ButtonsFollowInTheOrderTheyStandAndTabVisitsThem)
         at = at->nextInFocusChain();
     } while (at != w->workersReportButton);
     EXPECT_EQ(order, (QStringList{"workersReportButton", "productsReportButton", "workersDetailedButton", "productsDetailedButton",
-                                  "excelButton", "exitButton"}));
+                                  "exportButton", "exitButton"}));
 }
 
 TEST_F(ReportsTest, EmptyPeriodGivesOnePageWithTitleHeadersAndFooter)
