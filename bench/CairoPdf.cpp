@@ -22,7 +22,7 @@ constexpr double kTextPad = 0.5;
 
 struct Shaped {
     QByteArray utf8;
-    std::vector<cairo_glyph_t> glyphs;      // from the text's start on its baseline, mm
+    std::vector<cairo_glyph_t> glyphs; // from the text's start on its baseline, mm
     std::vector<cairo_text_cluster_t> clusters;
     cairo_text_cluster_flags_t flags = cairo_text_cluster_flags_t(0);
     double width = 0;
@@ -31,7 +31,7 @@ struct Shaped {
 struct FontUse {
     report::Font font;
     cairo_scaled_font_t* scaled = nullptr;
-    double ascent = 0, height = 0;          // mm, as the layout measured them
+    double ascent = 0, height = 0; // mm, as the layout measured them
     QHash<QString, Shaped> shapes;
     ~FontUse() { cairo_scaled_font_destroy(scaled); }
 };
@@ -102,7 +102,8 @@ public:
         cairo_text_cluster_t* clusters = nullptr;
         int glyphCount = 0, clusterCount = 0;
         if (cairo_scaled_font_text_to_glyphs(u.scaled, 0, 0, s.utf8.constData(), int(s.utf8.size()), &glyphs, &glyphCount, &clusters,
-                                             &clusterCount, &s.flags) == CAIRO_STATUS_SUCCESS) {
+                                             &clusterCount, &s.flags)
+            == CAIRO_STATUS_SUCCESS) {
             s.glyphs.assign(glyphs, glyphs + glyphCount);
             s.clusters.assign(clusters, clusters + clusterCount);
         }
@@ -130,7 +131,7 @@ public:
             FontUse& u = use(it.font);
             const Shaped& s = shape(u, it.text);
             const double left = it.rect.left() + kTextPad, right = it.rect.right() - kTextPad;
-            const double x = it.align == report::Align::Center ? left + (right - left - s.width) / 2
+            const double x = it.align == report::Align::Center  ? left + (right - left - s.width) / 2
                              : it.align == report::Align::Right ? right - s.width
                                                                 : left;
             const double y = it.rect.top() + (it.rect.height() - u.height) / 2 + u.ascent;
@@ -183,7 +184,7 @@ bool writeCairoPdf(const report::Document& doc, const QString& path)
     cairo_surface_t* surface = cairo_pdf_surface_create(file.constData(), doc.paper.width() * kPtPerMm, doc.paper.height() * kPtPerMm);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "orbis-tabel");
     cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, kPtPerMm, kPtPerMm);   // millimetres from the paper's top-left corner, as the pages are
+    cairo_scale(cr, kPtPerMm, kPtPerMm); // millimetres from the paper's top-left corner, as the pages are
     {
         Painter painter(cr);
         for (const report::Page& page : doc.pages) {

@@ -10,7 +10,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // report(ours, raw) prints the figures once the run is over (times in the benchmarks' unit).
     RatioReporter(std::string ours, std::string raw, std::function<void(double ours, double raw)> report)
-        : oursName_(std::move(ours)), rawName_(std::move(raw)), report_(std::move(report)) {}
+        : oursName_(std::move(ours)), rawName_(std::move(raw)), report_(std::move(report))
+    {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {

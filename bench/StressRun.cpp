@@ -47,20 +47,23 @@ Plant makePlant(db::Connection& c, int workers)
     db::Transaction tx(c);
     for (int i = 0; i < workers; ++i)
         p.workers.push_back(scalar(c, QStringLiteral("insert into accounts_dep.person(fio) values($1) returning id"),
-                                          {QStringLiteral("Нагрузка %1").arg(i + 1)}));
+                                   {QStringLiteral("Нагрузка %1").arg(i + 1)}));
     p.group = scalar(c, QStringLiteral("insert into cmn_classifier.item(s_caption) values('Нагрузка') returning id"));
     // the records name a real item and real operations of it: the save holds them against deletion
-    p.item = scalar(c, QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)"
-                                      " values('Нагрузка', '', 6, 1, $1) returning id"), {p.group});
+    p.item = scalar(c,
+                    QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)"
+                                   " values('Нагрузка', '', 6, 1, $1) returning id"),
+                    {p.group});
     for (int i = 0; i < 3; ++i)
-        p.operations.push_back(scalar(c, QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values(1, 0, $1, 0) returning id"),
-                                      {p.item}));
+        p.operations.push_back(scalar(
+            c, QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values(1, 0, $1, 0) returning id"), {p.item}));
     tx.commit();
     return p;
 }
 
 struct Counts {
-    std::atomic<long long> changedWorks{0}, changed{0}, gone{0}, saved{0}, duplicates{0}, deleted{0}, savedWorks{0}, deletedWorks{0}, rebuilds{0}, failures{0};
+    std::atomic<long long> changedWorks{0}, changed{0}, gone{0}, saved{0}, duplicates{0}, deleted{0}, savedWorks{0}, deletedWorks{0},
+        rebuilds{0}, failures{0};
     std::mutex m;
     QString firstFailure;
 };
@@ -105,8 +108,9 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 else ++counts.duplicates;
             } else if (roll < 48) {
                 // a record changed through the dialog: moved to another worker, day or shift
-                const db::Result r = c.exec(QStringLiteral("select id, o_id from accounts_dep.smena where w_id = any ($1::integer[]) order by random() limit 1"),
-                                            {workers});
+                const db::Result r = c.exec(
+                    QStringLiteral("select id, o_id from accounts_dep.smena where w_id = any ($1::integer[]) order by random() limit 1"),
+                    {workers});
                 if (r.rows() == 1) {
                     ShiftRecordEntry e;
                     e.id = r.integer(0, 0);
@@ -124,8 +128,9 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 }
             } else if (roll < 60) {
                 // a record deleted as the work window deletes it
-                const db::Result r = c.exec(QStringLiteral("select id from accounts_dep.smena where w_id = any ($1::integer[]) order by random() limit 1"),
-                                            {workers});
+                const db::Result r =
+                    c.exec(QStringLiteral("select id from accounts_dep.smena where w_id = any ($1::integer[]) order by random() limit 1"),
+                           {workers});
                 if (r.rows() == 1 && deleteRecord(c, r.integer(0, 0))) ++counts.deleted;
             } else if (roll < 80) {
                 // a new hourly work through the entry dialog's save
@@ -142,19 +147,22 @@ void workstation(const Settings& s, const Plant& p, int index, Counts& counts)
                 WorkEntry w;
                 w.id = c.exec(QStringLiteral("select coalesce((select id from accounts_dep.fatigue where id_p = any ($1::numeric[])"
                                              " order by random() limit 1), 0)"),
-                              {workers}).integer(0, 0);
+                              {workers})
+                           .integer(0, 0);
                 w.worker = worker;
                 w.kind = pick(2) ? kindId(HourlyWorkKind::Auxiliary) : kindId(HourlyWorkKind::AveragePiecework);
                 w.group = p.group;
                 w.hours = 1 + pick(8);
                 w.night = pick(2);
-                w.date = date;   // a change keeps the work's own date
+                w.date = date; // a change keeps the work's own date
                 if (w.id && saveWork(c, w).saved) ++counts.changedWorks;
             } else {
                 // an hourly work deleted from the journal
-                const qint64 id = c.exec(QStringLiteral("select coalesce((select id from accounts_dep.fatigue where id_p = any ($1::numeric[])"
-                                                        " order by random() limit 1), 0)"),
-                                         {workers}).integer(0, 0);
+                const qint64 id =
+                    c.exec(QStringLiteral("select coalesce((select id from accounts_dep.fatigue where id_p = any ($1::numeric[])"
+                                          " order by random() limit 1), 0)"),
+                           {workers})
+                        .integer(0, 0);
                 if (id && deleteWork(c, id)) ++counts.deletedWorks;
             }
         } catch (const std::exception& e) {
@@ -250,11 +258,13 @@ Figures run(const Settings& s)
         f.mismatches += qint64(checkTimesheet(c, m[0], m[1]).size());
         f.cellsChecked += scalar(c, QStringLiteral("select count(*) from accounts_dep.h_tabel where month = $1 and year = $2"), month)
                           * QDate(m[1], m[0], 1).daysInMonth();
-        f.duplicateRows += scalar(c, QStringLiteral("select coalesce(sum(k - 1), 0) from (select count(*) as k from accounts_dep.h_tabel"
-                                                    " where month = $1 and year = $2 and smena > 0 group by w_id, smena) g"),
+        f.duplicateRows += scalar(c,
+                                  QStringLiteral("select coalesce(sum(k - 1), 0) from (select count(*) as k from accounts_dep.h_tabel"
+                                                 " where month = $1 and year = $2 and smena > 0 group by w_id, smena) g"),
                                   month);
-        f.duplicateRows += scalar(c, QStringLiteral("select coalesce(sum(k - 1), 0) from (select count(*) as k from accounts_dep.h_tabel"
-                                                    " where month = $1 and year = $2 and smena = 0 group by w_id, i_type, i_night, id_nom) g"),
+        f.duplicateRows += scalar(c,
+                                  QStringLiteral("select coalesce(sum(k - 1), 0) from (select count(*) as k from accounts_dep.h_tabel"
+                                                 " where month = $1 and year = $2 and smena = 0 group by w_id, i_type, i_night, id_nom) g"),
                                   month);
     }
     return f;

@@ -10,7 +10,7 @@ namespace stress {
 struct Settings {
     QString connectionString;
     int workstations = 8;
-    int operations = 500;          // per workstation
+    int operations = 500; // per workstation
     int workers = 3;
     unsigned seed = 1;
 };
@@ -19,22 +19,22 @@ struct Figures {
     long long operations = 0;
     double seconds = 0;
     long long savedRecords = 0, duplicates = 0, deletedRecords = 0;
-    long long changedRecords = 0, gone = 0;     // changes saved; changes refused (the record gone)
+    long long changedRecords = 0, gone = 0; // changes saved; changes refused (the record gone)
     long long changedWorks = 0;
     long long savedWorks = 0, deletedWorks = 0;
     long long rebuilds = 0;
-    long long failures = 0;        // operations that threw (a deadlock, a lost connection...)
+    long long failures = 0; // operations that threw (a deadlock, a lost connection...)
     QString firstFailure;
     // afterwards
-    long long records = 0, works = 0;          // rows there are
+    long long records = 0, works = 0; // rows there are
     long long cellsChecked = 0, mismatches = 0;
-    long long duplicateRows = 0;               // monthly rows beyond one per key
-    long long duplicateRecords = 0;            // records the duplicate check should have refused
+    long long duplicateRows = 0; // monthly rows beyond one per key
+    long long duplicateRecords = 0; // records the duplicate check should have refused
 
     bool sound() const
     {
-        return failures == 0 && mismatches == 0 && duplicateRows == 0 && duplicateRecords == 0
-               && records == savedRecords - deletedRecords && works == savedWorks - deletedWorks;
+        return failures == 0 && mismatches == 0 && duplicateRows == 0 && duplicateRecords == 0 && records == savedRecords - deletedRecords
+               && works == savedWorks - deletedWorks;
     }
     QString text() const;
 };

@@ -20,7 +20,7 @@
 namespace {
 
 QString odbc;
-QDate month = QDate::currentDate().addMonths(-1);   // the last whole month
+QDate month = QDate::currentDate().addMonths(-1); // the last whole month
 
 template <typename Run>
 void rebuild(benchmark::State& st, Run run)

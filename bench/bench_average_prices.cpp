@@ -16,7 +16,7 @@
 namespace {
 
 QString odbc;
-QDate month = QDate::currentDate().addMonths(-1);   // the last whole month
+QDate month = QDate::currentDate().addMonths(-1); // the last whole month
 
 // Runs one way of pricing the month; the server's settings as they are.
 template <typename Run>
@@ -27,7 +27,7 @@ void price(benchmark::State& st, Run run)
     c.open();
     long long rows = 0;
     for (auto _ : st) {
-        db::Transaction tx(c);   // never committed: every run prices the same rows
+        db::Transaction tx(c); // never committed: every run prices the same rows
         rows = run(c);
     }
     st.counters["works"] = double(rows);
@@ -43,15 +43,21 @@ void BM_AveragePricesBareRead(benchmark::State& st)
 {
     price(st, [](db::Connection& c) {
         const QDate first(month.year(), month.month(), 1);
-        return c.exec(QStringLiteral("select s.w_id, sum((s.kol_vo - s.brak) * s.cena), sum(s.time) from accounts_dep.smena s"
-                                     " where s.data >= $1 and s.data < $2 group by s.w_id"),
-                      {first, first.addMonths(1)})
+        return c
+            .exec(QStringLiteral("select s.w_id, sum((s.kol_vo - s.brak) * s.cena), sum(s.time) from accounts_dep.smena s"
+                                 " where s.data >= $1 and s.data < $2 group by s.w_id"),
+                  {first, first.addMonths(1)})
             .rows();
     });
 }
 
 BENCHMARK(BM_AveragePrices)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_AveragePricesBareRead)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_AveragePricesBareRead)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 } // namespace
 

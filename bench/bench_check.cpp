@@ -40,11 +40,12 @@ int main(int argc, char** argv)
         if (argc > 2) month = QDate::fromString(QString::fromLatin1(argv[2]) + QStringLiteral("-01"), Qt::ISODate);
         const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 7;
         const int m = month.month(), y = month.year();
-        const long long rows = scalar(c, QStringLiteral("select count(*) from accounts_dep.h_tabel where month = $1 and year = $2"), {m, y});
+        const long long rows =
+            scalar(c, QStringLiteral("select count(*) from accounts_dep.h_tabel where month = $1 and year = $2"), {m, y});
         const long long records = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= $1 and data < $2"),
-                                          {month, month.addMonths(1)});
+                                         {month, month.addMonths(1)});
         const long long works = scalar(c, QStringLiteral("select count(*) from accounts_dep.fatigue where d_date >= $1 and d_date < $2"),
-                                        {month, month.addMonths(1)});
+                                       {month, month.addMonths(1)});
         std::vector<double> check, bare, repair;
         size_t found = 0;
         int repaired = 0;
@@ -65,8 +66,8 @@ int main(int argc, char** argv)
             repaired = app::repairTimesheet(c, m, y);
             repair.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("%02d.%d: %lld monthly rows (%lld day cells), %lld records, %lld works\n", m, y, rows, rows * month.daysInMonth(), records,
-                    works);
+        std::printf("%02d.%d: %lld monthly rows (%lld day cells), %lld records, %lld works\n", m, y, rows, rows * month.daysInMonth(),
+                    records, works);
         std::printf("check: median %.0f ms, min %.0f ms, max %.0f ms over %d runs; %zu differences\n", median(check),
                     *std::min_element(check.begin(), check.end()), *std::max_element(check.begin(), check.end()), runs, found);
         std::printf("the same statements through bare libpq: median %.0f ms; ratio %.2f\n", median(bare), median(check) / median(bare));

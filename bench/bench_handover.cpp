@@ -74,25 +74,26 @@ int main(int argc, char** argv)
     report::Report form;
     app::layOutT13(form, t13, lines, header);
     int pages = 0;
-    const std::vector<double> t13ms = time(runs, {
-        [&] {
-            dm.calendar.forget();
-            t13.close();
-            app::setT13Month(t13, first.month(), first.year());
-            t13.open();
-            const app::T13Coding coding{dm.calendar, app::readShiftClock(dm.connection), app::monthAbsences(dm.connection, first.month(), first.year()),
-                                        QDate::currentDate()};
-            lines = app::t13Lines(t13, coding, first.month(), first.year());
-            header.setForms(app::t13Forms(lines));
-        },
-        [&] { pages = form.prepare().pageCount(); },
-        [&] {
-            sheet::Workbook wb;
-            app::writeT13(wb, lines, header);
-            QFile::remove(dir.filePath(QStringLiteral("t13.xlsx")));
-            if (!wb.saveAs(dir.filePath(QStringLiteral("t13.xlsx")))) std::fprintf(stderr, "the Т-13 workbook was not written\n");
-        },
-    });
+    const std::vector<double> t13ms = time(
+        runs, {
+                  [&] {
+                      dm.calendar.forget();
+                      t13.close();
+                      app::setT13Month(t13, first.month(), first.year());
+                      t13.open();
+                      const app::T13Coding coding{dm.calendar, app::readShiftClock(dm.connection),
+                                                  app::monthAbsences(dm.connection, first.month(), first.year()), QDate::currentDate()};
+                      lines = app::t13Lines(t13, coding, first.month(), first.year());
+                      header.setForms(app::t13Forms(lines));
+                  },
+                  [&] { pages = form.prepare().pageCount(); },
+                  [&] {
+                      sheet::Workbook wb;
+                      app::writeT13(wb, lines, header);
+                      QFile::remove(dir.filePath(QStringLiteral("t13.xlsx")));
+                      if (!wb.saveAs(dir.filePath(QStringLiteral("t13.xlsx")))) std::fprintf(stderr, "the Т-13 workbook was not written\n");
+                  },
+              });
     std::printf("Т-13 of %s: %zu workers, %d pages; statement and coding %.0f ms, pages %.0f ms, workbook %.0f ms\n",
                 qPrintable(first.toString(QStringLiteral("yyyy-MM"))), lines.size(), pages, t13ms[0], t13ms[1], t13ms[2]);
 
@@ -106,21 +107,22 @@ int main(int argc, char** argv)
     report::Report sheetReport;
     app::layOutPaySheet(sheetReport, pay, &title);
     const std::vector<double> payMs = time(runs, {
-        [&] {
-            pay.close();
-            app::setPayPeriod(pay, first, first.addMonths(1));
-            pay.open();
-        },
-        [&] { pages = sheetReport.prepare().pageCount(); },
-        [&] {
-            sheet::Workbook wb;
-            app::writePaySheet(wb, pay, title);
-            QFile::remove(dir.filePath(QStringLiteral("pay.xlsx")));
-            if (!wb.saveAs(dir.filePath(QStringLiteral("pay.xlsx")))) std::fprintf(stderr, "the pay sheet's workbook was not written\n");
-        },
-    });
-    std::printf("pay sheet: %d workers, %d pages; statement %.0f ms, pages %.0f ms, workbook %.0f ms\n", pay.recordCount(), pages,
-                payMs[0], payMs[1], payMs[2]);
+                                                     [&] {
+                                                         pay.close();
+                                                         app::setPayPeriod(pay, first, first.addMonths(1));
+                                                         pay.open();
+                                                     },
+                                                     [&] { pages = sheetReport.prepare().pageCount(); },
+                                                     [&] {
+                                                         sheet::Workbook wb;
+                                                         app::writePaySheet(wb, pay, title);
+                                                         QFile::remove(dir.filePath(QStringLiteral("pay.xlsx")));
+                                                         if (!wb.saveAs(dir.filePath(QStringLiteral("pay.xlsx"))))
+                                                             std::fprintf(stderr, "the pay sheet's workbook was not written\n");
+                                                     },
+                                                 });
+    std::printf("pay sheet: %d workers, %d pages; statement %.0f ms, pages %.0f ms, workbook %.0f ms\n", pay.recordCount(), pages, payMs[0],
+                payMs[1], payMs[2]);
     // the hand-over: the month closed and its forms issued, then rolled back
     double handOverMs = 0;
     size_t handOverRows = 0;
@@ -140,20 +142,24 @@ int main(int argc, char** argv)
         const app::HandOverCodes codes = app::readHandOverCodes(c);
         const app::PayCoefficient k = app::readPayCoefficient(c);
         const std::vector<double> ms = time(runs, {[&] {
-            dm.calendar.forget();
-            const app::HandOver h = app::readHandOver(c, dm.calendar, first.month(), first.year(), codes, k);
-            if (!h.refusals.isEmpty()) std::fprintf(stderr, "hand-over refused: %s\n", qPrintable(h.refusals.join(u' ')));
-            handOverRows = h.rows.size();
-            sheet::Workbook wb;
-            app::writeHandOverSheet(wb, h);
-            QFile::remove(dir.filePath(QStringLiteral("handover.xlsx")));
-            if (!wb.saveAs(dir.filePath(QStringLiteral("handover.xlsx")))) std::fprintf(stderr, "the hand-over workbook was not written\n");
-            const std::optional<QByteArray> csv = app::handOverCsv(h, app::HandOverFormat::CsvUtf8);
-            QFile f(dir.filePath(QStringLiteral("handover.csv")));
-            if (!csv || !f.open(QIODevice::WriteOnly) || f.write(*csv) != csv->size()) std::fprintf(stderr, "the hand-over CSV was not written\n");
-        }});
+                                                dm.calendar.forget();
+                                                const app::HandOver h =
+                                                    app::readHandOver(c, dm.calendar, first.month(), first.year(), codes, k);
+                                                if (!h.refusals.isEmpty())
+                                                    std::fprintf(stderr, "hand-over refused: %s\n", qPrintable(h.refusals.join(u' ')));
+                                                handOverRows = h.rows.size();
+                                                sheet::Workbook wb;
+                                                app::writeHandOverSheet(wb, h);
+                                                QFile::remove(dir.filePath(QStringLiteral("handover.xlsx")));
+                                                if (!wb.saveAs(dir.filePath(QStringLiteral("handover.xlsx"))))
+                                                    std::fprintf(stderr, "the hand-over workbook was not written\n");
+                                                const std::optional<QByteArray> csv = app::handOverCsv(h, app::HandOverFormat::CsvUtf8);
+                                                QFile f(dir.filePath(QStringLiteral("handover.csv")));
+                                                if (!csv || !f.open(QIODevice::WriteOnly) || f.write(*csv) != csv->size())
+                                                    std::fprintf(stderr, "the hand-over CSV was not written\n");
+                                            }});
         handOverMs = ms[0];
-    }   // rolled back
+    } // rolled back
     std::printf("hand-over to payroll: %zu rows, read, checked and written as .xlsx and CSV %.0f ms\n", handOverRows, handOverMs);
     std::printf("RESULT handover_ms %.0f\n", handOverMs);
     const double worst = std::max({t13ms[0], t13ms[1], t13ms[2], payMs[0], payMs[1], payMs[2], handOverMs});

@@ -47,7 +47,7 @@ using namespace app;
 namespace {
 
 struct Reading {
-    const char* key;     // the name run-all reads the figure by
+    const char* key; // the name run-all reads the figure by
     const char* what;
     std::function<std::vector<db::Query*>(Desktop&)> queries;
     std::function<void(db::Query&)> params;
@@ -55,8 +55,8 @@ struct Reading {
     // libpq ($1, $2 the month's first day and the next month's; $3 the month, $4 the year); its
     // statements run one after another. Empty: none set.
     std::vector<const char*> anchor = {};
-    bool streamed = false;   // the last query opened as a report opens its rows (as they come)
-    std::function<int(db::Connection&)> call = {};   // instead of queries: a call of the server's, rolled back
+    bool streamed = false; // the last query opened as a report opens its rows (as they come)
+    std::function<int(db::Connection&)> call = {}; // instead of queries: a call of the server's, rolled back
 };
 
 // The month's records of each worker, item, operation and colour, and the month's hourly works of each
@@ -64,9 +64,8 @@ struct Reading {
 const char* const recordsByIds =
     "select w_id, i_id, o_id, color, sum(time), sum(kol_vo), sum(brak), sum((kol_vo-brak)*cena), sum(prize*(kol_vo-brak)*cena/100)"
     " from accounts_dep.smena where data >= $1 and data < $2 group by w_id, i_id, o_id, color";
-const char* const recordsByItem =
-    "select i_id, o_id, color, sum(kol_vo), sum(brak), sum((kol_vo-brak)*cena)"
-    " from accounts_dep.smena where data >= $1 and data < $2 group by i_id, o_id, color";
+const char* const recordsByItem = "select i_id, o_id, color, sum(kol_vo), sum(brak), sum((kol_vo-brak)*cena)"
+                                  " from accounts_dep.smena where data >= $1 and data < $2 group by i_id, o_id, color";
 const char* const worksByIds =
     "select id_p, id_nom, id_o, i_night, sum(cnt*price), sum(cnt) from accounts_dep.fatigue where d_date >= $1 and d_date < $2 group by 1, 2, 3, 4";
 const char* const recordsByWorker =
@@ -74,29 +73,40 @@ const char* const recordsByWorker =
 const char* const worksByWorker =
     "select id_p, id_o, sum(cnt), sum(cnt*price) from accounts_dep.fatigue where d_date >= $1 and d_date < $2 group by 1, 2";
 // the month's timesheet rows of a family with their day cells, added up by worker
-#define DAY_SUMS "sum(d1),sum(d2),sum(d3),sum(d4),sum(d5),sum(d6),sum(d7),sum(d8),sum(d9),sum(d10),sum(d11),sum(d12),sum(d13),sum(d14)," \
-                 "sum(d15),sum(d16),sum(d17),sum(d18),sum(d19),sum(d20),sum(d21),sum(d22),sum(d23),sum(d24),sum(d25),sum(d26)," \
-                 "sum(d27),sum(d28),sum(d29),sum(d30),sum(d31)"
-const char* const dayCellsOfShift1 = "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and smena = 1 group by w_id";
-const char* const dayCellsOfShift2 = "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and smena = 2 group by w_id";
-const char* const dayCellsOfShift3 = "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and smena = 3 group by w_id";
+#define DAY_SUMS                                                                                                            \
+    "sum(d1),sum(d2),sum(d3),sum(d4),sum(d5),sum(d6),sum(d7),sum(d8),sum(d9),sum(d10),sum(d11),sum(d12),sum(d13),sum(d14)," \
+    "sum(d15),sum(d16),sum(d17),sum(d18),sum(d19),sum(d20),sum(d21),sum(d22),sum(d23),sum(d24),sum(d25),sum(d26),"          \
+    "sum(d27),sum(d28),sum(d29),sum(d30),sum(d31)"
+const char* const dayCellsOfShift1 =
+    "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and smena = 1 group by w_id";
+const char* const dayCellsOfShift2 =
+    "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and smena = 2 group by w_id";
+const char* const dayCellsOfShift3 =
+    "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and smena = 3 group by w_id";
 const char* const dayCells = "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 group by w_id";
-const char* const dayCellsPiecework = "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and i_type = 0 group by w_id";
-const char* const dayCells7777 = "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and i_type = 7777 group by w_id";
-const char* const dayCells7778 = "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and i_type = 7778 group by w_id";
-const char* const dayCellsByGroup7777 = "select id_nom, w_id, i_night, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and i_type = 7777 group by 1, 2, 3";
-const char* const dayCellsByGroup7778 = "select id_nom, w_id, i_night, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and i_type = 7778 group by 1, 2, 3";
-const char* const worksOfGroups7777 = "select id_nom, sum(cnt*price) from accounts_dep.fatigue where d_date >= $1 and d_date < $2 and id_o = 7777 group by 1";
-const char* const worksOfGroups7778 = "select id_nom, sum(cnt*price) from accounts_dep.fatigue where d_date >= $1 and d_date < $2 and id_o = 7778 group by 1";
-const char* const amounts =
-    "select sum((kol_vo-brak)*cena) from accounts_dep.smena where data >= $1 and data < $2 union all "
-    "select sum(cnt*price) from accounts_dep.fatigue where d_date >= $1 and d_date < $2 group by id_o";
+const char* const dayCellsPiecework =
+    "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and i_type = 0 group by w_id";
+const char* const dayCells7777 =
+    "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and i_type = 7777 group by w_id";
+const char* const dayCells7778 =
+    "select w_id, " DAY_SUMS " from accounts_dep.h_tabel where month = $3 and year = $4 and i_type = 7778 group by w_id";
+const char* const dayCellsByGroup7777 = "select id_nom, w_id, i_night, " DAY_SUMS
+                                        " from accounts_dep.h_tabel where month = $3 and year = $4 and i_type = 7777 group by 1, 2, 3";
+const char* const dayCellsByGroup7778 = "select id_nom, w_id, i_night, " DAY_SUMS
+                                        " from accounts_dep.h_tabel where month = $3 and year = $4 and i_type = 7778 group by 1, 2, 3";
+const char* const worksOfGroups7777 =
+    "select id_nom, sum(cnt*price) from accounts_dep.fatigue where d_date >= $1 and d_date < $2 and id_o = 7777 group by 1";
+const char* const worksOfGroups7778 =
+    "select id_nom, sum(cnt*price) from accounts_dep.fatigue where d_date >= $1 and d_date < $2 and id_o = 7778 group by 1";
+const char* const amounts = "select sum((kol_vo-brak)*cena) from accounts_dep.smena where data >= $1 and data < $2 union all "
+                            "select sum(cnt*price) from accounts_dep.fatigue where d_date >= $1 and d_date < $2 group by id_o";
 
 // The anchor's statements once, in ms.
 double anchorOnce(db::Connection& c, const std::vector<const char*>& anchor, const QDate& first, const QDate& end)
 {
-    const QByteArray a = QDateTime(first, QTime(0, 0)).toString(Qt::ISODate).toLatin1(), b = QDateTime(end, QTime(0, 0)).toString(Qt::ISODate).toLatin1(),
-                     m = QByteArray::number(first.month()), y = QByteArray::number(first.year());
+    const QByteArray a = QDateTime(first, QTime(0, 0)).toString(Qt::ISODate).toLatin1(),
+                     b = QDateTime(end, QTime(0, 0)).toString(Qt::ISODate).toLatin1(), m = QByteArray::number(first.month()),
+                     y = QByteArray::number(first.year());
     const char* values[] = {a.constData(), b.constData(), m.constData(), y.constData()};
     const unsigned int types[] = {1114, 1114, 23, 23};
     QElapsedTimer t;
@@ -124,7 +134,7 @@ double openOnce(Desktop& desktop, const Reading& r, int& rows)
     if (r.call) {
         db::Connection& c = desktop.dm().connection;
         QElapsedTimer t;
-        db::Transaction tx(c);   // never committed: every run writes the same rows
+        db::Transaction tx(c); // never committed: every run writes the same rows
         t.start();
         rows = r.call(c);
         return t.nsecsElapsed() / 1e6;
@@ -154,7 +164,8 @@ double openOnce(Desktop& desktop, const Reading& r, int& rows)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [\"<second plant's>\"] [YYYY-MM] [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s \"DATABASE=..;SERVER=..;PORT=..;UID=..;PWD=..\" [\"<second plant's>\"] [YYYY-MM] [runs]\n",
+                     argv[0]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -178,7 +189,7 @@ int main(int argc, char** argv)
     const QDate first = monthFirstDay(m, y), end = monthEndDay(m, y);
 
     auto period = [&](db::Query& q) { setPeriodParams(q, first, end); };
-    auto shiftSheet = [&](db::Query& q) {   // as the shift-time timesheet opens a shift's tab
+    auto shiftSheet = [&](db::Query& q) { // as the shift-time timesheet opens a shift's tab
         q.paramByName(QStringLiteral("mnth")).setAsInteger(m);
         q.paramByName(QStringLiteral("yea")).setAsInteger(y);
         q.paramByName(QStringLiteral("date1")).setAsDateTime(QDateTime(first, QTime(0, 0)));
@@ -193,52 +204,118 @@ int main(int argc, char** argv)
 
     using Q = std::vector<db::Query*>;
     const Reading readings[] = {
-        {"report_workers", "Отчет по рабочим", [](Desktop& desktop) { return Q{&desktop.window<WorkersReport>()->reportRows}; }, period,
-         {recordsByIds, worksByIds}, true},
-        {"report_products", "Отчет по продукции", [](Desktop& desktop) { return Q{&desktop.window<ProductsReport>()->reportRows}; }, period,
-         {recordsByItem}, true},
-        {"report_workers_detailed", "Детальный отчет по рабочим",
-         [](Desktop& desktop) { return Q{&desktop.window<WorkersDetailedReport>()->workerFigures, &desktop.window<WorkersDetailedReport>()->reportRows}; },
-         period, {recordsByIds, worksByIds}, true},
-        {"report_products_detailed", "Детальный отчет по продукции", [](Desktop& desktop) { return Q{&desktop.window<ProductsDetailedReport>()->reportRows}; },
-         period, {recordsByItem}, true},
-        {"report_export", "Excel of the reports window", [](Desktop& desktop) { return Q{&desktop.window<ReportsWindow>()->exportRows}; }, period,
+        {"report_workers",
+         "Отчет по рабочим",
+         [](Desktop& desktop) { return Q{&desktop.window<WorkersReport>()->reportRows}; },
+         period,
+         {recordsByIds, worksByIds},
+         true},
+        {"report_products",
+         "Отчет по продукции",
+         [](Desktop& desktop) { return Q{&desktop.window<ProductsReport>()->reportRows}; },
+         period,
+         {recordsByItem},
+         true},
+        {"report_workers_detailed",
+         "Детальный отчет по рабочим",
+         [](Desktop& desktop) {
+             return Q{&desktop.window<WorkersDetailedReport>()->workerFigures, &desktop.window<WorkersDetailedReport>()->reportRows};
+         },
+         period,
+         {recordsByIds, worksByIds},
+         true},
+        {"report_products_detailed",
+         "Детальный отчет по продукции",
+         [](Desktop& desktop) { return Q{&desktop.window<ProductsDetailedReport>()->reportRows}; },
+         period,
+         {recordsByItem},
+         true},
+        {"report_export",
+         "Excel of the reports window",
+         [](Desktop& desktop) { return Q{&desktop.window<ReportsWindow>()->exportRows}; },
+         period,
          {recordsByItem}},
-        {"shift_sheet_1", "shift-time timesheet, shift 1", [](Desktop& desktop) { return Q{&desktop.dm().shift1MonthRows}; }, shiftSheet,
+        {"shift_sheet_1",
+         "shift-time timesheet, shift 1",
+         [](Desktop& desktop) { return Q{&desktop.dm().shift1MonthRows}; },
+         shiftSheet,
          {recordsByWorker, dayCellsOfShift1}},
-        {"shift_sheet_2", "shift-time timesheet, shift 2", [](Desktop& desktop) { return Q{&desktop.dm().shift2MonthRows}; }, shiftSheet,
+        {"shift_sheet_2",
+         "shift-time timesheet, shift 2",
+         [](Desktop& desktop) { return Q{&desktop.dm().shift2MonthRows}; },
+         shiftSheet,
          {recordsByWorker, dayCellsOfShift2}},
-        {"shift_sheet_3", "shift-time timesheet, shift 3", [](Desktop& desktop) { return Q{&desktop.dm().shift3MonthRows}; }, shiftSheet,
+        {"shift_sheet_3",
+         "shift-time timesheet, shift 3",
+         [](Desktop& desktop) { return Q{&desktop.dm().shift3MonthRows}; },
+         shiftSheet,
          {recordsByWorker, dayCellsOfShift3}},
-        {"printed_sheet", "printed timesheet and its export", [](Desktop& desktop) { return Q{&desktop.window<PrintedTimesheet>()->monthSums}; }, printed,
+        {"printed_sheet",
+         "printed timesheet and its export",
+         [](Desktop& desktop) { return Q{&desktop.window<PrintedTimesheet>()->monthSums}; },
+         printed,
          {dayCells}},
-        {"sheet_piecework", "timesheet by worker, piece-work", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->pieceworkRows}; }, monthParams,
+        {"sheet_piecework",
+         "timesheet by worker, piece-work",
+         [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->pieceworkRows}; },
+         monthParams,
          {recordsByWorker, dayCellsPiecework}},
-        {"sheet_aux", "timesheet by worker, auxiliary works", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->auxiliaryRows}; }, monthParams,
+        {"sheet_aux",
+         "timesheet by worker, auxiliary works",
+         [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->auxiliaryRows}; },
+         monthParams,
          {worksByWorker, dayCells7777}},
-        {"sheet_average", "timesheet by worker, average-piecework", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->averagePieceworkRows}; }, monthParams,
+        {"sheet_average",
+         "timesheet by worker, average-piecework",
+         [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->averagePieceworkRows}; },
+         monthParams,
          {worksByWorker, dayCells7778}},
-        {"sheet_general", "general timesheet", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->generalRows}; }, monthParams,
+        {"sheet_general",
+         "general timesheet",
+         [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->generalRows}; },
+         monthParams,
          {recordsByWorker, worksByWorker, dayCells}},
-        {"sheet_totals", "the four totals under it",
-         [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->totalAmount, &desktop.window<EarningsTimesheetWindow>()->pieceworkAmount, &desktop.window<EarningsTimesheetWindow>()->auxiliaryAmount, &desktop.window<EarningsTimesheetWindow>()->averagePieceworkAmount}; }, monthParams,
+        {"sheet_totals",
+         "the four totals under it",
+         [](Desktop& desktop) {
+             return Q{&desktop.window<EarningsTimesheetWindow>()->totalAmount, &desktop.window<EarningsTimesheetWindow>()->pieceworkAmount,
+                      &desktop.window<EarningsTimesheetWindow>()->auxiliaryAmount,
+                      &desktop.window<EarningsTimesheetWindow>()->averagePieceworkAmount};
+         },
+         monthParams,
          {amounts}},
-        {"group_sheet_aux", "timesheet by group, auxiliary works", [](Desktop& desktop) { return Q{&desktop.window<GroupTimesheetWindow>()->auxiliaryRows}; }, monthParams,
+        {"group_sheet_aux",
+         "timesheet by group, auxiliary works",
+         [](Desktop& desktop) { return Q{&desktop.window<GroupTimesheetWindow>()->auxiliaryRows}; },
+         monthParams,
          {dayCellsByGroup7777, worksOfGroups7777}},
-        {"group_sheet_average", "timesheet by group, average-piecework", [](Desktop& desktop) { return Q{&desktop.window<GroupTimesheetWindow>()->averagePieceworkRows}; }, monthParams,
+        {"group_sheet_average",
+         "timesheet by group, average-piecework",
+         [](Desktop& desktop) { return Q{&desktop.window<GroupTimesheetWindow>()->averagePieceworkRows}; },
+         monthParams,
          {dayCellsByGroup7778, worksOfGroups7778}},
-        {"sheet_years", "the years the timesheets offer", [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->years}; }, years},
+        {"sheet_years", "the years the timesheets offer",
+         [](Desktop& desktop) { return Q{&desktop.window<EarningsTimesheetWindow>()->years}; }, years},
         {"pay_sheet", "pay sheet of the month", [](Desktop& desktop) { return Q{&desktop.window<PaySheetWindow>()->payRows}; },
          [&](db::Query& q) { setPayPeriod(q, first, end); }},
         {"t13", "time sheet Т-13", [](Desktop& desktop) { return Q{&desktop.window<T13Window>()->workerRows}; },
          [&](db::Query& q) { setT13Month(q, m, y); }},
-        {"rebuild_shift_rows", "the month's shift rows rebuilt", {}, {}, {}, false,
+        {"rebuild_shift_rows",
+         "the month's shift rows rebuilt",
+         {},
+         {},
+         {},
+         false,
          [&](db::Connection& c) { return int(rebuildShiftMonth(c, m, y)); }},
-        {"rebuild_work_rows", "the month's rows of hourly works rebuilt", {}, {}, {}, false,
+        {"rebuild_work_rows",
+         "the month's rows of hourly works rebuilt",
+         {},
+         {},
+         {},
+         false,
          [&](db::Connection& c) { return int(rebuildWorkRows(c, m, y)); }},
     };
-    std::printf("month %02d.%d, %d runs each after one to warm up%s\n", m, y, runs,
-                programs.size() > 1 ? ", on both plants in turn" : "");
+    std::printf("month %02d.%d, %d runs each after one to warm up%s\n", m, y, runs, programs.size() > 1 ? ", on both plants in turn" : "");
     try {
         for (const Reading& r : readings) {
             std::vector<std::vector<double>> times(programs.size()), anchors(programs.size());
@@ -255,8 +332,8 @@ int main(int argc, char** argv)
                 }
             for (size_t p = 0; p < programs.size(); ++p) {
                 const std::vector<double>& t = times[p];
-                std::printf("statement %s%s: median %.1f ms (min %.1f, max %.1f), %d rows — %s\n", r.key, p ? second : "",
-                            median(t), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), rows[p], r.what);
+                std::printf("statement %s%s: median %.1f ms (min %.1f, max %.1f), %d rows — %s\n", r.key, p ? second : "", median(t),
+                            *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), rows[p], r.what);
                 if (!r.anchor.empty() && p == 0)
                     std::printf("anchor %s: median %.1f ms, ratio %.2f\n", r.key, median(anchors[p]), median(t) / median(anchors[p]));
             }

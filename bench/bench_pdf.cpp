@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);   // the fonts
+    QApplication app(argc, argv); // the fonts
 
     app::DataModule dm;
     dm.connection.setConnectionString(odbc);
@@ -97,7 +97,8 @@ int main(int argc, char** argv)
     QDate from = monthArg(when);
     if (!from.isValid()) {
         db::Query lookup(&dm.connection);
-        lookup.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
+        lookup.setSql(
+            QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
         lookup.open();
         from = lookup.fieldByName(QStringLiteral("m")).asDate();
         lookup.close();
@@ -119,7 +120,11 @@ int main(int argc, char** argv)
     const QString dir = keep.isEmpty() ? temp.path() : keep;
     QDir().mkpath(dir);
     std::vector<Writer> writers = {
-        {"ours", [](const report::Document& d, const QString& p) { return report::writePdf(d, p); }, {}, -1, dir + QStringLiteral("/ours.pdf")},
+        {"ours",
+         [](const report::Document& d, const QString& p) { return report::writePdf(d, p); },
+         {},
+         -1,
+         dir + QStringLiteral("/ours.pdf")},
         {"qt", writeQtPdf, {}, -1, dir + QStringLiteral("/qt.pdf")},
 #ifdef ORBIS_BENCH_CAIRO
         {"cairo", bench::writeCairoPdf, {}, -1, dir + QStringLiteral("/cairo.pdf")},
@@ -137,15 +142,16 @@ int main(int argc, char** argv)
 
     const std::vector<QStringList> reference = wordsByPage(writers.front().path);
     bool same = int(reference.size()) == doc.pageCount();
-    std::printf("period %s .. %s, %d pages, %d runs, medians\n", qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)),
-                doc.pageCount(), runs);
+    std::printf("period %s .. %s, %d pages, %d runs, medians\n", qPrintable(from.toString(Qt::ISODate)),
+                qPrintable(to.toString(Qt::ISODate)), doc.pageCount(), runs);
     for (Writer& w : writers) {
         const std::vector<QStringList> words = &w == &writers.front() ? reference : wordsByPage(w.path);
         int differ = 0;
         for (size_t i = 0; i < std::max(words.size(), reference.size()); ++i)
             if (i >= words.size() || i >= reference.size() || words[i] != reference[i]) ++differ;
         same = same && differ == 0;
-        std::printf("%-6s %8.0f ms %9.0f KB   pdftotext: %zu pages, %d differing from ours\n", w.name, median(w.ms), w.kb, words.size(), differ);
+        std::printf("%-6s %8.0f ms %9.0f KB   pdftotext: %zu pages, %d differing from ours\n", w.name, median(w.ms), w.kb, words.size(),
+                    differ);
     }
     auto figure = [&](const char* name, bool size) {
         for (Writer& w : writers)

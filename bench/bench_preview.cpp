@@ -91,8 +91,8 @@ void timeClick(const std::function<void()>& press, Figures& f)
         first = clock.nsecsElapsed() / 1e6;
         QTest::keyClick(preview, Qt::Key_End);
         waitFor([&] {
-            return preview->complete() && preview->currentPage() == preview->pageCount() - 1 &&
-                   preview->lastPainted() == preview->pageCount() - 1;
+            return preview->complete() && preview->currentPage() == preview->pageCount() - 1
+                   && preview->lastPainted() == preview->pageCount() - 1;
         });
         whole = clock.nsecsElapsed() / 1e6;
         d->reject();
@@ -133,11 +133,13 @@ void timeParts(db::Query& q, db::Query* beside, report::Report& rep, const std::
         setParams(*beside);
     }
     setParams(q);
-    timeParts([&] {
-        if (beside) beside->open();
-        q.openStreaming();
-        q.fetchAll();
-    }, [&] { rep.prepare(); }, rep, f);
+    timeParts(
+        [&] {
+            if (beside) beside->open();
+            q.openStreaming();
+            q.fetchAll();
+        },
+        [&] { rep.prepare(); }, rep, f);
     q.close();
     if (beside) beside->close();
 }
@@ -157,7 +159,8 @@ int main(int argc, char** argv)
     QDate from = monthArg(when);
     if (!from.isValid()) {
         db::Query c(&desktop.dm().connection);
-        c.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
+        c.setSql(
+            QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
         c.open();
         from = c.fieldByName(QStringLiteral("m")).asDate();
         c.close();
@@ -174,13 +177,16 @@ int main(int argc, char** argv)
     };
     app::WorkersDetailedReport* detailed = desktop.window<app::WorkersDetailedReport>();
     const Report reports[] = {
-        {"workers", w->workersReportButton, &desktop.window<app::WorkersReport>()->reportRows, &desktop.window<app::WorkersReport>()->report, nullptr},
-        {"products", w->productsReportButton, &desktop.window<app::ProductsReport>()->reportRows, &desktop.window<app::ProductsReport>()->report, nullptr},
+        {"workers", w->workersReportButton, &desktop.window<app::WorkersReport>()->reportRows,
+         &desktop.window<app::WorkersReport>()->report, nullptr},
+        {"products", w->productsReportButton, &desktop.window<app::ProductsReport>()->reportRows,
+         &desktop.window<app::ProductsReport>()->report, nullptr},
         {"workers_detailed", w->workersDetailedButton, &detailed->reportRows, &detailed->report, &detailed->workerFigures},
-        {"products_detailed", w->productsDetailedButton, &desktop.window<app::ProductsDetailedReport>()->reportRows, &desktop.window<app::ProductsDetailedReport>()->report, nullptr},
+        {"products_detailed", w->productsDetailedButton, &desktop.window<app::ProductsDetailedReport>()->reportRows,
+         &desktop.window<app::ProductsDetailedReport>()->report, nullptr},
     };
-    std::printf("period %s .. %s, %d runs, medians in ms\n", qPrintable(from.toString(Qt::ISODate)),
-                qPrintable(to.toString(Qt::ISODate)), runs);
+    std::printf("period %s .. %s, %d runs, medians in ms\n", qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)),
+                runs);
     std::printf("%-20s %10s %10s %12s %12s %10s %7s\n", "report", "statement", "layout", "first page", "whole", "pdf", "pages");
     auto print = [](const char* name, const std::vector<Figures>& all) {
         std::vector<double> s, l, f, wh, p;
@@ -192,8 +198,7 @@ int main(int argc, char** argv)
             p.push_back(x.pdf);
         }
         const int pages = all.empty() ? 0 : all.back().pages;
-        std::printf("%-20s %10.0f %10.0f %12.0f %12.0f %10.0f %7d\n", name, median(s), median(l), median(f), median(wh),
-                    median(p), pages);
+        std::printf("%-20s %10.0f %10.0f %12.0f %12.0f %10.0f %7d\n", name, median(s), median(l), median(f), median(wh), median(p), pages);
         std::printf("RESULT %s %.0f %.0f %.0f %.0f %.0f %d\n", name, median(s), median(l), median(f), median(wh), median(p), pages);
         std::fflush(stdout);
     };
@@ -202,7 +207,8 @@ int main(int argc, char** argv)
         std::vector<Figures> all;
         for (int i = 0; i < runs; ++i) {
             Figures f;
-            timeParts(*r.query, r.beside, *r.rep, [&](db::Query& q) { app::setPeriodParams(q, from, to); }, f);
+            timeParts(
+                *r.query, r.beside, *r.rep, [&](db::Query& q) { app::setPeriodParams(q, from, to); }, f);
             // the reports window as the menu shows it; the button pressed inside its modal loop
             ui::ModalScript outer;
             outer.then([&](QDialog* d) {
@@ -221,10 +227,13 @@ int main(int argc, char** argv)
         std::vector<Figures> all;
         for (int i = 0; i < runs; ++i) {
             Figures f;
-            timeParts(printed->monthSums, nullptr, printed->report, [&](db::Query& q) {
-                q.paramByName(QStringLiteral("mnth")).setAsInteger(from.month());
-                q.paramByName(QStringLiteral("yea")).setAsInteger(from.year());
-            }, f);
+            timeParts(
+                printed->monthSums, nullptr, printed->report,
+                [&](db::Query& q) {
+                    q.paramByName(QStringLiteral("mnth")).setAsInteger(from.month());
+                    q.paramByName(QStringLiteral("yea")).setAsInteger(from.year());
+                },
+                f);
             ui::ModalScript outer;
             outer.then([&](QDialog* d) {
                 timeClick([&] { desktop.window<app::ShiftTimesheetWindow>()->printButton->click(); }, f);
@@ -260,10 +269,12 @@ int main(int argc, char** argv)
         print(name, all);
     };
     app::T13Window* t13 = desktop.window<app::T13Window>();
-    handOver("t13", [&] { t13->openFor(from); }, t13->previewButton, t13->report, [&] { t13->readLines(); }, [&] { t13->prepareForm(); });
+    handOver(
+        "t13", [&] { t13->openFor(from); }, t13->previewButton, t13->report, [&] { t13->readLines(); }, [&] { t13->prepareForm(); });
     app::PaySheetWindow* pay = desktop.window<app::PaySheetWindow>();
-    handOver("pay_sheet", [&] { pay->openFor(to); }, pay->previewButton, pay->report,   // the month before the date given
-             [&] { pay->readMonth(); }, [&] { pay->prepareSheet(); });
+    handOver(
+        "pay_sheet", [&] { pay->openFor(to); }, pay->previewButton, pay->report, // the month before the date given
+        [&] { pay->readMonth(); }, [&] { pay->prepareSheet(); });
 
     // The detailed report's reading three ways, in turns: as the report reads it now (the workers'
     // hourly works, then the rows as they come, to the last one), as it read it before (its one
@@ -320,21 +331,24 @@ int main(int argc, char** argv)
         const reference::Result asBefore = reference::run(conn, reference::workersDetailedReportRowsBefore, param);
         QStringList all;
         for (const QString& c : asBefore.columns) all << c.section(u' ', 0, 0);
-        const reference::Result x = reference::vidAsText(reference::project(asBefore, all)), y = reference::vidAsText(reference::project(current, all));
-        QString diff = reference::difference(x, y, std::vector<int>{reference::columnOf(x, "fio"), reference::columnOf(x, "w_id"),
-                                                                   reference::columnOf(x, "marka"), reference::columnOf(x, "vid"),
-                                                                   reference::columnOf(x, "naimen")});
+        const reference::Result x = reference::vidAsText(reference::project(asBefore, all)),
+                                y = reference::vidAsText(reference::project(current, all));
+        QString diff = reference::difference(x, y,
+                                             std::vector<int>{reference::columnOf(x, "fio"), reference::columnOf(x, "w_id"),
+                                                              reference::columnOf(x, "marka"), reference::columnOf(x, "vid"),
+                                                              reference::columnOf(x, "naimen")});
         if (diff.isEmpty()) {
             const reference::Result asWritten = reference::run(conn, reference::workersDetailedReportRowsAsWritten, param);
             const QStringList& kept = reference::detailedReportColumnsAsBefore();
             diff = reference::difference(reference::vidAsText(reference::project(asWritten, kept)),
                                          reference::vidAsText(reference::project(current, kept)), std::vector<int>{});
         }
-        std::printf("detailed report by workers, its reading as the report opens it: %.0f ms (first %d rows after %.0f ms); as it read "
-                    "before: %.0f ms; the month's records and hourly works grouped by ids through bare libpq (anchor): %.0f ms, ratio %.2f; "
-                    "%d rows, %s\n",
-                    median(now), db::Query::kStreamChunk, median(firstChunk), median(old), median(bare), median(now) / median(bare), rows,
-                    diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
+        std::printf(
+            "detailed report by workers, its reading as the report opens it: %.0f ms (first %d rows after %.0f ms); as it read "
+            "before: %.0f ms; the month's records and hourly works grouped by ids through bare libpq (anchor): %.0f ms, ratio %.2f; "
+            "%d rows, %s\n",
+            median(now), db::Query::kStreamChunk, median(firstChunk), median(old), median(bare), median(now) / median(bare), rows,
+            diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
         std::printf("RESULT statement %.0f %.0f %d %d %.0f %.0f\n", median(old), median(now), diff.isEmpty() ? 1 : 0, rows, median(bare),
                     median(firstChunk));
     }
@@ -354,7 +368,8 @@ int main(int argc, char** argv)
         const QString diff = reference::difference(old, current, std::vector<int>{0, 4});
         std::printf("report by workers, statement as written before: %.0f ms, now: %.0f ms; %zu rows, %s\n", median(before), median(now),
                     current.rows.size(), diff.isEmpty() ? "identical" : qPrintable(QStringLiteral("DIFFERENT: ") + diff.left(300)));
-        std::printf("RESULT statement_workers %.0f %.0f %d %zu\n", median(before), median(now), diff.isEmpty() ? 1 : 0, current.rows.size());
+        std::printf("RESULT statement_workers %.0f %.0f %d %zu\n", median(before), median(now), diff.isEmpty() ? 1 : 0,
+                    current.rows.size());
     }
     return 0;
 }

@@ -15,16 +15,15 @@ namespace {
 
 std::string conninfo;
 
-const char* kSql =
-    "select g as id, g % 1000 as w_id, g % 500 as i_id, g % 2000 as o_id, (g % 50)::integer as kol_vo,"
-    " (g % 3)::integer as brak, (g % 7 + 0.25)::float8 as cena, g % 12 as time, (g % 4 + 1) as smena,"
-    " date '2024-01-01' + (g % 365) as data, timestamp '2024-01-01 08:00' + (g % 1000) * interval '1 minute' as vvod,"
-    " case when g % 3 = 0 then 'ok' else 'no' end::char(2) as ok, 'Работник номер ' || (g % 1000) as fio,"
-    " 'КС-' || (g % 500) as marka, 'Операция ' || (g % 10) as vid, 'Готовая продукция' as nmn, (g % 2) as naimen,"
-    " round((g % 50) * (g % 7 + 0.25)::numeric, 2) as summa, 0::float8 as prize, (g % 5) as color,"
-    " 0::numeric(15,0) as id_doc, 0::numeric(15,0) as id_doc_item, 0::float8 as f_gds_qty_use,"
-    " 0::numeric(15,0) as id_gds_use, 0::numeric(15,0) as id_cons_use"
-    " from generate_series(1, 100000) g";
+const char* kSql = "select g as id, g % 1000 as w_id, g % 500 as i_id, g % 2000 as o_id, (g % 50)::integer as kol_vo,"
+                   " (g % 3)::integer as brak, (g % 7 + 0.25)::float8 as cena, g % 12 as time, (g % 4 + 1) as smena,"
+                   " date '2024-01-01' + (g % 365) as data, timestamp '2024-01-01 08:00' + (g % 1000) * interval '1 minute' as vvod,"
+                   " case when g % 3 = 0 then 'ok' else 'no' end::char(2) as ok, 'Работник номер ' || (g % 1000) as fio,"
+                   " 'КС-' || (g % 500) as marka, 'Операция ' || (g % 10) as vid, 'Готовая продукция' as nmn, (g % 2) as naimen,"
+                   " round((g % 50) * (g % 7 + 0.25)::numeric, 2) as summa, 0::float8 as prize, (g % 5) as color,"
+                   " 0::numeric(15,0) as id_doc, 0::numeric(15,0) as id_doc_item, 0::float8 as f_gds_qty_use,"
+                   " 0::numeric(15,0) as id_gds_use, 0::numeric(15,0) as id_cons_use"
+                   " from generate_series(1, 100000) g";
 
 size_t rawBytes = 0, queryBytes = 0;
 
@@ -33,7 +32,10 @@ void BM_BareLibpq(benchmark::State& st)
     PGconn* c = PQconnectdb(conninfo.c_str());
     for (auto _ : st) {
         PGresult* r = PQexec(c, kSql);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) { st.SkipWithError(PQresultErrorMessage(r)); break; }
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            st.SkipWithError(PQresultErrorMessage(r));
+            break;
+        }
         benchmark::DoNotOptimize(PQntuples(r));
         rawBytes = PQresultMemorySize(r);
         PQclear(r);
@@ -85,8 +87,8 @@ int main(int argc, char** argv)
     ++argv;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter("BM_QueryOpen", "BM_BareLibpq", [](double ours, double raw) {
-        std::printf("time ratio Query/libpq: %.3f (limit 1.3)\nmemory ratio Query/libpq result: %.3f (limit 2.0)\n",
-                    ours / raw, rawBytes ? double(queryBytes) / double(rawBytes) : 0.0);
+        std::printf("time ratio Query/libpq: %.3f (limit 1.3)\nmemory ratio Query/libpq result: %.3f (limit 2.0)\n", ours / raw,
+                    rawBytes ? double(queryBytes) / double(rawBytes) : 0.0);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;

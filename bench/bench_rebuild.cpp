@@ -31,7 +31,7 @@
 namespace {
 
 QString odbc;
-QDate month = QDate::currentDate().addMonths(-1);   // the last whole month
+QDate month = QDate::currentDate().addMonths(-1); // the last whole month
 
 // One connected data module per benchmark, as the program has one.
 struct Program {
@@ -45,8 +45,8 @@ struct Program {
 
 struct Rebuild {
     std::string name;
-    std::function<void(app::DataModule&, int month, int year)> ours;      // as the window runs it now
-    std::function<void(app::DataModule&, int month, int year)> before;    // the bare grouped read of its records
+    std::function<void(app::DataModule&, int month, int year)> ours; // as the window runs it now
+    std::function<void(app::DataModule&, int month, int year)> before; // the bare grouped read of its records
     // The rows this rebuild owns in the month, without their keys, in one order, as one text.
     QString (*rows)(int month, int year);
 };
@@ -55,14 +55,16 @@ QString shiftRows(int m, int y)
 {
     QString days;
     for (int d = 1; d <= 31; ++d) days += QStringLiteral("%1d%2").arg(d > 1 ? QStringLiteral(",") : QString()).arg(d);
-    return QStringLiteral("select count(*) as cnt, coalesce(string_agg(concat_ws(':', w_id, smena, i_type, i_night, id_nom, array[%1]::text),"
-                          " E'\\n' order by w_id, smena), '') as rows from accounts_dep.h_tabel where smena>0 and month=%2 and year=%3")
-        .arg(days).arg(m).arg(y);
+    return QStringLiteral(
+               "select count(*) as cnt, coalesce(string_agg(concat_ws(':', w_id, smena, i_type, i_night, id_nom, array[%1]::text),"
+               " E'\\n' order by w_id, smena), '') as rows from accounts_dep.h_tabel where smena>0 and month=%2 and year=%3")
+        .arg(days)
+        .arg(m)
+        .arg(y);
 }
 
 const std::vector<Rebuild> rebuilds = {
-    {"ShiftRows",
-     [](app::DataModule& dm, int m, int y) { app::rebuildShiftMonth(dm.connection, m, y); },
+    {"ShiftRows", [](app::DataModule& dm, int m, int y) { app::rebuildShiftMonth(dm.connection, m, y); },
      [](app::DataModule& dm, int m, int y) {
          const QDate first(y, m, 1);
          dm.connection.exec(QStringLiteral("select smena, w_id, data, sum(time) from accounts_dep.smena where data >= $1 and data < $2"
@@ -171,16 +173,34 @@ int main(int argc, char** argv)
     if (!takeBenchArgs(argc, argv, "YYYY-MM", odbc, when)) return 2;
     if (!when.isEmpty()) month = monthArg(when);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);   // fonts for the pages, events for the export's progress
+    QApplication app(argc, argv); // fonts for the pages, events for the export's progress
 
     for (const Rebuild& r : rebuilds) {
         benchmark::RegisterBenchmark(("BM_" + r.name + "/ours").c_str(), [&r](benchmark::State& st) { runRebuild(st, r, true); })
-            ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("BM_" + r.name + "/before").c_str(), [&r](benchmark::State& st) { runRebuild(st, r, false); })
-            ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime();
     }
-    benchmark::RegisterBenchmark("BM_PrintPreparation", BM_PrintPreparation)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_WorkbookExport", BM_WorkbookExport)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_PrintPreparation", BM_PrintPreparation)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_WorkbookExport", BM_WorkbookExport)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
 
     benchmark::Initialize(&argc, argv);
     std::printf("month %02d.%d\n", month.month(), month.year());

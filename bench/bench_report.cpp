@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         month = m.month();
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);   // fonts for the PDF
+    QApplication app(argc, argv); // fonts for the PDF
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("month %02d.%d\n", month, year);

@@ -36,7 +36,8 @@ struct Month {
         dm.connection.open();
         if (!from.isValid()) {
             db::Query lookup(&dm.connection);
-            lookup.setSql(QStringLiteral("select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
+            lookup.setSql(QStringLiteral(
+                "select date_trunc('month', data)::date m from accounts_dep.smena group by 1 order by count(*) desc limit 1"));
             lookup.open();
             from = lookup.fieldByName(QStringLiteral("m")).asDate();
             to = from.addMonths(1);
@@ -147,11 +148,10 @@ int main(int argc, char** argv)
     from = monthArg(when);
     if (from.isValid()) to = from.addMonths(1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);   // fonts for the PDF
+    QApplication app(argc, argv); // fonts for the PDF
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("BM_Statement", "BM_StatementLibpq", [](double ours, double raw) {
-        std::printf("statement through Query / bare libpq: %.2f\n", ours / raw);
-    });
+    RatioReporter reporter("BM_Statement", "BM_StatementLibpq",
+                           [](double ours, double raw) { std::printf("statement through Query / bare libpq: %.2f\n", ours / raw); });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("period %s .. %s\n", qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)));
     return 0;

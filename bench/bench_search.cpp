@@ -18,10 +18,9 @@ namespace {
 
 QString odbc;
 
-const char* kWorkers =
-    "select g as id, (array['Иванов','Ивлев','Петров','Сидоров','Кузнецов','Смирнов','Д''Артаньян'])[g % 7 + 1]"
-    " || ' ' || chr(1040 + g % 32) || '.' || chr(1040 + g % 29) || '. ' || g as fio,"
-    " 'Цех ' || (g % 9) as s_staffpos_hl from generate_series(1, 10000) g order by fio";
+const char* kWorkers = "select g as id, (array['Иванов','Ивлев','Петров','Сидоров','Кузнецов','Смирнов','Д''Артаньян'])[g % 7 + 1]"
+                       " || ' ' || chr(1040 + g % 32) || '.' || chr(1040 + g % 29) || '. ' || g as fio,"
+                       " 'Цех ' || (g % 9) as s_staffpos_hl from generate_series(1, 10000) g order by fio";
 
 // What a user types and then clears, one keystroke at a time.
 const QStringList kTyping = {"И", "Ив", "Ива", "Иван", "Ива", "Ив", "И", "", "Д", "Д'", "Д'А", "Д'", "Д", ""};
@@ -33,8 +32,8 @@ void BM_ServerLikePerKeystroke(benchmark::State& st)
     c.open();
     for (auto _ : st)
         for (const QString& t : kTyping) {
-            const QString sql = QString::fromUtf8(QByteArray(kWorkers).replace(" order by", " where true) w where fio like $1 || '%' order by")
-                                                      .prepend("select * from ("));
+            const QString sql = QString::fromUtf8(
+                QByteArray(kWorkers).replace(" order by", " where true) w where fio like $1 || '%' order by").prepend("select * from ("));
             const db::Result r = c.exec(sql, {t});
             benchmark::DoNotOptimize(r.rows());
         }
@@ -83,7 +82,8 @@ int main(int argc, char** argv)
     ++argv;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter("BM_SearchBoxPerKeystroke", "BM_ServerLikePerKeystroke", [](double ours, double raw) {
-        std::printf("median per keystroke %.2f ms (limit 20), ratio to asking the server %.3f\n", ours / double(kTyping.size()), ours / raw);
+        std::printf("median per keystroke %.2f ms (limit 20), ratio to asking the server %.3f\n", ours / double(kTyping.size()),
+                    ours / raw);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;

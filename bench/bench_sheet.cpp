@@ -51,7 +51,12 @@ Table makeTable()
         double hours = 0, pay = 0;
         for (int c = 1; c <= kColumns; ++c) {
             QString s;
-            if (c == 1) s = QStringLiteral("%1 %2.%3. %4").arg(QString::fromUtf8(names[r % 7])).arg(QChar(0x0410 + r % 32)).arg(QChar(0x0410 + r % 29)).arg(r);
+            if (c == 1)
+                s = QStringLiteral("%1 %2.%3. %4")
+                        .arg(QString::fromUtf8(names[r % 7]))
+                        .arg(QChar(0x0410 + r % 32))
+                        .arg(QChar(0x0410 + r % 29))
+                        .arg(r);
             else if (c == 2) s = r % 3 ? QStringLiteral("день") : QStringLiteral("ночь");
             else if (c <= 33) {
                 const int day = c - 2;
@@ -108,8 +113,7 @@ void BM_WorkbookWriter(benchmark::State& st)
         if (!h.open()) st.SkipWithError("no exports folder");
         size_t i = 0;
         for (int r = 1; r <= kRows; ++r)
-            for (int c = 1; c <= kColumns; ++c)
-                h.write(c, r + 2, t.texts[i++], {.asText = asText(c), .autoFit = true});
+            for (int c = 1; c <= kColumns; ++c) h.write(c, r + 2, t.texts[i++], {.asText = asText(c), .autoFit = true});
         if (!h.show()) st.SkipWithError("not saved");
         clearFolder(st);
     }

@@ -64,7 +64,8 @@ void BM_ReloadOnActivation(benchmark::State& st)
         }
         if (++n == 10) before = rssKb();
     }
-    st.counters["rows"] = dm.shift1Records.recordCount() + dm.shift2Records.recordCount() + dm.shift3Records.recordCount() + dm.shift4Records.recordCount();
+    st.counters["rows"] =
+        dm.shift1Records.recordCount() + dm.shift2Records.recordCount() + dm.shift3Records.recordCount() + dm.shift4Records.recordCount();
     st.counters["rss_growth_kb"] = double(rssKb() - before);
 }
 
@@ -108,9 +109,19 @@ void BM_CalendarYearRead(benchmark::State& st)
 }
 
 BENCHMARK(BM_BareLibpqFourLists)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_ReloadOnActivation)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(1)->UseRealTime()->Name("BM_ReloadOnActivation_1000_memory");
+BENCHMARK(BM_ReloadOnActivation)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000)
+    ->Repetitions(1)
+    ->UseRealTime()
+    ->Name("BM_ReloadOnActivation_1000_memory");
 BENCHMARK(BM_ReloadOnActivation)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_DateChangeWithCalendar)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_DateChangeWithCalendar)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 BENCHMARK(BM_CalendarYearRead)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 

@@ -47,14 +47,16 @@ int main(int argc, char** argv)
     // deletion and rebuild
     const QDate first(2014, 1, 1);
     auto clear = [&] {
-        c.execute(QStringLiteral("select accounts_dep.delete_shift_record(id) from accounts_dep.smena where data >= '2014-01-01' and data < '2014-04-01'"));
+        c.execute(QStringLiteral(
+            "select accounts_dep.delete_shift_record(id) from accounts_dep.smena where data >= '2014-01-01' and data < '2014-04-01'"));
         for (int m = 1; m <= 3; ++m) c.execute(QStringLiteral("select accounts_dep.rebuild_shift_rows($1, 2014)"), {m});
     };
     clear();
     const db::Result r = c.exec("select p.id from accounts_dep.person p order by p.id limit 1000");
     std::vector<qint64> workers;
     for (int i = 0; i < r.rows(); ++i) workers.push_back(r.integer(i, 0));
-    const qint64 op = scalar(c, QStringLiteral("select o.id from accounts_dep.oper o join accounts_dep.norm n on n.o_id=o.id where o.id < 7777 limit 1"));
+    const qint64 op =
+        scalar(c, QStringLiteral("select o.id from accounts_dep.oper o join accounts_dep.norm n on n.o_id=o.id where o.id < 7777 limit 1"));
     if (workers.empty() || op == 0) {
         std::fprintf(stderr, "the database holds no plant (scripts/generate-plant)\n");
         return 1;
@@ -88,7 +90,9 @@ int main(int argc, char** argv)
             work->datePicker->setDate(d);
             work->dateChosen();
         }
-        if (canSwitch) c.execute(trailed ? QStringLiteral("set session_replication_role = origin") : QStringLiteral("set session_replication_role = replica"));
+        if (canSwitch)
+            c.execute(trailed ? QStringLiteral("set session_replication_role = origin")
+                              : QStringLiteral("set session_replication_role = replica"));
         dialog->prepareNew(d);
         dialog->workerId = workers[size_t(n) % workers.size()];
         dialog->operationId = op;
@@ -104,7 +108,8 @@ int main(int argc, char** argv)
         ++i;
     }
     if (canSwitch) c.execute(QStringLiteral("set session_replication_role = origin"));
-    const qint64 written = scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= '2014-01-01' and data < '2014-02-01'"));
+    const qint64 written =
+        scalar(c, QStringLiteral("select count(*) from accounts_dep.smena where data >= '2014-01-01' and data < '2014-02-01'"));
 
     // bare: the same two statements through libpq, a month later — the save function's call with
     // the values typed, and the shift's list

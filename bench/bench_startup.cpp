@@ -46,7 +46,7 @@ long rssKiB()
 // A child's report: "shown <monotonic ms> app <ms> forms <ms> rss <KiB>" on stdout.
 void report(double shown, double appMs, double formsMs, long rss)
 {
-    std::setlocale(LC_NUMERIC, "C");   // the bare process keeps the user's, and the parent reads points
+    std::setlocale(LC_NUMERIC, "C"); // the bare process keeps the user's, and the parent reads points
     std::printf("shown %.3f app %.3f forms %.3f rss %ld\n", shown, appMs, formsMs, rss);
     std::fflush(stdout);
 }
@@ -139,7 +139,7 @@ bool runChild(const char* self, std::vector<const char*> args, Run& run, std::st
     char errPath[] = "/tmp/bench_startup_stderr.XXXXXX";
     const int errFd = mkstemp(errPath);
     if (errFd < 0) return false;
-    unlink(errPath);   // the open descriptor keeps it while we read it back
+    unlink(errPath); // the open descriptor keeps it while we read it back
     const double start = nowMs();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -230,10 +230,9 @@ int main(int argc, char** argv)
     const double s = median(ours), r = median(bare), m = median(rssOurs), mr = median(rssBare);
     std::printf("start-up to the login window: median %.1f ms (min %.1f, max %.1f) against a bare Qt dialog's %.1f ms,"
                 " ratio %.2f; goal <= 500 ms: %s\n",
-                s, *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()), r,
-                r > 0 ? s / r : 0, s <= 500 ? "holds" : "missed");
-    std::printf("  of it: Qt set-up %.1f ms, creating the windows and opening the database %.1f ms\n",
-                median(appPart), median(formsPart));
+                s, *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()), r, r > 0 ? s / r : 0,
+                s <= 500 ? "holds" : "missed");
+    std::printf("  of it: Qt set-up %.1f ms, creating the windows and opening the database %.1f ms\n", median(appPart), median(formsPart));
     std::printf("resident memory idle at the work window: median %.1f MB against %.1f MB, ratio %.2f;"
                 " goal <= 120 MB: %s\n",
                 m, mr, mr > 0 ? m / mr : 0, m <= 120 ? "holds" : "missed");

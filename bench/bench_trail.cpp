@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i) {
         t.start();
         w->choose(month);
-        QApplication::processEvents();   // the first page painted
+        QApplication::processEvents(); // the first page painted
         ms.push_back(t.nsecsElapsed() / 1e6);
         shownRows = w->changesView->model()->rowCount();
     }

@@ -67,7 +67,8 @@ public:
     // the page's user would. The last answer's status and body.
     std::pair<int, QByteArray> logIn(const QString& login, const QString& password)
     {
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("login"), login}, {QStringLiteral("password"), password}}).toJson();
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{QStringLiteral("login"), login}, {QStringLiteral("password"), password}}).toJson();
         std::pair<int, QByteArray> a;
         for (int i = 0; i < 200; ++i) {
             a = send("POST", "/api/login", body);
@@ -116,9 +117,10 @@ int main(int argc, char** argv)
     };
     clearMonth();
     const db::Result w = admin.exec(QStringLiteral("select id from accounts_dep.person order by id limit $1"), {(tablets + 1) / 2});
-    const db::Result o = admin.exec(QStringLiteral("select o.id, o.i_id from accounts_dep.oper o where exists (select 1 from accounts_dep.norm n where n.o_id = o.id)"
-                                                   " and o.id not in (7777, 7778) order by o.id limit $1"),
-                                    {2 * saves});
+    const db::Result o = admin.exec(
+        QStringLiteral("select o.id, o.i_id from accounts_dep.oper o where exists (select 1 from accounts_dep.norm n where n.o_id = o.id)"
+                       " and o.id not in (7777, 7778) order by o.id limit $1"),
+        {2 * saves});
     if (w.rows() < (tablets + 1) / 2 || o.rows() < 2 * saves) {
         std::fprintf(stderr, "the plant has too few workers or operations\n");
         return 2;
@@ -133,11 +135,14 @@ int main(int argc, char** argv)
     QStringList logins;
     for (int t = 0; t < tablets; ++t) {
         logins << QStringLiteral("bench_tablet_%1").arg(t);
-        admin.execute(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = '%1') then create role %1 login in role orbis_foreman; end if; end $$")
-                          .arg(logins.last()));
+        admin.execute(
+            QStringLiteral(
+                "do $$ begin if not exists (select 1 from pg_roles where rolname = '%1') then create role %1 login in role orbis_foreman; end if; end $$")
+                .arg(logins.last()));
         admin.execute(QStringLiteral("alter role %1 password '%2'").arg(logins.last(), password));
         // the database lets in only the plant's own logins
-        admin.execute(QStringLiteral("grant connect on database %1 to %2").arg(db::ConnectionSettings::fromOdbc(odbc).database, logins.last()));
+        admin.execute(
+            QStringLiteral("grant connect on database %1 to %2").arg(db::ConnectionSettings::fromOdbc(odbc).database, logins.last()));
     }
 
     // The server, as a tablet reaches it.
@@ -146,8 +151,8 @@ int main(int argc, char** argv)
     // end with it, so the next phase's connections find room)
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList serverArgs{cs.database, cs.server, QStringLiteral("--port"), cs.port, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                           QStringLiteral("--conf"), QStringLiteral("/dev/null"),
+    QStringList serverArgs{cs.database, cs.server, QStringLiteral("--port"), cs.port, QStringLiteral("--listen"),
+                           QStringLiteral("127.0.0.1:0"), QStringLiteral("--conf"), QStringLiteral("/dev/null"),
                            // every tablet comes from the loopback here, as through one proxy
                            QStringLiteral("--sockets-per-address"), QStringLiteral("200")};
     if (qEnvironmentVariableIsSet("WEB_THREADS")) serverArgs << QStringLiteral("--threads") << qEnvironmentVariable("WEB_THREADS");
@@ -181,11 +186,15 @@ int main(int argc, char** argv)
                 }
                 start.arrive_and_wait();
                 for (int j = 0; ok && j < saves; ++j) {
-                    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("worker"), workerOf(t)}, {QStringLiteral("operation"), o.integer(opOf(t, j), 0)},
-                                                                      {QStringLiteral("quantity"), QString::number(10 + j)}, {QStringLiteral("rejects"), QStringLiteral("0")},
-                                                                      {QStringLiteral("hours"), QStringLiteral("1")}, {QStringLiteral("colour"), QStringLiteral("1")},
-                                                                      {QStringLiteral("date"), dayOf(j).toString(Qt::ISODate)}, {QStringLiteral("shift"), shift}})
-                                               .toJson(QJsonDocument::Compact);
+                    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("worker"), workerOf(t)},
+                                                                      {QStringLiteral("operation"), o.integer(opOf(t, j), 0)},
+                                                                      {QStringLiteral("quantity"), QString::number(10 + j)},
+                                                                      {QStringLiteral("rejects"), QStringLiteral("0")},
+                                                                      {QStringLiteral("hours"), QStringLiteral("1")},
+                                                                      {QStringLiteral("colour"), QStringLiteral("1")},
+                                                                      {QStringLiteral("date"), dayOf(j).toString(Qt::ISODate)},
+                                                                      {QStringLiteral("shift"), shift}})
+                                                .toJson(QJsonDocument::Compact);
                     const auto t0 = Clock::now();
                     const auto [status, answer] = tab.send("POST", "/api/records", body);
                     times[size_t(t)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
@@ -205,19 +214,20 @@ int main(int argc, char** argv)
 
     // What the database holds: each save once, every day cell equal to its records.
     auto check = [&](const char* what, int expected) {
-        const db::Result r = admin.exec(QStringLiteral(
-            "select (select count(*) from accounts_dep.smena where data >= $1 and data < $2 and smena = $3),\n"
-            "       (select count(*) from (select 1 from accounts_dep.smena where data >= $1 and data < $2 and smena = $3\n"
-            "                              group by w_id, o_id, i_id, data, color having count(*) > 1) d),\n"
-            "       (select count(*) from (select s.w_id, s.data, sum(s.time) as hours from accounts_dep.smena s\n"
-            "                              where s.data >= $1 and s.data < $2 and s.smena = $3 group by s.w_id, s.data) r\n"
-            "         left join accounts_dep.h_tabel h on h.w_id = r.w_id and h.smena = $3 and h.year = $4 and h.month = $5\n"
-            "        where (to_jsonb(h) ->> ('d' || extract(day from r.data)))::bigint is distinct from r.hours),\n"
-            "       (select count(*) from (select 1 from accounts_dep.h_tabel where smena = $3 and year = $4 and month = $5\n"
-            "                              group by w_id having count(*) > 1) x)"),
+        const db::Result r = admin.exec(
+            QStringLiteral(
+                "select (select count(*) from accounts_dep.smena where data >= $1 and data < $2 and smena = $3),\n"
+                "       (select count(*) from (select 1 from accounts_dep.smena where data >= $1 and data < $2 and smena = $3\n"
+                "                              group by w_id, o_id, i_id, data, color having count(*) > 1) d),\n"
+                "       (select count(*) from (select s.w_id, s.data, sum(s.time) as hours from accounts_dep.smena s\n"
+                "                              where s.data >= $1 and s.data < $2 and s.smena = $3 group by s.w_id, s.data) r\n"
+                "         left join accounts_dep.h_tabel h on h.w_id = r.w_id and h.smena = $3 and h.year = $4 and h.month = $5\n"
+                "        where (to_jsonb(h) ->> ('d' || extract(day from r.data)))::bigint is distinct from r.hours),\n"
+                "       (select count(*) from (select 1 from accounts_dep.h_tabel where smena = $3 and year = $4 and month = $5\n"
+                "                              group by w_id having count(*) > 1) x)"),
             {first, first.addMonths(1), shift, first.year(), first.month()});
-        std::printf("%s: %lld records of %d expected, %lld doubled, %lld day cells off, %lld monthly rows doubled\n", what, r.integer(0, 0), expected,
-                    r.integer(0, 1), r.integer(0, 2), r.integer(0, 3));
+        std::printf("%s: %lld records of %d expected, %lld doubled, %lld day cells off, %lld monthly rows doubled\n", what, r.integer(0, 0),
+                    expected, r.integer(0, 1), r.integer(0, 2), r.integer(0, 3));
         return r.integer(0, 0) == expected && r.integer(0, 1) == 0 && r.integer(0, 2) == 0 && r.integer(0, 3) == 0;
     };
     std::vector<double> all;
@@ -287,12 +297,15 @@ int main(int argc, char** argv)
                 for (int j = 0; ok && next - begin < std::chrono::seconds(pacedSeconds); ++j) {
                     std::this_thread::sleep_until(next);
                     const int day = j % first.daysInMonth(), opIndex = (t % 2) * saves + (j / first.daysInMonth()) % saves;
-                    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("worker"), workerOf(t)}, {QStringLiteral("operation"), o.integer(opIndex, 0)},
-                                                                      {QStringLiteral("quantity"), QString::number(10 + j)}, {QStringLiteral("rejects"), QStringLiteral("0")},
-                                                                      {QStringLiteral("hours"), QStringLiteral("1")}, {QStringLiteral("colour"), QStringLiteral("1")},
+                    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("worker"), workerOf(t)},
+                                                                      {QStringLiteral("operation"), o.integer(opIndex, 0)},
+                                                                      {QStringLiteral("quantity"), QString::number(10 + j)},
+                                                                      {QStringLiteral("rejects"), QStringLiteral("0")},
+                                                                      {QStringLiteral("hours"), QStringLiteral("1")},
+                                                                      {QStringLiteral("colour"), QStringLiteral("1")},
                                                                       {QStringLiteral("date"), first.addDays(day).toString(Qt::ISODate)},
                                                                       {QStringLiteral("shift"), pacedShift}})
-                                               .toJson(QJsonDocument::Compact);
+                                                .toJson(QJsonDocument::Compact);
                     const auto t0 = Clock::now();
                     const auto [status, answer] = tab.send("POST", "/api/records", body);
                     pacedTimes[size_t(t)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
@@ -310,26 +323,28 @@ int main(int argc, char** argv)
     server.waitForFinished(5000);
     std::vector<double> pacedAll;
     for (const auto& v : pacedTimes) pacedAll.insert(pacedAll.end(), v.begin(), v.end());
-    const db::Result pacedCheck = admin.exec(QStringLiteral(
-        "select (select count(*) from accounts_dep.smena where data >= $1 and data < $2 and smena = $3),\n"
-        "       (select count(*) from (select s.w_id, s.data, sum(s.time) as hours from accounts_dep.smena s\n"
-        "                              where s.data >= $1 and s.data < $2 and s.smena = $3 group by s.w_id, s.data) r\n"
-        "         left join accounts_dep.h_tabel h on h.w_id = r.w_id and h.smena = $3 and h.year = $4 and h.month = $5\n"
-        "        where (to_jsonb(h) ->> ('d' || extract(day from r.data)))::bigint is distinct from r.hours)"),
+    const db::Result pacedCheck = admin.exec(
+        QStringLiteral("select (select count(*) from accounts_dep.smena where data >= $1 and data < $2 and smena = $3),\n"
+                       "       (select count(*) from (select s.w_id, s.data, sum(s.time) as hours from accounts_dep.smena s\n"
+                       "                              where s.data >= $1 and s.data < $2 and s.smena = $3 group by s.w_id, s.data) r\n"
+                       "         left join accounts_dep.h_tabel h on h.w_id = r.w_id and h.smena = $3 and h.year = $4 and h.month = $5\n"
+                       "        where (to_jsonb(h) ->> ('d' || extract(day from r.data)))::bigint is distinct from r.hours)"),
         {first, first.addMonths(1), pacedShift, first.year(), first.month()});
     const bool pacedSound = pacedRefused == 0 && pacedCheck.integer(0, 0) == pacedSaved && pacedCheck.integer(0, 1) == 0;
     clearMonth();
 
-    std::printf("%d tablets x %d saves through the server: p50 %.1f ms, p95 %.1f ms, max %.1f ms; %d saved, %d refused; %.0f saves/s\n", tablets, saves,
-                percentile(all, 0.5), percentile(all, 0.95), percentile(all, 1.0), saved.load(), refused.load(), double(all.size()) / webSeconds);
-    std::printf("the same saves through core alone: p50 %.1f ms, p95 %.1f ms, max %.1f ms\n", percentile(coreAll, 0.5), percentile(coreAll, 0.95),
-                percentile(coreAll, 1.0));
+    std::printf("%d tablets x %d saves through the server: p50 %.1f ms, p95 %.1f ms, max %.1f ms; %d saved, %d refused; %.0f saves/s\n",
+                tablets, saves, percentile(all, 0.5), percentile(all, 0.95), percentile(all, 1.0), saved.load(), refused.load(),
+                double(all.size()) / webSeconds);
+    std::printf("the same saves through core alone: p50 %.1f ms, p95 %.1f ms, max %.1f ms\n", percentile(coreAll, 0.5),
+                percentile(coreAll, 0.95), percentile(coreAll, 1.0));
     std::printf("web load p95 %.1f ms against %.1f ms; sound: %s\n", percentile(all, 0.95), percentile(coreAll, 0.95),
                 webSound && coreSound && saved == tablets * saves ? "yes" : "NO");
     std::printf("web capacity %.0f saves/s back to back\n", double(all.size()) / webSeconds);
-    std::printf("at a plant's pace: %d tablets, %.0f saves/s in all for %d s: %zu saves, p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, max %.1f ms;"
-                " %d refused; sound: %s\n",
-                tablets, rate, pacedSeconds, pacedAll.size(), percentile(pacedAll, 0.5), percentile(pacedAll, 0.95), percentile(pacedAll, 0.99),
-                percentile(pacedAll, 1.0), pacedRefused.load(), pacedSound ? "yes" : "NO");
+    std::printf(
+        "at a plant's pace: %d tablets, %.0f saves/s in all for %d s: %zu saves, p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, max %.1f ms;"
+        " %d refused; sound: %s\n",
+        tablets, rate, pacedSeconds, pacedAll.size(), percentile(pacedAll, 0.5), percentile(pacedAll, 0.95), percentile(pacedAll, 0.99),
+        percentile(pacedAll, 1.0), pacedRefused.load(), pacedSound ? "yes" : "NO");
     return webSound && coreSound && pacedSound && saved == tablets * saves ? 0 : 1;
 }

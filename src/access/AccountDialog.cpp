@@ -17,7 +17,7 @@ namespace {
 // the last, a worker's account, is for the shop floor's page of his own month
 const Role kRoles[] = {Role::Administrator, Role::Analyst, Role::Foreman, Role::Warehouse, Role::Worker};
 constexpr int kRoleCount = int(std::size(kRoles));
-}
+} // namespace
 
 AccountDialog::AccountDialog(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
@@ -44,7 +44,8 @@ void AccountDialog::prepare(Purpose purpose, const Account& account)
     loginEdit->setReadOnly(!fresh);
     fullNameEdit->setText(account.fullName);
     fullNameEdit->setReadOnly(!fresh);
-    roleBox->setCurrentIndex(std::max(0, int(std::find(std::begin(kRoles), std::end(kRoles), account.role) - std::begin(kRoles)) % kRoleCount));
+    roleBox->setCurrentIndex(
+        std::max(0, int(std::find(std::begin(kRoles), std::end(kRoles), account.role) - std::begin(kRoles)) % kRoleCount));
     workerId_ = account.workerId;
     workerEdit->setText(account.workerName);
     showWorkerRow();
@@ -54,9 +55,9 @@ void AccountDialog::prepare(Purpose purpose, const Account& account)
         w->setVisible(purpose != Purpose::NewRole);
     passwordEdit->clear();
     repeatEdit->clear();
-    setWindowTitle(fresh ? QStringLiteral("Новый пользователь")
-                         : purpose == Purpose::NewPassword ? QStringLiteral("Новый пароль: %1").arg(account.login)
-                                                           : QStringLiteral("Роль: %1").arg(account.login));
+    setWindowTitle(fresh                             ? QStringLiteral("Новый пользователь")
+                   : purpose == Purpose::NewPassword ? QStringLiteral("Новый пароль: %1").arg(account.login)
+                                                     : QStringLiteral("Роль: %1").arg(account.login));
     (fresh ? loginEdit : purpose == Purpose::NewPassword ? static_cast<QWidget*>(passwordEdit) : roleBox)->setFocus();
 }
 
@@ -98,8 +99,8 @@ void AccountDialog::save()
             ui::Dialogs::error(QStringLiteral("Все поля должны быть заполнены!"));
             return;
         }
-        if (!QRegularExpression(QStringLiteral("^[a-z][a-z0-9_.]{1,40}$")).match(login).hasMatch() || login.startsWith(QStringLiteral("orbis_"))
-            || login.startsWith(QStringLiteral("pg_"))) {
+        if (!QRegularExpression(QStringLiteral("^[a-z][a-z0-9_.]{1,40}$")).match(login).hasMatch()
+            || login.startsWith(QStringLiteral("orbis_")) || login.startsWith(QStringLiteral("pg_"))) {
             ui::Dialogs::error(QStringLiteral("Имя для входа: латинские строчные буквы, цифры, «_» и «.», с буквы, от 2 до 41 знака."));
             loginEdit->setFocus();
             return;

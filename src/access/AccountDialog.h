@@ -23,11 +23,11 @@ public:
     bool openFor(Purpose purpose, const Account& account);
     void prepare(Purpose purpose, const Account& account);
 
-    void save();   // "Записать"
+    void save(); // "Записать"
 
 private:
     Role chosenRole() const;
-    void showWorkerRow();   // the worker's row, for a worker's account only
+    void showWorkerRow(); // the worker's row, for a worker's account only
     Desktop& desktop;
     Purpose purpose_ = Purpose::NewAccount;
     QString login_;

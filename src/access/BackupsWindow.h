@@ -17,8 +17,8 @@ class BackupsWindow : public ui::Window, public Ui::BackupsWindow {
 public:
     explicit BackupsWindow(Desktop& desktop, QWidget* parent = nullptr);
 
-    void open();       // from the menu: read, then shown modally
-    void refresh();    // "Обновить"
+    void open(); // from the menu: read, then shown modally
+    void refresh(); // "Обновить"
 
 private:
     Desktop& desktop;

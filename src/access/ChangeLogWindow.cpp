@@ -36,7 +36,7 @@ void TrailModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent) || rows_.empty()) return;
     std::vector<TrailRow> next = trailPage(*c_, filter_, rows_.back().atText, rows_.back().id, kPage);
     if (next.empty()) {
-        total_ = qint64(rows_.size());   // fewer than counted: rows of the period deleted meanwhile cannot be, but end here
+        total_ = qint64(rows_.size()); // fewer than counted: rows of the period deleted meanwhile cannot be, but end here
         return;
     }
     beginInsertRows(QModelIndex(), int(rows_.size()), int(rows_.size() + next.size()) - 1);
@@ -49,17 +49,25 @@ QString TrailModel::text(int row, int column) const
 {
     const TrailRow& r = rows_[size_t(row)];
     switch (column) {
-    case When: return QLocale().toString(r.at, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    case Who: return r.login;
-    case Workstation: return r.workstation;
-    case Address: return r.client;
-    case What: return trailTableCaption(r.table);
-    case Key: return r.key;
-    case Action: return trailActionText(r);
+    case When:
+        return QLocale().toString(r.at, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case Who:
+        return r.login;
+    case Workstation:
+        return r.workstation;
+    case Address:
+        return r.client;
+    case What:
+        return trailTableCaption(r.table);
+    case Key:
+        return r.key;
+    case Action:
+        return trailActionText(r);
     case Changes:
         if (changes_[size_t(row)].isNull()) changes_[size_t(row)] = trailChangesText(r);
         return changes_[size_t(row)];
-    default: return QString();
+    default:
+        return QString();
     }
 }
 
@@ -99,7 +107,7 @@ TrailFilter ChangeLogWindow::filter() const
 {
     TrailFilter f;
     f.from = fromPicker->date();
-    f.to = toPicker->date().addDays(1);   // "по" includes its day
+    f.to = toPicker->date().addDays(1); // "по" includes its day
     f.login = personBox->currentIndex() > 0 ? personBox->currentText() : QString();
     f.table = tableBox->currentData().toString();
     return f;
@@ -143,25 +151,28 @@ void ChangeLogWindow::undoChosen()
     const int r = changesView->currentIndex().row();
     if (r < 0 || r >= model_.rowCount() || !undoable(model_.change(r))) return;
     const TrailRow change = model_.change(r);
-    if (ui::Dialogs::show(undoQuestion(change), QStringLiteral("Вернуть"), ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes) return;
+    if (ui::Dialogs::show(undoQuestion(change), QStringLiteral("Вернуть"), ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes)
+        return;
     const UndoResult result = undoChange(desktop.dm().connection, change);
     if (result.outcome != UndoOutcome::Done) ui::Dialogs::show(result.message, QStringLiteral("Вернуть"), ui::Icon::Stop);
-    showChanges();   // the undo is in the trail too
+    showChanges(); // the undo is in the trail too
     changesView->setCurrentIndex(model_.index(std::min(r, model_.rowCount() - 1), 0));
 }
 
 void ChangeLogWindow::exportWorkbook()
 {
     if (model_.total() == 0) return;
-    WorkbookWriter workbook;   // this export's own
+    WorkbookWriter workbook; // this export's own
     if (!workbook.open()) return;
     workbook.setName(QStringLiteral("Журнал изменений"));
     for (int c = 0; c < TrailModel::ColumnCount; ++c)
-        workbook.write(c + 1, 1, model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), {.asText = true, .autoFit = true, .bold = true});
+        workbook.write(c + 1, 1, model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                       {.asText = true, .autoFit = true, .bold = true});
     ExportProgress progress(exportButton, int(model_.total()));
     for (int r = 0; r < model_.rowCount(); ++r) {
         if (r + 1 == model_.rowCount() && model_.canFetchMore(QModelIndex())) model_.fetchMore(QModelIndex());
-        for (int c = 0; c < TrailModel::ColumnCount; ++c) workbook.write(c + 1, r + 2, model_.text(r, c), {.asText = true, .autoFit = c != TrailModel::Changes});
+        for (int c = 0; c < TrailModel::ColumnCount; ++c)
+            workbook.write(c + 1, r + 2, model_.text(r, c), {.asText = true, .autoFit = c != TrailModel::Changes});
         progress.step(r + 1);
     }
     workbook.show();

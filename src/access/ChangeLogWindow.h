@@ -43,7 +43,7 @@ private:
     TrailFilter filter_;
     qint64 total_ = 0;
     std::vector<TrailRow> rows_;
-    mutable std::vector<QString> changes_;   // the changes' text, made when first shown
+    mutable std::vector<QString> changes_; // the changes' text, made when first shown
 };
 
 class ChangeLogWindow : public ui::Window, public Ui::ChangeLogWindow {
@@ -56,9 +56,9 @@ public:
     // The same, read but not shown.
     void choose(const QDate& date);
 
-    void showChanges();           // "Показать"
-    void exportWorkbook();        // "Excel"
-    void undoChosen();            // "Вернуть": the current row's change undone after the question
+    void showChanges(); // "Показать"
+    void exportWorkbook(); // "Excel"
+    void undoChosen(); // "Вернуть": the current row's change undone after the question
 
     TrailModel& model() { return model_; }
     TrailFilter filter() const;

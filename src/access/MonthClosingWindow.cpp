@@ -16,7 +16,8 @@ namespace app {
 static const WindowRegistration<MonthClosingWindow> registration;
 
 namespace {
-const char* const kMonths[] = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+const char* const kMonths[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                               "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
 }
 
 MonthClosingWindow::MonthClosingWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
@@ -35,7 +36,8 @@ MonthClosingWindow::MonthClosingWindow(Desktop& d, QWidget* parent) : ui::Window
     ui::on(reopenButton, &QPushButton::clicked, this, [this] { reopenMonth(); });
     ui::on(exitButton, &QPushButton::clicked, this, [this] { reject(); });
     ui::on(monthsTable, &QTableWidget::currentCellChanged, this, [this] {
-        const bool closed = std::any_of(closed_.begin(), closed_.end(), [&](const ClosedMonth& m) { return m.year == year() && m.month == month(); });
+        const bool closed =
+            std::any_of(closed_.begin(), closed_.end(), [&](const ClosedMonth& m) { return m.year == year() && m.month == month(); });
         closeMonthButton->setEnabled(!closed);
         reopenButton->setEnabled(closed);
     });
@@ -69,7 +71,8 @@ void MonthClosingWindow::showMonths()
         const auto c = std::find_if(closed_.begin(), closed_.end(), [&](const ClosedMonth& x) { return x.year == year() && x.month == m; });
         const bool closed = c != closed_.end();
         const QStringList cells = {QString::fromUtf8(kMonths[m - 1]), closed ? QStringLiteral("закрыт") : QStringLiteral("открыт"),
-                                   closed ? QStringLiteral("%1, %2").arg(c->closedBy, locale.toString(c->closedAt.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")))
+                                   closed ? QStringLiteral("%1, %2").arg(
+                                       c->closedBy, locale.toString(c->closedAt.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")))
                                           : QString()};
         for (int col = 0; col < 3; ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
@@ -87,7 +90,8 @@ void MonthClosingWindow::closeMonth()
     if (month() < 1) return;
     const QString name = QStringLiteral("%1 %2").arg(QString::fromUtf8(kMonths[month() - 1])).arg(year());
     if (!ui::Dialogs::ask(QStringLiteral("Закрыть месяц %1? Сдельные работы, хоз. работы и табель этого месяца нельзя будет изменить, пока "
-                                         "администратор не откроет его снова.").arg(name),
+                                         "администратор не откроет его снова.")
+                              .arg(name),
                           QStringLiteral("Закрытие месяца")))
         return;
     app::closeMonth(desktop.dm().connection, year(), month());

@@ -20,9 +20,9 @@ public:
     void openFor(const QDate& date);
     void choose(const QDate& date);
 
-    void yearChosen();            // another year: its months
-    void closeMonth();            // "Закрыть месяц"
-    void reopenMonth();           // "Открыть месяц"
+    void yearChosen(); // another year: its months
+    void closeMonth(); // "Закрыть месяц"
+    void reopenMonth(); // "Открыть месяц"
 
     int year() const { return yearBox->currentText().toInt(); }
     int month() const { return monthsTable->currentRow() + 1; }

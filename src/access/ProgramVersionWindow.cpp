@@ -30,8 +30,8 @@ ProgramVersionWindow::ProgramVersionWindow(Desktop& d, QWidget* parent) : ui::Wi
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     buildsTable->setColumnCount(4);
-    buildsTable->setHorizontalHeaderLabels({QStringLiteral("Сборка"), QStringLiteral("Последний вход"), QStringLiteral("Впервые"),
-                                            QStringLiteral("Последний раз")});
+    buildsTable->setHorizontalHeaderLabels(
+        {QStringLiteral("Сборка"), QStringLiteral("Последний вход"), QStringLiteral("Впервые"), QStringLiteral("Последний раз")});
     buildsTable->verticalHeader()->hide();
     buildsTable->horizontalHeader()->setStretchLastSection(true);
     for (int c : {0, 2}) buildsTable->setColumnWidth(c, 150);

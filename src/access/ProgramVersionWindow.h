@@ -17,9 +17,9 @@ class ProgramVersionWindow : public ui::Window, public Ui::ProgramVersionWindow 
 public:
     explicit ProgramVersionWindow(Desktop& desktop, QWidget* parent = nullptr);
 
-    void open();              // from the menu: read, then shown modally
+    void open(); // from the menu: read, then shown modally
     void refresh();
-    void setFromChosen();     // "Пускать не старше выбранной"
+    void setFromChosen(); // "Пускать не старше выбранной"
 
 private:
     Desktop& desktop;

@@ -19,7 +19,8 @@ UsersWindow::UsersWindow(Desktop& d, QWidget* parent) : ui::Window(parent), desk
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     accountsTable->setColumnCount(4);
-    accountsTable->setHorizontalHeaderLabels({QStringLiteral("Имя для входа"), QStringLiteral("ФИО"), QStringLiteral("Роль"), QStringLiteral("Вход")});
+    accountsTable->setHorizontalHeaderLabels(
+        {QStringLiteral("Имя для входа"), QStringLiteral("ФИО"), QStringLiteral("Роль"), QStringLiteral("Вход")});
     accountsTable->verticalHeader()->hide();
     accountsTable->horizontalHeader()->setStretchLastSection(true);
     accountsTable->setColumnWidth(0, 170);
@@ -50,7 +51,10 @@ void UsersWindow::refresh()
     for (int r = 0; r < int(accounts_.size()); ++r) {
         const Account& a = accounts_[size_t(r)];
         const QString name = a.word ? QStringLiteral("слово для входа роли «%1»").arg(roleCaption(a.role)) : a.fullName;
-        const QStringList cells = {a.login, name, a.role == Role::Worker && !a.workerName.isEmpty() ? QStringLiteral("%1: %2").arg(roleCaption(a.role), a.workerName) : roleCaption(a.role),
+        const QStringList cells = {a.login, name,
+                                   a.role == Role::Worker && !a.workerName.isEmpty()
+                                       ? QStringLiteral("%1: %2").arg(roleCaption(a.role), a.workerName)
+                                       : roleCaption(a.role),
                                    a.enabled ? QStringLiteral("разрешён") : QStringLiteral("отключён")};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
@@ -122,7 +126,8 @@ void UsersWindow::toggleEnabled()
     if (!a) return;
     const QString login = a->login;
     const bool enable = !a->enabled;
-    if (!enable && !ui::Dialogs::ask(QStringLiteral("Отключить вход пользователя «%1»?").arg(login), QStringLiteral("Пользователи"))) return;
+    if (!enable && !ui::Dialogs::ask(QStringLiteral("Отключить вход пользователя «%1»?").arg(login), QStringLiteral("Пользователи")))
+        return;
     setAccountEnabled(desktop.dm().connection, login, enable);
     refresh();
     select(login);
@@ -131,9 +136,10 @@ void UsersWindow::toggleEnabled()
 void UsersWindow::singleWordToggled()
 {
     const bool keep = singleWordBox->isChecked();
-    if (!keep && !ui::Dialogs::ask(QStringLiteral("Отменить вход по одному слову? Слова ролей перестанут открывать программу; "
-                                                  "войти можно будет только под личными пользователями."),
-                                   QStringLiteral("Пользователи"))) {
+    if (!keep
+        && !ui::Dialogs::ask(QStringLiteral("Отменить вход по одному слову? Слова ролей перестанут открывать программу; "
+                                            "войти можно будет только под личными пользователями."),
+                             QStringLiteral("Пользователи"))) {
         refresh();
         return;
     }

@@ -19,13 +19,13 @@ class UsersWindow : public ui::Window, public Ui::UsersWindow {
 public:
     explicit UsersWindow(Desktop& desktop, QWidget* parent = nullptr);
 
-    void open();                  // from the menu, shown modally
-    void refresh();               // the accounts read anew, the current one kept
-    void add();                   // "Добавить"
-    void changeRole();            // "Роль"
-    void changePassword();        // "Пароль"
-    void toggleEnabled();         // "Отключить" / "Включить"
-    void singleWordToggled();     // "Вход по одному слову"
+    void open(); // from the menu, shown modally
+    void refresh(); // the accounts read anew, the current one kept
+    void add(); // "Добавить"
+    void changeRole(); // "Роль"
+    void changePassword(); // "Пароль"
+    void toggleEnabled(); // "Отключить" / "Включить"
+    void singleWordToggled(); // "Вход по одному слову"
 
     const std::vector<Account>& accounts() const { return accounts_; }
     // The account of the current row; nullptr when there is none.

@@ -48,7 +48,7 @@ bool WordsDialog::askIfShipped()
         wordEdits.push_back(edit);
     }
     if (!wordEdits.empty()) wordEdits.front()->setFocus();
-    adjustSize();   // as tall as its rows, however many words are left
+    adjustSize(); // as tall as its rows, however many words are left
     return ui::showModal(this) == QDialog::Accepted;
 }
 
@@ -58,7 +58,9 @@ void WordsDialog::save()
     for (size_t i = 0; i < wordEdits.size(); ++i) {
         const QString word = wordEdits[i]->text();
         if (word.size() < kMinWordLength) {
-            ui::Dialogs::error(QStringLiteral("%1: слово не короче %2 знаков — короткое подберут за минуты.").arg(wordCaption(logins[int(i)])).arg(kMinWordLength));
+            ui::Dialogs::error(QStringLiteral("%1: слово не короче %2 знаков — короткое подберут за минуты.")
+                                   .arg(wordCaption(logins[int(i)]))
+                                   .arg(kMinWordLength));
             wordEdits[i]->setFocus();
             return;
         }

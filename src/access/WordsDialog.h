@@ -23,10 +23,10 @@ public:
     // up), false when the administrator left ("Выход").
     bool askIfShipped();
 
-    void save();      // "Записать"
-    void giveUp();    // "Отказаться от входа по слову"
+    void save(); // "Записать"
+    void giveUp(); // "Отказаться от входа по слову"
 
-    std::vector<QLineEdit*> wordEdits;   // one a word still as shipped, in the order of `logins`
+    std::vector<QLineEdit*> wordEdits; // one a word still as shipped, in the order of `logins`
     QStringList logins;
 
 private:

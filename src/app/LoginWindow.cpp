@@ -105,14 +105,15 @@ void LoginWindow::waitBeforeNextTry(std::chrono::milliseconds wait)
 {
     if (wait.count() <= 0) return;
     loginButton->setEnabled(false);
-    hintLabel->setText(QStringLiteral("Слишком много неудачных попыток: «Вход» снова доступен через %1 с.").arg((wait.count() + 999) / 1000));
+    hintLabel->setText(
+        QStringLiteral("Слишком много неудачных попыток: «Вход» снова доступен через %1 с.").arg((wait.count() + 999) / 1000));
     hintLabel->setVisible(true);
     waitTimer->start(int(wait.count()));
 }
 
 void LoginWindow::login()
 {
-    if (!loginButton->isEnabled()) return;   // Enter while the window waits after failures
+    if (!loginButton->isEnabled()) return; // Enter while the window waits after failures
     WorkWindow* work = desktop.window<WorkWindow>();
     tried_ = userEdit->text().trimmed().isEmpty() ? QStringLiteral("(слово)") : userEdit->text().trimmed().toLower();
     const Role role = signIn(userEdit->text().trimmed(), passwordEdit->text());
@@ -161,7 +162,7 @@ void LoginWindow::reject() { close(); }
 void LoginWindow::closeEvent(QCloseEvent* e)
 {
     QDialog::closeEvent(e);
-    exitProgram(desktop, ExitCode::Normal);   // the program's main window: its closing ends the program
+    exitProgram(desktop, ExitCode::Normal); // the program's main window: its closing ends the program
 }
 
 void LoginWindow::endProgram() { exitProgram(desktop, ExitCode::BuildOlder); }

@@ -23,19 +23,19 @@ class LoginWindow : public ui::Window, public Ui::LoginWindow {
 public:
     LoginWindow(Desktop& desktop, QWidget* parent = nullptr);
 
-    QTimer* exitTimer;           // 5000 ms, started by a failing version gate: ends the program
-    QTimer* waitTimer;           // after the second failure in a row: "Вход" waits
+    QTimer* exitTimer; // 5000 ms, started by a failing version gate: ends the program
+    QTimer* waitTimer; // after the second failure in a row: "Вход" waits
 
-    void activated() override;   // the version gate, and the build in the caption
-    void login();                // "Вход"
-    void cancel();               // "Отмена"
-    void endProgram();           // the 5-second timer after a failing version gate
-    void waitOver();             // the wait after failures is over: "Вход" again
+    void activated() override; // the version gate, and the build in the caption
+    void login(); // "Вход"
+    void cancel(); // "Отмена"
+    void endProgram(); // the 5-second timer after a failing version gate
+    void waitOver(); // the wait after failures is over: "Вход" again
 
-    int failures() const { return failures_; }   // this workstation's failed attempts
+    int failures() const { return failures_; } // this workstation's failed attempts
 
 protected:
-    void reject() override;      // Esc and "Отмена" close the window
+    void reject() override; // Esc and "Отмена" close the window
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -52,7 +52,7 @@ private:
     // (loginWait), the longer of the two.
     int failures_ = 0;
     QHash<QString, int> accountFailures_;
-    QString tried_;              // the account of the try: the name typed, or the word
+    QString tried_; // the account of the try: the name typed, or the word
     void waitBeforeNextTry(std::chrono::milliseconds wait);
 };
 

@@ -46,10 +46,13 @@ void connectToServer(DataModule& dm, Session& session)
         dm.connection.open();
         // the gate of another database of the server may come in to one not upgraded yet, and find
         // nothing of its own there
-        if (!ownLogin && dm.connection.exec(QStringLiteral("select coalesce((select has_schema_privilege(oid, 'USAGE') from pg_namespace"
-                                                            " where nspname = 'accounts_dep'), false)"),
-                                             {})
-                             .text(0, 0) != u"t")
+        if (!ownLogin
+            && dm.connection
+                       .exec(QStringLiteral("select coalesce((select has_schema_privilege(oid, 'USAGE') from pg_namespace"
+                                            " where nspname = 'accounts_dep'), false)"),
+                             {})
+                       .text(0, 0)
+                   != u"t")
             throw db::DbError(QStringLiteral("the gate has no way into this database"), QStringLiteral("28P01"));
         session.enforcement = ownLogin && rolesNotEnforced(dm.connection) ? Enforcement::Program : Enforcement::Server;
         session.atGate = !ownLogin;
@@ -59,7 +62,8 @@ void connectToServer(DataModule& dm, Session& session)
         dm.connection.open();
         session.enforcement = Enforcement::Program;
     }
-    if (session.enforcement == Enforcement::Program) session.login = dm.connection.exec(QStringLiteral("select session_user::text"), {}).text(0, 0);
+    if (session.enforcement == Enforcement::Program)
+        session.login = dm.connection.exec(QStringLiteral("select session_user::text"), {}).text(0, 0);
     // the standby is connected when a window first reads there
     dm.standbyConnection.setConnectionString(standbyConnectionString(dm.connection.connectionString()));
 }
@@ -76,14 +80,17 @@ void startUp(Desktop& desktop)
     desktop.createDataModule();
     DataModule& dm = desktop.dm();
     if (desktop.connectionString().isEmpty())
-        if (const std::optional<QString> why = refusedConnectionValue(desktop.arguments())) return refuse(desktop, *why, ExitCode::NoDatabase);
+        if (const std::optional<QString> why = refusedConnectionValue(desktop.arguments()))
+            return refuse(desktop, *why, ExitCode::NoDatabase);
     Session& session = desktop.session();
-    session.baseConnection = desktop.connectionString().isEmpty() ? connectionStringFromArgs(desktop.arguments()) : desktop.connectionString();
+    session.baseConnection =
+        desktop.connectionString().isEmpty() ? connectionStringFromArgs(desktop.arguments()) : desktop.connectionString();
     int schema = kSchemaVersion;
     try {
         connectToServer(dm, session);
         schema = databaseSchemaVersion(dm.connection);
-        if (schema >= kSchemaVersion && session.enforcement == Enforcement::Server) session.singleWord = readGateState(dm.connection).singleWord;
+        if (schema >= kSchemaVersion && session.enforcement == Enforcement::Server)
+            session.singleWord = readGateState(dm.connection).singleWord;
     } catch (const db::DbError& e) {
         // the gate refused and so did the login of the first releases: a database not upgraded yet
         const bool notUpgraded = e.sqlState() == u"28P01" && !namesItsOwnLogin(session.baseConnection);
@@ -110,7 +117,7 @@ int runProgram(const std::function<std::unique_ptr<Desktop>()>& makeDesktop, con
     std::unique_ptr<Desktop> desktop;
     ui::runHandler([&] {
         desktop = makeDesktop();
-        if (desktop->terminated()) {   // no database: the message was shown
+        if (desktop->terminated()) { // no database: the message was shown
             code = desktop->exitCode();
             done = true;
             return;

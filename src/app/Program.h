@@ -11,10 +11,10 @@ class Desktop;
 
 // How the program ends, as its exit status tells a script that started it.
 enum class ExitCode {
-    Normal = 0,          // the user ended it
-    NoDatabase = 1,      // no connection to the database
-    BuildOlder = 2,      // this build is older than the one the database expects
-    DatabaseOlder = 3,   // the database is older than the program needs: upgrade it first
+    Normal = 0, // the user ended it
+    NoDatabase = 1, // no connection to the database
+    BuildOlder = 2, // this build is older than the one the database expects
+    DatabaseOlder = 3, // the database is older than the program needs: upgrade it first
 };
 
 // Ends the program with the code (once; a second end changes nothing).

@@ -53,7 +53,7 @@ namespace app {
 static const WindowRegistration<WorkWindow> registration;
 
 namespace {
-const QColor kGreen(0, 0x80, 0);   // the standard green, 0x8000
+const QColor kGreen(0, 0x80, 0); // the standard green, 0x8000
 const QColor kRed(255, 0, 0);
 
 } // namespace
@@ -161,7 +161,7 @@ void WorkWindow::activated()
 {
     const QDate today = QDate::currentDate();
     datePicker->setDate(today);
-    dm->calendar.forget();   // an edit of the calendar, here or on another workstation
+    dm->calendar.forget(); // an edit of the calendar, here or on another workstation
     if (dm->calendar.isDayOff(today)) dayOffBox->setChecked(true);
     for (int shift = 1; shift <= 4; ++shift) {
         dm->shiftRecords(shift).close();
@@ -191,8 +191,9 @@ void WorkWindow::shiftChosen(int shift)
     recordsGrid->setQuery(&dm->shiftRecords(shift));
     for (int n = 1; n <= 4; ++n) {
         // the shown shift's button: green (0x8000) and bold; the others button face, regular
-        buttons[n - 1]->setStyleSheet(n == shift ? QStringLiteral("QRadioButton { background-color: #008000; font-weight: bold; padding: 2px 4px; }")
-                                                 : QStringLiteral("QRadioButton { font-weight: normal; padding: 2px 4px; }"));
+        buttons[n - 1]->setStyleSheet(
+            n == shift ? QStringLiteral("QRadioButton { background-color: #008000; font-weight: bold; padding: 2px 4px; }")
+                       : QStringLiteral("QRadioButton { font-weight: normal; padding: 2px 4px; }"));
     }
     shown.shift = shift;
 }
@@ -235,7 +236,10 @@ void WorkWindow::copyRecord()
 {
     ShiftRecordDialog* dialog = desktop.window<ShiftRecordDialog>();
     dialog->mode = Card::Copy;
-    struct Reset { ShiftRecordDialog* d; ~Reset() { d->mode = Card::New; } } reset{dialog};
+    struct Reset {
+        ShiftRecordDialog* d;
+        ~Reset() { d->mode = Card::New; }
+    } reset{dialog};
     changeRecord();
 }
 
@@ -256,7 +260,7 @@ void WorkWindow::deleteCurrentRecord()
 
 void WorkWindow::toggleAcceptance()
 {
-    if (!rightsOf(desktop.session().role).acceptRecords) return;   // the foremen may not accept records
+    if (!rightsOf(desktop.session().role).acceptRecords) return; // the foremen may not accept records
     currentRecords = &dm->shiftRecords(shown.shift);
     if (!currentRecords->isActive() || currentRecords->isEmpty()) return;
     if (refusedInClosedMonth(dm->connection, {currentRecords->fieldByName(QStringLiteral("data")).asDateTime().date()})) return;
@@ -282,17 +286,19 @@ void WorkWindow::versionTick()
     // every 30 seconds in front of an empty chair.
     try {
         runVersionGate();
-        dm->calendar.forget();   // an edit of the calendar on another workstation is read at the next question
+        dm->calendar.forget(); // an edit of the calendar on another workstation is read at the next question
         showBackupStatus();
-    } catch (const db::DbError&) {
-    }
+    } catch (const db::DbError&) {}
 }
 
 void WorkWindow::runVersionGate()
 {
-    if (gateRunning_) return;   // the 30-second timer may fire while the gate's message is open
+    if (gateRunning_) return; // the 30-second timer may fire while the gate's message is open
     gateRunning_ = true;
-    struct Done { bool& flag; ~Done() { flag = false; } } done{gateRunning_};
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{gateRunning_};
     const BuildStamp stamp = currentBuildStamp();
     buildDate = stamp.date;
     buildTime = stamp.time;
@@ -307,8 +313,8 @@ void WorkWindow::runVersionGate()
     if (right == StampRight::Note) buildNoted_ = true;
     if (outcome == GateOutcome::BuildOlder) {
         desktop.window<LoginWindow>()->exitTimer->start();
-        ui::Dialogs::show(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
-                          QStringLiteral("Ошибка"), ui::Icon::Stop);
+        ui::Dialogs::show(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."), QStringLiteral("Ошибка"),
+                          ui::Icon::Stop);
         exitProgram(desktop, ExitCode::BuildOlder);
     }
 }
@@ -350,7 +356,7 @@ void WorkWindow::openPaySheet() { desktop.window<PaySheetWindow>()->openFor(QDat
 
 void WorkWindow::importLegacy()
 {
-    if (desktop.session().role != Role::Administrator) return;   // the menu item is the administrator's alone
+    if (desktop.session().role != Role::Administrator) return; // the menu item is the administrator's alone
     maintenance::runImport(dm->connection, progressLabel, {versionTimer});
 }
 
@@ -367,7 +373,9 @@ void WorkWindow::loginAs(Role role)
     const bool admin = may.administration;
     timesheetMenu->menuAction()->setEnabled(may.timesheets);
     serviceMenu->menuAction()->setEnabled(may.serviceMenu);
-    for (QAction* a : {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction, backupsAction, versionAction, departmentsAction}) a->setEnabled(admin);
+    for (QAction* a :
+         {timesheetCheckAction, shiftClockAction, usersAction, monthClosingAction, backupsAction, versionAction, departmentsAction})
+        a->setEnabled(admin);
     changeLogAction->setEnabled(may.serviceMenu);
     // What the role may not use is disabled, never hidden, for the whole process.
     auto disable = [](std::initializer_list<QObject*> controls) {
@@ -379,7 +387,8 @@ void WorkWindow::loginAs(Role role)
     };
     if (!may.addRecords) disable({addButton});
     if (!may.changeRecords) disable({changeButton, deleteButton});
-    if (!may.browseDays) disable({shift1Button, shift2Button, shift3Button, overtimeButton, dayOffBox, refreshButton, recordsGrid, datePicker});
+    if (!may.browseDays)
+        disable({shift1Button, shift2Button, shift3Button, overtimeButton, dayOffBox, refreshButton, recordsGrid, datePicker});
     if (!may.referenceData) disable({referenceMenu});
     if (!may.timesheets) disable({timesheetMenu});
     if (!may.paySheet) disable({paySheetAction});
@@ -415,9 +424,10 @@ void WorkWindow::showRecordHistory()
     db::Query& list = dm->shiftRecords(shown.shift);
     if (!list.isActive() || list.isEmpty()) return;
     desktop.window<RecordHistoryWindow>()->openFor(QStringLiteral("accounts_dep.smena"), list.fieldByName(QStringLiteral("id")).asInteger(),
-                                                   QStringLiteral("%1, %2, %3").arg(list.fieldByName(QStringLiteral("fio")).asString().trimmed(),
-                                                                                   list.fieldByName(QStringLiteral("marka")).asString().trimmed(),
-                                                                                   list.fieldByName(QStringLiteral("vid")).asString().trimmed()));
+                                                   QStringLiteral("%1, %2, %3")
+                                                       .arg(list.fieldByName(QStringLiteral("fio")).asString().trimmed(),
+                                                            list.fieldByName(QStringLiteral("marka")).asString().trimmed(),
+                                                            list.fieldByName(QStringLiteral("vid")).asString().trimmed()));
 }
 
 void WorkWindow::openUsers() { desktop.window<UsersWindow>()->open(); }

@@ -7,7 +7,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);   // the login window's closing ends the program, see Desktop
+    app.setQuitOnLastWindowClosed(false); // the login window's closing ends the program, see Desktop
     app::setUpApplication(app);
     QStringList args = app.arguments();
     args.removeFirst();

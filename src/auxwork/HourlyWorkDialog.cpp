@@ -18,7 +18,8 @@ namespace app {
 static const WindowRegistration<HourlyWorkDialog> registration;
 
 const QStringList kindsSql = {
-    QStringLiteral("select vo.id, vo.vid, n.price, (n.price*:cnt) as summ from accounts_dep.vid_oper vo,accounts_dep.norm n, accounts_dep.oper o "),
+    QStringLiteral(
+        "select vo.id, vo.vid, n.price, (n.price*:cnt) as summ from accounts_dep.vid_oper vo,accounts_dep.norm n, accounts_dep.oper o "),
     QStringLiteral("where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id = 7778)"),
 };
 
@@ -73,7 +74,7 @@ void HourlyWorkDialog::pickGroup()
         picked = true;
     });
     if (picked) {
-        hoursEdit->setFocus();   // the group chosen, the hours are next
+        hoursEdit->setFocus(); // the group chosen, the hours are next
         hoursEdit->selectAll();
     }
 }
@@ -83,8 +84,7 @@ void HourlyWorkDialog::kindChosen()
     const QVariant kind = kindList->keyValue();
     if (kinds.isActive() && kind.isValid() && kinds.locate(QStringLiteral("id"), kind))
         priceEdit->setText(db::formatGeneral(kinds.fieldByName(QStringLiteral("price")).asFloat()));
-    else
-        priceEdit->clear();
+    else priceEdit->clear();
     hoursChanged();
 }
 
@@ -104,8 +104,8 @@ std::optional<QString> HourlyWorkDialog::hourPrice() const
 void HourlyWorkDialog::hoursChanged()
 {
     // The amount the save will write, hours times the hour's exact price, shown to the kopeck.
-    const qint64 amount = hourAmountKopecks(normPrice(), desktop.window<HourlyWorksJournal>()->dayOffBox->isChecked(), nightBox->isChecked(),
-                                            hoursEdit->text().trimmed().toInt());
+    const qint64 amount = hourAmountKopecks(normPrice(), desktop.window<HourlyWorksJournal>()->dayOffBox->isChecked(),
+                                            nightBox->isChecked(), hoursEdit->text().trimmed().toInt());
     if (amount < 0) {
         amountEdit->clear();
         return;
@@ -127,7 +127,7 @@ void HourlyWorkDialog::save()
         return;
     }
     if (!hourPrice()) {
-        ui::Dialogs::error(fill);   // no kind of work chosen
+        ui::Dialogs::error(fill); // no kind of work chosen
         return;
     }
 

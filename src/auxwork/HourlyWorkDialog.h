@@ -20,29 +20,29 @@ class HourlyWorkDialog : public ui::Window, public Ui::HourlyWorkDialog {
 public:
     HourlyWorkDialog(Desktop& desktop, QWidget* parent = nullptr);
 
-    Card mode = Card::New;   // as the opener chose
+    Card mode = Card::New; // as the opener chose
 
-    db::Query kinds;       // the kinds 7777 and 7778 with their norm price of one hour
-    qint64 workerId = 0;       // accounts_dep.person.id; 0: none chosen
-    qint64 groupId = 0;        // cmn_classifier.item.id; 0: none chosen
+    db::Query kinds; // the kinds 7777 and 7778 with their norm price of one hour
+    qint64 workerId = 0; // accounts_dep.person.id; 0: none chosen
+    qint64 groupId = 0; // cmn_classifier.item.id; 0: none chosen
 
     // Opens type_work and fills the kinds (the journal does it before showing the dialog), and
     // closes it afterwards.
     void openKinds();
     void closeKinds();
 
-    void pickWorker();       // pick the worker
-    void pickGroup();       // pick the group
+    void pickWorker(); // pick the worker
+    void pickGroup(); // pick the group
     void kindChosen(); // the chosen kind's norm price
-    void hoursChanged();        // hours typed: the amount
-    void save();       // save
+    void hoursChanged(); // hours typed: the amount
+    void save(); // save
 
     // The hour's price the save would write, exactly, as statement text: the chosen kind's norm
     // price with the journal's day off and this dialog's night; nothing when no kind's price is shown.
     std::optional<QString> hourPrice() const;
 
 private:
-    QString normPrice() const;   // the chosen kind's norm price as read; empty when none is chosen
+    QString normPrice() const; // the chosen kind's norm price as read; empty when none is chosen
     Desktop& desktop;
 };
 

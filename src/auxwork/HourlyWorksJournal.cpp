@@ -23,8 +23,10 @@ namespace app {
 static const WindowRegistration<HourlyWorksJournal> registration;
 
 const QStringList worksOfDateSql = {
-    QStringLiteral("select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ,  f.*, case when f.i_holiday=0 then '' else '+' end as s_holiday, case when f.i_night=0 then '' else '+' end as s_night"),
-    QStringLiteral("from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p,accounts_dep.vid_oper vo, accounts_dep.oper o "),
+    QStringLiteral(
+        "select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ,  f.*, case when f.i_holiday=0 then '' else '+' end as s_holiday, case when f.i_night=0 then '' else '+' end as s_night"),
+    QStringLiteral(
+        "from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p,accounts_dep.vid_oper vo, accounts_dep.oper o "),
     QStringLiteral("where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and o.i_id >=7777 and o.vid >=7777 and f.d_date = :d_date"),
     QStringLiteral("order by p.fio, f.id"),
 };
@@ -78,10 +80,12 @@ HourlyWorksJournal::HourlyWorksJournal(Desktop& d, QWidget* parent) : ui::Window
 void HourlyWorksJournal::showWorkHistory()
 {
     if (!works.isActive() || works.recordCount() == 0) return;
-    desktop.window<RecordHistoryWindow>()->openFor(QStringLiteral("accounts_dep.fatigue"), works.fieldByName(QStringLiteral("id")).asInteger(),
-                                                   QStringLiteral("%1, %2, %3").arg(works.fieldByName(QStringLiteral("fio")).asString().trimmed(),
-                                                                                   works.fieldByName(QStringLiteral("vid")).asString().trimmed(),
-                                                                                   works.fieldByName(QStringLiteral("s_caption")).asString().trimmed()));
+    desktop.window<RecordHistoryWindow>()->openFor(QStringLiteral("accounts_dep.fatigue"),
+                                                   works.fieldByName(QStringLiteral("id")).asInteger(),
+                                                   QStringLiteral("%1, %2, %3")
+                                                       .arg(works.fieldByName(QStringLiteral("fio")).asString().trimmed(),
+                                                            works.fieldByName(QStringLiteral("vid")).asString().trimmed(),
+                                                            works.fieldByName(QStringLiteral("s_caption")).asString().trimmed()));
 }
 
 bool HourlyWorksJournal::eventFilter(QObject* watched, QEvent* e)
@@ -131,15 +135,9 @@ void HourlyWorksJournal::dateChosen()
     openedOn_ = date;
 }
 
-void HourlyWorksJournal::dayOffToggled()
-{
-    ui::emphasiseWhenChecked(dayOffBox, kRed);
-}
+void HourlyWorksJournal::dayOffToggled() { ui::emphasiseWhenChecked(dayOffBox, kRed); }
 
-bool HourlyWorksJournal::refusedAsClosed()
-{
-    return refusedInClosedMonth(desktop.dm().connection, {datePicker->date()});
-}
+bool HourlyWorksJournal::refusedAsClosed() { return refusedInClosedMonth(desktop.dm().connection, {datePicker->date()}); }
 
 void HourlyWorksJournal::addWork()
 {
@@ -184,7 +182,7 @@ void HourlyWorksJournal::changeWork()
         entry->kindList->setKeyValue(QVariant());
         entry->nightBox->setChecked(false);
     }
-    entry->nightBox->setEnabled(false);   // a work stays a day or a night work
+    entry->nightBox->setEnabled(false); // a work stays a day or a night work
     entry->kindChosen();
     entry->hoursEdit->setFocus();
     entry->hoursEdit->selectAll();

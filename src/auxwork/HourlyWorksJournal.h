@@ -19,8 +19,8 @@ class HourlyWorksJournal : public ui::Window, public Ui::HourlyWorksJournal {
 public:
     HourlyWorksJournal(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query works;         // the works of the date d_date
-    int journalShift = 1;      // i_smena of new works
+    db::Query works; // the works of the date d_date
+    int journalShift = 1; // i_smena of new works
 
     // From the work window: the journal on its date, shown modally. "Выходной" keeps its state.
     void openFor(const QDate& date);
@@ -28,11 +28,11 @@ public:
     void activated() override;
     void dateChosen();
     void dayOffToggled();
-    void addWork();       // add
-    void changeWork();       // change (also the grid's double click)
-    void deleteCurrentWork();       // delete
-    void averagePrices();       // average-piecework prices of the month
-    void showWorkHistory();    // "История записи" of the current work
+    void addWork(); // add
+    void changeWork(); // change (also the grid's double click)
+    void deleteCurrentWork(); // delete
+    void averagePrices(); // average-piecework prices of the month
+    void showWorkHistory(); // "История записи" of the current work
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -41,7 +41,7 @@ private:
     // A closed month of the journal's date: said, and true.
     bool refusedAsClosed();
     Desktop& desktop;
-    QDate openedOn_;           // the date fatigue was last opened with
+    QDate openedOn_; // the date fatigue was last opened with
 };
 
 // The works of one date as the journal lists them.

@@ -17,8 +17,8 @@ namespace app {
 
 // A code of the list (accounts_dep.absence_kind).
 struct AbsenceKind {
-    int code = 0;            // the form's number: 9
-    QString letter, name;    // "ОТ", "Ежегодный основной оплачиваемый отпуск"
+    int code = 0; // the form's number: 9
+    QString letter, name; // "ОТ", "Ежегодный основной оплачиваемый отпуск"
     // "ОТ 09 — Ежегодный основной оплачиваемый отпуск", as the list offers it
     QString caption() const;
 };
@@ -29,12 +29,12 @@ std::vector<AbsenceKind> absenceKinds(db::Connection& c);
 bool isAnnualLeave(int code);
 
 struct Absence {
-    qint64 id = 0;           // 0: not saved yet
-    qint64 worker = 0;       // accounts_dep.person.id, as the records name the worker
-    QString workerName;      // as read
+    qint64 id = 0; // 0: not saved yet
+    qint64 worker = 0; // accounts_dep.person.id, as the records name the worker
+    QString workerName; // as read
     int kind = 0;
-    QString letter;          // as read
-    QDate from, to;          // both included
+    QString letter; // as read
+    QDate from, to; // both included
     QString note;
 };
 

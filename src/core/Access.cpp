@@ -47,12 +47,18 @@ Role roleFromServerName(const QString& name)
 QString roleServerName(Role role)
 {
     switch (role) {
-    case Role::Administrator: return QStringLiteral("admin");
-    case Role::Analyst: return QStringLiteral("analyst");
-    case Role::Foreman: return QStringLiteral("foreman");
-    case Role::Warehouse: return QStringLiteral("warehouse");
-    case Role::Worker: return QStringLiteral("worker");
-    case Role::None: break;
+    case Role::Administrator:
+        return QStringLiteral("admin");
+    case Role::Analyst:
+        return QStringLiteral("analyst");
+    case Role::Foreman:
+        return QStringLiteral("foreman");
+    case Role::Warehouse:
+        return QStringLiteral("warehouse");
+    case Role::Worker:
+        return QStringLiteral("worker");
+    case Role::None:
+        break;
     }
     return QString();
 }
@@ -64,17 +70,18 @@ Rights rightsOf(Role role)
     case Role::Administrator:
         r = {true, true, true, true, true, true, true, true, true, true, true};
         break;
-    case Role::Analyst:   // reads and reports, writes nothing of the shift
+    case Role::Analyst: // reads and reports, writes nothing of the shift
         r.paySheet = r.serviceMenu = r.reportsByWorkers = r.everyProductKind = true;
         break;
-    case Role::Foreman:   // enters the shift's records, may not accept them
+    case Role::Foreman: // enters the shift's records, may not accept them
         r.addRecords = r.browseDays = r.everyProductKind = true;
         break;
-    case Role::Warehouse:   // accepts what the shift made, finished products alone
+    case Role::Warehouse: // accepts what the shift made, finished products alone
         r.acceptRecords = r.browseDays = true;
         break;
-    case Role::Worker:   // his own month on the shop floor
-    case Role::None: break;
+    case Role::Worker: // his own month on the shop floor
+    case Role::None:
+        break;
     }
     return r;
 }
@@ -84,12 +91,18 @@ QString roleGroup(Role role) { return role == Role::None ? QString() : QStringLi
 QString roleCaption(Role role)
 {
     switch (role) {
-    case Role::Administrator: return QStringLiteral("Администратор");
-    case Role::Analyst: return QStringLiteral("Экономист");
-    case Role::Foreman: return QStringLiteral("Мастер");
-    case Role::Warehouse: return QStringLiteral("Кладовщик");
-    case Role::Worker: return QStringLiteral("Рабочий");
-    case Role::None: break;
+    case Role::Administrator:
+        return QStringLiteral("Администратор");
+    case Role::Analyst:
+        return QStringLiteral("Экономист");
+    case Role::Foreman:
+        return QStringLiteral("Мастер");
+    case Role::Warehouse:
+        return QStringLiteral("Кладовщик");
+    case Role::Worker:
+        return QStringLiteral("Рабочий");
+    case Role::None:
+        break;
     }
     return QString();
 }
@@ -97,7 +110,7 @@ QString roleCaption(Role role)
 Role localWordRole(const QString& word)
 {
     struct Known {
-        const char* digest;   // SHA-256 of the word
+        const char* digest; // SHA-256 of the word
         Role role;
     };
     static const Known known[] = {
@@ -157,17 +170,15 @@ void noteBuild(db::Connection& c, int buildDate, int buildTime)
     c.execute(QStringLiteral("select accounts_dep.note_build($1, $2)"), {buildDate, buildTime});
 }
 
-Role connectedRole(db::Connection& c)
-{
-    return roleFromServerName(c.exec(QStringLiteral("select accounts_dep.my_role()"), {}).text(0, 0));
-}
+Role connectedRole(db::Connection& c) { return roleFromServerName(c.exec(QStringLiteral("select accounts_dep.my_role()"), {}).text(0, 0)); }
 
 bool rolesNotEnforced(db::Connection& c)
 {
-    return c.exec(QStringLiteral("select r.rolsuper or r.rolbypassrls or pg_has_role(session_user, c.relowner, 'MEMBER')"
-                                 "  from pg_roles r, pg_class c"
-                                 " where r.rolname = session_user and c.oid = 'accounts_dep.smena'::regclass"),
-                  {})
+    return c
+        .exec(QStringLiteral("select r.rolsuper or r.rolbypassrls or pg_has_role(session_user, c.relowner, 'MEMBER')"
+                             "  from pg_roles r, pg_class c"
+                             " where r.rolname = session_user and c.oid = 'accounts_dep.smena'::regclass"),
+              {})
         .boolean(0, 0);
 }
 

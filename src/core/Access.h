@@ -17,7 +17,7 @@
 namespace db {
 class Connection;
 struct ConnectionSettings;
-}
+} // namespace db
 
 namespace app {
 
@@ -28,23 +28,23 @@ enum class Role { None, Administrator, Analyst, Foreman, Warehouse, Worker };
 // not make on its own (db/grants.sql); the windows and pages show only what the role may use, each
 // where it is built (WorkWindow::loginAs, ReportsWindow::applyRole, the shop floor's session).
 struct Rights {
-    bool addRecords = false;          // new piece-work records, on the desktop and on the shop floor
-    bool changeRecords = false;       // change and delete them
-    bool acceptRecords = false;       // tick a record accepted
-    bool browseDays = false;          // choose the date, the shift and the day off of the work window
-    bool referenceData = false;       // the reference menu
-    bool timesheets = false;          // the timesheet menu
+    bool addRecords = false; // new piece-work records, on the desktop and on the shop floor
+    bool changeRecords = false; // change and delete them
+    bool acceptRecords = false; // tick a record accepted
+    bool browseDays = false; // choose the date, the shift and the day off of the work window
+    bool referenceData = false; // the reference menu
+    bool timesheets = false; // the timesheet menu
     bool paySheet = false;
-    bool serviceMenu = false;         // the service menu, and in it the change log
-    bool administration = false;      // users, closed months, backups, builds, the timesheet check, departments, import
-    bool reportsByWorkers = false;    // every report and the export; without it the detailed report by products alone
-    bool everyProductKind = false;    // without it the reports show finished products alone
+    bool serviceMenu = false; // the service menu, and in it the change log
+    bool administration = false; // users, closed months, backups, builds, the timesheet check, departments, import
+    bool reportsByWorkers = false; // every report and the export; without it the detailed report by products alone
+    bool everyProductKind = false; // without it the reports show finished products alone
 };
 Rights rightsOf(Role role);
 
 enum class Enforcement {
-    Server,    // the gate, then the person's or the word's own login
-    Program,   // a role the server does not limit by the program's roles: the word chooses
+    Server, // the gate, then the person's or the word's own login
+    Program, // a role the server does not limit by the program's roles: the word chooses
 };
 
 // The role of the server's group name without its prefix: "admin", "analyst", "foreman",
@@ -70,20 +70,20 @@ QString asGate(const QString& connectionString);
 
 // Who is at this workstation, for the life of the program.
 struct Session {
-    QString baseConnection;                       // the server and the database, as given
+    QString baseConnection; // the server and the database, as given
     Enforcement enforcement = Enforcement::Server;
-    bool singleWord = true;                       // the plant keeps single-word login
-    QString login;                                // who logged in (a word login's name for a word)
-    bool atGate = false;                          // connected as the gate: nothing but the version gate reads
+    bool singleWord = true; // the plant keeps single-word login
+    QString login; // who logged in (a word login's name for a word)
+    bool atGate = false; // connected as the gate: nothing but the version gate reads
     Role role = Role::None;
 };
 
 // What the version gate reads before login.
 struct GateState {
-    int buildDate = 0, buildTime = 0;   // the newest build stamp stored; 0 when none
-    QString delimiter;                  // ver.delim
+    int buildDate = 0, buildTime = 0; // the newest build stamp stored; 0 when none
+    QString delimiter; // ver.delim
     int schemaVersion = 0;
-    bool singleWord = true;             // the plant keeps single-word login
+    bool singleWord = true; // the plant keeps single-word login
 };
 GateState readGateState(db::Connection& c);
 // Raises the stored stamp to this build's when it is newer (the administrator's); true when it was raised.
@@ -95,7 +95,7 @@ void noteBuild(db::Connection& c, int buildDate, int buildTime);
 struct SignedIn {
     QString login;
     Role role = Role::None;
-    QString connectionString;   // opens that login's connection
+    QString connectionString; // opens that login's connection
 };
 
 // The login a typed name means, as the server finds it without case (accounts_dep.login_named):

@@ -70,7 +70,9 @@ void setAccountEnabled(db::Connection& c, const QString& login, bool enabled)
 
 bool singleWordLogin(db::Connection& c)
 {
-    return c.exec(QStringLiteral("select coalesce((select value <> 'off' from accounts_dep.settings where name = 'single_word_login'), true)"), {})
+    return c
+        .exec(QStringLiteral("select coalesce((select value <> 'off' from accounts_dep.settings where name = 'single_word_login'), true)"),
+              {})
         .boolean(0, 0);
 }
 
@@ -82,8 +84,9 @@ void setSingleWordLogin(db::Connection& c, bool keep)
 void setWord(db::Connection& c, const QString& wordLogin, const QString& word)
 {
     if (word.size() < kMinWordLength)
-        throw db::DbError(QStringLiteral("Слово для входа короче %1 знаков: его подберут за минуты. Придумайте длиннее.").arg(kMinWordLength),
-                          QStringLiteral("22023"));
+        throw db::DbError(
+            QStringLiteral("Слово для входа короче %1 знаков: его подберут за минуты. Придумайте длиннее.").arg(kMinWordLength),
+            QStringLiteral("22023"));
     setAccountPassword(c, wordLogin, word);
 }
 

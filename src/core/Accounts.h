@@ -19,9 +19,9 @@ namespace app {
 struct Account {
     QString login, fullName;
     Role role = Role::None;
-    bool enabled = false;    // may connect to this database
-    bool word = false;       // a single-word login (its password is the word)
-    qint64 workerId = 0;     // a worker's account: the worker whose month the shop floor's page shows
+    bool enabled = false; // may connect to this database
+    bool word = false; // a single-word login (its password is the word)
+    qint64 workerId = 0; // a worker's account: the worker whose month the shop floor's page shows
     QString workerName;
 };
 
@@ -58,7 +58,7 @@ QStringList wordsAsShipped(db::Connection& c);
 // than the stamp stops at the version gate. The administrator's login raises it to his build; he may
 // set it by hand ("Сервис → Версия программы"), lower too.
 struct BuildSeen {
-    int date = 0, time = 0;         // the build's stamp (YYYYMMDD, seconds of the day)
+    int date = 0, time = 0; // the build's stamp (YYYYMMDD, seconds of the day)
     QString lastLogin;
     QDateTime firstSeen, lastSeen;
 };

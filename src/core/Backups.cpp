@@ -22,12 +22,13 @@ QString shown(const QDateTime& t) { return QLocale().toString(t.toLocalTime(), Q
 
 BackupStatus readBackupStatus(db::Connection& c)
 {
-    const db::Result r = c.exec(QStringLiteral("select (select extract(epoch from max(finished_at))::bigint from accounts_dep.backup),"
-                                               " current_setting('archive_mode') <> 'off',"
-                                               " extract(epoch from a.last_archived_time)::bigint, extract(epoch from a.last_failed_time)::bigint,"
-                                               " extract(epoch from now())::bigint"
-                                               " from pg_stat_archiver a"),
-                                {});
+    const db::Result r =
+        c.exec(QStringLiteral("select (select extract(epoch from max(finished_at))::bigint from accounts_dep.backup),"
+                              " current_setting('archive_mode') <> 'off',"
+                              " extract(epoch from a.last_archived_time)::bigint, extract(epoch from a.last_failed_time)::bigint,"
+                              " extract(epoch from now())::bigint"
+                              " from pg_stat_archiver a"),
+               {});
     BackupStatus s;
     s.lastBackup = moment(r, 0, 0);
     s.archiving = r.text(0, 1) == u"t";
@@ -37,10 +38,7 @@ BackupStatus readBackupStatus(db::Connection& c)
     return s;
 }
 
-bool archiveFailing(const BackupStatus& s)
-{
-    return s.archiving && s.lastFailed && (!s.lastArchived || *s.lastFailed > *s.lastArchived);
-}
+bool archiveFailing(const BackupStatus& s) { return s.archiving && s.lastFailed && (!s.lastArchived || *s.lastFailed > *s.lastArchived); }
 
 BackupNote backupNote(const BackupStatus& s)
 {
@@ -64,14 +62,15 @@ BackupNote backupNote(const BackupStatus& s)
 
 std::vector<BackupRow> backupRows(db::Connection& c)
 {
-    const db::Result r = c.exec(QStringLiteral("select label, kind, extract(epoch from started_at)::bigint, extract(epoch from finished_at)::bigint,"
-                                               " database_size, stored_size, coalesce(based_on, '')"
-                                               " from accounts_dep.backup order by finished_at desc"),
-                                {});
+    const db::Result r =
+        c.exec(QStringLiteral("select label, kind, extract(epoch from started_at)::bigint, extract(epoch from finished_at)::bigint,"
+                              " database_size, stored_size, coalesce(based_on, '')"
+                              " from accounts_dep.backup order by finished_at desc"),
+               {});
     std::vector<BackupRow> out;
     for (int i = 0; i < r.rows(); ++i)
-        out.push_back({r.text(i, 0), r.text(i, 1), QDateTime::fromSecsSinceEpoch(r.integer(i, 2)), QDateTime::fromSecsSinceEpoch(r.integer(i, 3)),
-                       r.integer(i, 4), r.integer(i, 5), r.text(i, 6)});
+        out.push_back({r.text(i, 0), r.text(i, 1), QDateTime::fromSecsSinceEpoch(r.integer(i, 2)),
+                       QDateTime::fromSecsSinceEpoch(r.integer(i, 3)), r.integer(i, 4), r.integer(i, 5), r.text(i, 6)});
     return out;
 }
 
@@ -106,7 +105,8 @@ QString restorableRange(const BackupStatus& s, const std::vector<BackupRow>& row
     for (const BackupRow& b : rows) earliest = std::min(earliest, b.finished);
     const QString from = QStringLiteral("Восстановить можно на любой момент с ") + shown(earliest);
     if (s.archiving && !archiveFailing(s)) return from + QStringLiteral(" по настоящий момент.");
-    if (s.lastArchived) return from + QStringLiteral(" по ") + shown(*s.lastArchived) + QStringLiteral(" (дальше журнал не заархивирован).");
+    if (s.lastArchived)
+        return from + QStringLiteral(" по ") + shown(*s.lastArchived) + QStringLiteral(" (дальше журнал не заархивирован).");
     return from + QStringLiteral(" по ") + shown(rows.front().finished) + QStringLiteral(" (журнал не архивируется).");
 }
 

@@ -19,11 +19,11 @@ namespace app {
 constexpr int kBackupMaxAgeHours = 26;
 
 struct BackupStatus {
-    std::optional<QDateTime> lastBackup;    // the end of the newest good backup
-    bool archiving = false;                 // the server archives its log (archive_mode)
-    std::optional<QDateTime> lastArchived;  // the last log segment handed to the archive
-    std::optional<QDateTime> lastFailed;    // the last time handing one over failed
-    QDateTime serverNow;                    // ages are the server's, not the workstation's clock
+    std::optional<QDateTime> lastBackup; // the end of the newest good backup
+    bool archiving = false; // the server archives its log (archive_mode)
+    std::optional<QDateTime> lastArchived; // the last log segment handed to the archive
+    std::optional<QDateTime> lastFailed; // the last time handing one over failed
+    QDateTime serverNow; // ages are the server's, not the workstation's clock
 };
 BackupStatus readBackupStatus(db::Connection& c);
 
@@ -40,7 +40,7 @@ BackupNote backupNote(const BackupStatus& s);
 
 // One backup of the repository, the newest first.
 struct BackupRow {
-    QString label, kind;                    // kind: "full", "diff", "incr"
+    QString label, kind; // kind: "full", "diff", "incr"
     QDateTime started, finished;
     qint64 databaseSize = 0, storedSize = 0;
     QString basedOn;

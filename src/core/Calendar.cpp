@@ -37,10 +37,13 @@ bool CalendarYear::isDayOff(const QDate& d) const
 {
     switch (kind(d)) {
     case DayKind::Holiday:
-    case DayKind::MovedDayOff: return true;
+    case DayKind::MovedDayOff:
+        return true;
     case DayKind::MovedWorkday:
-    case DayKind::Shortened: return false;
-    case DayKind::Plain: break;
+    case DayKind::Shortened:
+        return false;
+    case DayKind::Plain:
+        break;
     }
     return isSaturdayOrSunday(d);
 }
@@ -127,7 +130,7 @@ const CalendarYear& ProductionCalendar::year(int y)
         out.stored = true;
         out.source = source;
         const db::Result r = c_.exec(QStringLiteral("select to_char(day, 'YYYY-MM-DD'), kind, note from accounts_dep.calendar_day"
-                                   " where day >= make_date($1, 1, 1) and day < make_date($1 + 1, 1, 1)"),
+                                                    " where day >= make_date($1, 1, 1) and day < make_date($1 + 1, 1, 1)"),
                                      {y});
         for (int i = 0; i < r.rows(); ++i) {
             const QDate d = QDate::fromString(r.text(i, 0), Qt::ISODate);
@@ -162,9 +165,6 @@ void ProductionCalendar::saveYear(const CalendarYear& y)
     years_.erase(y.year);
 }
 
-QString normText(const Norm& n)
-{
-    return QStringLiteral("Норма: %1 дн., %2 ч").arg(n.workingDays).arg(db::formatGeneral(n.hours(40)));
-}
+QString normText(const Norm& n) { return QStringLiteral("Норма: %1 дн., %2 ч").arg(n.workingDays).arg(db::formatGeneral(n.hours(40))); }
 
 } // namespace app

@@ -21,23 +21,23 @@ QString dayAndMonth(const QDate& d);
 
 // How a day differs from the plain week.
 enum class DayKind : char {
-    Plain = 0,             // as Monday to Friday / Saturday and Sunday say
-    Holiday = 'H',         // a non-working public holiday (Labour Code, art. 112)
-    MovedDayOff = 'O',     // a weekday made a day off
-    MovedWorkday = 'W',    // a Saturday or Sunday made a working day
-    Shortened = 'S',       // a working day one hour shorter (the day before a holiday)
+    Plain = 0, // as Monday to Friday / Saturday and Sunday say
+    Holiday = 'H', // a non-working public holiday (Labour Code, art. 112)
+    MovedDayOff = 'O', // a weekday made a day off
+    MovedWorkday = 'W', // a Saturday or Sunday made a working day
+    Shortened = 'S', // a working day one hour shorter (the day before a holiday)
 };
 
 struct CalendarDay {
     DayKind kind = DayKind::Plain;
-    QString note;          // "День народного единства", "перенос с 3 января"
+    QString note; // "День народного единства", "перенос с 3 января"
 };
 
 struct CalendarYear {
     int year = 0;
-    bool stored = false;   // the database holds the year (shipped or saved by the administrator)
-    QString source;        // the decree that moved the year's days off; empty: none confirms the year
-    std::map<QDate, CalendarDay> days;   // the days that differ from the plain week
+    bool stored = false; // the database holds the year (shipped or saved by the administrator)
+    QString source; // the decree that moved the year's days off; empty: none confirms the year
+    std::map<QDate, CalendarDay> days; // the days that differ from the plain week
 
     bool confirmed() const { return stored && !source.isEmpty(); }
     DayKind kind(const QDate& d) const;

@@ -12,9 +12,9 @@ const char* const kWeekDays[] = {"пн", "вт", "ср", "чт", "пт", "сб",
 
 // A day of the file as written, before it is turned into the calendar's kinds.
 struct FileDay {
-    int type = 0;            // 1 day off, 2 shortened, 3 working
-    QString holiday;         // h, the holiday's id
-    QDate from;              // f: the day off was moved from there
+    int type = 0; // 1 day off, 2 shortened, 3 working
+    QString holiday; // h, the holiday's id
+    QDate from; // f: the day off was moved from there
     qint64 line = 0;
 };
 
@@ -50,8 +50,8 @@ std::optional<CalendarYear> readCalendarFile(const QByteArray& xml, const QStrin
 
     if (xml.trimmed().isEmpty()) return fail(1, QStringLiteral("файл пуст"));
     int year = 0;
-    QString made;                         // the date the file was made, "DD.MM.YYYY"
-    std::map<QString, QString> holidays;  // id → title
+    QString made; // the date the file was made, "DD.MM.YYYY"
+    std::map<QString, QString> holidays; // id → title
     std::map<QDate, FileDay> days;
     bool sawDays = false;
     while (!r.atEnd()) {
@@ -66,7 +66,7 @@ std::optional<CalendarYear> readCalendarFile(const QByteArray& xml, const QStrin
                 return fail(r.lineNumber(), QStringLiteral("у <calendar> нет года (year) или он не число от 1990 до 2200"));
             const QStringList date = r.attributes().value(QLatin1String("date")).toString().split(u'.');
             if (date.size() == 3) made = QStringLiteral("%1.%2.%3").arg(date[2], date[1], date[0]);
-            continue;   // its children: holidays and days
+            continue; // its children: holidays and days
         }
         if (name == u"holidays" || name == u"days") {
             sawDays = sawDays || name == u"days";
@@ -97,7 +97,8 @@ std::optional<CalendarYear> readCalendarFile(const QByteArray& xml, const QStrin
             const QString from = r.attributes().value(QLatin1String("f")).toString();
             if (!from.isEmpty()) {
                 day.from = monthDay(from, year);
-                if (!day.from.isValid()) return fail(line, QStringLiteral("день «%1»: даты переноса «%2» в %3 году нет").arg(d, from).arg(year));
+                if (!day.from.isValid())
+                    return fail(line, QStringLiteral("день «%1»: даты переноса «%2» в %3 году нет").arg(d, from).arg(year));
             }
             days[date] = day;
         }
@@ -119,7 +120,8 @@ std::optional<CalendarYear> readCalendarFile(const QByteArray& xml, const QStrin
     CalendarYear out;
     out.year = year;
     out.stored = true;
-    out.source = QStringLiteral("Файл «%1»").arg(QFileInfo(fileName).fileName()) + (made.isEmpty() ? QString() : QStringLiteral(" от ") + made);
+    out.source =
+        QStringLiteral("Файл «%1»").arg(QFileInfo(fileName).fileName()) + (made.isEmpty() ? QString() : QStringLiteral(" от ") + made);
     for (const auto& [date, day] : days) {
         switch (day.type) {
         case 1:
@@ -131,17 +133,18 @@ std::optional<CalendarYear> readCalendarFile(const QByteArray& xml, const QStrin
                 out.days[date] = {DayKind::Holiday, h->second};
             } else if (!isSaturdayOrSunday(date)) {
                 out.days[date] = {DayKind::MovedDayOff, day.from.isValid() ? QStringLiteral("перенос с ") + dayAndMonth(day.from)
-                                                                          : QStringLiteral("выходной день")};
+                                                                           : QStringLiteral("выходной день")};
             }
             break;
         case 2:
-            out.days[date] = {DayKind::Shortened,
-                              isSaturdayOrSunday(date)
-                                  ? movedNote(date, QStringLiteral("сокращённый рабочий день"), QStringLiteral("сокращённый рабочий день (перенос выходного на %1)"))
-                                  : QStringLiteral("предпраздничный день")};
+            out.days[date] = {DayKind::Shortened, isSaturdayOrSunday(date)
+                                                      ? movedNote(date, QStringLiteral("сокращённый рабочий день"),
+                                                                  QStringLiteral("сокращённый рабочий день (перенос выходного на %1)"))
+                                                      : QStringLiteral("предпраздничный день")};
             break;
         case 3:
-            out.days[date] = {DayKind::MovedWorkday, movedNote(date, QStringLiteral("рабочий день"), QStringLiteral("рабочий день (перенос выходного на %1)"))};
+            out.days[date] = {DayKind::MovedWorkday,
+                              movedNote(date, QStringLiteral("рабочий день"), QStringLiteral("рабочий день (перенос выходного на %1)"))};
             break;
         }
     }

@@ -8,8 +8,8 @@ namespace app {
 
 QString closedMonthMessage(int year, int month)
 {
-    static const char* const names[] = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август", "Сентябрь",
-                                        "Октябрь", "Ноябрь", "Декабрь"};
+    static const char* const names[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                                        "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
     return QStringLiteral("Месяц %1 %2 закрыт для изменений.").arg(QString::fromUtf8(names[(month - 1) % 12])).arg(year);
 }
 
@@ -26,10 +26,7 @@ std::optional<QString> closedMonthRefusal(db::Connection& c, std::initializer_li
     return closedMonthMessage(int(r.integer(0, 0)), int(r.integer(0, 1)));
 }
 
-bool monthClosed(db::Connection& c, int year, int month)
-{
-    return closedMonthRefusal(c, {QDate(year, month, 1)}).has_value();
-}
+bool monthClosed(db::Connection& c, int year, int month) { return closedMonthRefusal(c, {QDate(year, month, 1)}).has_value(); }
 
 std::vector<ClosedMonth> closedMonths(db::Connection& c)
 {

@@ -22,7 +22,8 @@ std::pair<QString, QString> hostAndPort(const QString& server, const QString& po
 QString assemble(const QString& database, const QString& server)
 {
     const auto [host, port] = hostAndPort(server, QStringLiteral("5432"));
-    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + database + QStringLiteral(";SERVER=") + host
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + database + QStringLiteral(";SERVER=")
+           + host
            // the login of the first releases, without their password: the program comes in through
            // the gate, and only a database not yet upgraded is reached as sys, with the password the
            // workstation's ~/.pgpass or PGPASSWORD gives, never one of the program's
@@ -41,8 +42,8 @@ QString connectionStringFromArgs(const QStringList& args)
 {
     const QString database = args.value(0);
     const QString server = args.value(1);
-    const QString out = server.isEmpty() ? assemble(QStringLiteral("orbis_erp"), QString::fromLatin1(kDefaultServer))
-                                         : assemble(database, server);
+    const QString out =
+        server.isEmpty() ? assemble(QStringLiteral("orbis_erp"), QString::fromLatin1(kDefaultServer)) : assemble(database, server);
     const QString standby = args.value(2).trimmed();
     return standby.isEmpty() ? out : out + QStringLiteral(";REPORTSERVER=") + standby;
 }
@@ -55,7 +56,8 @@ std::optional<QString> refusedConnectionValue(const QStringList& args)
             if (ch == u';' || ch == u'=' || ch == u'"' || ch == u'\'' || ch == u'{' || ch == u'}' || ch.category() == QChar::Other_Control)
                 return QStringLiteral("Недопустимый знак «%1» в параметре подключения (%2): «%3». Имя базы и адреса серверов не могут "
                                       "содержать «;», «=», кавычки и фигурные скобки.")
-                    .arg(ch.category() == QChar::Other_Control ? QStringLiteral("управляющий") : QString(ch), QString::fromUtf8(what[i]), args[i]);
+                    .arg(ch.category() == QChar::Other_Control ? QStringLiteral("управляющий") : QString(ch), QString::fromUtf8(what[i]),
+                         args[i]);
     return std::nullopt;
 }
 

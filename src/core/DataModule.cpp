@@ -8,8 +8,10 @@ namespace {
 // Shared head of the four shift lists.
 const QStringList recordsHead = {
     QStringLiteral("select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, "),
-    QStringLiteral("smena.cena,person.s_caption fio, izdel.marka, vid_oper.vid, (SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn, oper.naimen,  smena.brak, smena.kol_vo::numeric,"),
-    QStringLiteral("round((kol_vo-brak)*smena.cena::numeric, 2) as summa, smena.prize, color,time, smena.ok, vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use, smena.id_gds_use, smena.id_cons_use"),
+    QStringLiteral(
+        "smena.cena,person.s_caption fio, izdel.marka, vid_oper.vid, (SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn, oper.naimen,  smena.brak, smena.kol_vo::numeric,"),
+    QStringLiteral(
+        "round((kol_vo-brak)*smena.cena::numeric, 2) as summa, smena.prize, color,time, smena.ok, vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use, smena.id_gds_use, smena.id_cons_use"),
     QStringLiteral("from cmn_contractor.person person, accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper "),
     QStringLiteral("where smena.i_id=izdel.id and smena.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id) and "),
 };
@@ -27,15 +29,18 @@ QString monthHours()
 }
 } // namespace
 
-const QStringList firstShiftRecords = recordsHead + QStringList{
-    QStringLiteral("oper.vid=vid_oper.id and smena.smena=1 and smena.data=:data and ok!=:ok order by "),
-    QStringLiteral("fio, izdel.marka, vid_oper.vid, oper.naimen, color"),
-};
+const QStringList firstShiftRecords =
+    recordsHead
+    + QStringList{
+        QStringLiteral("oper.vid=vid_oper.id and smena.smena=1 and smena.data=:data and ok!=:ok order by "),
+        QStringLiteral("fio, izdel.marka, vid_oper.vid, oper.naimen, color"),
+    };
 
 QStringList otherShiftRecords(int shift)
 {
-    return recordsHead + QStringList{
-        QStringLiteral("oper.vid=vid_oper.id and smena.smena=%1 and smena.data=:data and ok<>:ok order by fio").arg(shift)};
+    return recordsHead
+           + QStringList{
+               QStringLiteral("oper.vid=vid_oper.id and smena.smena=%1 and smena.data=:data and ok<>:ok order by fio").arg(shift)};
 }
 
 QStringList shiftMonthRows(int shift)
@@ -57,10 +62,13 @@ QStringList shiftMonthRows(int shift)
 }
 
 const QStringList operations = {
-    QStringLiteral("select izdel.MARKA, vid_oper.VID, oper.NAIMEN, (SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,"),
+    QStringLiteral(
+        "select izdel.MARKA, vid_oper.VID, oper.NAIMEN, (SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE 'Заготовки' END)) as nmn,"),
     QStringLiteral("count(o_id) norma, min(price)::numeric cena,"),
-    QStringLiteral("oper.id, oper.i_id, oper.VID as oper_vid from accounts_dep.norm,accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER where OPER.i_id=IZDEL.id and norm.o_id=oper.id"),
-    QStringLiteral("and oper.vid=vid_oper.id group by izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID order by izdel.marka, vid_oper.vid, oper.naimen"),
+    QStringLiteral(
+        "oper.id, oper.i_id, oper.VID as oper_vid from accounts_dep.norm,accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER where OPER.i_id=IZDEL.id and norm.o_id=oper.id"),
+    QStringLiteral(
+        "and oper.vid=vid_oper.id group by izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID order by izdel.marka, vid_oper.vid, oper.naimen"),
 };
 
 } // namespace sql
@@ -99,19 +107,26 @@ DataModule::DataModule()
 db::Query& DataModule::shiftRecords(int shift)
 {
     switch (shift) {
-    case 2: return shift2Records;
-    case 3: return shift3Records;
-    case 4: return shift4Records;
-    default: return shift1Records;
+    case 2:
+        return shift2Records;
+    case 3:
+        return shift3Records;
+    case 4:
+        return shift4Records;
+    default:
+        return shift1Records;
     }
 }
 
 db::Query& DataModule::shiftMonthRows(int shift)
 {
     switch (shift) {
-    case 2: return shift2MonthRows;
-    case 3: return shift3MonthRows;
-    default: return shift1MonthRows;
+    case 2:
+        return shift2MonthRows;
+    case 3:
+        return shift3MonthRows;
+    default:
+        return shift1MonthRows;
     }
 }
 

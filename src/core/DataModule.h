@@ -27,8 +27,8 @@ public:
     // Reference lists.
     db::Query workers;
     db::Query items;
-    db::Query operationKinds;   // edits accounts_dep.vid_oper through itself
-    db::Query operations;       // operations with at least one norm row, their count and lowest price
+    db::Query operationKinds; // edits accounts_dep.vid_oper through itself
+    db::Query operations; // operations with at least one norm row, their count and lowest price
 
     // Piece-work records of one date for shift 1, 2, 3 and 4 (overtime).
     db::Query shift1Records, shift2Records, shift3Records, shift4Records;
@@ -48,9 +48,9 @@ public:
 
 // Statement texts of the module, kept beside it so tests and benchmarks run the very same text.
 namespace sql {
-extern const QStringList firstShiftRecords;   // shift 1, ordered by name, item, operation, product kind and colour
-QStringList otherShiftRecords(int shift);     // shifts 2 .. 4, ordered by name
-QStringList shiftMonthRows(int shift);        // shifts 1 .. 3
+extern const QStringList firstShiftRecords; // shift 1, ordered by name, item, operation, product kind and colour
+QStringList otherShiftRecords(int shift); // shifts 2 .. 4, ordered by name
+QStringList shiftMonthRows(int shift); // shifts 1 .. 3
 extern const QStringList operations;
 } // namespace sql
 

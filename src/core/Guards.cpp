@@ -22,8 +22,9 @@ long long deleteRows(db::Connection& c, const char* table, const char* column, s
 {
     QStringList list;
     for (qint64 k : keys) list << QString::number(k);
-    return c.exec(QStringLiteral("select accounts_dep.delete_rows($1, $2, $3::text[])"),
-                  {QString::fromLatin1(table), QString::fromLatin1(column), u'{' + list.join(u',') + u'}'})
+    return c
+        .exec(QStringLiteral("select accounts_dep.delete_rows($1, $2, $3::text[])"),
+              {QString::fromLatin1(table), QString::fromLatin1(column), u'{' + list.join(u',') + u'}'})
         .integer(0, 0);
 }
 

@@ -16,9 +16,13 @@ namespace app {
 bool isReserved(qint64 id);
 
 // Counts of the rows that point at a worker, an item, an operation or a kind of operation.
-struct WorkerUses { qint64 records = 0, works = 0; };
+struct WorkerUses {
+    qint64 records = 0, works = 0;
+};
 WorkerUses workerUses(db::Connection& c, qint64 worker);
-struct KindUses { qint64 operations = 0, works = 0; };
+struct KindUses {
+    qint64 operations = 0, works = 0;
+};
 KindUses kindUses(db::Connection& c, qint64 kind);
 qint64 recordsOfOperation(db::Connection& c, qint64 operation);
 qint64 recordsOfItem(db::Connection& c, qint64 item);

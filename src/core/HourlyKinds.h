@@ -17,6 +17,9 @@ enum class HourlyWorkKind : qint64 {
 constexpr qint64 kindId(HourlyWorkKind kind) { return qint64(kind); }
 
 // One of the two reserved numbers.
-constexpr bool isHourlyWorkKind(qint64 id) { return id == kindId(HourlyWorkKind::Auxiliary) || id == kindId(HourlyWorkKind::AveragePiecework); }
+constexpr bool isHourlyWorkKind(qint64 id)
+{
+    return id == kindId(HourlyWorkKind::Auxiliary) || id == kindId(HourlyWorkKind::AveragePiecework);
+}
 
 } // namespace app

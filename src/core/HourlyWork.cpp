@@ -16,8 +16,8 @@ namespace {
 // A decimal number held exactly: its digits and how many of them stand after the point.
 struct ExactDecimal {
     bool negative = false;
-    std::string digits;   // at least one digit
-    int scale = 0;        // value = digits x 10^-scale, scale >= 0
+    std::string digits; // at least one digit
+    int scale = 0; // value = digits x 10^-scale, scale >= 0
 };
 
 // Reads "150", "12.37", "12,37", "1e2", "-0.5"; nothing when the text is no number.

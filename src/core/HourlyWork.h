@@ -31,15 +31,15 @@ QString kopecksText(qint64 kopecks, QChar decimalPoint);
 // One work as the entry dialog saves it: what the person typed. The hour's price is not among it:
 // the server prices the work (accounts_dep.save_hourly_work in db/saves.sql).
 struct WorkEntry {
-    qint64 id = 0;                // the work changed; 0 for a new one
-    qint64 worker = 0;            // accounts_dep.person.id
+    qint64 id = 0; // the work changed; 0 for a new one
+    qint64 worker = 0; // accounts_dep.person.id
     qint64 kind = kindId(HourlyWorkKind::Auxiliary);
-    qint64 group = 0;             // cmn_classifier.item.id
+    qint64 group = 0; // cmn_classifier.item.id
     int hours = 0;
-    bool night = false;           // a changed work keeps its own
-    std::optional<bool> dayOff;   // the journal's "Выходной" as it stood (i_holiday); none: the calendar's
-    QDate date;                   // the journal's date (a changed work keeps its own)
-    int shift = 1;                // i_smena of a new work
+    bool night = false; // a changed work keeps its own
+    std::optional<bool> dayOff; // the journal's "Выходной" as it stood (i_holiday); none: the calendar's
+    QDate date; // the journal's date (a changed work keeps its own)
+    int shift = 1; // i_smena of a new work
 };
 
 // What the server answered: saved, or gone (a change of a work another workstation deleted

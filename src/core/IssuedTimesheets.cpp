@@ -7,8 +7,9 @@ namespace app {
 
 namespace {
 
-const char* const kColumns = "t.id, t.year, t.month, coalesce(t.department_id, 0), t.department, t.number, to_char(t.doc_date, 'YYYY-MM-DD'),"
-                             " t.correction, to_char(t.issued_at, 'YYYY-MM-DD\"T\"HH24:MI:SS'), t.issued_by, t.lines::text";
+const char* const kColumns =
+    "t.id, t.year, t.month, coalesce(t.department_id, 0), t.department, t.number, to_char(t.doc_date, 'YYYY-MM-DD'),"
+    " t.correction, to_char(t.issued_at, 'YYYY-MM-DD\"T\"HH24:MI:SS'), t.issued_by, t.lines::text";
 
 IssuedTimesheet fromRow(const db::Result& r, int i)
 {
@@ -116,8 +117,8 @@ IssuedTimesheet issueTimesheet(db::Connection& c, int year, int month, const T13
     const QByteArray json = issuedLines(lines, form.first, form.count);
     const db::Result r = c.exec(QStringLiteral("select id, correction, to_char(issued_at, 'YYYY-MM-DD\"T\"HH24:MI:SS')"
                                                "  from accounts_dep.issue_timesheet($1, $2, $3::integer, $4, $5::date, $6::jsonb)"),
-                                {year, month, departmentParam(form.departmentId), form.number, QDate::fromString(form.date, QStringLiteral("dd.MM.yyyy")),
-                                 QString::fromUtf8(json)});
+                                {year, month, departmentParam(form.departmentId), form.number,
+                                 QDate::fromString(form.date, QStringLiteral("dd.MM.yyyy")), QString::fromUtf8(json)});
     IssuedTimesheet t;
     t.id = r.integer(0, 0);
     t.year = year;

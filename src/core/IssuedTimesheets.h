@@ -22,14 +22,14 @@ namespace app {
 struct IssuedTimesheet {
     qint64 id = 0;
     int year = 0, month = 0;
-    int departmentId = 0;         // 0: the workers of no department
+    int departmentId = 0; // 0: the workers of no department
     QString department;
     QString number;
     QDate date;
-    int correction = 0;           // 0: primary
+    int correction = 0; // 0: primary
     QDateTime issuedAt;
     QString issuedBy;
-    QByteArray lines;             // the lines as issued (linesFromIssued)
+    QByteArray lines; // the lines as issued (linesFromIssued)
     // "№ 12 от 01.12.2026"
     QString caption() const;
 };

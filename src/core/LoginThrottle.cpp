@@ -6,7 +6,7 @@ namespace app {
 
 namespace {
 constexpr auto kForgetAfter = std::chrono::minutes(15);
-constexpr auto kTurn = std::chrono::milliseconds(1000);   // the wait of a try while another is under way
+constexpr auto kTurn = std::chrono::milliseconds(1000); // the wait of a try while another is under way
 
 std::chrono::milliseconds left(LoginThrottle::Clock::time_point until, LoginThrottle::Clock::time_point now)
 {

@@ -17,7 +17,7 @@
 namespace db {
 class Connection;
 class Query;
-}
+} // namespace db
 
 namespace app {
 
@@ -55,9 +55,9 @@ QString paySheetStatement(PayRows rows = PayRows::Plant);
 void setPayPeriod(db::Query& q, const QDate& from, const QDate& to, const PayCoefficient& k = {}, int department = -1);
 
 // The money columns and the hours columns of a line, in the sheet's order.
-extern const char* const kPayMoney[];     // piece_sum … avg_night, total
-extern const char* const kPayHours[];     // piece_h … avg_night_h, total_h
-constexpr int kPayKinds = 6;              // piece, aux day, aux night, avg day, avg night, total
+extern const char* const kPayMoney[]; // piece_sum … avg_night, total
+extern const char* const kPayHours[]; // piece_h … avg_night_h, total_h
+constexpr int kPayKinds = 6; // piece, aux day, aux night, avg day, avg night, total
 
 // The days each worker worked of each kind in the period: w_id, piece_d, aux_day_d, aux_night_d,
 // avg_day_d, avg_night_d (the dates with such records or works). Parameters :from, :to.

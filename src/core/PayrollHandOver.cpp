@@ -34,13 +34,19 @@ QString hoursText(int minutes, QChar point) { return db::formatGeneral(db::round
 QString moneyText(qint64 kopecks, QChar point)
 {
     const qint64 a = kopecks < 0 ? -kopecks : kopecks;
-    return QStringLiteral("%1%2%3%4").arg(kopecks < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(point).arg(a % 100, 2, 10, QChar(u'0'));
+    return QStringLiteral("%1%2%3%4")
+        .arg(kopecks < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(point)
+        .arg(a % 100, 2, 10, QChar(u'0'));
 }
 
 const QStringList& headerRow()
 {
-    static const QStringList h = {QStringLiteral("Период"), QStringLiteral("Табельный номер"), QStringLiteral("ФИО"), QStringLiteral("Подразделение"),
-                                  QStringLiteral("Код"), QStringLiteral("Дни"), QStringLiteral("Часы"), QStringLiteral("Сумма")};
+    static const QStringList h = {QStringLiteral("Период"), QStringLiteral("Табельный номер"),
+                                  QStringLiteral("ФИО"),    QStringLiteral("Подразделение"),
+                                  QStringLiteral("Код"),    QStringLiteral("Дни"),
+                                  QStringLiteral("Часы"),   QStringLiteral("Сумма")};
     return h;
 }
 
@@ -93,7 +99,8 @@ void writeHandOverCodes(db::Connection& c, const HandOverCodes& codes)
     tx.commit();
 }
 
-HandOver readHandOver(db::Connection& c, ProductionCalendar& calendar, int month, int year, const HandOverCodes& codes, const PayCoefficient& k)
+HandOver readHandOver(db::Connection& c, ProductionCalendar& calendar, int month, int year, const HandOverCodes& codes,
+                      const PayCoefficient& k)
 {
     HandOver h;
     h.year = year;
@@ -113,7 +120,8 @@ HandOver readHandOver(db::Connection& c, ProductionCalendar& calendar, int month
         h.reopenedSince = last.text(0, 2) == u"t";
     }
     if (!monthClosed(c, year, month))
-        h.refusals << QStringLiteral("Месяц %1 не закрыт: передать в расчёт можно только закрытый месяц («Сервис → Закрытие месяца»).").arg(monthText);
+        h.refusals << QStringLiteral("Месяц %1 не закрыт: передать в расчёт можно только закрытый месяц («Сервис → Закрытие месяца»).")
+                          .arg(monthText);
 
     // the time sheets issued, the last of each department, against the month as it stands
     std::map<int, IssuedTimesheet> issued;
@@ -130,7 +138,8 @@ HandOver readHandOver(db::Connection& c, ProductionCalendar& calendar, int month
         }
         std::vector<T13Line> lines = linesFromIssued(it->second.lines);
         if (!t13Changes(lines, now, f.first, f.count).isEmpty())
-            h.refusals << QStringLiteral("Табель Т-13 (%1) изменился после выдачи %2: выдайте корректирующий.").arg(dep, it->second.caption());
+            h.refusals
+                << QStringLiteral("Табель Т-13 (%1) изменился после выдачи %2: выдайте корректирующий.").arg(dep, it->second.caption());
         sheets.emplace_back(&f, std::move(lines));
         issued.erase(it);
     }
@@ -194,8 +203,9 @@ HandOver readHandOver(db::Connection& c, ProductionCalendar& calendar, int month
     const int dW = days.fieldIndex(QStringLiteral("w_id"));
     for (int r = 0; r < days.recordCount(); ++r) dayRow.insert(days.text(r, dW).toLongLong(), r);
     const char* const dayFields[] = {"piece_d", "aux_day_d", "aux_night_d", "avg_day_d", "avg_night_d"};
-    const int fW = pay.fieldIndex(QStringLiteral("w_id")), fNo = pay.fieldIndex(QStringLiteral("tab_no")), fName = pay.fieldIndex(QStringLiteral("fio")),
-              fDep = pay.fieldIndex(QStringLiteral("department")), fTotal = pay.fieldIndex(QStringLiteral("total"));
+    const int fW = pay.fieldIndex(QStringLiteral("w_id")), fNo = pay.fieldIndex(QStringLiteral("tab_no")),
+              fName = pay.fieldIndex(QStringLiteral("fio")), fDep = pay.fieldIndex(QStringLiteral("department")),
+              fTotal = pay.fieldIndex(QStringLiteral("total"));
     HandOverCodes named = codes;
     for (int r = 0; r < pay.recordCount(); ++r) {
         const qint64 w = pay.text(r, fW).toLongLong();
@@ -225,9 +235,12 @@ HandOver readHandOver(db::Connection& c, ProductionCalendar& calendar, int month
 QString handOverFormatKey(HandOverFormat f)
 {
     switch (f) {
-    case HandOverFormat::Xlsx: return QStringLiteral("xlsx");
-    case HandOverFormat::CsvUtf8: return QStringLiteral("csv-utf8");
-    case HandOverFormat::Csv1251: return QStringLiteral("csv-1251");
+    case HandOverFormat::Xlsx:
+        return QStringLiteral("xlsx");
+    case HandOverFormat::CsvUtf8:
+        return QStringLiteral("csv-utf8");
+    case HandOverFormat::Csv1251:
+        return QStringLiteral("csv-1251");
     }
     return QString();
 }
@@ -265,8 +278,13 @@ std::optional<QByteArray> handOverCsv(const HandOver& h, HandOverFormat f, QStri
     QStringList lines;
     lines << headerRow().join(u';');
     for (const HandOverRow& r : h.rows)
-        lines << QStringList{csvField(r.period), csvField(r.personnelNumber), csvField(r.name), csvField(r.department), csvField(r.code),
-                             QString::number(r.days), r.hasHours ? hoursText(r.minutes, u',') : QString(),
+        lines << QStringList{csvField(r.period),
+                             csvField(r.personnelNumber),
+                             csvField(r.name),
+                             csvField(r.department),
+                             csvField(r.code),
+                             QString::number(r.days),
+                             r.hasHours ? hoursText(r.minutes, u',') : QString(),
                              r.hasAmount ? moneyText(r.kopecks, u',') : QString()}
                      .join(u';');
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -278,7 +296,10 @@ std::optional<QByteArray> handOverCsv(const HandOver& h, HandOverFormat f, QStri
         if (ch == u'\n') ++line;
         const unsigned char b = cp1251(ch.unicode());
         if (b == 0) {
-            if (error) *error = QStringLiteral("Знак «%1» (строка %2 файла) нельзя записать в кодировке Windows-1251: выберите UTF-8.").arg(ch).arg(line);
+            if (error)
+                *error = QStringLiteral("Знак «%1» (строка %2 файла) нельзя записать в кодировке Windows-1251: выберите UTF-8.")
+                             .arg(ch)
+                             .arg(line);
             return std::nullopt;
         }
         out.append(char(b));
@@ -295,7 +316,10 @@ QString HandOverRecord::kindText() const
     return QStringLiteral("первичная");
 }
 
-QString sha256Hex(const QByteArray& bytes) { return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()); }
+QString sha256Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
 
 HandOverRecord recordHandOver(db::Connection& c, const HandOver& h, const QString& fileName, HandOverFormat f, const QByteArray& bytes)
 {

@@ -42,24 +42,24 @@ HandOverCodes readHandOverCodes(db::Connection& c);
 void writeHandOverCodes(db::Connection& c, const HandOverCodes& codes);
 
 struct HandOverRow {
-    QString period;               // "11.2026"
+    QString period; // "11.2026"
     QString personnelNumber, name, department;
     QString code;
     int days = 0;
-    int minutes = 0;              // hours as minutes; an absence has none
+    int minutes = 0; // hours as minutes; an absence has none
     bool hasHours = false;
-    qint64 kopecks = 0;           // the amount; the time codes have none
+    qint64 kopecks = 0; // the amount; the time codes have none
     bool hasAmount = false;
-    qint64 worker = 0;            // the worker's number in the timesheet rows
+    qint64 worker = 0; // the worker's number in the timesheet rows
 };
 
 // What a hand-over of a month is made of, or why it cannot be made.
 struct HandOver {
     int year = 0, month = 0;
     std::vector<HandOverRow> rows;
-    int minutes = 0;              // the month's hours of every worker (the time sheets' column 6)
-    qint64 kopecks = 0;           // the pay sheet's total
-    QStringList refusals;         // empty: it can be made
+    int minutes = 0; // the month's hours of every worker (the time sheets' column 6)
+    qint64 kopecks = 0; // the pay sheet's total
+    QStringList refusals; // empty: it can be made
     // the last hand-over of the month, and whether the month was reopened since (a corrective one is due)
     std::optional<QDateTime> lastMade;
     QString lastKind;
@@ -71,7 +71,7 @@ HandOver readHandOver(db::Connection& c, ProductionCalendar& calendar, int month
                       const PayCoefficient& k);
 
 enum class HandOverFormat { Xlsx, CsvUtf8, Csv1251 };
-QString handOverFormatKey(HandOverFormat f);   // "xlsx", "csv-utf8", "csv-1251"
+QString handOverFormatKey(HandOverFormat f); // "xlsx", "csv-utf8", "csv-1251"
 
 // The table as a workbook (sheet 1: one header row, then the rows).
 void writeHandOverSheet(sheet::Workbook& wb, const HandOver& h);
@@ -86,7 +86,7 @@ QString handOverStem(const HandOver& h);
 // What the server recorded of a file made.
 struct HandOverRecord {
     qint64 id = 0;
-    QString kind;                 // "primary", "corrective", "repeat"
+    QString kind; // "primary", "corrective", "repeat"
     int correction = 0;
     QDateTime madeAt;
     // "первичная", "корректирующая № 1", "повторная"

@@ -13,8 +13,8 @@ inline QDate monthEndDay(int month, int year) { return QDate(year, month, 1).add
 // "Январь" … "Декабрь", as the month lists name them.
 inline QString monthName(int month)
 {
-    static const char* const names[] = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август", "Сентябрь",
-                                        "Октябрь", "Ноябрь", "Декабрь"};
+    static const char* const names[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                                        "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
     return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
 }
 

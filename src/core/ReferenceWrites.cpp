@@ -25,9 +25,10 @@ bool itemMarkTaken(db::Connection& c, const QString& mark, qint64 except)
 qint64 saveItem(db::Connection& c, qint64 id, const QString& mark, const QString& boxes, qint64 group)
 {
     if (id == 0)
-        return c.exec(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)"
-                                     " values ($1, '', 6, $2, $3) returning id"),
-                      {mark, boxes, group})
+        return c
+            .exec(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)"
+                                 " values ($1, '', 6, $2, $3) returning id"),
+                  {mark, boxes, group})
             .integer(0, 0);
     c.execute(QStringLiteral("update cmn_gds_and_srv.gds_and_srv set s_caption = $1, s_description = '', id_msm_bs = 6, massa = $2,"
                              " id_class_item = $3 where id = $4"),
@@ -65,12 +66,14 @@ void saveGroup(db::Connection& c, qint64 id, const QString& name, bool notUsed)
     if (id == 0)
         c.execute(QStringLiteral("insert into cmn_classifier.item(s_caption, b_excluded) values ($1, $2)"), {name, notUsed ? 1 : 0});
     else
-        c.execute(QStringLiteral("update cmn_classifier.item set s_caption = $1, b_excluded = $2 where id = $3"), {name, notUsed ? 1 : 0, id});
+        c.execute(QStringLiteral("update cmn_classifier.item set s_caption = $1, b_excluded = $2 where id = $3"),
+                  {name, notUsed ? 1 : 0, id});
 }
 
 bool operationKindTaken(db::Connection& c, const QString& name, qint64 except)
 {
-    return any(c, QStringLiteral("select count(*) from accounts_dep.vid_oper where upper(vid) = $1 and id <> $2"), {name.toUpper(), except});
+    return any(c, QStringLiteral("select count(*) from accounts_dep.vid_oper where upper(vid) = $1 and id <> $2"),
+               {name.toUpper(), except});
 }
 
 bool operationTaken(db::Connection& c, qint64 kind, int productKind, qint64 item, qint64 except)
@@ -82,9 +85,10 @@ bool operationTaken(db::Connection& c, qint64 kind, int productKind, qint64 item
 qint64 addOperation(db::Connection& c, qint64 kind, int productKind, qint64 item)
 {
     db::Transaction tx(c);
-    const qint64 id = c.exec(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values ($1, $2, $3, 0) returning id"),
-                             {kind, productKind, item})
-                          .integer(0, 0);
+    const qint64 id =
+        c.exec(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values ($1, $2, $3, 0) returning id"),
+               {kind, productKind, item})
+            .integer(0, 0);
     c.execute(QStringLiteral("insert into accounts_dep.norm(o_id, norma, prize, price) values ($1, 0, 0, 0)"), {id});
     tx.commit();
     return id;

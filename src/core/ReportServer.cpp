@@ -22,8 +22,8 @@ PrimaryPosition primaryPosition(db::Connection& primary)
 }
 
 struct StandbyState {
-    bool current = false;     // replayed up to the primary's position, or not a standby at all
-    double lagSeconds = -1;   // behind the primary by this much; -1 unknown
+    bool current = false; // replayed up to the primary's position, or not a standby at all
+    double lagSeconds = -1; // behind the primary by this much; -1 unknown
 };
 
 // Asks the standby whether it has replayed up to the primary's position. With `waitMs` > 0 its
@@ -31,15 +31,15 @@ struct StandbyState {
 // soon as it has: the program sends one statement and does not spin meanwhile.
 StandbyState standbyState(db::Connection& standby, const PrimaryPosition& at, int waitMs)
 {
-    static const QString sql = QStringLiteral(
-        "with recursive replay(step, done) as (\n"
-        "  select 0, not pg_is_in_recovery() or coalesce(pg_last_wal_replay_lsn() >= $1::pg_lsn, false)\n"
-        "  union all\n"
-        "  select step + 1, coalesce(pg_last_wal_replay_lsn() >= $1::pg_lsn, false)\n"
-        "  from replay, lateral (select pg_sleep(0.005)) pause\n"
-        "  where not done and step < $3::integer / 5\n"
-        ")\n"
-        "select bool_or(done), extract(epoch from $2::timestamptz - pg_last_xact_replay_timestamp()) from replay");
+    static const QString sql =
+        QStringLiteral("with recursive replay(step, done) as (\n"
+                       "  select 0, not pg_is_in_recovery() or coalesce(pg_last_wal_replay_lsn() >= $1::pg_lsn, false)\n"
+                       "  union all\n"
+                       "  select step + 1, coalesce(pg_last_wal_replay_lsn() >= $1::pg_lsn, false)\n"
+                       "  from replay, lateral (select pg_sleep(0.005)) pause\n"
+                       "  where not done and step < $3::integer / 5\n"
+                       ")\n"
+                       "select bool_or(done), extract(epoch from $2::timestamptz - pg_last_xact_replay_timestamp()) from replay");
     const db::Result r = standby.exec(sql, {at.lsn, at.now, waitMs});
     StandbyState s;
     s.current = r.boolean(0, 0);

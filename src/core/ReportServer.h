@@ -62,11 +62,11 @@ private:
     QHash<db::Query*, StatusFn> readers_;
     bool down_ = false;
     QElapsedTimer downSince_;
-    QElapsedTimer lagSeen_;                // invalid: the standby was current last time
+    QElapsedTimer lagSeen_; // invalid: the standby was current last time
 };
 
 // The notes.
 QString standbyDownNote();
-QString standbyLagNote(double seconds);   // "резервный сервер отстаёт на 2 мин 5 с"
+QString standbyLagNote(double seconds); // "резервный сервер отстаёт на 2 мин 5 с"
 
 } // namespace app

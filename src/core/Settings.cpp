@@ -13,7 +13,8 @@ QString readSetting(db::Connection& c, const QString& name)
 std::map<QString, QString> readSettings(db::Connection& c, const QString& prefix)
 {
     std::map<QString, QString> out;
-    const db::Result r = c.exec(QStringLiteral("select name, value from accounts_dep.settings where left(name, length($1)) = $1"), {prefix});
+    const db::Result r =
+        c.exec(QStringLiteral("select name, value from accounts_dep.settings where left(name, length($1)) = $1"), {prefix});
     for (int i = 0; i < r.rows(); ++i) out[r.text(i, 0)] = r.text(i, 1);
     return out;
 }

@@ -61,7 +61,7 @@ ShiftClock readShiftClock(db::Connection& c)
     const std::map<QString, QString> kept = readSettings(c, QStringLiteral("shifts."));
     for (int s = 1; s <= 4; ++s) {
         const auto start = kept.find(key(s, "start")), end = kept.find(key(s, "end"));
-        if (start == kept.end() && end == kept.end()) continue;   // never set: the default
+        if (start == kept.end() && end == kept.end()) continue; // never set: the default
         const std::optional<int> a = start == kept.end() ? std::nullopt : parseClock(start->second);
         const std::optional<int> b = end == kept.end() ? std::nullopt : parseClock(end->second);
         clock.of(s) = a && b ? ShiftTimes{*a, *b} : ShiftTimes{};

@@ -22,7 +22,7 @@ struct ShiftTimes {
 };
 
 struct ShiftClock {
-    std::array<ShiftTimes, 4> shifts;   // shifts 1–3, then overtime (shift 4)
+    std::array<ShiftTimes, 4> shifts; // shifts 1–3, then overtime (shift 4)
 
     // 08:00–16:00, 16:00–24:00, 00:00–08:00; overtime without a clock.
     static ShiftClock defaults();

@@ -51,9 +51,12 @@ std::optional<EntryProblem> checkEntry(const ShiftRecordTyped& typed, ShiftRecor
     const QString colour = typed.colour.trimmed();
     const bool paint = isPaintOperation(typed.operation.trimmed());
     const std::pair<EntryField, bool> filled[] = {
-        {EntryField::Worker, !typed.worker.trimmed().isEmpty()}, {EntryField::Operation, !typed.operation.trimmed().isEmpty()},
-        {EntryField::Quantity, !quantity.isEmpty()},            {EntryField::Rejects, !rejects.isEmpty()},
-        {EntryField::Colour, !paint || !colour.isEmpty()},      {EntryField::Hours, !hours.isEmpty()},
+        {EntryField::Worker, !typed.worker.trimmed().isEmpty()},
+        {EntryField::Operation, !typed.operation.trimmed().isEmpty()},
+        {EntryField::Quantity, !quantity.isEmpty()},
+        {EntryField::Rejects, !rejects.isEmpty()},
+        {EntryField::Colour, !paint || !colour.isEmpty()},
+        {EntryField::Hours, !hours.isEmpty()},
     };
     for (const auto& [field, ok] : filled)
         if (!ok) return EntryProblem{field, kAllFieldsMessage};
@@ -63,7 +66,7 @@ std::optional<EntryProblem> checkEntry(const ShiftRecordTyped& typed, ShiftRecor
     if (!Q) return EntryProblem{EntryField::Quantity, kWholeNumbersMessage};
     if (!R) return EntryProblem{EntryField::Rejects, kWholeNumbersMessage};
     if (!H) return EntryProblem{EntryField::Hours, kWholeNumbersMessage};
-    bool colourRead = true;   // a stored record may carry any whole colour, so a sign passes here
+    bool colourRead = true; // a stored record may carry any whole colour, so a sign passes here
     const qint64 c = colour.isEmpty() ? 0 : colour.toLongLong(&colourRead);
     if (!colourRead || c < std::numeric_limits<qint32>::min() || c > std::numeric_limits<qint32>::max())
         return EntryProblem{EntryField::Colour, kWholeNumbersMessage};
@@ -87,7 +90,8 @@ std::optional<double> lowestNormPrice(db::Connection& c, qint64 operation)
 
 RecordChoice readChoice(db::Connection& c, qint64 worker, qint64 operation, qint64 record)
 {
-    const db::Result r = c.execPrepared("read_choice",
+    const db::Result r = c.execPrepared(
+        "read_choice",
         "select (select btrim(fio) from accounts_dep.person where id = $1),\n"
         "       (select btrim(izdel.marka) || '; ' || btrim(vid_oper.vid) || '; '\n"
         "               || case when oper.naimen = 0 then 'Готовая продукция' else 'Заготовки' end\n"
@@ -121,7 +125,8 @@ bool isPaintOperation(const QString& description) { return description.toUpper()
 
 namespace {
 
-const char* const kSaveRecord = "select outcome, message, price, id from accounts_dep.save_shift_record($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12::uuid)";
+const char* const kSaveRecord =
+    "select outcome, message, price, id from accounts_dep.save_shift_record($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12::uuid)";
 
 SaveOutcome outcomeOf(const QString& word)
 {
@@ -138,8 +143,8 @@ SaveResult saveShiftRecord(db::Connection& c, const ShiftRecordEntry& r)
 {
     const db::Result answer = c.execPrepared(
         "save_shift_record", kSaveRecord,
-        {r.id, r.priceOf, r.worker, r.operation, r.quantity, r.rejects, r.hours, r.colour ? QVariant(*r.colour) : QVariant(), r.date, r.shift,
-         r.dayOff ? QVariant(*r.dayOff) : QVariant(), r.clientId.isEmpty() ? QVariant() : QVariant(r.clientId)});
+        {r.id, r.priceOf, r.worker, r.operation, r.quantity, r.rejects, r.hours, r.colour ? QVariant(*r.colour) : QVariant(), r.date,
+         r.shift, r.dayOff ? QVariant(*r.dayOff) : QVariant(), r.clientId.isEmpty() ? QVariant() : QVariant(r.clientId)});
     SaveResult out;
     out.outcome = outcomeOf(answer.text(0, 0));
     out.message = answer.text(0, 1);

@@ -3,7 +3,7 @@
 // and shift factors are in core/WorkState.h), the paint test, and the one call that saves, deletes
 // or accepts a record on the server. The desktop's record dialog and the shop-floor page save
 // through here.
-#include "core/WorkState.h"   // scaledPiecePrice
+#include "core/WorkState.h" // scaledPiecePrice
 
 #include <QDate>
 #include <QString>
@@ -38,17 +38,17 @@ enum class SaveOutcome { Saved, Duplicate, Gone, Missing, Already };
 // The price is not among it: the server prices the record (accounts_dep.save_shift_record in
 // db/saves.sql).
 struct ShiftRecordEntry {
-    qint64 id = 0;                // the record changed; 0 for a new one (a copy is a new one)
-    qint64 priceOf = 0;           // the record changed or copied, whose price stands while its operation
-                                  // does (the dialog keeps it until the operation is picked again); 0: none
+    qint64 id = 0; // the record changed; 0 for a new one (a copy is a new one)
+    qint64 priceOf = 0; // the record changed or copied, whose price stands while its operation
+        // does (the dialog keeps it until the operation is picked again); 0: none
     qint64 worker = 0, operation = 0;
     qint64 quantity = 0, rejects = 0, hours = 0;
-    std::optional<qint64> colour = 0;   // none: no colour typed (0, but a paint operation asks for one)
+    std::optional<qint64> colour = 0; // none: no colour typed (0, but a paint operation asks for one)
     QDate date;
-    int shift = 1;                // 1, 2, 3, 4 (overtime)
-    std::optional<bool> dayOff;   // the work window's "Выходной" as it stood; none: the production calendar's
-    QString clientId;             // a new record's id made by its sender (a UUID), so a record sent twice is
-                                  // stored once; empty: none
+    int shift = 1; // 1, 2, 3, 4 (overtime)
+    std::optional<bool> dayOff; // the work window's "Выходной" as it stood; none: the production calendar's
+    QString clientId; // a new record's id made by its sender (a UUID), so a record sent twice is
+        // stored once; empty: none
 };
 
 // What the server answered: the outcome, its message (the dialog's words for a duplicate or a
@@ -80,12 +80,12 @@ bool setAccepted(db::Connection& c, qint64 id, bool accepted);
 constexpr int kMaxDigits = 9;
 
 // The messages of an entry, the same in the desktop's dialog and on the shop-floor page.
-extern const QString kAllFieldsMessage;     // "Все поля должны быть заполнены!"
-extern const QString kDuplicateMessage;     // "Позиция с такими параметрами уже заведена!"
-extern const QString kWholeNumbersMessage;  // quantity, rejects, hours or colour not a whole number
-extern const QString kRecordGoneMessage;    // a change of a record another workstation deleted
-extern const QString kRejectsRangeMessage;  // rejects below 0 or above the quantity
-extern const QString kHoursRangeMessage;    // hours outside a day: 0 to 24
+extern const QString kAllFieldsMessage; // "Все поля должны быть заполнены!"
+extern const QString kDuplicateMessage; // "Позиция с такими параметрами уже заведена!"
+extern const QString kWholeNumbersMessage; // quantity, rejects, hours or colour not a whole number
+extern const QString kRecordGoneMessage; // a change of a record another workstation deleted
+extern const QString kRejectsRangeMessage; // rejects below 0 or above the quantity
+extern const QString kHoursRangeMessage; // hours outside a day: 0 to 24
 // The quantity outside 1 .. the plant's limit: "Кол-во — от 1 до 100000 штук."
 QString piecesRangeMessage(qint64 limit);
 
@@ -112,7 +112,7 @@ std::optional<QString> unusualQuantityQuestion(qint64 pieces, std::optional<qint
 struct ShiftRecordTyped {
     QString worker, operation;
     QString quantity, rejects, hours, colour;
-    qint64 maxPieces = kDefaultMaxPieces;   // the plant's limit of pieces in one record
+    qint64 maxPieces = kDefaultMaxPieces; // the plant's limit of pieces in one record
 };
 
 // A number box's text read as the whole number it shows (leading zeros allowed, at most kMaxDigits
@@ -146,7 +146,7 @@ std::optional<double> lowestNormPrice(db::Connection& c, qint64 operation);
 // operation's item and lowest norm price, and for a copy or change of a record (`record` > 0) that
 // record's own price while its operation is the one given.
 struct RecordChoice {
-    QString workerName, operationText;   // "КС-12; Сборка; Готовая продукция"
+    QString workerName, operationText; // "КС-12; Сборка; Готовая продукция"
     qint64 item = 0;
     std::optional<double> lowestPrice, recordPrice;
 };

@@ -16,7 +16,7 @@ class Connection;
 namespace app {
 
 struct Department {
-    int id = 0;                   // 0: not saved yet
+    int id = 0; // 0: not saved yet
     QString name, headPosition, headName;
 };
 // Every department, by name.
@@ -29,12 +29,12 @@ std::optional<QString> deleteDepartment(db::Connection& c, int id);
 
 // What the worker card keeps.
 struct WorkerStaff {
-    qint64 id = 0;                // 0: a new worker
-    QString name;                 // ФИО
-    QString personnelNumber;      // "Табельный номер"
-    int departmentId = 0;         // 0: none
-    QString position;             // "Должность"
-    QDate hired, dismissed;       // invalid: not set
+    qint64 id = 0; // 0: a new worker
+    QString name; // ФИО
+    QString personnelNumber; // "Табельный номер"
+    int departmentId = 0; // 0: none
+    QString position; // "Должность"
+    QDate hired, dismissed; // invalid: not set
 };
 WorkerStaff workerStaff(db::Connection& c, qint64 id);
 // Why the card cannot be saved, or nothing: no name, no personnel number for a new worker, a number

@@ -199,7 +199,7 @@ std::vector<T13Line> t13Lines(const db::Query& q, const T13Coding& coding, int m
     const int days = first.daysInMonth();
     bool dayOff[32] = {}, holiday[32] = {}, shortened[32] = {};
     for (int d = 0; d <= days; ++d) {
-        const QDate date = first.addDays(d - 1);   // day 0: the last day before the month
+        const QDate date = first.addDays(d - 1); // day 0: the last day before the month
         dayOff[d] = coding.calendar.isDayOff(date);
         holiday[d] = coding.calendar.year(date.year()).kind(date) == DayKind::Holiday;
         shortened[d] = coding.calendar.isShortened(date);
@@ -269,7 +269,7 @@ std::vector<T13Line> t13Lines(const db::Query& q, const T13Coding& coding, int m
             const bool off = dayOff[d];
             const bool employed = (!line.hired.isValid() || date >= line.hired) && (!line.dismissed.isValid() || date <= line.dismissed);
             if (p.total() == 0) {
-                if (!employed) continue;   // before his hiring, after his dismissal: nothing
+                if (!employed) continue; // before his hiring, after his dismissal: nothing
                 if (!absentAs[d].isEmpty()) {
                     shown.codes = absentAs[d];
                     countAbsence(absentAs[d]);
@@ -351,7 +351,8 @@ std::vector<T13Warning> t13Warnings(const std::vector<T13Line>& lines, int month
         // the day's warnings in day order, whatever their kind
         std::map<int, QStringList> said;
         for (int d : l.clashDays)
-            said[d] << QStringLiteral("%1 ч в день неявки «%2»: неявка в табель не вошла").arg(t13Hours(l.minutes[size_t(d - 1)]), l.absence[size_t(d - 1)]);
+            said[d] << QStringLiteral("%1 ч в день неявки «%2»: неявка в табель не вошла")
+                           .arg(t13Hours(l.minutes[size_t(d - 1)]), l.absence[size_t(d - 1)]);
         for (int d : l.shortenedOver)
             said[d] << QStringLiteral("%1 ч в предпраздничный (сокращённый) день, норма 7 ч").arg(t13Hours(l.minutes[size_t(d - 1)]));
         for (int d : l.crossings) {
@@ -362,7 +363,7 @@ std::vector<T13Warning> t13Warnings(const std::vector<T13Line>& lines, int month
         for (int d : l.outsideDays) {
             const QDate day(year, month, d);
             said[d] << (l.hired.isValid() && day < l.hired ? QStringLiteral("часы до приёма на работу (%1)").arg(db::formatDate(l.hired))
-                                                            : QStringLiteral("часы после увольнения (%1)").arg(db::formatDate(l.dismissed)));
+                                                           : QStringLiteral("часы после увольнения (%1)").arg(db::formatDate(l.dismissed)));
         }
         for (const auto& [d, texts] : said) out.push_back({l.personnelNumber, l.name, d, texts.join(QStringLiteral("; "))});
     }
@@ -524,7 +525,12 @@ QString dayText(const T13Day& d)
     if (d.codes.isEmpty() && d.hours.isEmpty()) return QStringLiteral("—");
     return d.hours.isEmpty() ? d.codes : d.codes + u' ' + d.hours;
 }
-QString monthText(const T13Line& l) { return QStringLiteral("%1 дн. %2 ч").arg(l.monthDays).arg(t13Hours(l.monthMinutes).isEmpty() ? QStringLiteral("0") : t13Hours(l.monthMinutes)); }
+QString monthText(const T13Line& l)
+{
+    return QStringLiteral("%1 дн. %2 ч")
+        .arg(l.monthDays)
+        .arg(t13Hours(l.monthMinutes).isEmpty() ? QStringLiteral("0") : t13Hours(l.monthMinutes));
+}
 QString who(const T13Line& l) { return QStringLiteral("%1 (таб. № %2)").arg(l.name, l.personnelNumber); }
 } // namespace
 
@@ -549,7 +555,8 @@ QStringList t13Changes(const std::vector<T13Line>& issued, const std::vector<T13
         if (days.isEmpty() && l.absences == was.absences && l.kinds == was.kinds) continue;
         QString text = who(l) + QStringLiteral(": ") + days.join(QStringLiteral("; "));
         if (l.monthDays != was.monthDays || l.monthMinutes != was.monthMinutes)
-            text += (days.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("за месяц %1 → %2").arg(monthText(was), monthText(l));
+            text +=
+                (days.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("за месяц %1 → %2").arg(monthText(was), monthText(l));
         out << text;
     }
     for (const auto& [worker, l] : before) out << QStringLiteral("%1: исключён из табеля (было за месяц %2)").arg(who(*l), monthText(*l));

@@ -35,7 +35,7 @@
 namespace db {
 class Connection;
 class Query;
-}
+} // namespace db
 
 namespace app {
 
@@ -44,18 +44,18 @@ struct Absence;
 
 // One worker's hours of one day as the timesheet rows hold them.
 struct T13DayHours {
-    std::array<int, 4> shifts{};   // shifts 1–3 and overtime (4)
+    std::array<int, 4> shifts{}; // shifts 1–3 and overtime (4)
     int hourlyDay = 0, hourlyNight = 0;
     int total() const { return shifts[0] + shifts[1] + shifts[2] + shifts[3] + hourlyDay + hourlyNight; }
 };
 
 // The minutes a day holds, as the form counts them.
 struct T13DayParts {
-    int day = 0;            // outside the night, overtime aside
-    int night = 0;          // between 22:00 and 06:00, overtime's night too
-    int overtime = 0;       // overtime outside the night
-    int overtimeNight = 0;  // overtime in the night (also in `night`)
-    int fromDayBefore = 0;  // of all these, what a shift of the day before brought past midnight
+    int day = 0; // outside the night, overtime aside
+    int night = 0; // between 22:00 and 06:00, overtime's night too
+    int overtime = 0; // overtime outside the night
+    int overtimeNight = 0; // overtime in the night (also in `night`)
+    int fromDayBefore = 0; // of all these, what a shift of the day before brought past midnight
     int total() const { return day + night + overtime; }
 };
 // The month's days, index 1 … 31 (0 unused), from the cells: index 0 the last day before the month,
@@ -82,14 +82,14 @@ QString t13KindCode(T13Kind k);
 
 // One worker of the form.
 struct T13Line {
-    qint64 worker = 0;            // the worker's number in the timesheet rows
+    qint64 worker = 0; // the worker's number in the timesheet rows
     QString name, position, personnelNumber;
-    int departmentId = 0;         // 0: of no department
-    QString department, headPosition, headName;   // his department and its head
-    QDate hired, dismissed;       // invalid: not set
-    std::array<T13Day, 31> days;  // days past the month's end: "X"
-    std::array<int, 31> minutes{};   // worked on each day
-    int halfDays[2] = {0, 0}, halfMinutes[2] = {0, 0};   // worked in 1–15 and 16 to the end
+    int departmentId = 0; // 0: of no department
+    QString department, headPosition, headName; // his department and its head
+    QDate hired, dismissed; // invalid: not set
+    std::array<T13Day, 31> days; // days past the month's end: "X"
+    std::array<int, 31> minutes{}; // worked on each day
+    int halfDays[2] = {0, 0}, halfMinutes[2] = {0, 0}; // worked in 1–15 and 16 to the end
     int monthDays = 0, monthMinutes = 0;
     // By kind of hours: the days with such hours and their minutes. Day: hours coded Я; night: every
     // hour between 22:00 and 06:00, whatever the day; overtime: every overtime hour on a working day;
@@ -102,14 +102,14 @@ struct T13Line {
     const Kind& kind(T13Kind k) const { return kinds[size_t(k)]; }
     // Absences by code in the order of their first day: {"ОТ", 14}, {"НН", 2}.
     std::vector<std::pair<QString, int>> absences;
-    std::vector<int> missingDays;   // working days without hours and without an absence (coded НН)
+    std::vector<int> missingDays; // working days without hours and without an absence (coded НН)
 
     // What the clerk is asked about before the form is printed (t13Warnings):
-    std::vector<int> clashDays;       // days with hours and an absence both (the hours are printed)
-    std::array<QString, 31> absence;  // on those days: the absence's letter
-    std::vector<int> shortenedOver;   // shortened pre-holiday days with more hours than their norm
-    std::vector<int> crossings;       // days a shift of the day before ran into, the one a day off, the other not
-    std::vector<int> outsideDays;     // days with hours before his hiring or after his dismissal
+    std::vector<int> clashDays; // days with hours and an absence both (the hours are printed)
+    std::array<QString, 31> absence; // on those days: the absence's letter
+    std::vector<int> shortenedOver; // shortened pre-holiday days with more hours than their norm
+    std::vector<int> crossings; // days a shift of the day before ran into, the one a day off, the other not
+    std::vector<int> outsideDays; // days with hours before his hiring or after his dismissal
 };
 
 // The month's statement: one row per worker listed, by department and name: the worker's number
@@ -146,7 +146,7 @@ QString missingDaysText(const std::vector<T13Line>& lines, int workers = 15);
 struct T13Warning {
     QString personnelNumber, name;
     int day = 0;
-    QString text;                 // "8 ч в день неявки «Б»"
+    QString text; // "8 ч в день неявки «Б»"
 };
 std::vector<T13Warning> t13Warnings(const std::vector<T13Line>& lines, int month, int year);
 
@@ -159,13 +159,13 @@ struct T13PayCode {
 struct T13Form {
     int departmentId = 0;
     QString department, headPosition, headName;
-    size_t first = 0, count = 0;  // its lines among the month's
-    QString number;               // the document's number
-    QString date;                 // DD.MM.YYYY
-    int correction = 0;           // 0: the primary one; 1, 2, …: corrective
-    QString corrects;             // a corrective one: "к табелю № 12 от 01.12.2026"
-    QStringList changes;          // a corrective one: what changed since the one it corrects
-    bool issued = false;          // the form as it was issued (nothing changed since)
+    size_t first = 0, count = 0; // its lines among the month's
+    QString number; // the document's number
+    QString date; // DD.MM.YYYY
+    int correction = 0; // 0: the primary one; 1, 2, …: corrective
+    QString corrects; // a corrective one: "к табелю № 12 от 01.12.2026"
+    QStringList changes; // a corrective one: what changed since the one it corrects
+    bool issued = false; // the form as it was issued (nothing changed since)
     // "Корректирующий № 1 к табелю № 12 от 01.12.2026"; empty for a primary one
     QString kindText() const;
 };
@@ -177,12 +177,12 @@ std::vector<T13Form> t13Forms(const std::vector<T13Line>& lines);
 // hours, whether the month is closed, and the month's forms with their numbers.
 struct T13Header {
     QString organisation, okpo;
-    QString date;                 // DD.MM.YYYY
+    QString date; // DD.MM.YYYY
     QString periodFrom, periodTo; // DD.MM.YYYY: the 1st and the month's last day
     std::array<T13PayCode, kT13Kinds> pay;
-    QString closedNote;           // "Месяц закрыт 05.12.2026"; empty for an open month
+    QString closedNote; // "Месяц закрыт 05.12.2026"; empty for an open month
     std::vector<T13Form> forms;
-    std::vector<int> formOfLine;  // the form of each line (setForms)
+    std::vector<int> formOfLine; // the form of each line (setForms)
     void setForms(std::vector<T13Form> f);
     // The form line `i` stands in (a form of its own when no forms were set).
     const T13Form& formOf(size_t line) const;

@@ -17,19 +17,19 @@ namespace app {
 
 // One day cell that is not the sum of its sources.
 struct CellDifference {
-    bool work = false;              // an hourly-work row (smena 0); else a shift row
+    bool work = false; // an hourly-work row (smena 0); else a shift row
     qint64 worker = 0;
-    QString name;                   // the worker's name, as the person list holds it
-    int shift = 0;                  // shift rows: 1-4
-    qint64 kind = 0;                // hourly-work rows: 7777, 7778
-    int night = 0;                  // hourly-work rows: 0 day, 1 night
-    qint64 group = 0;               // hourly-work rows: the nomenclature group
+    QString name; // the worker's name, as the person list holds it
+    int shift = 0; // shift rows: 1-4
+    qint64 kind = 0; // hourly-work rows: 7777, 7778
+    int night = 0; // hourly-work rows: 0 day, 1 night
+    qint64 group = 0; // hourly-work rows: the nomenclature group
     QString groupName;
     int day = 0;
-    std::optional<qint64> cell;     // what the timesheet holds; none when empty
-    std::optional<qint64> hours;    // the sum of the sources; none when there are none
-    int records = 0;                // how many source rows the day has
-    bool rowMissing = false;        // the sources have no monthly row at all
+    std::optional<qint64> cell; // what the timesheet holds; none when empty
+    std::optional<qint64> hours; // the sum of the sources; none when there are none
+    int records = 0; // how many source rows the day has
+    bool rowMissing = false; // the sources have no monthly row at all
 };
 
 // The differences of the month, shift rows first, each family by one statement: the 31 day columns

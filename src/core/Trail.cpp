@@ -43,37 +43,63 @@ std::vector<TrailRow> rows(const db::Result& r)
 QString filterWhere(const TrailFilter& f, QVariantList& params)
 {
     params << f.from << f.to << f.login << f.table;
-    return QStringLiteral(" t.at >= $1::timestamptz and t.at < $2::timestamptz and ($3::text = '' or t.login = $3) and ($4::text = '' or t.table_name = $4)");
+    return QStringLiteral(
+        " t.at >= $1::timestamptz and t.at < $2::timestamptz and ($3::text = '' or t.login = $3) and ($4::text = '' or t.table_name = $4)");
 }
 
 QString caption(const QString& column)
 {
     static const QHash<QString, QString> captions = {
-        {QStringLiteral("data"), QStringLiteral("дата")},          {QStringLiteral("smena"), QStringLiteral("смена")},
-        {QStringLiteral("w_id"), QStringLiteral("работник")},      {QStringLiteral("i_id"), QStringLiteral("изделие")},
-        {QStringLiteral("o_id"), QStringLiteral("операция")},      {QStringLiteral("kol_vo"), QStringLiteral("кол-во")},
-        {QStringLiteral("brak"), QStringLiteral("брак")},          {QStringLiteral("cena"), QStringLiteral("цена")},
-        {QStringLiteral("time"), QStringLiteral("часы")},          {QStringLiteral("color"), QStringLiteral("цвет")},
-        {QStringLiteral("ok"), QStringLiteral("принято")},         {QStringLiteral("vvod"), QStringLiteral("заведено")},
-        {QStringLiteral("prize"), QStringLiteral("премия")},       {QStringLiteral("id_p"), QStringLiteral("работник")},
-        {QStringLiteral("id_o"), QStringLiteral("вид работы")},    {QStringLiteral("id_nom"), QStringLiteral("группа")},
-        {QStringLiteral("d_date"), QStringLiteral("дата")},        {QStringLiteral("cnt"), QStringLiteral("часы")},
-        {QStringLiteral("price"), QStringLiteral("цена")},         {QStringLiteral("i_holiday"), QStringLiteral("выходной")},
-        {QStringLiteral("i_night"), QStringLiteral("ночь")},       {QStringLiteral("i_smena"), QStringLiteral("смена")},
-        {QStringLiteral("i_mnth"), QStringLiteral("месяц")},       {QStringLiteral("i_year"), QStringLiteral("год")},
-        {QStringLiteral("o_id"), QStringLiteral("операция")},      {QStringLiteral("norma"), QStringLiteral("норма")},
-        {QStringLiteral("vid"), QStringLiteral("вид операции")},   {QStringLiteral("naimen"), QStringLiteral("вид продукции")},
-        {QStringLiteral("cena_new"), QStringLiteral("цена")},      {QStringLiteral("fio"), QStringLiteral("ФИО")},
-        {QStringLiteral("s_staffpos_hl"), QStringLiteral("подразделение")}, {QStringLiteral("s_caption"), QStringLiteral("наименование")},
-        {QStringLiteral("massa"), QStringLiteral("коробки")},      {QStringLiteral("id_class_item"), QStringLiteral("группа")},
-        {QStringLiteral("b_excluded"), QStringLiteral("не используется")}, {QStringLiteral("kind"), QStringLiteral("вид дня")},
-        {QStringLiteral("note"), QStringLiteral("примечание")},    {QStringLiteral("source"), QStringLiteral("постановление")},
-        {QStringLiteral("value"), QStringLiteral("значение")},     {QStringLiteral("full_name"), QStringLiteral("ФИО")},
-        {QStringLiteral("role"), QStringLiteral("роль")},          {QStringLiteral("enabled"), QStringLiteral("вход разрешён")},
-        {QStringLiteral("password"), QStringLiteral("пароль")},    {QStringLiteral("d"), QStringLiteral("дата сборки")},
-        {QStringLiteral("t"), QStringLiteral("время сборки")},     {QStringLiteral("year"), QStringLiteral("год")},
-        {QStringLiteral("month"), QStringLiteral("месяц")},        {QStringLiteral("closed_by"), QStringLiteral("закрыл")},
-        {QStringLiteral("day"), QStringLiteral("день")},           {QStringLiteral("name"), QStringLiteral("настройка")},
+        {QStringLiteral("data"), QStringLiteral("дата")},
+        {QStringLiteral("smena"), QStringLiteral("смена")},
+        {QStringLiteral("w_id"), QStringLiteral("работник")},
+        {QStringLiteral("i_id"), QStringLiteral("изделие")},
+        {QStringLiteral("o_id"), QStringLiteral("операция")},
+        {QStringLiteral("kol_vo"), QStringLiteral("кол-во")},
+        {QStringLiteral("brak"), QStringLiteral("брак")},
+        {QStringLiteral("cena"), QStringLiteral("цена")},
+        {QStringLiteral("time"), QStringLiteral("часы")},
+        {QStringLiteral("color"), QStringLiteral("цвет")},
+        {QStringLiteral("ok"), QStringLiteral("принято")},
+        {QStringLiteral("vvod"), QStringLiteral("заведено")},
+        {QStringLiteral("prize"), QStringLiteral("премия")},
+        {QStringLiteral("id_p"), QStringLiteral("работник")},
+        {QStringLiteral("id_o"), QStringLiteral("вид работы")},
+        {QStringLiteral("id_nom"), QStringLiteral("группа")},
+        {QStringLiteral("d_date"), QStringLiteral("дата")},
+        {QStringLiteral("cnt"), QStringLiteral("часы")},
+        {QStringLiteral("price"), QStringLiteral("цена")},
+        {QStringLiteral("i_holiday"), QStringLiteral("выходной")},
+        {QStringLiteral("i_night"), QStringLiteral("ночь")},
+        {QStringLiteral("i_smena"), QStringLiteral("смена")},
+        {QStringLiteral("i_mnth"), QStringLiteral("месяц")},
+        {QStringLiteral("i_year"), QStringLiteral("год")},
+        {QStringLiteral("o_id"), QStringLiteral("операция")},
+        {QStringLiteral("norma"), QStringLiteral("норма")},
+        {QStringLiteral("vid"), QStringLiteral("вид операции")},
+        {QStringLiteral("naimen"), QStringLiteral("вид продукции")},
+        {QStringLiteral("cena_new"), QStringLiteral("цена")},
+        {QStringLiteral("fio"), QStringLiteral("ФИО")},
+        {QStringLiteral("s_staffpos_hl"), QStringLiteral("подразделение")},
+        {QStringLiteral("s_caption"), QStringLiteral("наименование")},
+        {QStringLiteral("massa"), QStringLiteral("коробки")},
+        {QStringLiteral("id_class_item"), QStringLiteral("группа")},
+        {QStringLiteral("b_excluded"), QStringLiteral("не используется")},
+        {QStringLiteral("kind"), QStringLiteral("вид дня")},
+        {QStringLiteral("note"), QStringLiteral("примечание")},
+        {QStringLiteral("source"), QStringLiteral("постановление")},
+        {QStringLiteral("value"), QStringLiteral("значение")},
+        {QStringLiteral("full_name"), QStringLiteral("ФИО")},
+        {QStringLiteral("role"), QStringLiteral("роль")},
+        {QStringLiteral("enabled"), QStringLiteral("вход разрешён")},
+        {QStringLiteral("password"), QStringLiteral("пароль")},
+        {QStringLiteral("d"), QStringLiteral("дата сборки")},
+        {QStringLiteral("t"), QStringLiteral("время сборки")},
+        {QStringLiteral("year"), QStringLiteral("год")},
+        {QStringLiteral("month"), QStringLiteral("месяц")},
+        {QStringLiteral("closed_by"), QStringLiteral("закрыл")},
+        {QStringLiteral("day"), QStringLiteral("день")},
+        {QStringLiteral("name"), QStringLiteral("настройка")},
     };
     return captions.value(column, column);
 }
@@ -81,9 +107,9 @@ QString caption(const QString& column)
 // Columns that carry only the enterprise system's bookkeeping, or repeat the row's key.
 bool noise(const QString& column)
 {
-    static const QStringList skipped = {QStringLiteral("id"),          QStringLiteral("id_doc"),      QStringLiteral("id_doc_item"),
-                                        QStringLiteral("id_gds_use"),  QStringLiteral("f_gds_qty_use"), QStringLiteral("id_cons_use"),
-                                        QStringLiteral("closed_at"),   QStringLiteral("created"),     QStringLiteral("edited"),
+    static const QStringList skipped = {QStringLiteral("id"),         QStringLiteral("id_doc"),        QStringLiteral("id_doc_item"),
+                                        QStringLiteral("id_gds_use"), QStringLiteral("f_gds_qty_use"), QStringLiteral("id_cons_use"),
+                                        QStringLiteral("closed_at"),  QStringLiteral("created"),       QStringLiteral("edited"),
                                         QStringLiteral("client_id")};
     return skipped.contains(column);
 }
@@ -139,13 +165,14 @@ std::vector<TrailRow> trailPage(db::Connection& c, const TrailFilter& f, const Q
 QStringList trailLogins(db::Connection& c)
 {
     // one probe of the index per person, however long the trail
-    const db::Result r = c.exec(QStringLiteral("with recursive l(login) as ("
-                                               " (select login from accounts_dep.change_log order by login limit 1)"
-                                               " union all"
-                                               " select (select t.login from accounts_dep.change_log t where t.login > l.login order by t.login limit 1)"
-                                               " from l where l.login is not null)"
-                                               " select login from l where login is not null"),
-                                {});
+    const db::Result r =
+        c.exec(QStringLiteral("with recursive l(login) as ("
+                              " (select login from accounts_dep.change_log order by login limit 1)"
+                              " union all"
+                              " select (select t.login from accounts_dep.change_log t where t.login > l.login order by t.login limit 1)"
+                              " from l where l.login is not null)"
+                              " select login from l where login is not null"),
+               {});
     QStringList out;
     for (int i = 0; i < r.rows(); ++i) out << r.text(i, 0);
     return out;
@@ -174,10 +201,12 @@ QString trailTableCaption(const QString& table)
 
 QStringList trailTables()
 {
-    return {QStringLiteral("accounts_dep.smena"),          QStringLiteral("accounts_dep.fatigue"),     QStringLiteral("accounts_dep.norm"),
-            QStringLiteral("accounts_dep.oper"),           QStringLiteral("accounts_dep.vid_oper"),    QStringLiteral("accounts_dep.person"),
-            QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("cmn_classifier.item"),     QStringLiteral("accounts_dep.calendar_year"),
-            QStringLiteral("accounts_dep.calendar_day"),   QStringLiteral("accounts_dep.settings"),    QStringLiteral("accounts_dep.ver"),
+    return {QStringLiteral("accounts_dep.smena"),          QStringLiteral("accounts_dep.fatigue"),
+            QStringLiteral("accounts_dep.norm"),           QStringLiteral("accounts_dep.oper"),
+            QStringLiteral("accounts_dep.vid_oper"),       QStringLiteral("accounts_dep.person"),
+            QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("cmn_classifier.item"),
+            QStringLiteral("accounts_dep.calendar_year"),  QStringLiteral("accounts_dep.calendar_day"),
+            QStringLiteral("accounts_dep.settings"),       QStringLiteral("accounts_dep.ver"),
             QStringLiteral("accounts_dep.account"),        QStringLiteral("accounts_dep.closed_month")};
 }
 
@@ -210,7 +239,8 @@ QString trailChangesText(const TrailRow& row)
         const QJsonObject before = object(row.before), after = object(row.after);
         for (auto it = before.begin(); it != before.end(); ++it)
             if (!noise(it.key()))
-                parts << caption(it.key()) + QStringLiteral(": ") + valueText(it.key(), it.value()) + QStringLiteral(" → ") + valueText(it.key(), after.value(it.key()));
+                parts << caption(it.key()) + QStringLiteral(": ") + valueText(it.key(), it.value()) + QStringLiteral(" → ")
+                             + valueText(it.key(), after.value(it.key()));
         return withNote(parts.join(QStringLiteral("; ")), row.note);
     }
     const QJsonObject whole = object(row.action == 'I' ? row.after : row.before);

@@ -16,14 +16,14 @@ namespace app {
 
 struct TrailRow {
     qint64 id = 0;
-    QDateTime at;                 // the server's time, in this workstation's time zone
-    QString atText;               // the same as the server writes it, to the microsecond (a page's key)
+    QDateTime at; // the server's time, in this workstation's time zone
+    QString atText; // the same as the server writes it, to the microsecond (a page's key)
     QString login, workstation, client;
-    QString table;                // "accounts_dep.smena"
-    QString key;                  // the row's key: "1234"; "2026/11" for a closed month
-    char action = 'U';            // 'I', 'U', 'D'
-    QByteArray before, after;     // JSON objects of the columns (as the server wrote them)
-    QString note;                 // what the server noted of its own: "день отмечен выходным вручную"
+    QString table; // "accounts_dep.smena"
+    QString key; // the row's key: "1234"; "2026/11" for a closed month
+    char action = 'U'; // 'I', 'U', 'D'
+    QByteArray before, after; // JSON objects of the columns (as the server wrote them)
+    QString note; // what the server noted of its own: "день отмечен выходным вручную"
 };
 
 // One record's history, oldest first: who entered it, who changed what, who accepted it.

@@ -24,8 +24,7 @@ UndoResult undoChange(db::Connection& c, const TrailRow& change)
         const qint64 later = r.integer(0, 2);
         for (const TrailRow& row : recordHistory(c, change.table, change.key.toLongLong()))
             if (row.id == later && row.action == 'U') out.message += QStringLiteral("\n") + trailChangesText(row);
-    }
-    else if (outcome == u"gone") out.outcome = UndoOutcome::Gone;
+    } else if (outcome == u"gone") out.outcome = UndoOutcome::Gone;
     else if (outcome == u"exists") out.outcome = UndoOutcome::Exists;
     else if (outcome == u"duplicate") out.outcome = UndoOutcome::Duplicate;
     return out;
@@ -36,7 +35,8 @@ QString undoQuestion(const TrailRow& change)
     const bool record = change.table == u"accounts_dep.smena";
     switch (change.action) {
     case 'I':
-        return record ? QStringLiteral("Удалить эту запись, как будто её не добавляли?") : QStringLiteral("Удалить эту работу, как будто её не добавляли?");
+        return record ? QStringLiteral("Удалить эту запись, как будто её не добавляли?")
+                      : QStringLiteral("Удалить эту работу, как будто её не добавляли?");
     case 'D':
         return record ? QStringLiteral("Вернуть удалённую запись?") : QStringLiteral("Вернуть удалённую работу?");
     default:

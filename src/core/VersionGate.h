@@ -11,9 +11,9 @@ class Connection;
 namespace app {
 
 enum class GateOutcome {
-    Unchanged,   // the stored stamp is this build's (or newer in one part, older in none)
-    Raised,      // this build is newer: the stored stamp now holds it
-    BuildOlder   // this build is older than the stored stamp: the program must stop
+    Unchanged, // the stored stamp is this build's (or newer in one part, older in none)
+    Raised, // this build is newer: the stored stamp now holds it
+    BuildOlder // this build is older than the stored stamp: the program must stop
 };
 
 // What a connection may do with a newer build than the stored stamp: the gate before login only

@@ -9,7 +9,7 @@ namespace app {
 
 struct WorkState {
     QDate date;
-    int shift = 1;          // 1, 2, 3, 4 (overtime)
+    int shift = 1; // 1, 2, 3, 4 (overtime)
     bool dayOff = false;
 };
 

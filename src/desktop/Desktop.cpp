@@ -31,10 +31,7 @@ void Desktop::registerStartUp(StartUp run) { startUp() = std::move(run); }
 
 Desktop::Desktop(const QStringList& args, ExitFn exit) : args_(args), exit_(std::move(exit)) { start(); }
 
-Desktop::Desktop(const QString& connectionString, ExitFn exit) : connectionString_(connectionString), exit_(std::move(exit))
-{
-    start();
-}
+Desktop::Desktop(const QString& connectionString, ExitFn exit) : connectionString_(connectionString), exit_(std::move(exit)) { start(); }
 
 void Desktop::start()
 {

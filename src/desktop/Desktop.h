@@ -99,7 +99,7 @@ private:
     Session session_;
     std::unique_ptr<DataModule> dm_;
     std::unique_ptr<WorkbookWriter> sharedWorkbook_;
-    std::vector<std::unique_ptr<QWidget>> windows_;        // in the order created
+    std::vector<std::unique_ptr<QWidget>> windows_; // in the order created
     std::unordered_map<std::type_index, QWidget*> byType_;
 };
 

@@ -45,8 +45,12 @@ void RecordHistoryWindow::fill(const QString& table, qint64 id, const QString& w
     const QLocale locale;
     for (int r = 0; r < int(rows.size()); ++r) {
         const TrailRow& t = rows[size_t(r)];
-        const QStringList cells = {locale.toString(t.at, QStringLiteral("dd.MM.yyyy HH:mm:ss")), t.login, t.workstation, t.client,
-                                   trailActionText(t), trailChangesText(t)};
+        const QStringList cells = {locale.toString(t.at, QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+                                   t.login,
+                                   t.workstation,
+                                   t.client,
+                                   trailActionText(t),
+                                   trailChangesText(t)};
         for (int c = 0; c < cells.size(); ++c) historyTable->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     if (rows.empty()) {

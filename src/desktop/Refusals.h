@@ -15,7 +15,7 @@ class DataModule;
 
 // One kind of row that points at the row being deleted, and how many there are.
 struct Use {
-    QString what;     // "сдельные работы"
+    QString what; // "сдельные работы"
     qint64 count;
 };
 

@@ -31,7 +31,7 @@ public:
     void setLabel(QLabel* label)
     {
         label_ = label;
-        label->hide();   // shown while it has something to say
+        label->hide(); // shown while it has something to say
     }
 
     void show(const QString& note)
@@ -56,7 +56,7 @@ public:
 private:
     QWidget* window_;
     QPointer<QLabel> label_;
-    QString shown_;   // the note the caption carries now
+    QString shown_; // the note the caption carries now
 };
 
 } // namespace

@@ -31,16 +31,20 @@ QString writableExportsFolder()
     return probe.open() ? folder : QString();
 }
 
-constexpr int kSheet = 1;   // the one sheet an export writes
+constexpr int kSheet = 1; // the one sheet an export writes
 
 // true for a cell written; false with its message for one that was not.
 bool written(sheet::Status status, int column, int row)
 {
     switch (status) {
-    case sheet::Status::Ok: return true;
-    case sheet::Status::NoSuchSheet: ui::Dialogs::error(cellError(column, row), kNoWorkbookCaption); return false;
+    case sheet::Status::Ok:
+        return true;
+    case sheet::Status::NoSuchSheet:
+        ui::Dialogs::error(cellError(column, row), kNoWorkbookCaption);
+        return false;
     case sheet::Status::OutOfRange:
-    case sheet::Status::TextTooLong: break;
+    case sheet::Status::TextTooLong:
+        break;
     }
     ui::Dialogs::error(cellError(column, row), kBadCellCaption);
     return false;
@@ -152,9 +156,6 @@ void ExportProgress::step(int written)
     QCoreApplication::instance()->removeEventFilter(inputFilter_.get());
 }
 
-QString ExportProgress::caption(int written, const QString& total)
-{
-    return QStringLiteral("Excel (%1 из %2)").arg(written).arg(total);
-}
+QString ExportProgress::caption(int written, const QString& total) { return QStringLiteral("Excel (%1 из %2)").arg(written).arg(total); }
 
 } // namespace app

@@ -20,20 +20,20 @@ namespace app {
 
 // What the user reads when an export fails.
 namespace workbook_messages {
-inline const QString kCannotStart = QStringLiteral("Невозможно открыть Microsoft Excel.");        // the spreadsheet program does not start
-inline const QString kCannotOpenFile = QStringLiteral("Ошибка открытия файла Microsoft Excel.");  // no workbook can be saved
-inline const QString kCaption = QStringLiteral("Ошибка");                                          // the caption of the two above
-inline const QString kNoWorkbookCaption = QStringLiteral("Ошибочный номер листа Microsoft Excel");  // a cell written before open()
-inline const QString kBadCellCaption = QStringLiteral("Ошибка Microsoft Excel");                   // a cell the sheet cannot hold
+inline const QString kCannotStart = QStringLiteral("Невозможно открыть Microsoft Excel."); // the spreadsheet program does not start
+inline const QString kCannotOpenFile = QStringLiteral("Ошибка открытия файла Microsoft Excel."); // no workbook can be saved
+inline const QString kCaption = QStringLiteral("Ошибка"); // the caption of the two above
+inline const QString kNoWorkbookCaption = QStringLiteral("Ошибочный номер листа Microsoft Excel"); // a cell written before open()
+inline const QString kBadCellCaption = QStringLiteral("Ошибка Microsoft Excel"); // a cell the sheet cannot hold
 // The text of a cell that cannot be written, on the one sheet an export writes.
 QString cellError(int column, int row);
 } // namespace workbook_messages
 
 // How a cell is written besides its value.
 struct CellFormat {
-    bool asText = false;   // the text format "@": the cell stays text even when it reads as a number
-    bool autoFit = false;  // the column as wide as its widest text
-    bool bold = false;     // bold, or not bold
+    bool asText = false; // the text format "@": the cell stays text even when it reads as a number
+    bool autoFit = false; // the column as wide as its widest text
+    bool bold = false; // bold, or not bold
 };
 
 // One export's workbook, on the one sheet it writes. A window may keep one for the life of the

@@ -28,10 +28,20 @@ protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         switch (e->type()) {
-        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
-        case QEvent::Wheel: case QEvent::ContextMenu: case QEvent::Close: case QEvent::WindowActivate:
-        case QEvent::TouchBegin: case QEvent::TouchUpdate: case QEvent::TouchEnd:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+        case QEvent::WindowActivate:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
             e->ignore();
             return true;
         default:
@@ -64,21 +74,21 @@ bool runImport(db::Connection& target, QLabel* label, std::initializer_list<QTim
         LegacyImport import(target);
         import.setProgress([label](const QString& text) {
             if (label) label->setText(text);
-            QCoreApplication::processEvents();   // paint the label and the window
-        });
-        try {
-            import.run();
-            done = true;
-        } catch (const ImportError& e) {
-            failure = e.failure.text();
-        } catch (const std::exception& e) {
-            failure = QStringLiteral("Импорт прерван, данные не изменены.\n") + QString::fromUtf8(e.what());
-        }
-        if (label) label->setVisible(false);
+        QCoreApplication::processEvents(); // paint the label and the window
+    });
+    try {
+        import.run();
+        done = true;
+    } catch (const ImportError& e) {
+        failure = e.failure.text();
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("Импорт прерван, данные не изменены.\n") + QString::fromUtf8(e.what());
     }
-    for (QTimer* t : resume) t->start();
-    if (!done) ui::Dialogs::error(failure);
-    return done;
+    if (label) label->setVisible(false);
 }
+for (QTimer* t : resume) t->start();
+if (!done) ui::Dialogs::error(failure);
+return done;
+} // namespace maintenance
 
 } // namespace maintenance

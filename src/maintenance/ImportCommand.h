@@ -5,7 +5,9 @@
 
 class QLabel;
 class QTimer;
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace maintenance {
 

@@ -20,7 +20,7 @@ namespace maintenance {
 
 namespace {
 
-constexpr long long kReserved[] = {7777, 7778};   // kinds, operations and items of the hourly works
+constexpr long long kReserved[] = {7777, 7778}; // kinds, operations and items of the hourly works
 
 bool isReserved(long long id) { return id == kReserved[0] || id == kReserved[1]; }
 
@@ -49,11 +49,20 @@ void appendEscaped(QByteArray& out, const QByteArray& utf8)
 {
     for (const char c : utf8) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -91,9 +100,18 @@ void appendTime(QByteArray& out, const QTime& t)
 bool isIntegerType(int t)
 {
     switch (t) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Bool:
         return true;
     default:
         return false;
@@ -168,7 +186,10 @@ void appendValueText(QByteArray& out, const QVariant& v)
     case QMetaType::QTime:
         if (v.toTime().isValid()) appendTime(out, v.toTime());
         break;
-    case QMetaType::Double: case QMetaType::Float: appendFloat(out, v.toDouble()); break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        appendFloat(out, v.toDouble());
+        break;
     default:
         if (isIntegerType(v.typeId())) appendInteger(out, v.toLongLong());
         else appendEscaped(out, v.toString().trimmed().toUtf8());
@@ -190,7 +211,7 @@ bool appendValue(QByteArray& line, const QVariant& v, Travel travel, QString& wh
             if (!toInteger(v, n, why)) return false;
             appendInteger(line, n);
         } else {
-            line += "\\N";   // an empty text is no number
+            line += "\\N"; // an empty text is no number
         }
         return true;
     }
@@ -256,31 +277,55 @@ const std::vector<ImportStep>& importSteps()
         std::vector<ImportStep> s;
         // the timesheet and the records are the server's to write: they are copied beside it and put
         // in place by accounts_dep.import_apply() once everything is in
-        ImportStep tabel{"H_TABEL", "accounts_dep.import_h_tabel", true, false, nullptr,
-                         {{"id", T::Integer}, {"w_id", T::Integer}, {"month", T::Integer}, {"year", T::Integer},
-                          {"smena", T::Integer}}};
-        static const char* const days[] = {"d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11",
-                                           "d12", "d13", "d14", "d15", "d16", "d17", "d18", "d19", "d20", "d21",
-                                           "d22", "d23", "d24", "d25", "d26", "d27", "d28", "d29", "d30", "d31"};
+        ImportStep tabel{
+            "H_TABEL", "accounts_dep.import_h_tabel",
+            true,      false,
+            nullptr,   {{"id", T::Integer}, {"w_id", T::Integer}, {"month", T::Integer}, {"year", T::Integer}, {"smena", T::Integer}}};
+        static const char* const days[] = {"d1",  "d2",  "d3",  "d4",  "d5",  "d6",  "d7",  "d8",  "d9",  "d10", "d11",
+                                           "d12", "d13", "d14", "d15", "d16", "d17", "d18", "d19", "d20", "d21", "d22",
+                                           "d23", "d24", "d25", "d26", "d27", "d28", "d29", "d30", "d31"};
         for (const char* d : days) tabel.columns.push_back({d, T::Integer});
         s.push_back(tabel);
         // items go through the izdel view into the enterprise goods; their keys are the goods' keys
-        s.push_back({"IZDEL", "accounts_dep.izdel", true, true, "cmn_gds_and_srv.gds_and_srv_id_seq",
+        s.push_back({"IZDEL",
+                     "accounts_dep.izdel",
+                     true,
+                     true,
+                     "cmn_gds_and_srv.gds_and_srv_id_seq",
                      {{"id", T::Integer}, {"marka", T::Text}, {"nom", T::Text}, {"massa", T::Float}}});
         // no id in the source: the rows get new keys, in the source's own order
-        s.push_back({"NOMENKL", "accounts_dep.nomenkl", false, false, nullptr,
-                     {{"marka", T::Text}, {"nom", T::Text}}});
-        s.push_back({"OPER", "accounts_dep.oper", true, true, "accounts_dep.oper_id_seq",
-                     {{"id", T::Integer}, {"vid", T::Integer}, {"naimen", T::Integer}, {"cena", T::Float},
-                      {"i_id", T::Integer}}});
-        s.push_back({"VID_OPER", "accounts_dep.vid_oper", true, true, "accounts_dep.vid_oper_id_seq",
-                     {{"id", T::Integer}, {"vid", T::Text}}});
-        s.push_back({"WORKERS", "accounts_dep.workers", true, false, "accounts_dep.workers_id_seq",
+        s.push_back({"NOMENKL", "accounts_dep.nomenkl", false, false, nullptr, {{"marka", T::Text}, {"nom", T::Text}}});
+        s.push_back({"OPER",
+                     "accounts_dep.oper",
+                     true,
+                     true,
+                     "accounts_dep.oper_id_seq",
+                     {{"id", T::Integer}, {"vid", T::Integer}, {"naimen", T::Integer}, {"cena", T::Float}, {"i_id", T::Integer}}});
+        s.push_back(
+            {"VID_OPER", "accounts_dep.vid_oper", true, true, "accounts_dep.vid_oper_id_seq", {{"id", T::Integer}, {"vid", T::Text}}});
+        s.push_back({"WORKERS",
+                     "accounts_dep.workers",
+                     true,
+                     false,
+                     "accounts_dep.workers_id_seq",
                      {{"id", T::Integer}, {"fio", T::Text}, {"addr", T::Text}}});
-        s.push_back({"smena", "accounts_dep.import_smena", true, false, nullptr,
-                     {{"id", T::Integer}, {"w_id", T::Integer}, {"i_id", T::Integer}, {"o_id", T::Integer},
-                      {"kol_vo", T::Integer}, {"brak", T::Integer}, {"smena", T::Integer}, {"cena", T::Float},
-                      {"color", T::Integer}, {"ok", T::Text}, {"data", T::TextOfValue}, {"time", T::TextOfValue},
+        s.push_back({"smena",
+                     "accounts_dep.import_smena",
+                     true,
+                     false,
+                     nullptr,
+                     {{"id", T::Integer},
+                      {"w_id", T::Integer},
+                      {"i_id", T::Integer},
+                      {"o_id", T::Integer},
+                      {"kol_vo", T::Integer},
+                      {"brak", T::Integer},
+                      {"smena", T::Integer},
+                      {"cena", T::Float},
+                      {"color", T::Integer},
+                      {"ok", T::Text},
+                      {"data", T::TextOfValue},
+                      {"time", T::TextOfValue},
                       {"vvod", T::TextOfValue}}});
         return s;
     }();
@@ -320,14 +365,11 @@ public:
     void open(const QString& dataSource, const QString& password)
     {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-            fail(QString(), 0, 0, QString(),
-                 QStringLiteral("не установлен драйвер ODBC библиотеки Qt (пакет libqt6sql6-odbc)"));
+            fail(QString(), 0, 0, QString(), QStringLiteral("не установлен драйвер ODBC библиотеки Qt (пакет libqt6sql6-odbc)"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
-        db.setDatabaseName(dataSource);   // a bare name is the data source: "DSN=Tabel"
+        db.setDatabaseName(dataSource); // a bare name is the data source: "DSN=Tabel"
         db.setPassword(password);
-        if (!db.open())
-            fail(QString(), 0, 0, QString(),
-                 QStringLiteral("«%1»: %2").arg(dataSource, odbcReason(db.lastError())));
+        if (!db.open()) fail(QString(), 0, 0, QString(), QStringLiteral("«%1»: %2").arg(dataSource, odbcReason(db.lastError())));
     }
     ~LegacySource()
     {
@@ -380,8 +422,7 @@ public:
     bool next(QByteArray& out)
     {
         if (!q_.next()) {
-            if (q_.lastError().type() != QSqlError::NoError)
-                fail(table_, row_ + 1, total_, QString(), odbcReason(q_.lastError()));
+            if (q_.lastError().type() != QSqlError::NoError) fail(table_, row_ + 1, total_, QString(), odbcReason(q_.lastError()));
             return false;
         }
         ++row_;
@@ -390,14 +431,13 @@ public:
         for (size_t c = 0; c < fields_.size(); ++c) {
             if (c) out += '\t';
             if (!appendValue(out, q_.value(fields_[c]), step_.columns[c].travel, why))
-                fail(table_, row_, total_, id(),
-                     QStringLiteral("поле %1: %2").arg(QString::fromLatin1(step_.columns[c].name), why));
+                fail(table_, row_, total_, id(), QStringLiteral("поле %1: %2").arg(QString::fromLatin1(step_.columns[c].name), why));
         }
         out += '\n';
         return true;
     }
-    long long row() const { return row_; }             // 1-based number of the row last read
-    QString id() const { return id_.toString(); }      // its legacy id ("" without ids)
+    long long row() const { return row_; } // 1-based number of the row last read
+    QString id() const { return id_.toString(); } // its legacy id ("" without ids)
     long long idValue() const { return id_.toLongLong(); }
     // a legacy row with the key of a reserved row of the target
     bool reserved() const { return step_.reservedRows && isReserved(idValue()); }
@@ -414,8 +454,7 @@ private:
 
 LegacyImport::LegacyImport(db::Connection& target, QString dataSource, QString password)
     : target_(target), dataSource_(std::move(dataSource)), password_(std::move(password))
-{
-}
+{}
 
 LegacyImport::~LegacyImport() = default;
 
@@ -474,8 +513,7 @@ void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
     {
         QSqlQuery q(source.db());
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
-            fail(table, 0, 0, QString(), odbcReason(q.lastError()));
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next()) fail(table, 0, 0, QString(), odbcReason(q.lastError()));
         total = q.value(0).toLongLong();
     }
     auto rows = std::make_unique<Rows>(source, step, total);
@@ -524,7 +562,7 @@ void LegacyImport::copyStep(LegacySource& source, const ImportStep& step)
             refused = e.message();
         }
     }
-    rows.reset();   // one statement at a time on the legacy side
+    rows.reset(); // one statement at a time on the legacy side
     findRefusedRow(source, step, total, refused);
 }
 

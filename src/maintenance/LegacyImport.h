@@ -12,32 +12,34 @@
 #include <stdexcept>
 #include <vector>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace maintenance {
 
 // How a legacy value travels into its target column.
 enum class Travel {
-    Integer,      // as an integer
-    Float,        // as a floating value, written in its shortest exact text
-    Text,         // as text, into a text column
-    TextOfValue,  // the value turned into its text, which the target column reads back into its own
-                  // type (dates, times, hours of the shift records); an empty text is no value
+    Integer, // as an integer
+    Float, // as a floating value, written in its shortest exact text
+    Text, // as text, into a text column
+    TextOfValue, // the value turned into its text, which the target column reads back into its own
+    // type (dates, times, hours of the shift records); an empty text is no value
 };
 
 struct ColumnCopy {
-    const char* name;   // the field's name in both tables (matched in the source without regard to case)
+    const char* name; // the field's name in both tables (matched in the source without regard to case)
     Travel travel;
 };
 
 struct ImportStep {
-    const char* source;        // legacy table, as the progress names it: "H_TABEL"
-    const char* target;        // "accounts_dep.izdel"; for the records and the timesheet, the staging table the
-                               // server puts in their place at the end (accounts_dep.import_apply)
-    bool byId;                 // the source has an id: read in id order, the legacy ids are kept
-    bool reservedRows;         // the target holds the reserved rows 7777 and 7778 of the hourly works
-    const char* sequence;      // where the target's new keys come from; moved past the copied ids (the
-                               // server moves those of the records and the timesheet)
+    const char* source; // legacy table, as the progress names it: "H_TABEL"
+    const char* target; // "accounts_dep.izdel"; for the records and the timesheet, the staging table the
+        // server puts in their place at the end (accounts_dep.import_apply)
+    bool byId; // the source has an id: read in id order, the legacy ids are kept
+    bool reservedRows; // the target holds the reserved rows 7777 and 7778 of the hourly works
+    const char* sequence; // where the target's new keys come from; moved past the copied ids (the
+        // server moves those of the records and the timesheet)
     std::vector<ColumnCopy> columns;
 };
 
@@ -49,11 +51,11 @@ QString progressText(const QString& table, long long done, long long total);
 
 // Why the import stopped. Nothing of it was written.
 struct ImportFailure {
-    QString table;        // the legacy table being copied; empty before the first one
-    long long row = 0;    // 1-based number of the source row in reading order; 0 when no row is at fault
-    long long rows = 0;   // rows of that source table
-    QString legacyId;     // the row's legacy id, when the table has ids
-    QString reason;       // the driver's or the database's own words
+    QString table; // the legacy table being copied; empty before the first one
+    long long row = 0; // 1-based number of the source row in reading order; 0 when no row is at fault
+    long long rows = 0; // rows of that source table
+    QString legacyId; // the row's legacy id, when the table has ids
+    QString reason; // the driver's or the database's own words
 
     // The message shown to the maintainer.
     QString text() const;
@@ -75,8 +77,7 @@ public:
     // Copies into `target`, the program's own connection. The legacy database's password is not
     // the program's to know: without one, the data source's own definition gives it (the Password
     // entry the plant's administrator writes where the data source "Tabel" is defined).
-    explicit LegacyImport(db::Connection& target, QString dataSource = QString::fromLatin1(kDataSource),
-                          QString password = QString());
+    explicit LegacyImport(db::Connection& target, QString dataSource = QString::fromLatin1(kDataSource), QString password = QString());
     ~LegacyImport();
 
     // Told the progress text after every batch of rows of a table and after its last row (never

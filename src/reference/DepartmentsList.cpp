@@ -19,7 +19,8 @@ DepartmentsList::DepartmentsList(Desktop& d, QWidget* parent) : ui::Window(paren
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     departmentsTable->setColumnCount(3);
-    departmentsTable->setHorizontalHeaderLabels({QStringLiteral("Наименование"), QStringLiteral("Должность руководителя"), QStringLiteral("Руководитель")});
+    departmentsTable->setHorizontalHeaderLabels(
+        {QStringLiteral("Наименование"), QStringLiteral("Должность руководителя"), QStringLiteral("Руководитель")});
     departmentsTable->verticalHeader()->hide();
     departmentsTable->horizontalHeader()->setStretchLastSection(true);
     departmentsTable->setColumnWidth(0, 240);

@@ -25,7 +25,7 @@ public:
     const std::vector<Department>& shown() const { return departments_; }
 
 private:
-    void reread(int id);         // the list again, on the department of that id when it is there
+    void reread(int id); // the list again, on the department of that id when it is there
     Desktop& desktop;
     std::vector<Department> departments_;
 };

@@ -16,9 +16,9 @@ class GroupCard : public ui::Window, public Ui::GroupCard {
 public:
     GroupCard(Desktop& desktop, QWidget* parent = nullptr);
 
-    Card mode = Card::New;   // as the opener chose
+    Card mode = Card::New; // as the opener chose
 
-    qint64 groupId = 0;     // the group a change writes (set by the list)
+    qint64 groupId = 0; // the group a change writes (set by the list)
 
     void save();
 

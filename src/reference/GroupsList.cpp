@@ -29,12 +29,14 @@ GroupsList::GroupsList(Desktop& d, QWidget* parent) : ui::Window(parent), deskto
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     DataModule& dm = desktop.dm();
     groups.setConnection(&dm.connection);
-    groups.setSql(QStringLiteral("select *, case when b_excluded=1  then 'V' else '' end as s_excl from cmn_classifier.item where id_level=2 order by s_caption"));
+    groups.setSql(QStringLiteral(
+        "select *, case when b_excluded=1  then 'V' else '' end as s_excl from cmn_classifier.item where id_level=2 order by s_caption"));
     groupUses.setConnection(&dm.connection);
     groupUses.setSqlLines({
         QStringLiteral("select (select count(gds.*) cnt_gds from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = :id_nom3),"),
         QStringLiteral("(select count(f.*) cnt_f from accounts_dep.fatigue f where f.id_nom = :id_nom1),"),
-        QStringLiteral("(select count(s.*) cnt_s from accounts_dep.smena s,cmn_gds_and_srv.gds_and_srv gds where gds.id = s.i_id and gds.id_class_item = :id_nom2)"),
+        QStringLiteral(
+            "(select count(s.*) cnt_s from accounts_dep.smena s,cmn_gds_and_srv.gds_and_srv gds where gds.id = s.i_id and gds.id_class_item = :id_nom2)"),
     });
     for (const char* p : {"id_nom1", "id_nom2", "id_nom3"}) groupUses.paramByName(QString::fromLatin1(p)).setType(db::ParamType::Numeric);
 
@@ -93,7 +95,7 @@ void GroupsList::openPicking(Receiver receiver)
     // the window system may still report the narrow width it was shown with: take that first
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     resize(585, height());
-    mode_ = ListMode::Maintenance;   // the box is cleared as maintenance knows it: no filter at all
+    mode_ = ListMode::Maintenance; // the box is cleared as maintenance knows it: no filter at all
     searchEdit->clear();
     groups.setFiltered(false);
 }
@@ -102,7 +104,9 @@ void GroupsList::searchChanged()
 {
     // While picking, the groups not in use stay out whatever is typed.
     if (mode_ == ListMode::Picking) {
-        groups.setFilter(searchEdit->text().isEmpty() ? inUse : inUse + QStringLiteral(" and ") + ui::startsWithFilter(QStringLiteral("s_caption"), searchEdit->text()));
+        groups.setFilter(searchEdit->text().isEmpty()
+                             ? inUse
+                             : inUse + QStringLiteral(" and ") + ui::startsWithFilter(QStringLiteral("s_caption"), searchEdit->text()));
         groups.setFiltered(true);
         return;
     }

@@ -19,8 +19,8 @@ class GroupsList : public ui::Window, public Ui::GroupsList {
 public:
     GroupsList(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query groups;          // the groups, with "V" in s_excl for those not in use
-    db::Query groupUses;      // what is booked to a group: items, auxiliary works, shift records
+    db::Query groups; // the groups, with "V" in s_excl for those not in use
+    db::Query groupUses; // what is booked to a group: items, auxiliary works, shift records
 
     // Where a picked group goes: the auxiliary work entry dialog's group box and its group id.
     using Receiver = std::function<void(const QString& caption, qint64 id)>;

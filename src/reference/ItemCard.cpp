@@ -22,7 +22,7 @@ ItemCard::ItemCard(Desktop& d, QWidget* parent) : ui::Window(parent), desktop(d)
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    boxesEdit->setDigits(9, 6);   // boxes per piece: numeric(15,6)
+    boxesEdit->setDigits(9, 6); // boxes per piece: numeric(15,6)
     groups.setConnection(&desktop.dm().connection);
     groups.setSql(QStringLiteral("select * from cmn_classifier.item order by s_caption"));
     groups.setFilter(QStringLiteral("id_level=2 and b_excluded=0"));
@@ -78,7 +78,10 @@ void ItemCard::save()
     if (mode == Card::New) {
         group = 0;
         if (groupList->currentIndex() >= 0) group = groupList->currentData().toLongLong();
-        else if (groups.isActive() && !groups.isEmpty()) { groups.first(); group = groups.fieldByName(QStringLiteral("id")).asInteger(); }
+        else if (groups.isActive() && !groups.isEmpty()) {
+            groups.first();
+            group = groups.fieldByName(QStringLiteral("id")).asInteger();
+        }
     }
     saveItem(dm.connection, mode == Card::New ? 0 : itemId, mark, *massa, group);
     items.close();

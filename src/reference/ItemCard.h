@@ -17,13 +17,13 @@ class ItemCard : public ui::Window, public Ui::ItemCard {
 public:
     ItemCard(Desktop& desktop, QWidget* parent = nullptr);
 
-    Card mode = Card::New;   // as the opener chose
+    Card mode = Card::New; // as the opener chose
 
-    qint64 itemId = 0;       // the item a change writes (set by the list)
-    db::Query groups;          // the groups in use, by name, for groupList
+    qint64 itemId = 0; // the item a change writes (set by the list)
+    db::Query groups; // the groups in use, by name, for groupList
     // boxesEdit (boxes per piece) is a DecimalEdit: digits and one point, "," typed as ".".
 
-    void openGroups();       // opens item and fills the group list; the list keeps its choice
+    void openGroups(); // opens item and fills the group list; the list keeps its choice
     void closeGroups();
 
     void activated() override;

@@ -97,7 +97,7 @@ void ItemsList::add()
     card->openGroups();
     ui::showModal(card);
     card->closeGroups();
-    if (items.recordCount() > 0 && rn > 0) items.setRecNo(rn);   // the card reopened the list
+    if (items.recordCount() > 0 && rn > 0) items.setRecNo(rn); // the card reopened the list
 }
 
 void ItemsList::changeOrChoose()
@@ -135,8 +135,7 @@ void ItemsList::remove()
     db::Query& items = dm.items;
     if (!items.isActive() || items.recordCount() == 0) return;
     const qint64 id = items.fieldByName(QStringLiteral("id")).asInteger();
-    if (refusedAsReserved(id, QStringLiteral("Изделие «%1»").arg(items.fieldByName(QStringLiteral("marka")).asString().trimmed())))
-        return;
+    if (refusedAsReserved(id, QStringLiteral("Изделие «%1»").arg(items.fieldByName(QStringLiteral("marka")).asString().trimmed()))) return;
     const int rn = items.recNo();
 
     itemRecords.close();
@@ -156,7 +155,8 @@ void ItemsList::remove()
         operationsGo = true;
         if (records == 0) {
             const qint64 recordsNow = deleteItemOperations(dm.connection, id);
-            if (refusedWhileUsed(QStringLiteral("Расценки изделия не удалены, по ним заведены"), {{QStringLiteral("сдельные работы"), recordsNow}})) {
+            if (refusedWhileUsed(QStringLiteral("Расценки изделия не удалены, по ним заведены"),
+                                 {{QStringLiteral("сдельные работы"), recordsNow}})) {
                 items.reopenAt(rn);
                 return;
             }
@@ -164,16 +164,18 @@ void ItemsList::remove()
     }
     const bool operationsStay = operations > 0 && !(operationsGo && records == 0);
     if (records > 0) {
-        if (ui::Dialogs::ask(QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? "))) {
+        if (ui::Dialogs::ask(
+                QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? "))) {
             if (operations > 0 && !operationsGo)
                 refusedWhileUsed(QStringLiteral("Изделие не удалено, по нему остались"), {{QStringLiteral("расценки"), operations}});
-            else
-                deleteItemWithRecords(dm.connection, id, operationsGo);
+            else deleteItemWithRecords(dm.connection, id, operationsGo);
         } else if (operationsGo) {
-            refusedWhileUsed(QStringLiteral("Расценки изделия не удалены, по ним заведены"), {{QStringLiteral("сдельные работы"), records}});
+            refusedWhileUsed(QStringLiteral("Расценки изделия не удалены, по ним заведены"),
+                             {{QStringLiteral("сдельные работы"), records}});
         }
     } else if (ui::Dialogs::ask(QStringLiteral("Удалить изделие? "))) {
-        if (!(operationsStay && refusedWhileUsed(QStringLiteral("Изделие не удалено, по нему остались"), {{QStringLiteral("расценки"), operations}})))
+        if (!(operationsStay
+              && refusedWhileUsed(QStringLiteral("Изделие не удалено, по нему остались"), {{QStringLiteral("расценки"), operations}})))
             deleteItem(dm.connection, id);
     }
     items.reopenAt(rn);

@@ -18,8 +18,8 @@ class ItemsList : public ui::Window, public Ui::ItemsList {
 public:
     ItemsList(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query itemRecords;   // shift records of an item
-    db::Query itemOperations;       // operations of an item
+    db::Query itemRecords; // shift records of an item
+    db::Query itemOperations; // operations of an item
 
     // Where a picked item goes: the operation card's mark box and its item id.
     using Receiver = std::function<void(const QString& marka, qint64 id)>;

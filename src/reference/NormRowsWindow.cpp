@@ -122,7 +122,7 @@ void NormRowsWindow::save()
     // a value still being typed is written first
     normsGrid->commitTyping();
     db::Query& oper = desktop.dm().operations;
-    if (oper.isActive()) oper.reopenAt(oper.recNo());   // "Цена (min)" and "Нормы (шт.)" show the change
+    if (oper.isActive()) oper.reopenAt(oper.recNo()); // "Цена (min)" and "Нормы (шт.)" show the change
     hide();
     QDialog::reject();
 }

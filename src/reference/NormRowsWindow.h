@@ -15,7 +15,7 @@ class NormRowsWindow : public ui::Window, public Ui::NormRowsWindow {
 public:
     NormRowsWindow(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query normRows;            // accounts_dep.norm in table mode, sorted by norma, filtered to one operation
+    db::Query normRows; // accounts_dep.norm in table mode, sorted by norma, filtered to one operation
 
     // Opens the norm rows of the operation and shows the window modally.
     void openFor(qint64 operation);
@@ -26,8 +26,8 @@ public:
     // one (so the operation's lowest price does not change until the new row is edited).
     bool gridKeyDown(const QKeyEvent* e);
     void appendRow();
-    void save();       // "Сохранить" (Enter and Esc alike)
-    void deleteRow();       // "Удалить", never the last row
+    void save(); // "Сохранить" (Enter and Esc alike)
+    void deleteRow(); // "Удалить", never the last row
 
 protected:
     void reject() override { save(); }

@@ -15,16 +15,16 @@ class OperationCard : public ui::Window, public Ui::OperationCard {
 public:
     OperationCard(Desktop& desktop, QWidget* parent = nullptr);
 
-    Card mode = Card::New;   // as the opener chose
+    Card mode = Card::New; // as the opener chose
 
-    qint64 itemId = 0;      // the picked item
-    qint64 operationKindId = 0;      // the picked kind of operation
-    qint64 operationId = 0;      // the operation a change writes (set by the list)
+    qint64 itemId = 0; // the picked item
+    qint64 operationKindId = 0; // the picked kind of operation
+    qint64 operationId = 0; // the operation a change writes (set by the list)
 
     void activated() override;
     void save();
-    void pickItem();    // picks the item
-    void pickKind();    // picks the kind of operation
+    void pickItem(); // picks the item
+    void pickKind(); // picks the kind of operation
 
 private:
     Desktop& desktop;

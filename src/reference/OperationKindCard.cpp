@@ -42,14 +42,14 @@ void OperationKindCard::save()
     const int rn = kinds.recNo();
     if (mode == Card::New) kinds.append();
     else {
-        if (!kinds.locate(QStringLiteral("id"), operationKindId)) return;   // gone meanwhile: nothing to change
+        if (!kinds.locate(QStringLiteral("id"), operationKindId)) return; // gone meanwhile: nothing to change
         kinds.edit();
     }
     try {
         kinds.fieldByName(QStringLiteral("vid")).setAsString(name);
         kinds.post();
     } catch (...) {
-        kinds.cancel();   // a refused post leaves the list as it was
+        kinds.cancel(); // a refused post leaves the list as it was
         throw;
     }
     kinds.reopenAt(rn);

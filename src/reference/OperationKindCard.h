@@ -16,9 +16,9 @@ class OperationKindCard : public ui::Window, public Ui::OperationKindCard {
 public:
     OperationKindCard(Desktop& desktop, QWidget* parent = nullptr);
 
-    Card mode = Card::New;   // as the opener chose
+    Card mode = Card::New; // as the opener chose
 
-    qint64 operationKindId = 0;      // the kind a change writes (set by the list)
+    qint64 operationKindId = 0; // the kind a change writes (set by the list)
 
     void activated() override;
     void save();

@@ -24,7 +24,7 @@ public:
 
     using Receiver = OperationReceiver;
 
-    db::Query exportRows;             // every operation, with or without norm rows, for the export
+    db::Query exportRows; // every operation, with or without norm rows, for the export
 
     // "Цены" of the work window's menu: maintenance, the list shown modally.
     void openMaintenance();

@@ -20,7 +20,7 @@ struct PickedOperation {
     qint64 itemId = 0, operationId = 0;
     int productKind = 0;
     double price = 0;
-    QString description;       // "mark; kind of operation; product kind"
+    QString description; // "mark; kind of operation; product kind"
 };
 using OperationReceiver = std::function<void(const PickedOperation&)>;
 // The list opens on `current` (its first row when 0).

@@ -43,11 +43,21 @@ QString dayDescription(const CalendarYear& y, const QDate& d)
 {
     QString what;
     switch (y.kind(d)) {
-    case DayKind::Holiday: what = QStringLiteral("нерабочий праздничный день"); break;
-    case DayKind::MovedDayOff: what = QStringLiteral("выходной день"); break;
-    case DayKind::MovedWorkday: what = QStringLiteral("рабочий день"); break;
-    case DayKind::Shortened: what = QStringLiteral("сокращённый рабочий день (на час короче)"); break;
-    case DayKind::Plain: what = isSaturdayOrSunday(d) ? QStringLiteral("выходной день") : QStringLiteral("рабочий день"); break;
+    case DayKind::Holiday:
+        what = QStringLiteral("нерабочий праздничный день");
+        break;
+    case DayKind::MovedDayOff:
+        what = QStringLiteral("выходной день");
+        break;
+    case DayKind::MovedWorkday:
+        what = QStringLiteral("рабочий день");
+        break;
+    case DayKind::Shortened:
+        what = QStringLiteral("сокращённый рабочий день (на час короче)");
+        break;
+    case DayKind::Plain:
+        what = isSaturdayOrSunday(d) ? QStringLiteral("выходной день") : QStringLiteral("рабочий день");
+        break;
     }
     const QString note = y.note(d);
     return QStringLiteral("%1 %2, %3 — %4%5")
@@ -88,7 +98,8 @@ ProductionCalendarWindow::ProductionCalendarWindow(Desktop& d, QWidget* parent) 
         grid->setTextElideMode(Qt::ElideNone);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->setFixedSize(7 * kDayWidth + 2 * grid->frameWidth(), grid->horizontalHeader()->sizeHint().height() + 6 * 21 + 2 * grid->frameWidth());
+        grid->setFixedSize(7 * kDayWidth + 2 * grid->frameWidth(),
+                           grid->horizontalHeader()->sizeHint().height() + 6 * 21 + 2 * grid->frameWidth());
         grid->installEventFilter(this);
         layout->addWidget(grid);
         monthsLayout->addWidget(box, (m - 1) / 4, (m - 1) % 4);
@@ -104,10 +115,14 @@ ProductionCalendarWindow::ProductionCalendarWindow(Desktop& d, QWidget* parent) 
 
     // the norms as the official production calendar prints them
     totalsTable->setColumnCount(6);
-    totalsTable->setHorizontalHeaderLabels({QStringLiteral("Календ.\nдней"), QStringLiteral("Рабочих\nдней"), QStringLiteral("Вых. и\nпразд."),
-                                       QStringLiteral("40 ч\nв нед."), QStringLiteral("36 ч\nв нед."), QStringLiteral("24 ч\nв нед.")});
+    totalsTable->setHorizontalHeaderLabels({QStringLiteral("Календ.\nдней"), QStringLiteral("Рабочих\nдней"),
+                                            QStringLiteral("Вых. и\nпразд."), QStringLiteral("40 ч\nв нед."),
+                                            QStringLiteral("36 ч\nв нед."), QStringLiteral("24 ч\nв нед.")});
     for (int c = 3; c < 6; ++c)
-        totalsTable->horizontalHeaderItem(c)->setToolTip(QStringLiteral("Норма часов при %1-часовой рабочей неделе").arg(c == 3 ? 40 : c == 4 ? 36 : 24));
+        totalsTable->horizontalHeaderItem(c)->setToolTip(QStringLiteral("Норма часов при %1-часовой рабочей неделе")
+                                                             .arg(c == 3   ? 40
+                                                                  : c == 4 ? 36
+                                                                           : 24));
     QStringList rows;
     for (const char* m : kMonths) rows << QString::fromUtf8(m);
     rows << QStringLiteral("I квартал") << QStringLiteral("II квартал") << QStringLiteral("III квартал") << QStringLiteral("IV квартал")
@@ -135,8 +150,8 @@ QDate ProductionCalendarWindow::dateAt(int month, int row, int column) const
 void ProductionCalendarWindow::listYears(int shown)
 {
     QStringList years = timesheetYears(QDate::currentDate());
-    const db::Result later = desktop.dm().connection.exec(QStringLiteral("select year from accounts_dep.calendar_year where year > $1 order by year"),
-                                                          {years.last().toInt()});
+    const db::Result later = desktop.dm().connection.exec(
+        QStringLiteral("select year from accounts_dep.calendar_year where year > $1 order by year"), {years.last().toInt()});
     for (int i = 0; i < later.rows(); ++i) years << later.text(i, 0);
     if (!years.contains(QString::number(shown))) {
         years << QString::number(shown);
@@ -158,7 +173,7 @@ void ProductionCalendarWindow::openFor(const QDate& date)
 void ProductionCalendarWindow::load(int y)
 {
     ProductionCalendar& calendar = desktop.dm().calendar;
-    calendar.forget();   // what another workstation may have saved meanwhile
+    calendar.forget(); // what another workstation may have saved meanwhile
     loaded_ = calendar.year(y);
     year_ = loaded_;
     shownYear_ = y;
@@ -196,12 +211,13 @@ void ProductionCalendarWindow::showYear()
             }
     }
     const QString y = QString::number(shownYear_);
-    if (year_.confirmed())
-        sourceLabel->setText(y + QStringLiteral(": ") + year_.source);
+    if (year_.confirmed()) sourceLabel->setText(y + QStringLiteral(": ") + year_.source);
     else if (year_.stored)
         sourceLabel->setText(y + QStringLiteral(": дни заданы в программе; постановлением о переносе выходных год не подтверждён"));
     else
-        sourceLabel->setText(y + QStringLiteral(": постановления о переносе выходных в данных нет — дни по Трудовому кодексу (ст. 112); год не подтверждён"));
+        sourceLabel->setText(
+            y
+            + QStringLiteral(": постановления о переносе выходных в данных нет — дни по Трудовому кодексу (ст. 112); год не подтверждён"));
     saveButton->setEnabled(edited_);
     showTotals();
 }
@@ -210,7 +226,7 @@ void ProductionCalendarWindow::showTotals()
 {
     auto put = [&](int row, const Norm& n) {
         const QString cells[] = {QString::number(n.calendarDays), QString::number(n.workingDays), QString::number(n.daysOff),
-                                 hoursText(n.hours(40)), hoursText(n.hours(36)), hoursText(n.hours(24))};
+                                 hoursText(n.hours(40)),          hoursText(n.hours(36)),         hoursText(n.hours(24))};
         for (int c = 0; c < 6; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -240,30 +256,29 @@ void ProductionCalendarWindow::dayClicked(const QDate& d)
     const auto holidays = laborCodeHolidays(d.year());
     const auto holiday = holidays.find(d);
     // the note a state had as read, or a plain one
-    auto noteFor = [&](DayKind kind, const char* plain) {
-        return loaded_.kind(d) == kind ? loaded_.note(d) : QString::fromUtf8(plain);
-    };
+    auto noteFor = [&](DayKind kind, const char* plain) { return loaded_.kind(d) == kind ? loaded_.note(d) : QString::fromUtf8(plain); };
     enum class State { Working, DayOff, Shortened };
     const State now = year_.isShortened(d) ? State::Shortened : year_.isDayOff(d) ? State::DayOff : State::Working;
     // a weekday: working → day off → shortened → working; a Saturday or Sunday: day off → working → shortened → day off
-    const State next = isSaturdayOrSunday(d) ? (now == State::DayOff ? State::Working : now == State::Working ? State::Shortened : State::DayOff)
-                                    : (now == State::Working ? State::DayOff : now == State::DayOff ? State::Shortened : State::Working);
+    const State next = isSaturdayOrSunday(d) ? (now == State::DayOff    ? State::Working
+                                                : now == State::Working ? State::Shortened
+                                                                        : State::DayOff)
+                                             : (now == State::Working  ? State::DayOff
+                                                : now == State::DayOff ? State::Shortened
+                                                                       : State::Working);
     switch (next) {
     case State::DayOff:
-        if (holiday != holidays.end())
-            year_.days[d] = {DayKind::Holiday, holiday->second};
-        else if (isSaturdayOrSunday(d))
-            year_.days.erase(d);
-        else
-            year_.days[d] = {DayKind::MovedDayOff, noteFor(DayKind::MovedDayOff, "выходной день")};
+        if (holiday != holidays.end()) year_.days[d] = {DayKind::Holiday, holiday->second};
+        else if (isSaturdayOrSunday(d)) year_.days.erase(d);
+        else year_.days[d] = {DayKind::MovedDayOff, noteFor(DayKind::MovedDayOff, "выходной день")};
         break;
     case State::Working:
-        if (isSaturdayOrSunday(d))
-            year_.days[d] = {DayKind::MovedWorkday, noteFor(DayKind::MovedWorkday, "рабочий день")};
-        else
-            year_.days.erase(d);
+        if (isSaturdayOrSunday(d)) year_.days[d] = {DayKind::MovedWorkday, noteFor(DayKind::MovedWorkday, "рабочий день")};
+        else year_.days.erase(d);
         break;
-    case State::Shortened: year_.days[d] = {DayKind::Shortened, noteFor(DayKind::Shortened, "сокращённый день")}; break;
+    case State::Shortened:
+        year_.days[d] = {DayKind::Shortened, noteFor(DayKind::Shortened, "сокращённый день")};
+        break;
     }
     edited_ = true;
     QTableWidget* grid = monthGrid(d.month());
@@ -287,11 +302,12 @@ bool ProductionCalendarWindow::eventFilter(QObject* watched, QEvent* e)
 
 void ProductionCalendarWindow::keepEdits()
 {
-    if (edited_ && ui::Dialogs::ask(QStringLiteral("Записать изменения календаря за %1 год?").arg(shownYear_),
-                                    QStringLiteral("Производственный календарь"))) {
+    if (edited_
+        && ui::Dialogs::ask(QStringLiteral("Записать изменения календаря за %1 год?").arg(shownYear_),
+                            QStringLiteral("Производственный календарь"))) {
         const int wanted = year();
         yearBox->setCurrentIndex(yearBox->findText(QString::number(shownYear_)));
-        save();   // a failing save keeps the edited year shown
+        save(); // a failing save keeps the edited year shown
         yearBox->setCurrentIndex(yearBox->findText(QString::number(wanted)));
     }
 }
@@ -332,10 +348,9 @@ bool ProductionCalendarWindow::loadFile(const QString& path)
     ProductionCalendar& calendar = desktop.dm().calendar;
     calendar.forget();
     const QStringList changes = calendarChanges(calendar.year(read->year), *read);
-    constexpr int kShown = 25;   // a longer list would not fit the box
+    constexpr int kShown = 25; // a longer list would not fit the box
     QString text = QStringLiteral("Загрузить %1 год из файла «%2»?\n").arg(read->year).arg(name);
-    if (changes.isEmpty())
-        text += QStringLiteral("Дни года не изменятся; источником года станет файл.");
+    if (changes.isEmpty()) text += QStringLiteral("Дни года не изменятся; источником года станет файл.");
     else
         text += QStringLiteral("Изменится дней: %1.\n\n").arg(changes.size()) + QStringList(changes.mid(0, kShown)).join(u'\n')
                 + (changes.size() > kShown ? QStringLiteral("\n… и ещё %1").arg(changes.size() - kShown) : QString());

@@ -30,11 +30,11 @@ public:
     const CalendarYear& shownYear() const { return year_; }
     bool edited() const { return edited_; }
 
-    void yearChosen();          // another year: asks first when the shown one has unsaved edits
-    void dayClicked(const QDate& d);   // cycles the day: working → day off → shortened → working
-    void save();             // "Записать"
-    void cancel();             // "Отмена"
-    void loadFromFile();     // "Загрузить из файла…"
+    void yearChosen(); // another year: asks first when the shown one has unsaved edits
+    void dayClicked(const QDate& d); // cycles the day: working → day off → shortened → working
+    void save(); // "Записать"
+    void cancel(); // "Отмена"
+    void loadFromFile(); // "Загрузить из файла…"
     // The year of the file at `path`, after the user saw what it changes; false when it was not loaded.
     bool loadFile(const QString& path);
 
@@ -47,15 +47,15 @@ protected:
 
 private:
     void load(int year);
-    void listYears(int shown);   // 2007 … next year, and any later year the database holds
-    void keepEdits();            // asks whether the shown year's edits are saved first
+    void listYears(int shown); // 2007 … next year, and any later year the database holds
+    void keepEdits(); // asks whether the shown year's edits are saved first
     void showYear();
     void showTotals();
     QDate dateAt(int month, int row, int column) const;
     Desktop& desktop;
     std::array<QTableWidget*, 12> months_{};
-    CalendarYear year_;              // as edited
-    CalendarYear loaded_;            // as read, for the notes a day gets back
+    CalendarYear year_; // as edited
+    CalendarYear loaded_; // as read, for the notes a day gets back
     bool edited_ = false;
     int shownYear_ = 0;
 };

@@ -36,8 +36,13 @@ WorkerCard::WorkerCard(Desktop& d, QWidget* parent) : ui::Window(parent), deskto
 
 void WorkerCard::openLists()
 {
-    struct List { db::Query& q; ui::LookupList* box; const char* shown; };
-    for (const List& l : {List{departments, departmentList, "name"}, List{positions, positionList, "s_caption"}, List{roles, roleList, "s_caption"}}) {
+    struct List {
+        db::Query& q;
+        ui::LookupList* box;
+        const char* shown;
+    };
+    for (const List& l :
+         {List{departments, departmentList, "name"}, List{positions, positionList, "s_caption"}, List{roles, roleList, "s_caption"}}) {
         l.q.close();
         l.q.open();
         l.box->fill(l.q, QStringLiteral("id"), QString::fromLatin1(l.shown));

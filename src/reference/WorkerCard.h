@@ -22,13 +22,13 @@ class WorkerCard : public ui::Window, public Ui::WorkerCard {
 public:
     WorkerCard(Desktop& desktop, QWidget* parent = nullptr);
 
-    Card mode = Card::New;   // as the opener chose
+    Card mode = Card::New; // as the opener chose
 
-    qint64 personId = 0;              // the worker being changed
-    QString personPosition;           // his position as it was, kept when none is chosen
+    qint64 personId = 0; // the worker being changed
+    QString personPosition; // his position as it was, kept when none is chosen
 
-    db::Query departments, positions, roles;   // the three pick lists, whole tables
-    db::Command personCommand;                  // statements of the list and the card on workers
+    db::Query departments, positions, roles; // the three pick lists, whole tables
+    db::Command personCommand; // statements of the list and the card on workers
 
     // Closes and reopens the three pick lists; each keeps its last choice.
     void openLists();
@@ -46,7 +46,7 @@ public:
     void save();
 
 protected:
-    void wheelEvent(QWheelEvent* e) override;   // the wheel steps the focused pick list
+    void wheelEvent(QWheelEvent* e) override; // the wheel steps the focused pick list
 
 private:
     Desktop& desktop;

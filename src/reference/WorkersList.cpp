@@ -126,8 +126,9 @@ void WorkersList::remove()
     // Records and works of a deleted worker would drop out of the lists and the pay unseen.
     db::Connection& c = desktop.dm().connection;
     auto refused = [](const WorkerUses& uses) {
-        return refusedWhileUsed(QStringLiteral("Работника нельзя удалить, на него заведены"),
-                                {{QStringLiteral("сдельные работы"), uses.records}, {QStringLiteral("хоз. работы и ср. сдельная"), uses.works}});
+        return refusedWhileUsed(
+            QStringLiteral("Работника нельзя удалить, на него заведены"),
+            {{QStringLiteral("сдельные работы"), uses.records}, {QStringLiteral("хоз. работы и ср. сдельная"), uses.works}});
     };
     if (refused(workerUses(c, id))) return;
     if (!ui::Dialogs::ask(QStringLiteral("Удалить работника?"))) return;

@@ -21,7 +21,7 @@ constexpr double kNoX = 0, kNoW = 7, kTabX = 7, kTabW = 14, kNameX = 21, kNameW 
 constexpr double kKindX = 68, kHoursW = 11, kSumW = 20, kKindW = kHoursW + kSumW;
 constexpr double kNetX = kKindX + kPayKinds * kKindW, kNetW = 22;
 constexpr double kWidth = kNetX + kNetW;
-constexpr double kLineH = 7;          // a worker's line: his name on two lines where it needs them
+constexpr double kLineH = 7; // a worker's line: his name on two lines where it needs them
 
 QString money(double v) { return db::formatMask(v, QStringLiteral("#0.00")); }
 
@@ -43,15 +43,15 @@ void layOutPaySheet(report::Report& rep, db::Query& query, const PaySheetHead* h
     head.expr(QRectF(0, 0, kWidth, 5), [h](const Context&) -> Value { return h->organisation; }).bold().pt(9).frame(Frame::below());
     head.label(QRectF(0, 5, kWidth, 3), ru("(наименование организации)")).pt(5.5).center().font.italic = true;
     head.expr(QRectF(0, 9, kWidth, 6), [h](const Context&) -> Value { return h->title; }).bold().pt(11).center();
-    head.expr(QRectF(0, 15, kWidth, 4), [h](const Context&) -> Value {
-            return ru("Подразделение: ") + h->department + ru("; период ") + h->period;
-        })
+    head.expr(QRectF(0, 15, kWidth, 4),
+              [h](const Context&) -> Value { return ru("Подразделение: ") + h->department + ru("; период ") + h->period; })
         .pt(8)
         .center();
-    head.expr(QRectF(0, 20, kWidth, 4), [h](const Context&) -> Value {
-            return ru("Суммы — с районным коэффициентом (р/к); «Без р/к» — итог работника, делённый на ") + h->coefficient.text()
-                   + ru(", до копейки; итоги — суммы строк. Часы и суммы — как в детальном отчёте по рабочим.");
-        })
+    head.expr(QRectF(0, 20, kWidth, 4),
+              [h](const Context&) -> Value {
+                  return ru("Суммы — с районным коэффициентом (р/к); «Без р/к» — итог работника, делённый на ") + h->coefficient.text()
+                         + ru(", до копейки; итоги — суммы строк. Часы и суммы — как в детальном отчёте по рабочим.");
+              })
         .pt(6.5);
 
     // column heads on every page
@@ -90,30 +90,27 @@ void layOutPaySheet(report::Report& rep, db::Query& query, const PaySheetHead* h
         const double x = kKindX + k * kKindW;
         const QString hours = ru(kPayHours[k]), m = ru(kPayMoney[k]);
         // zeros left blank: a sheet of a thousand lines reads by what is there
-        d.expr(QRectF(x, 0, kHoursW, kLineH), [hours](const Context& c) -> Value {
-             const double v = c.num(hours);
-             return v == 0 ? Value{} : Value{v};
-         })
+        d.expr(QRectF(x, 0, kHoursW, kLineH),
+               [hours](const Context& c) -> Value {
+                   const double v = c.num(hours);
+                   return v == 0 ? Value{} : Value{v};
+               })
             .pt(7)
             .right()
             .frame(Frame::all())
             .bold(k == kPayKinds - 1);
-        d.expr(QRectF(x + kHoursW, 0, kSumW, kLineH), [m](const Context& c) -> Value {
-             const double v = c.num(m);
-             return v == 0 ? Value{} : Value{v};
-         })
+        d.expr(QRectF(x + kHoursW, 0, kSumW, kLineH),
+               [m](const Context& c) -> Value {
+                   const double v = c.num(m);
+                   return v == 0 ? Value{} : Value{v};
+               })
             .mask(QStringLiteral("#0.00"))
             .pt(7)
             .right()
             .frame(Frame::all())
             .bold(k == kPayKinds - 1);
     }
-    d.field(QRectF(kNetX, 0, kNetW, kLineH), QStringLiteral("net"))
-        .mask(QStringLiteral("#0.00"))
-        .pt(7)
-        .right()
-        .bold()
-        .frame(Frame::all());
+    d.field(QRectF(kNetX, 0, kNetW, kLineH), QStringLiteral("net")).mask(QStringLiteral("#0.00")).pt(7).right().bold().frame(Frame::all());
 
     // the totals, and who made and who checked the sheet
     report::Band& foot = rep.reportFooter;
@@ -176,8 +173,9 @@ int writePaySheet(sheet::Workbook& wb, db::Query& query, const PaySheetHead& h)
     caption.size = 7;
     Style line;
     line.lineBelow = true;
-    const int sFramed = wb.addStyle(framed), sName = wb.addStyle(nameStyle), sMoney = wb.addStyle(moneyStyle), sHead = wb.addStyle(headStyle),
-              sCentred = wb.addStyle(centred), sTitle = wb.addStyle(titleStyle), sCaption = wb.addStyle(caption), sLine = wb.addStyle(line);
+    const int sFramed = wb.addStyle(framed), sName = wb.addStyle(nameStyle), sMoney = wb.addStyle(moneyStyle),
+              sHead = wb.addStyle(headStyle), sCentred = wb.addStyle(centred), sTitle = wb.addStyle(titleStyle),
+              sCaption = wb.addStyle(caption), sLine = wb.addStyle(line);
     auto put = [&](int col, int row, const QString& text, int style, bool bold = false, bool asText = false) {
         wb.write(1, col, row, text, asText, bold);
         wb.format(1, col, row, style);
@@ -196,7 +194,10 @@ int writePaySheet(sheet::Workbook& wb, db::Query& query, const PaySheetHead& h)
     const int h1 = 6, h2 = 7;
     for (int c : {1, 2, 3, net}) {
         put(c, h1,
-            c == 1 ? ru("№") : c == 2 ? ru("Таб. №") : c == 3 ? ru("Фамилия, имя, отчество") : ru("Без р/к (") + h.coefficient.text() + u')',
+            c == 1   ? ru("№")
+            : c == 2 ? ru("Таб. №")
+            : c == 3 ? ru("Фамилия, имя, отчество")
+                     : ru("Без р/к (") + h.coefficient.text() + u')',
             sHead, true, true);
         put(c, h2, QString(), sHead);
         wb.merge(1, c, h1, c, h2);
@@ -211,7 +212,8 @@ int writePaySheet(sheet::Workbook& wb, db::Query& query, const PaySheetHead& h)
     }
     const db::Query& q = query;
     const int n = q.recordCount();
-    const int fNo = q.fieldIndex(QStringLiteral("tab_no")), fName = q.fieldIndex(QStringLiteral("fio")), fNet = q.fieldIndex(QStringLiteral("net"));
+    const int fNo = q.fieldIndex(QStringLiteral("tab_no")), fName = q.fieldIndex(QStringLiteral("fio")),
+              fNet = q.fieldIndex(QStringLiteral("net"));
     int hoursField[kPayKinds], moneyField[kPayKinds];
     for (int k = 0; k < kPayKinds; ++k) {
         hoursField[k] = q.fieldIndex(ru(kPayHours[k]));
@@ -248,7 +250,8 @@ int writePaySheet(sheet::Workbook& wb, db::Query& query, const PaySheetHead& h)
     for (const char* who : {"Составил", "Проверил"}) {
         put(1, row, ru(who), 0, false, true);
         wb.merge(1, 1, row, 2, row);
-        for (const auto& [c1, c2, text] : {std::tuple{3, 3, "(должность)"}, std::tuple{4, 7, "(подпись)"}, std::tuple{8, 13, "(расшифровка подписи)"}}) {
+        for (const auto& [c1, c2, text] :
+             {std::tuple{3, 3, "(должность)"}, std::tuple{4, 7, "(подпись)"}, std::tuple{8, 13, "(расшифровка подписи)"}}) {
             for (int c = c1; c <= c2; ++c) wb.format(1, c, row, sLine);
             if (c2 > c1) wb.merge(1, c1, row, c2, row);
             put(c1, row + 1, ru(text), sCaption, false, true);

@@ -22,10 +22,10 @@ namespace app {
 
 // What the sheet's head says.
 struct PaySheetHead {
-    QString title;          // "Ведомость за Ноябрь 2026 г. (месяц закрыт)"
-    QString organisation;   // as the time sheet Т-13 keeps it
-    QString department;     // a department's name, or "все подразделения"
-    QString period;         // "с 01.11.2026 по 30.11.2026"
+    QString title; // "Ведомость за Ноябрь 2026 г. (месяц закрыт)"
+    QString organisation; // as the time sheet Т-13 keeps it
+    QString department; // a department's name, or "все подразделения"
+    QString period; // "с 01.11.2026 по 30.11.2026"
     PayCoefficient coefficient;
 };
 

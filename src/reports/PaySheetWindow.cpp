@@ -68,7 +68,8 @@ bool PaySheetWindow::keepCoefficient()
 {
     const std::optional<PayCoefficient> typed = parsePayCoefficient(coefficientEdit->text());
     if (!typed) {
-        ui::Dialogs::error(QStringLiteral("Районный коэффициент — число от 1 до 3, до трёх знаков после запятой (например, 1,2 или 1,15)."));
+        ui::Dialogs::error(
+            QStringLiteral("Районный коэффициент — число от 1 до 3, до трёх знаков после запятой (например, 1,2 или 1,15)."));
         coefficientEdit->setFocus();
         return false;
     }
@@ -82,7 +83,10 @@ QString PaySheetWindow::title() const
 {
     // a paid month's sheet says that its figures can no longer change
     const bool closed = monthClosed(desktop.dm().connection, year(), month());
-    return QStringLiteral("Ведомость за %1 %2 г.%3").arg(monthBox->currentText()).arg(year()).arg(closed ? QStringLiteral(" (месяц закрыт)") : QString());
+    return QStringLiteral("Ведомость за %1 %2 г.%3")
+        .arg(monthBox->currentText())
+        .arg(year())
+        .arg(closed ? QStringLiteral(" (месяц закрыт)") : QString());
 }
 
 void PaySheetWindow::readMonth()

@@ -23,9 +23,9 @@ class PaySheetWindow : public ui::Window, public Ui::PaySheetWindow {
 public:
     PaySheetWindow(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query payRows;               // a line per worker (paySheetStatement)
-    report::Report report;    // the printed sheet
-    WorkbookWriter workbook;   // this window's workbooks
+    db::Query payRows; // a line per worker (paySheetStatement)
+    report::Report report; // the printed sheet
+    WorkbookWriter workbook; // this window's workbooks
 
     // From the work window: the month before `today`'s, shown modally.
     void openFor(const QDate& today);
@@ -35,8 +35,8 @@ public:
     // The department chosen: an id, 0 for the workers of none, -1 for every one.
     int department() const;
 
-    void preview();         // "Просмотр"
-    void exportWorkbook();        // "Excel"
+    void preview(); // "Просмотр"
+    void exportWorkbook(); // "Excel"
 
     // The coefficient as typed, kept for every workstation when it changed (the administrator's);
     // false with a message when it is not one.
@@ -50,7 +50,7 @@ public:
 private:
     void fillDepartments();
     Desktop& desktop;
-    PaySheetHead shownHead_;         // what the printed sheet's head reads while it is prepared
+    PaySheetHead shownHead_; // what the printed sheet's head reads while it is prepared
     PayCoefficient coefficient_;
 };
 

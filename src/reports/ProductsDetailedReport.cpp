@@ -97,7 +97,7 @@ ProductsDetailedReport::ProductsDetailedReport(Desktop& d, QWidget* parent) : ui
 {
     setObjectName(QStringLiteral("ProductsDetailedReport"));
     reportRows.setConnection(&desktop.dm().connection);
-    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows});   // the reports window shows it
+    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows}); // the reports window shows it
     reportRows.setSqlLines(sql::productsDetailedReportRows);
     for (int i = 1; i <= 2; ++i) reportRows.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
     title = layOutDetailedReportByProducts(report, reportRows);

@@ -17,9 +17,9 @@ class ProductsDetailedReport : public ui::Window {
 public:
     ProductsDetailedReport(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query reportRows;                   // parameters data1, data2
+    db::Query reportRows; // parameters data1, data2
     report::Report report;
-    report::Item* title = nullptr;     // the title
+    report::Item* title = nullptr; // the title
 
 private:
     Desktop& desktop;

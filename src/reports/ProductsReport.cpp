@@ -82,7 +82,7 @@ ProductsReport::ProductsReport(Desktop& d, QWidget* parent) : ui::Window(parent)
 {
     setObjectName(QStringLiteral("ProductsReport"));
     reportRows.setConnection(&desktop.dm().connection);
-    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows});   // the reports window shows it
+    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows}); // the reports window shows it
     reportRows.setSqlLines(sql::productsReportRows);
     for (int i = 1; i <= 2; ++i) reportRows.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
     title = layOutReportByProducts(report, reportRows);

@@ -18,9 +18,9 @@ class ProductsReport : public ui::Window {
 public:
     ProductsReport(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query reportRows;                   // parameters data1, data2
+    db::Query reportRows; // parameters data1, data2
     report::Report report;
-    report::Item* title = nullptr;     // the title
+    report::Item* title = nullptr; // the title
 
 private:
     Desktop& desktop;

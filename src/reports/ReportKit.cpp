@@ -47,7 +47,9 @@ void setProductKindFilter(db::Query& query, int itemIndex)
         query.setFilter(QStringLiteral("naimen=1"));
         query.setFiltered(true);
         break;
-    default: query.setFiltered(false); break;
+    default:
+        query.setFiltered(false);
+        break;
     }
 }
 
@@ -83,7 +85,7 @@ ReportFrame beginReport(report::Report& rep, db::Query& query, double headerHeig
     f.header = &rep.addHeader(headerHeight);
     f.header->background = report_look::titleBand;
     f.title = &f.header->label(QRectF(0, 0, rep.page.printableWidth(), 6), QString()).bold();
-    rep.addHeader(1);   // spacer
+    rep.addHeader(1); // spacer
 
     rep.pageFooter.setHeight(6);
     rep.pageFooter.pageNumber(rep.page.printableWidth() - 30, 30).right();
@@ -96,10 +98,7 @@ const PayCoefficient& coefficientOr(const PayCoefficient* k)
     return k ? *k : shipped;
 }
 
-double tidy(double value, int digits)
-{
-    return std::isfinite(value) ? QString::number(value, 'g', digits).toDouble() : value;
-}
+double tidy(double value, int digits) { return std::isfinite(value) ? QString::number(value, 'g', digits).toDouble() : value; }
 
 namespace {
 constexpr int sumDigits = 12;

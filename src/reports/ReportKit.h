@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QString>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 namespace app {
 
@@ -70,11 +72,11 @@ double tidy(double value, int digits = 15);
 
 // Expressions of the layouts.
 namespace expr {
-report::Expression value(const QString& field);                  // the band row's value
-report::Expression sum(const QString& field);                    // over the band's rows
-report::Expression sumDivided(const QString& field, const PayCoefficient* k);   // sum(field/1.2)
-report::Expression productKind();                                // IF(naimen=0,…)
-report::Expression colourNote();                                 // the printed colour note
+report::Expression value(const QString& field); // the band row's value
+report::Expression sum(const QString& field); // over the band's rows
+report::Expression sumDivided(const QString& field, const PayCoefficient* k); // sum(field/1.2)
+report::Expression productKind(); // IF(naimen=0,…)
+report::Expression colourNote(); // the printed colour note
 } // namespace expr
 
 } // namespace app

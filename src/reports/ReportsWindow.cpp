@@ -81,8 +81,8 @@ void ReportsWindow::open(const QDate& from, const QDate& to)
     ui::showModal(this);
 }
 
-void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix,
-                               db::Query* beside, const PayCoefficient& k)
+void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix, db::Query* beside,
+                               const PayCoefficient& k)
 {
     const QDate from = fromPicker->date(), to = toPicker->date();
     query.close();
@@ -102,7 +102,7 @@ void ReportsWindow::showReport(db::Query& query, report::Report& rep, report::It
         // the rows as they come: the preview lays out its first page from the first of them
         query.openStreaming();
         title->text = text;
-        rep.title = text.trimmed();   // the preview window is titled after what it shows
+        rep.title = text.trimmed(); // the preview window is titled after what it shows
     }
     // the preview shows the first page as soon as it is laid out, and lays out the rest meanwhile
     rep.preview(this);
@@ -143,7 +143,7 @@ void ReportsWindow::exportWorkbook()
     setPeriodParams(exportRows, fromPicker->date(), toPicker->date());
     setProductKindFilter(exportRows, productKindGroup->itemIndex());
     exportRows.open();
-    if (!workbook.open()) return;   // the message is shown; the cursor comes back
+    if (!workbook.open()) return; // the message is shown; the cursor comes back
 
     const int total = exportRows.recordCount();
     ExportProgress progress(exportButton, total);

@@ -34,12 +34,12 @@ public:
     // stays as it was left.
     void open(const QDate& from, const QDate& to);
 
-    void showWorkersReport();                  // report by workers
-    void showProductsReport();                  // report by products
-    void showWorkersDetailedReport();                  // detailed report by workers
-    void showProductsDetailedReport();                  // detailed report by products
-    void exportWorkbook();                 // the export
-    void leave();                  // "Выход", as Esc
+    void showWorkersReport(); // report by workers
+    void showProductsReport(); // report by products
+    void showWorkersDetailedReport(); // detailed report by workers
+    void showProductsDetailedReport(); // detailed report by products
+    void exportWorkbook(); // the export
+    void leave(); // "Выход", as Esc
 
     // What the role logged in may use here, disabled for the whole process: the foremen and the
     // warehouse keep only the detailed report by products and "Выход"; the warehouse sees finished
@@ -51,8 +51,8 @@ private:
     // closed again when the preview returns, also when preparing fails.
     // The report over its query (and a query read beside it, opened whole first), the period and
     // kind set, previewed as its rows come.
-    void showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix,
-                    db::Query* beside = nullptr, const PayCoefficient& k = {});
+    void showReport(db::Query& query, report::Report& rep, report::Item* title, const QString& prefix, db::Query* beside = nullptr,
+                    const PayCoefficient& k = {});
     Desktop& desktop;
 };
 

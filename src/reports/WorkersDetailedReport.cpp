@@ -71,7 +71,8 @@ const QStringList workersDetailedReportWorkers = {
     QStringLiteral("where f.d_date<greatest(:data2,:data4,:data6,:data8,:data12,:data14,:data16,:data18,:data20,:data22)"),
     QStringLiteral("and f.d_date>=least(:data1,:data3,:data5,:data7,:data11,:data13,:data15,:data17,:data19,:data21)"),
     QStringLiteral("group by f.id_p, f.i_night),"),
-    QStringLiteral("a as (select id_p::integer w_id, coalesce(sum(f7),0)::numeric(20,2) f_sum7, coalesce(sum(f7n),0)::numeric(20,2) f_sum7_n,"),
+    QStringLiteral(
+        "a as (select id_p::integer w_id, coalesce(sum(f7),0)::numeric(20,2) f_sum7, coalesce(sum(f7n),0)::numeric(20,2) f_sum7_n,"),
     QStringLiteral("coalesce(sum(f8),0)::numeric(20,2) f_sum8, coalesce(sum(f8n),0)::numeric(20,2) f_sum8_n,"),
     QStringLiteral("coalesce(sum(h7),0)::numeric(20,2) f_sum7h, coalesce(sum(h7n),0)::numeric(20,2) f_sum7h_n,"),
     QStringLiteral("coalesce(sum(h8),0)::numeric(20,2) f_sum8h, coalesce(sum(h8n),0)::numeric(20,2) f_sum8h_n,"),
@@ -100,9 +101,9 @@ constexpr double amount = 128, amountW = 30;
 constexpr double net = 158, netW = 32;
 } // namespace col
 
-constexpr double detailLine = 4;      // 8 points
-constexpr double footLine = 4.5;      // 9 points
-constexpr double bigLine = 5.5;       // 11 points
+constexpr double detailLine = 4; // 8 points
+constexpr double footLine = 4.5; // 9 points
+constexpr double bigLine = 5.5; // 11 points
 
 QRectF at(double x, double w, int lineNo, double h) { return QRectF(x, lineNo * h, w, h); }
 
@@ -140,7 +141,7 @@ public:
 
     static const char* name(Figure f)
     {
-        static const char* const names[Count] = {"f_sum7", "f_sum7_n", "f_sum8", "f_sum8_n", "f_sum7h", "f_sum7h_n",
+        static const char* const names[Count] = {"f_sum7",  "f_sum7_n",  "f_sum8",     "f_sum8_n",   "f_sum7h",    "f_sum7h_n",
                                                  "f_sum8h", "f_sum8h_n", "f_sum7_all", "f_sum8_all", "net_aux_all"};
         return names[f];
     }
@@ -171,7 +172,7 @@ private:
     db::Query& q_;
     QMetaObject::Connection watch_;
     bool indexed_ = false;
-    int worker_ = -1;                     // w_id's column in the report's rows
+    int worker_ = -1; // w_id's column in the report's rows
     int columns_[Count] = {};
     QHash<qint64, int> recordOf_;
 };
@@ -242,13 +243,16 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, d
     for (const AuxLine& a : aux) {
         const Figure hours = a.hours, amount = a.amount;
         wf.label(at(col::caption, col::captionW, lineNo, footLine), QString::fromUtf8(a.caption));
-        wf.expr(at(col::hours, col::hoursW, lineNo, footLine), [figures, hours](const Context& c) -> Value { return figures->of(c.row(), hours); })
-            .center();
-        wf.expr(at(col::amount, col::amountW, lineNo, footLine), [figures, amount](const Context& c) -> Value { return figures->of(c.row(), amount); })
-            .center();
+        wf.expr(at(col::hours, col::hoursW, lineNo, footLine), [figures, hours](const Context& c) -> Value {
+              return figures->of(c.row(), hours);
+          }).center();
+        wf.expr(at(col::amount, col::amountW, lineNo, footLine), [figures, amount](const Context& c) -> Value {
+              return figures->of(c.row(), amount);
+          }).center();
         wf.expr(at(col::net, col::netW, lineNo, footLine),
                 [figures, amount, k](const Context& c) -> Value { return netOf(figures->of(c.row(), amount), coefficientOr(k)); })
-            .center().mask(m2);
+            .center()
+            .mask(m2);
         ++lineNo;
     }
     // 7: piece work
@@ -257,27 +261,34 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, d
     wf.expr(at(col::amount, col::amountW, 6, footLine), expr::sum(QStringLiteral("summa"))).center().mask(m2);
     wf.expr(at(col::net, col::netW, 6, footLine),
             [k](const Context& c) -> Value { return netOf(c.sum(QStringLiteral("summa")), coefficientOr(k)); })
-        .center().mask(m2);
+        .center()
+        .mask(m2);
     // 8: everything
     wf.label(at(col::caption, col::captionW, 7, footLine), QStringLiteral("Итого:"));
     wf.expr(at(col::hours, col::hoursW, 7, footLine),
             [figures](const Context& c) -> Value { return c.sum(QStringLiteral("sum_time")) + figures->hours(c.row()); })
-        .center().mask(m2);
+        .center()
+        .mask(m2);
     wf.expr(at(col::amount, col::amountW, 7, footLine),
             [figures](const Context& c) -> Value { return c.sum(QStringLiteral("summa")) + figures->amount(c.row()); })
-        .center().mask(m2);
+        .center()
+        .mask(m2);
     wf.expr(at(col::net, col::netW, 7, footLine),
-            [figures, k](const Context& c) -> Value { return netOf(c.sum(QStringLiteral("summa")) + figures->amount(c.row()), coefficientOr(k)); })
-        .center().mask(m2);
+            [figures, k](const Context& c) -> Value {
+                return netOf(c.sum(QStringLiteral("summa")) + figures->amount(c.row()), coefficientOr(k));
+            })
+        .center()
+        .mask(m2);
     // 9: piece-work earnings per hour
     wf.label(at(col::caption, col::captionW, 8, footLine), QStringLiteral("Цена ср. сд. за 1 ч.:"));
     const auto hourPrice = [](const Context& c) {
         return pieceworkHourPrice(c.sum(QStringLiteral("summa")), c.sum(QStringLiteral("sum_time")));
     };
-    wf.expr(at(col::amount, col::amountW, 8, footLine), [hourPrice](const Context& c) -> Value { return hourPrice(c); })
-        .center().mask(m2);
-    wf.expr(at(col::net, col::netW, 8, footLine), [hourPrice, k](const Context& c) -> Value { return hourPrice(c) / coefficientOr(k).value(); })
-        .center().mask(m2);
+    wf.expr(at(col::amount, col::amountW, 8, footLine), [hourPrice](const Context& c) -> Value { return hourPrice(c); }).center().mask(m2);
+    wf.expr(at(col::net, col::netW, 8, footLine),
+            [hourPrice, k](const Context& c) -> Value { return hourPrice(c) / coefficientOr(k).value(); })
+        .center()
+        .mask(m2);
 
     // Report footer: the quantity and piece work of everyone, the period's hourly-paid works of
     // every worker, the total.
@@ -292,7 +303,7 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, d
     // Without р/к: every worker's line as his footer rounds it, added up; the workers with hourly works
     // alone (no footer here) with the rest, so that the total is the pay sheet's.
     const auto grandNet = [figures, k](const Context& c) {
-        double net = figures->period(WorkerFigures::NetAll);   // every worker's hourly works, each rounded
+        double net = figures->period(WorkerFigures::NetAll); // every worker's hourly works, each rounded
         bool any = false;
         double worker = 0, piece = 0, aux = 0;
         auto close = [&] {
@@ -321,18 +332,23 @@ report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& q, d
     rf.expr(at(col::sum, col::sumW, 0, bigLine), expr::sum(QStringLiteral("summa"))).center().mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 1, bigLine), QStringLiteral("Хоз.р.:")).right();
     rf.expr(at(col::amount, col::amountW, 1, bigLine), [figures](const Context&) -> Value { return figures->period(WorkerFigures::All7); })
-        .center().mask(m2);
-    rf.expr(at(col::net, col::netW, 1, bigLine), [figures, k](const Context&) -> Value { return netOf(figures->period(WorkerFigures::All7), coefficientOr(k)); })
-        .center().mask(m2);
+        .center()
+        .mask(m2);
+    rf.expr(at(col::net, col::netW, 1, bigLine),
+            [figures, k](const Context&) -> Value { return netOf(figures->period(WorkerFigures::All7), coefficientOr(k)); })
+        .center()
+        .mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 2, bigLine), QStringLiteral("Ср.сд.:")).right();
     rf.expr(at(col::amount, col::amountW, 2, bigLine), [figures](const Context&) -> Value { return figures->period(WorkerFigures::All8); })
-        .center().mask(m2);
-    rf.expr(at(col::net, col::netW, 2, bigLine), [figures, k](const Context&) -> Value { return netOf(figures->period(WorkerFigures::All8), coefficientOr(k)); })
-        .center().mask(m2);
+        .center()
+        .mask(m2);
+    rf.expr(at(col::net, col::netW, 2, bigLine),
+            [figures, k](const Context&) -> Value { return netOf(figures->period(WorkerFigures::All8), coefficientOr(k)); })
+        .center()
+        .mask(m2);
     rf.label(at(col::caption, col::amount - col::caption - 2, 3, bigLine), QStringLiteral("Итого:")).right();
     rf.expr(at(col::amount, col::amountW, 3, bigLine), [grand](const Context& c) -> Value { return grand(c); }).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 3, bigLine), [grandNet](const Context& c) -> Value { return grandNet(c); })
-        .center().mask(m2);
+    rf.expr(at(col::net, col::netW, 3, bigLine), [grandNet](const Context& c) -> Value { return grandNet(c); }).center().mask(m2);
     return frame.title;
 }
 
@@ -341,7 +357,7 @@ WorkersDetailedReport::WorkersDetailedReport(Desktop& d, QWidget* parent) : ui::
     setObjectName(QStringLiteral("WorkersDetailedReport"));
     reportRows.setConnection(&desktop.dm().connection);
     workerFigures.setConnection(&desktop.dm().connection);
-    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows, &workerFigures});   // the reports window shows it
+    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows, &workerFigures}); // the reports window shows it
     reportRows.setSqlLines(sql::workersDetailedReportRows);
     workerFigures.setSqlLines(sql::workersDetailedReportWorkers);
     for (int i = 1; i <= 22; ++i) {

@@ -20,11 +20,11 @@ class WorkersDetailedReport : public ui::Window {
 public:
     WorkersDetailedReport(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query reportRows;                   // the rows: parameters data9, data10 (the records' period)
-    db::Query workerFigures;                // each worker's hourly works: data1 … data8, data11 … data22
+    db::Query reportRows; // the rows: parameters data9, data10 (the records' period)
+    db::Query workerFigures; // each worker's hourly works: data1 … data8, data11 … data22
     report::Report report;
-    report::Item* title = nullptr;     // the title
-    PayCoefficient coefficient;        // the plant's р/к, set before the report is prepared
+    report::Item* title = nullptr; // the title
+    PayCoefficient coefficient; // the plant's р/к, set before the report is prepared
 
 private:
     Desktop& desktop;
@@ -33,11 +33,12 @@ private:
 namespace sql {
 extern const QStringList workersDetailedReportRows;
 extern const QStringList workersDetailedReportWorkers;
-}
+} // namespace sql
 
 // Lays the report out over its rows and, beside them, the workers' hourly works (opened with them).
 // Amounts without р/к are divided by *k (the shipped 1.2 without one), each to the kopeck.
-report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& rows, db::Query& workerFigures, const PayCoefficient* k = nullptr);
+report::Item* layOutDetailedReportByWorkers(report::Report& rep, db::Query& rows, db::Query& workerFigures,
+                                            const PayCoefficient* k = nullptr);
 
 // The worker footer's last line: piece-work earnings per hour of piece work, 0 without hours.
 double pieceworkHourPrice(double summa, double hours);

@@ -27,12 +27,16 @@ const QStringList workersReportRows = {
     QStringLiteral("with w as (select f.id_p, sum(f.cnt*f.price) f_sum78 from accounts_dep.fatigue f"),
     QStringLiteral("  where f.d_date<:data8 and f.d_date>=:data7 group by f.id_p),"),
     QStringLiteral("i as materialized (select id::integer id, nom, id_nom, dense_rank() over (order by nom) nr from accounts_dep.izdel),"),
-    QStringLiteral("v as materialized (select o.id, o.naimen, vo.vid from accounts_dep.oper o join accounts_dep.vid_oper vo on vo.id = o.vid)"),
+    QStringLiteral(
+        "v as materialized (select o.id, o.naimen, vo.vid from accounts_dep.oper o join accounts_dep.vid_oper vo on vo.id = o.vid)"),
     QStringLiteral("select p.s_caption fio, r.kolvo, r.vid, r.summa, r.nom, r.naimen, r.color, r.f_sum7, r.f_sum8, p.f_sum78,"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(20,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(20,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(20,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(20,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)"),
     QStringLiteral("from (select p0.s_caption, p0.w_id, p0.fr, coalesce(w.f_sum78,0)::numeric(20,2) f_sum78"),
-    QStringLiteral("  from (select s_caption, s_code::integer w_id, dense_rank() over (order by s_caption) fr from cmn_contractor.person) p0"),
+    QStringLiteral(
+        "  from (select s_caption, s_code::integer w_id, dense_rank() over (order by s_caption) fr from cmn_contractor.person) p0"),
     QStringLiteral("  left join w on w.id_p = p0.w_id order by p0.fr) p"),
     QStringLiteral("cross join lateral (select x.nr, x.nom, x.vid, x.naimen, x.color, x.kolvo, x.summa,"),
     QStringLiteral("  coalesce(gs.f_sum7,0)::numeric(20,2) f_sum7, coalesce(gs.f_sum8,0)::numeric(20,2) f_sum8"),
@@ -45,7 +49,8 @@ const QStringList workersReportRows = {
     QStringLiteral("    sum(f.cnt*f.price) filter (where f.d_date<:data4 and f.d_date>=:data3 and f.id_o=7777) f_sum7,"),
     QStringLiteral("    sum(f.cnt*f.price) filter (where f.d_date<:data6 and f.d_date>=:data5 and f.id_o=7778) f_sum8"),
     QStringLiteral("    from accounts_dep.fatigue f where f.id_p = p.w_id::numeric"),
-    QStringLiteral("    and f.d_date<greatest(:data4,:data6) and f.d_date>=least(:data3,:data5) group by f.id_nom) gs on gs.id_nom = x.id_nom) r"),
+    QStringLiteral(
+        "    and f.d_date<greatest(:data4,:data6) and f.d_date>=least(:data3,:data5) group by f.id_nom) gs on gs.id_nom = x.id_nom) r"),
     QStringLiteral("order by p.fr, r.nr"),
 };
 } // namespace sql
@@ -59,11 +64,11 @@ constexpr double vid = 40, vidW = 45;
 constexpr double note = 85, noteW = 30;
 constexpr double qty = 115, qtyW = 20;
 constexpr double sum = 135, sumW = 27;
-constexpr double net = 162, netW = 28;      // amounts without р/к
+constexpr double net = 162, netW = 28; // amounts without р/к
 } // namespace col
 
-constexpr double line = 5;                  // mm, a line of 10 points
-constexpr double bigLine = 5.5;             // mm, a line of 11 points
+constexpr double line = 5; // mm, a line of 10 points
+constexpr double bigLine = 5.5; // mm, a line of 11 points
 
 QRectF at(double x, double w, int lineNo, double h = line) { return QRectF(x, lineNo * h, w, h); }
 
@@ -111,9 +116,13 @@ report::Item* layOutReportByWorkers(report::Report& rep, db::Query& q, const Pay
     };
     pf.label(at(col::note, col::sum - col::note - 2, 1), QStringLiteral("Итого:")).right();
     pf.expr(at(col::sum, col::sumW, 1), [productTotal](const Context& c) -> Value { return productTotal(c); })
-        .center().mask(QStringLiteral("#0.000")).background(white);
+        .center()
+        .mask(QStringLiteral("#0.000"))
+        .background(white);
     pf.expr(at(col::net, col::netW, 1), [productTotal, k](const Context& c) -> Value { return productTotal(c) / coefficientOr(k).value(); })
-        .center().mask(QStringLiteral("#0.000")).background(white);
+        .center()
+        .mask(QStringLiteral("#0.000"))
+        .background(white);
 
     // Footer of the worker, ruled below: piece-work earnings, then with all the worker's
     // hourly-paid works of the period (f_sum78, the row's value).
@@ -123,9 +132,13 @@ report::Item* layOutReportByWorkers(report::Report& rep, db::Query& q, const Pay
     wf.expr(at(col::net, col::netW, 0), expr::sumDivided(summa, k)).center().mask(QStringLiteral("#0.00")).background(totalCell);
     const auto workerTotal = [](const Context& c) { return c.sum(QStringLiteral("summa")) + c.num(QStringLiteral("f_sum78")); };
     wf.expr(at(col::sum, col::sumW, 1), [workerTotal](const Context& c) -> Value { return workerTotal(c); })
-        .center().mask(QStringLiteral("#0.000")).background(totalCell);
+        .center()
+        .mask(QStringLiteral("#0.000"))
+        .background(totalCell);
     wf.expr(at(col::net, col::netW, 1), [workerTotal, k](const Context& c) -> Value { return workerTotal(c) / coefficientOr(k).value(); })
-        .center().mask(QStringLiteral("#0.000")).background(totalCell);
+        .center()
+        .mask(QStringLiteral("#0.000"))
+        .background(totalCell);
 
     // Report footer: piece work, the period's hourly-paid works of every worker, the total.
     report::Band& rf = rep.reportFooter.setHeight(4 * bigLine);
@@ -142,16 +155,21 @@ report::Item* layOutReportByWorkers(report::Report& rep, db::Query& q, const Pay
     rf.expr(at(col::net, col::netW, 0, bigLine), expr::sumDivided(summa, k)).center().mask(m2);
     rf.label(at(capX, capW, 1, bigLine), QStringLiteral("Хоз.р.:")).right();
     rf.expr(at(col::sum, col::sumW, 1, bigLine), expr::value(QStringLiteral("f_sum7_all"))).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 1, bigLine), [k](const Context& c) -> Value { return c.num(QStringLiteral("f_sum7_all")) / coefficientOr(k).value(); })
-        .center().mask(m2);
+    rf.expr(at(col::net, col::netW, 1, bigLine),
+            [k](const Context& c) -> Value { return c.num(QStringLiteral("f_sum7_all")) / coefficientOr(k).value(); })
+        .center()
+        .mask(m2);
     rf.label(at(capX, capW, 2, bigLine), QStringLiteral("Ср.сд.:")).right();
     rf.expr(at(col::sum, col::sumW, 2, bigLine), expr::value(QStringLiteral("f_sum8_all"))).center().mask(m2);
-    rf.expr(at(col::net, col::netW, 2, bigLine), [k](const Context& c) -> Value { return c.num(QStringLiteral("f_sum8_all")) / coefficientOr(k).value(); })
-        .center().mask(m2);
+    rf.expr(at(col::net, col::netW, 2, bigLine),
+            [k](const Context& c) -> Value { return c.num(QStringLiteral("f_sum8_all")) / coefficientOr(k).value(); })
+        .center()
+        .mask(m2);
     rf.label(at(capX, capW, 3, bigLine), QStringLiteral("Итого:")).right();
     rf.expr(at(col::sum, col::sumW, 3, bigLine), [grand](const Context& c) -> Value { return grand(c); }).center().mask(m2);
     rf.expr(at(col::net, col::netW, 3, bigLine), [grand, k](const Context& c) -> Value { return grand(c) / coefficientOr(k).value(); })
-        .center().mask(m2);
+        .center()
+        .mask(m2);
     return frame.title;
 }
 
@@ -159,7 +177,7 @@ WorkersReport::WorkersReport(Desktop& d, QWidget* parent) : ui::Window(parent), 
 {
     setObjectName(QStringLiteral("WorkersReport"));
     reportRows.setConnection(&desktop.dm().connection);
-    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows});   // the reports window shows it
+    readOnStandby(desktop.dm(), desktop.window<ReportsWindow>(), {&reportRows}); // the reports window shows it
     reportRows.setSqlLines(sql::workersReportRows);
     for (int i = 1; i <= 12; ++i) reportRows.paramByName(QStringLiteral("data%1").arg(i)).setType(db::ParamType::DateTime);
     title = layOutReportByWorkers(report, reportRows, &coefficient);

@@ -20,10 +20,10 @@ class WorkersReport : public ui::Window {
 public:
     WorkersReport(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query reportRows;                   // parameters data1 … data12
+    db::Query reportRows; // parameters data1 … data12
     report::Report report;
-    report::Item* title = nullptr;     // the title
-    PayCoefficient coefficient;        // the plant's р/к, set before the report is prepared
+    report::Item* title = nullptr; // the title
+    PayCoefficient coefficient; // the plant's р/к, set before the report is prepared
 
 private:
     Desktop& desktop;

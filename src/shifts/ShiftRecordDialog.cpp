@@ -60,10 +60,12 @@ void ShiftRecordDialog::prepareNew(const QDate& date)
 {
     datePicker->setDate(date);
     // the shown prices too: leaving a box as the last dialog closed may have filled them again
-    for (QLineEdit* e : std::initializer_list<QLineEdit*>{workerEdit, operationEdit, quantityEdit, colourEdit, priceEdit, basePriceEdit, sumEdit}) e->clear();
+    for (QLineEdit* e :
+         std::initializer_list<QLineEdit*>{workerEdit, operationEdit, quantityEdit, colourEdit, priceEdit, basePriceEdit, sumEdit})
+        e->clear();
     rejectsEdit->setText(QStringLiteral("0"));
-    hoursEdit->clear();   // the hours are typed, never taken as 0 when the box is skipped
-    showColour(false, QString());   // the colour waits for a paint operation
+    hoursEdit->clear(); // the hours are typed, never taken as 0 when the box is skipped
+    showColour(false, QString()); // the colour waits for a paint operation
     setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
     mode = Card::New;
     recordId_ = 0;
@@ -104,7 +106,8 @@ bool ShiftRecordDialog::fillFromRecord(db::Query& list)
     db::Query& oper = desktop.dm().operations;
     oper.close();
     oper.open();
-    basePriceEdit->setText(priceDisplayText(oper.locate(QStringLiteral("id"), operationId) ? oper.fieldByName(QStringLiteral("cena")).asFloat() : 0));
+    basePriceEdit->setText(
+        priceDisplayText(oper.locate(QStringLiteral("id"), operationId) ? oper.fieldByName(QStringLiteral("cena")).asFloat() : 0));
     return true;
 }
 
@@ -119,7 +122,7 @@ void ShiftRecordDialog::pickWorker()
     app::pickWorker(desktop, [this](const QString& fio, qint64 id) {
         workerEdit->setText(fio);
         workerId = id;
-        operationPickButton->setFocus();   // the next thing to fill: the operation
+        operationPickButton->setFocus(); // the next thing to fill: the operation
     });
 }
 
@@ -132,13 +135,13 @@ void ShiftRecordDialog::pickOperation()
         productKind = p.productKind;
         price = p.price;
         operationEdit->setText(p.description);
-        priceOf_ = 0;   // an operation picked anew is priced anew
+        priceOf_ = 0; // an operation picked anew is priced anew
         picked = true;
     });
     showColour(isPaintOperation(operationEdit->text()), colourEdit->text());
     quantityLeft();
     if (picked) {
-        quantityEdit->setFocus();     // then the quantity, ready to be typed over
+        quantityEdit->setFocus(); // then the quantity, ready to be typed over
         quantityEdit->selectAll();
     }
 }
@@ -162,11 +165,16 @@ void ShiftRecordDialog::showSum()
 QLineEdit* ShiftRecordDialog::boxOf(EntryField field) const
 {
     switch (field) {
-    case EntryField::Quantity: return quantityEdit;
-    case EntryField::Rejects: return rejectsEdit;
-    case EntryField::Hours: return hoursEdit;
-    case EntryField::Colour: return colourEdit;
-    default: return nullptr;   // the worker and the operation are picked, not typed
+    case EntryField::Quantity:
+        return quantityEdit;
+    case EntryField::Rejects:
+        return rejectsEdit;
+    case EntryField::Hours:
+        return hoursEdit;
+    case EntryField::Colour:
+        return colourEdit;
+    default:
+        return nullptr; // the worker and the operation are picked, not typed
     }
 }
 
@@ -175,10 +183,10 @@ void ShiftRecordDialog::save()
     DataModule& dm = desktop.dm();
     // the check the shop-floor page makes too (core/ShiftRecord.h)
     ShiftRecordEntry entry;
-    if (const std::optional<EntryProblem> problem = checkEntry({workerEdit->text(), operationEdit->text(), quantityEdit->text(),
-                                                                 rejectsEdit->text(), hoursEdit->text(), colourEdit->text(),
-                                                                 maxPieces(dm.connection)},
-                                                                entry)) {
+    if (const std::optional<EntryProblem> problem =
+            checkEntry({workerEdit->text(), operationEdit->text(), quantityEdit->text(), rejectsEdit->text(), hoursEdit->text(),
+                        colourEdit->text(), maxPieces(dm.connection)},
+                       entry)) {
         ui::Dialogs::error(problem->message);
         // back in the box the message is about, its text selected to be typed over
         if (QLineEdit* box = boxOf(problem->field); box && box->isEnabled()) {
@@ -198,7 +206,8 @@ void ShiftRecordDialog::save()
     // a paid month is closed: said before anything is sent (the server refuses it all the same)
     if (refusedInClosedMonth(dm.connection, {entry.date, entry.id > 0 ? recordDate_ : QDate()})) return;
     // ten times the worker's usual pieces is asked about, not refused: a slip of a digit, or a big order
-    if (const std::optional<QString> question = unusualQuantityQuestion(entry.quantity, usualPieces(dm.connection, entry.worker, entry.operation));
+    if (const std::optional<QString> question =
+            unusualQuantityQuestion(entry.quantity, usualPieces(dm.connection, entry.worker, entry.operation));
         question && !ui::Dialogs::ask(*question, QStringLiteral("Количество"))) {
         quantityEdit->setFocus();
         quantityEdit->selectAll();
@@ -220,7 +229,8 @@ void ShiftRecordDialog::save()
     }
     list.reopenAt(list.recNo());
     for (db::Query* q : {&dm.shift1MonthRows, &dm.shift2MonthRows, &dm.shift3MonthRows}) q->close();
-    for (QLineEdit* e : std::initializer_list<QLineEdit*>{workerEdit, operationEdit, quantityEdit, rejectsEdit, colourEdit, hoursEdit, priceEdit, basePriceEdit, sumEdit})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{workerEdit, operationEdit, quantityEdit, rejectsEdit, colourEdit, hoursEdit,
+                                                          priceEdit, basePriceEdit, sumEdit})
         e->clear();
     accept();
 }

@@ -24,7 +24,7 @@ class ShiftRecordDialog : public ui::Window, public Ui::ShiftRecordDialog {
 public:
     ShiftRecordDialog(Desktop& desktop, QWidget* parent = nullptr);
 
-    Card mode = Card::New;   // as the opener chose
+    Card mode = Card::New; // as the opener chose
 
     qint64 workerId = 0;
     qint64 operationId = 0;
@@ -38,10 +38,10 @@ public:
     bool fillFromRecord(db::Query& list);
 
     void activated() override;
-    void pickWorker();          // "..." beside "ФИО" (also a click on workerEdit)
-    void pickOperation();       // "..." beside "Операция" (also a click on operationEdit)
-    void quantityLeft();        // the shown prices (on leaving quantityEdit or hoursEdit)
-    void save();                // "Запись"
+    void pickWorker(); // "..." beside "ФИО" (also a click on workerEdit)
+    void pickOperation(); // "..." beside "Операция" (also a click on operationEdit)
+    void quantityLeft(); // the shown prices (on leaving quantityEdit or hoursEdit)
+    void save(); // "Запись"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -51,9 +51,9 @@ private:
     void showSum();
     QLineEdit* boxOf(EntryField field) const;
     Desktop& desktop;
-    qint64 recordId_ = 0;         // the record a change writes
-    qint64 priceOf_ = 0;          // the record changed or copied, whose price stands until an operation is picked
-    QDate recordDate_;            // the date the changed record had when opened
+    qint64 recordId_ = 0; // the record a change writes
+    qint64 priceOf_ = 0; // the record changed or copied, whose price stands until an operation is picked
+    QDate recordDate_; // the date the changed record had when opened
 };
 
 } // namespace app

@@ -21,9 +21,9 @@ public:
     bool openFor(const Absence& a);
     Absence absence;
 
-    void pickWorker();       // "..."
-    void datesChanged();     // the count of days beside the dates
-    void save();             // "Записать"
+    void pickWorker(); // "..."
+    void datesChanged(); // the count of days beside the dates
+    void save(); // "Записать"
 
     void activated() override;
 

@@ -38,7 +38,7 @@ AbsencesWindow::AbsencesWindow(Desktop& d, QWidget* parent) : ui::Window(parent)
     absencesTable->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
     absencesTable->setColumnWidth(1, 70);
     for (int col = 2; col < 4; ++col) absencesTable->setColumnWidth(col, 100);
-    absencesTable->setColumnWidth(4, 120);    // "Дней в месяце" whole
+    absencesTable->setColumnWidth(4, 120); // "Дней в месяце" whole
 
     ui::on(monthBox, &QComboBox::activated, this, [this] { monthChosen(); });
     ui::on(yearBox, &QComboBox::activated, this, [this] { monthChosen(); });
@@ -68,8 +68,12 @@ void AbsencesWindow::readMonth(qint64 current)
     for (int r = 0; r < int(absences_.size()); ++r) {
         const Absence& a = absences_[size_t(r)];
         const int inMonth = absenceDaysInMonth(a, month(), year(), desktop.dm().calendar);
-        const QString cells[] = {a.workerName.isEmpty() ? QStringLiteral("№ %1").arg(a.worker) : a.workerName, a.letter, dateText(a.from), dateText(a.to),
-                                 QString::number(inMonth), a.note};
+        const QString cells[] = {a.workerName.isEmpty() ? QStringLiteral("№ %1").arg(a.worker) : a.workerName,
+                                 a.letter,
+                                 dateText(a.from),
+                                 dateText(a.to),
+                                 QString::number(inMonth),
+                                 a.note};
         for (int col = 0; col < 6; ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
             if (col >= 1 && col <= 4) item->setTextAlignment(Qt::AlignCenter);
@@ -78,7 +82,7 @@ void AbsencesWindow::readMonth(qint64 current)
         if (a.id == current) chosen = r;
     }
     if (chosen >= 0) absencesTable->setCurrentCell(chosen, 0);
-    const QString monthName = monthBox->currentText().toLower();    // "за ноябрь 2026 г."
+    const QString monthName = monthBox->currentText().toLower(); // "за ноябрь 2026 г."
     summaryLabel->setText(absences_.empty() ? QStringLiteral("Неявок за %1 %2 г. нет.").arg(monthName).arg(year())
                                             : QStringLiteral("Неявок за %1 %2 г.: %3.").arg(monthName).arg(year()).arg(absences_.size()));
     changeButton->setEnabled(!absences_.empty());
@@ -113,7 +117,8 @@ void AbsencesWindow::remove()
 {
     const Absence* a = currentAbsence();
     if (!a) return;
-    if (!ui::Dialogs::ask(QStringLiteral("Удалить неявку %1 (%2) с %3 по %4?").arg(a->letter, a->workerName, dateText(a->from), dateText(a->to))))
+    if (!ui::Dialogs::ask(
+            QStringLiteral("Удалить неявку %1 (%2) с %3 по %4?").arg(a->letter, a->workerName, dateText(a->from), dateText(a->to))))
         return;
     deleteAbsence(desktop.dm().connection, a->id);
     readMonth(0);

@@ -26,13 +26,13 @@ public:
     int year() const { return yearBox->currentText().toInt(); }
     const std::vector<Absence>& absences() const { return absences_; }
 
-    void monthChosen();      // reads the chosen month's absences
-    void add();              // "Добавить"
-    void change();           // "Изменить": the current line
-    void remove();           // "Удалить": the current line, after a question
+    void monthChosen(); // reads the chosen month's absences
+    void add(); // "Добавить"
+    void change(); // "Изменить": the current line
+    void remove(); // "Удалить": the current line, after a question
 
 private:
-    void readMonth(qint64 current);   // the month's absences read and listed, the line of `current` chosen
+    void readMonth(qint64 current); // the month's absences read and listed, the line of `current` chosen
     const Absence* currentAbsence() const;
     Desktop& desktop;
     std::vector<Absence> absences_;

@@ -26,8 +26,7 @@ namespace sql {
 QStringList timesheetDays()
 {
     QStringList out;
-    for (int d = 1; d <= 31; ++d)
-        out << QStringLiteral("sum(\th. d%1\t) as \td%1\t").arg(d) + (d < 31 ? QStringLiteral(",\t") : QString());
+    for (int d = 1; d <= 31; ++d) out << QStringLiteral("sum(\th. d%1\t) as \td%1\t").arg(d) + (d < 31 ? QStringLiteral(",\t") : QString());
     return out;
 }
 
@@ -42,9 +41,12 @@ QStringList hourlyByWorker(HourlyWorkKind kind)
     const QString k = QString::number(kindId(kind));
     return QStringList{
                QStringLiteral("with f as (select id_p, i_night, sum(cnt) i_time, sum(cnt*price)::numeric(20,2) f_price,"),
-               QStringLiteral("  case when coalesce(sum(cnt),0)::numeric(20,2)=0 then 0 else coalesce(sum(cnt*price)/sum(cnt),0)::numeric(20,2) end average_price"),
-               QStringLiteral("  from accounts_dep.fatigue where d_date<:d_date1 and d_date>=:d_date2 and id_o=") + k + QStringLiteral(" group by id_p, i_night)"),
-               QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
+               QStringLiteral(
+                   "  case when coalesce(sum(cnt),0)::numeric(20,2)=0 then 0 else coalesce(sum(cnt*price)/sum(cnt),0)::numeric(20,2) end average_price"),
+               QStringLiteral("  from accounts_dep.fatigue where d_date<:d_date1 and d_date>=:d_date2 and id_o=") + k
+                   + QStringLiteral(" group by id_p, i_night)"),
+               QStringLiteral(
+                   "select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
                QStringLiteral("f.i_time, f.f_price, coalesce(f.average_price, 0) average_price,"),
            }
            + timesheetDays()
@@ -62,8 +64,10 @@ const QStringList pieceworkRows =
     QStringList{
         QStringLiteral("select p.s_caption fio, p.id,h.i_type,"),
         QStringLiteral("(select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.w_id=p.id) i_time,"),
-        QStringLiteral("(select sum((s.kol_vo-s.brak)*s.cena)::numeric(20,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,"),
-        QStringLiteral("(select case when coalesce(sum(s.time),0)::numeric(20,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(20,2) end from accounts_dep.smena s where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,"),
+        QStringLiteral(
+            "(select sum((s.kol_vo-s.brak)*s.cena)::numeric(20,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,"),
+        QStringLiteral(
+            "(select case when coalesce(sum(s.time),0)::numeric(20,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(20,2) end from accounts_dep.smena s where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,"),
     }
     + timesheetDays()
     + QStringList{
@@ -79,10 +83,14 @@ const QStringList averagePieceworkRows = hourlyByWorker(HourlyWorkKind::AverageP
 const QStringList generalRows =
     QStringList{
         QStringLiteral("select p.s_caption fio, p.id,"),
-        QStringLiteral("coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.w_id=p.id),0)+"),
-        QStringLiteral("coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date7 and f.d_date>=:d_date8 and f.id_p=p.id),0) i_time,"),
-        QStringLiteral("coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(20,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ "),
-        QStringLiteral("coalesce((select sum(f.cnt*f.price)::numeric(20,2)from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price,"),
+        QStringLiteral(
+            "coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.w_id=p.id),0)+"),
+        QStringLiteral(
+            "coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date7 and f.d_date>=:d_date8 and f.id_p=p.id),0) i_time,"),
+        QStringLiteral(
+            "coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(20,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ "),
+        QStringLiteral(
+            "coalesce((select sum(f.cnt*f.price)::numeric(20,2)from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price,"),
     }
     + timesheetDays()
     + QStringList{
@@ -107,14 +115,14 @@ const QString totalAmount = QStringLiteral(
 // The distinct years are found by leaps along the index on (year, month, smena), a probe for each
 // year, not by reading every row the plant has kept: a year's rows are 50,000 on a plant of
 // 1,000 workers. A row without a year, if there were one, still shows as the empty year at the end.
-const QString years = QStringLiteral(
-    "with recursive y(year) as (\n"
-    "  select min(year) from accounts_dep.h_tabel\n"
-    "  union all\n"
-    "  select (select min(h.year) from accounts_dep.h_tabel h where h.year > y.year) from y where y.year is not null)\n"
-    "select y.year from y where y.year is not null\n"
-    "union select n.year from (select year from accounts_dep.h_tabel where year is null limit 1) n\n"
-    "union select :this_year order by year");
+const QString years =
+    QStringLiteral("with recursive y(year) as (\n"
+                   "  select min(year) from accounts_dep.h_tabel\n"
+                   "  union all\n"
+                   "  select (select min(h.year) from accounts_dep.h_tabel h where h.year > y.year) from y where y.year is not null)\n"
+                   "select y.year from y where y.year is not null\n"
+                   "union select n.year from (select year from accounts_dep.h_tabel where year is null limit 1) n\n"
+                   "union select :this_year order by year");
 
 } // namespace sql
 
@@ -124,13 +132,15 @@ QString exportText(const db::Query& q, int record, const QString& field)
     if (f < 0 || !q.cell(record, f)) return QString();
     switch (q.fieldKind(f)) {
     case db::FieldKind::Float:
-    case db::FieldKind::Numeric: return db::formatGeneral(q.value(record, f).toDouble());
+    case db::FieldKind::Numeric:
+        return db::formatGeneral(q.value(record, f).toDouble());
     case db::FieldKind::FixedText: {
         QString s = q.text(record, f);
         while (s.endsWith(u' ')) s.chop(1);
         return s;
     }
-    default: return q.text(record, f);
+    default:
+        return q.text(record, f);
     }
 }
 
@@ -157,19 +167,20 @@ EarningsTimesheetWindow::EarningsTimesheetWindow(Desktop& d, QWidget* parent) : 
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    prepareMonthStatements(&desktop.dm().connection,
-                           {{&pieceworkRows, sql::pieceworkRows.join(u'\n')},
-                            {&auxiliaryRows, sql::auxiliaryRows.join(u'\n')},
-                            {&averagePieceworkRows, sql::averagePieceworkRows.join(u'\n')},
-                            {&generalRows, sql::generalRows.join(u'\n')},
-                            {&totalAmount, sql::totalAmount},
-                            {&pieceworkAmount, sql::pieceworkAmount},
-                            {&auxiliaryAmount, sql::auxiliaryAmount},
-                            {&averagePieceworkAmount, sql::averagePieceworkAmount},
-                            {&years, sql::years}});
-    readOnStandby(desktop.dm(), this, {&pieceworkRows, &auxiliaryRows, &averagePieceworkRows, &generalRows, &totalAmount, &pieceworkAmount, &auxiliaryAmount, &averagePieceworkAmount, &years});
-    showTimesheetColumns(timesheetGrid, withDaysAndTotals({ui::column("fio", "Фамилия И. О.", 225),
-                                                    ui::column("s_night", " ", 34, Qt::AlignCenter)}));
+    prepareMonthStatements(&desktop.dm().connection, {{&pieceworkRows, sql::pieceworkRows.join(u'\n')},
+                                                      {&auxiliaryRows, sql::auxiliaryRows.join(u'\n')},
+                                                      {&averagePieceworkRows, sql::averagePieceworkRows.join(u'\n')},
+                                                      {&generalRows, sql::generalRows.join(u'\n')},
+                                                      {&totalAmount, sql::totalAmount},
+                                                      {&pieceworkAmount, sql::pieceworkAmount},
+                                                      {&auxiliaryAmount, sql::auxiliaryAmount},
+                                                      {&averagePieceworkAmount, sql::averagePieceworkAmount},
+                                                      {&years, sql::years}});
+    readOnStandby(desktop.dm(), this,
+                  {&pieceworkRows, &auxiliaryRows, &averagePieceworkRows, &generalRows, &totalAmount, &pieceworkAmount, &auxiliaryAmount,
+                   &averagePieceworkAmount, &years});
+    showTimesheetColumns(timesheetGrid,
+                         withDaysAndTotals({ui::column("fio", "Фамилия И. О.", 225), ui::column("s_night", " ", 34, Qt::AlignCenter)}));
 
     ui::on(monthBox, &QComboBox::currentIndexChanged, this, [this] { monthChosen(); });
     ui::on(yearList, &QComboBox::activated, this, [this] { monthChosen(); });
@@ -192,7 +203,7 @@ void EarningsTimesheetWindow::open(EarningsKind kind)
     timesheetGrid->setColumnShown(timesheetGrid->columnIndex(QStringLiteral("average_price")), look->average);
     timesheetGrid->setQuery(shownRows);
 
-    desktop.dm().calendar.forget();   // an edit of the calendar since, here or on another workstation
+    desktop.dm().calendar.forget(); // an edit of the calendar since, here or on another workstation
     openOnThisMonth(monthBox, yearList, years, [this] { monthChosen(); });
     ui::showModal(this);
     shownRows->close();
@@ -265,7 +276,7 @@ void EarningsTimesheetWindow::exportWorkbook()
 {
     if (!shownRows || !shownRows->isActive()) return;
     db::Query& q = *shownRows;
-    WorkbookWriter workbook;   // this export's own
+    WorkbookWriter workbook; // this export's own
     if (!workbook.open()) return;
     const int n = q.recordCount();
     ExportProgress progress(exportButton, n);
@@ -281,9 +292,9 @@ void EarningsTimesheetWindow::exportWorkbook()
     for (int r = 0; r < n; ++r) {
         const int row = r + 3;
         workbook.write(1, row, exportText(q, r, QStringLiteral("fio")), {.asText = true, .autoFit = true});
-        if (kind_ != EarningsKind::PieceWork && !general) workbook.write(2, row, exportText(q, r, QStringLiteral("s_night")), {.asText = true, .autoFit = true});
-        for (int d = 1; d <= 31; ++d)
-            workbook.write(d + 2, row, exportText(q, r, QStringLiteral("d%1").arg(d)), {.autoFit = true});
+        if (kind_ != EarningsKind::PieceWork && !general)
+            workbook.write(2, row, exportText(q, r, QStringLiteral("s_night")), {.asText = true, .autoFit = true});
+        for (int d = 1; d <= 31; ++d) workbook.write(d + 2, row, exportText(q, r, QStringLiteral("d%1").arg(d)), {.autoFit = true});
         workbook.write(34, row, exportText(q, r, QStringLiteral("i_time")), {.autoFit = true});
         workbook.write(35, row, exportText(q, r, QStringLiteral("f_price")), {.autoFit = true});
         if (!general) workbook.write(36, row, exportText(q, r, QStringLiteral("average_price")), {.autoFit = true});

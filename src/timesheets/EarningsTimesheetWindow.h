@@ -17,10 +17,10 @@ class Desktop;
 
 // The four timesheets by worker.
 enum class EarningsKind {
-    PieceWork,          // "Табель сделка"
-    Auxiliary,          // "Табель хоз. работ" → "По людям"
-    AveragePiecework,   // "Табель ср. сдельная" → "По людям"
-    General,            // "Общий табель"
+    PieceWork, // "Табель сделка"
+    Auxiliary, // "Табель хоз. работ" → "По людям"
+    AveragePiecework, // "Табель ср. сдельная" → "По людям"
+    General, // "Общий табель"
 };
 
 class EarningsTimesheetWindow : public ui::Window, public Ui::EarningsTimesheetWindow {
@@ -30,9 +30,9 @@ public:
 
     // The four timesheets; parameters i_month, i_year and the period bounds d_date1 … d_date8.
     db::Query pieceworkRows, auxiliaryRows, averagePieceworkRows, generalRows;
-    db::Query years;                              // the years to choose from
-    db::Query totalAmount, pieceworkAmount, auxiliaryAmount, averagePieceworkAmount;   // the footer totals, each a field "price"
-    db::Query* shownRows = nullptr;                // the kind's timesheet (what the grid shows)
+    db::Query years; // the years to choose from
+    db::Query totalAmount, pieceworkAmount, auxiliaryAmount, averagePieceworkAmount; // the footer totals, each a field "price"
+    db::Query* shownRows = nullptr; // the kind's timesheet (what the grid shows)
 
     // The work window's commands: sets the kind, opens the month of today's date and shows the
     // window modally.
@@ -40,14 +40,14 @@ public:
     EarningsKind kind() const { return kind_; }
 
     void activated() override;
-    void monthChosen();        // a month or a year chosen
-    void refresh();            // "Обновить"
-    void rebuild();            // "Перестроить": the month's rows of hourly works
-    void exportWorkbook();     // "Excel"
-    void closed();             // the export button's caption back to "Excel"
+    void monthChosen(); // a month or a year chosen
+    void refresh(); // "Обновить"
+    void rebuild(); // "Перестроить": the month's rows of hourly works
+    void exportWorkbook(); // "Excel"
+    void closed(); // the export button's caption back to "Excel"
 
     int month() const { return monthBox->currentIndex() + 1; }
-    int year() const;              // the year chosen in yearList
+    int year() const; // the year chosen in yearList
 
 private:
     void showTotal(db::Query& q, QLabel* label);

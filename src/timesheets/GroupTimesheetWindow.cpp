@@ -37,9 +37,11 @@ QStringList rowsByGroup(HourlyWorkKind kind)
     return QStringList{
                QStringLiteral("with f as materialized (select id_p, i_night, id_nom, cnt, price from accounts_dep.fatigue"),
                QStringLiteral("  where d_date<:d_date1 and d_date>=:d_date2 and id_o=") + k + QStringLiteral("),"),
-               QStringLiteral("w as (select id_p, i_night, id_nom, sum(cnt) i_time, sum(cnt*price)::numeric(20,2) f_price from f group by id_p, i_night, id_nom),"),
+               QStringLiteral(
+                   "w as (select id_p, i_night, id_nom, sum(cnt) i_time, sum(cnt*price)::numeric(20,2) f_price from f group by id_p, i_night, id_nom),"),
                QStringLiteral("a as (select id_p, i_night, case when coalesce(sum(cnt),0)::numeric(20,2)=0 then 0"),
-               QStringLiteral("  else coalesce(sum(cnt*price)/sum(cnt),0)::numeric(20,2) end average_price from f group by id_p, i_night),"),
+               QStringLiteral(
+                   "  else coalesce(sum(cnt*price)/sum(cnt),0)::numeric(20,2) end average_price from f group by id_p, i_night),"),
                QStringLiteral("n as (select id_nom, sum(coalesce(cnt*price,0))::numeric(20,2) f_price_nom from f group by id_nom)"),
                QStringLiteral("select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, "),
                QStringLiteral("case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
@@ -48,12 +50,14 @@ QStringList rowsByGroup(HourlyWorkKind kind)
            + days
            + QStringList{
                QStringLiteral("p.id, h.i_type\t"),
-               QStringLiteral("from cmn_contractor.person p join accounts_dep.h_tabel h on h.w_id=p.id join cmn_classifier.item i on h.id_nom=i.id"),
+               QStringLiteral(
+                   "from cmn_contractor.person p join accounts_dep.h_tabel h on h.w_id=p.id join cmn_classifier.item i on h.id_nom=i.id"),
                QStringLiteral("left join w on w.id_p=p.id and w.i_night=h.i_night and w.id_nom=h.id_nom"),
                QStringLiteral("left join a on a.id_p=p.id and a.i_night=h.i_night"),
                QStringLiteral("left join n on n.id_nom=h.id_nom"),
                QStringLiteral("where h.year=:i_year and h.month=:i_month and h.i_type=") + k,
-               QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption, w.i_time, w.f_price, a.average_price, n.f_price_nom"),
+               QStringLiteral(
+                   "group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption, w.i_time, w.f_price, a.average_price, n.f_price_nom"),
                QStringLiteral("order by s_nom, fio"),
            };
 }
@@ -70,13 +74,14 @@ GroupTimesheetWindow::GroupTimesheetWindow(Desktop& d, QWidget* parent) : ui::Wi
 {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    prepareMonthStatements(&desktop.dm().connection, {{&averagePieceworkRows, sql::rowsByGroup(HourlyWorkKind::AveragePiecework).join(u'\n')},
-                                                {&auxiliaryRows, sql::rowsByGroup(HourlyWorkKind::Auxiliary).join(u'\n')},
-                                                {&years, sql::years}});
+    prepareMonthStatements(&desktop.dm().connection,
+                           {{&averagePieceworkRows, sql::rowsByGroup(HourlyWorkKind::AveragePiecework).join(u'\n')},
+                            {&auxiliaryRows, sql::rowsByGroup(HourlyWorkKind::Auxiliary).join(u'\n')},
+                            {&years, sql::years}});
     readOnStandby(desktop.dm(), this, {&averagePieceworkRows, &auxiliaryRows, &years});
-    showTimesheetColumns(groupGrid, withDaysAndTotals({ui::column("s_nom", "Номенкл. гр.", 150, Qt::AlignLeft | Qt::AlignVCenter, false),
-                                                       ui::column("fio", "Фамилия И.О.", 225),
-                                                       ui::column("s_night", "!", 34, Qt::AlignCenter)}));
+    showTimesheetColumns(groupGrid,
+                         withDaysAndTotals({ui::column("s_nom", "Номенкл. гр.", 150, Qt::AlignLeft | Qt::AlignVCenter, false),
+                                            ui::column("fio", "Фамилия И.О.", 225), ui::column("s_night", "!", 34, Qt::AlignCenter)}));
     groupGrid->setGroupField(QStringLiteral("s_nom"));
     groupGrid->setFooter(QStringLiteral("fio"), QStringLiteral("ИТОГО:"), QStringLiteral("f_price"));
 
@@ -92,11 +97,12 @@ void GroupTimesheetWindow::open(HourlyWorkKind kind)
 {
     kind_ = kind;
     const bool auxiliary = kind == HourlyWorkKind::Auxiliary;
-    setWindowTitle(auxiliary ? QStringLiteral("Табель по ном. гр. хоз. работы (31)") : QStringLiteral("Табель по ном. гр. ср. сдельная (31)"));
+    setWindowTitle(auxiliary ? QStringLiteral("Табель по ном. гр. хоз. работы (31)")
+                             : QStringLiteral("Табель по ном. гр. ср. сдельная (31)"));
     shownRows = auxiliary ? &auxiliaryRows : &averagePieceworkRows;
     groupGrid->setQuery(shownRows);
 
-    desktop.dm().calendar.forget();   // an edit of the calendar since, here or on another workstation
+    desktop.dm().calendar.forget(); // an edit of the calendar since, here or on another workstation
     openOnThisMonth(monthBox, yearList, years, [this] { monthChosen(); });
     ui::showModal(this);
     shownRows->close();
@@ -143,14 +149,15 @@ void GroupTimesheetWindow::exportWorkbook()
 {
     if (!shownRows || !shownRows->isActive()) return;
     const db::Query& q = *shownRows;
-    WorkbookWriter workbook;   // this export's own
+    WorkbookWriter workbook; // this export's own
     if (!workbook.open()) return;
     ExportProgress progress(exportButton, QStringLiteral("..."));
     const QString priceNom = QStringLiteral("f_price_nom");
     auto total = [&](int record) { return record < 0 ? 0.0 : q.value(record, q.fieldIndex(priceNom)).toDouble(); };
 
     workbook.write(1, 1, monthBox->currentText() + u' ' + yearList->shownText(), {.asText = true, .autoFit = true, .bold = true});
-    workbook.write(1, 2, kind_ == HourlyWorkKind::Auxiliary ? QStringLiteral("ХОЗ. РАБОТЫ") : QStringLiteral("СР. СДЕЛЬНАЯ"), {.asText = true, .autoFit = true, .bold = true});
+    workbook.write(1, 2, kind_ == HourlyWorkKind::Auxiliary ? QStringLiteral("ХОЗ. РАБОТЫ") : QStringLiteral("СР. СДЕЛЬНАЯ"),
+                   {.asText = true, .autoFit = true, .bold = true});
     workbook.write(2, 2, QStringLiteral("Фамилия И.О."), {.asText = true, .autoFit = true, .bold = true});
     for (int d = 1; d <= 31; ++d) workbook.write(d + 3, 2, QString::number(d), {.autoFit = true, .bold = true});
     workbook.write(35, 2, QStringLiteral("Итого (ч.)"), {.asText = true, .autoFit = true, .bold = true});
@@ -178,8 +185,7 @@ void GroupTimesheetWindow::exportWorkbook()
         }
         workbook.write(2, r, exportText(q, rec, QStringLiteral("fio")), {.asText = true, .autoFit = true});
         workbook.write(3, r, exportText(q, rec, QStringLiteral("s_night")), {.asText = true, .autoFit = true});
-        for (int d = 1; d <= 31; ++d)
-            workbook.write(d + 3, r, exportText(q, rec, QStringLiteral("d%1").arg(d)), {.autoFit = true});
+        for (int d = 1; d <= 31; ++d) workbook.write(d + 3, r, exportText(q, rec, QStringLiteral("d%1").arg(d)), {.autoFit = true});
         workbook.write(35, r, exportText(q, rec, QStringLiteral("i_time")), {.autoFit = true});
         workbook.write(36, r, exportText(q, rec, QStringLiteral("f_price")), {.autoFit = true});
         workbook.write(37, r, exportText(q, rec, QStringLiteral("average_price")), {.autoFit = true});

@@ -23,16 +23,16 @@ public:
     // The group timesheets; parameters i_month, i_year and the period bounds d_date1 … d_date8.
     db::Query averagePieceworkRows, auxiliaryRows;
     db::Query years;
-    db::Query* shownRows = nullptr;    // the mode's timesheet (what the grid shows and the export walks)
+    db::Query* shownRows = nullptr; // the mode's timesheet (what the grid shows and the export walks)
 
     // The work window's commands "По номенклатуре" of "Табель хоз. работ" and "Табель ср. сдельная":
     // the kind's timesheet of today's month, shown modally.
     void open(HourlyWorkKind kind);
     HourlyWorkKind kind() const { return kind_; }
 
-    void monthChosen();        // a month or a year chosen
-    void refresh();            // "Обновить"
-    void exportWorkbook();     // "Excel"
+    void monthChosen(); // a month or a year chosen
+    void refresh(); // "Обновить"
+    void exportWorkbook(); // "Excel"
 
     int month() const { return monthBox->currentIndex() + 1; }
     int year() const;
@@ -44,7 +44,7 @@ private:
 };
 
 namespace sql {
-QStringList rowsByGroup(HourlyWorkKind kind);   // auxiliaryRows, averagePieceworkRows
+QStringList rowsByGroup(HourlyWorkKind kind); // auxiliaryRows, averagePieceworkRows
 }
 
 } // namespace app

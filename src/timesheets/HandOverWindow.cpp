@@ -105,12 +105,14 @@ HandOverCodes HandOverWindow::typedCodes() const
 void HandOverWindow::monthChosen()
 {
     db::Connection& c = desktop.dm().connection;
-    const db::Result r = c.exec(QStringLiteral("select to_char(made_at, 'DD.MM.YYYY HH24:MI'), made_by, kind, correction, row_count, file_name, checksum"
-                                               "  from accounts_dep.payroll_handover where year = $1 and month = $2 order by made_at, id"),
-                                {year(), month()});
+    const db::Result r =
+        c.exec(QStringLiteral("select to_char(made_at, 'DD.MM.YYYY HH24:MI'), made_by, kind, correction, row_count, file_name, checksum"
+                              "  from accounts_dep.payroll_handover where year = $1 and month = $2 order by made_at, id"),
+               {year(), month()});
     madeTable->setRowCount(r.rows());
     for (int i = 0; i < r.rows(); ++i) {
-        const QString cells[] = {r.text(i, 0), r.text(i, 1), kindCaption(r.text(i, 2), int(r.integer(i, 3))), r.text(i, 4), r.text(i, 5), r.text(i, 6)};
+        const QString cells[] = {r.text(i, 0), r.text(i, 1), kindCaption(r.text(i, 2), int(r.integer(i, 3))),
+                                 r.text(i, 4), r.text(i, 5), r.text(i, 6)};
         for (int col = 0; col < 6; ++col) madeTable->setItem(i, col, new QTableWidgetItem(cells[col]));
     }
     // what stands in the way, and what the next one will be
@@ -125,7 +127,9 @@ void HandOverWindow::monthChosen()
     } else if (!h.lastMade) {
         state = QStringLiteral("Месяц закрыт, табели Т-13 выданы: можно передавать (первичная передача, строк: %1).").arg(h.rows.size());
     } else if (h.reopenedSince) {
-        state = QStringLiteral("Месяц открывали после передачи от %1 и закрыли снова: нужна корректирующая передача (строк: %2).").arg(lastText).arg(h.rows.size());
+        state = QStringLiteral("Месяц открывали после передачи от %1 и закрыли снова: нужна корректирующая передача (строк: %2).")
+                    .arg(lastText)
+                    .arg(h.rows.size());
     } else {
         state = QStringLiteral("Месяц уже передан %1 и с тех пор не открывался: новый файл будет повторной передачей.").arg(lastText);
     }
@@ -147,11 +151,12 @@ void HandOverWindow::writeFile()
         return;
     }
     if (h.lastMade && !h.reopenedSince
-        && !ui::Dialogs::ask(QStringLiteral("%1 %2 г. уже передан в расчёт %3 и с тех пор не открывался. Записать файл ещё раз (повторная передача)?")
-                                 .arg(monthName(month()))
-                                 .arg(year())
-                                 .arg(h.lastMade->toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
-                             QStringLiteral("Передача в расчёт")))
+        && !ui::Dialogs::ask(
+            QStringLiteral("%1 %2 г. уже передан в расчёт %3 и с тех пор не открывался. Записать файл ещё раз (повторная передача)?")
+                .arg(monthName(month()))
+                .arg(year())
+                .arg(h.lastMade->toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+            QStringLiteral("Передача в расчёт")))
         return;
     QString error;
     const QString folder = sheet::exportsFolder(&error);
@@ -187,20 +192,21 @@ void HandOverWindow::writeFile()
     try {
         rec = recordHandOver(c, h, QFileInfo(path).fileName(), format(), bytes);
     } catch (const db::DbError&) {
-        QFile::remove(path);   // a file the server did not record is not a hand-over
+        QFile::remove(path); // a file the server did not record is not a hand-over
         monthChosen();
         throw;
     }
     lastFile_ = path;
     monthChosen();
-    ui::Dialogs::show(QStringLiteral("Передача в расчёт за %1 %2 г. (%3) записана:\n%4\nСтрок: %5; часов по табелям: %6; начислено: %7.\nSHA-256: %8")
-                          .arg(monthName(month()).toLower())
-                          .arg(year())
-                          .arg(rec.kindText(), path)
-                          .arg(h.rows.size())
-                          .arg(t13Hours(h.minutes).isEmpty() ? QStringLiteral("0") : t13Hours(h.minutes))
-                          .arg(db::formatMask(double(h.kopecks) / 100, QStringLiteral("#0.00")), sha256Hex(bytes)),
-                      QStringLiteral("Передача в расчёт"), ui::Icon::Information);
+    ui::Dialogs::show(
+        QStringLiteral("Передача в расчёт за %1 %2 г. (%3) записана:\n%4\nСтрок: %5; часов по табелям: %6; начислено: %7.\nSHA-256: %8")
+            .arg(monthName(month()).toLower())
+            .arg(year())
+            .arg(rec.kindText(), path)
+            .arg(h.rows.size())
+            .arg(t13Hours(h.minutes).isEmpty() ? QStringLiteral("0") : t13Hours(h.minutes))
+            .arg(db::formatMask(double(h.kopecks) / 100, QStringLiteral("#0.00")), sha256Hex(bytes)),
+        QStringLiteral("Передача в расчёт"), ui::Icon::Information);
 }
 
 } // namespace app

@@ -28,8 +28,8 @@ public:
     int year() const { return yearBox->currentText().toInt(); }
     HandOverFormat format() const { return HandOverFormat(formatBox->currentIndex()); }
 
-    void monthChosen();      // its state and its hand-overs
-    void writeFile();        // "Записать файл"
+    void monthChosen(); // its state and its hand-overs
+    void writeFile(); // "Записать файл"
     const QString& lastFile() const { return lastFile_; }
 
 private:

@@ -16,7 +16,8 @@ void prepareMonthStatements(db::Connection* c, std::initializer_list<std::pair<d
         q->setConnection(c);
         q->setSql(text);
         for (int i = 0; i < q->params().count(); ++i)
-            q->params()[i].setType(q->params()[i].name().startsWith(QStringLiteral("d_date")) ? db::ParamType::Date : db::ParamType::Integer);
+            q->params()[i].setType(q->params()[i].name().startsWith(QStringLiteral("d_date")) ? db::ParamType::Date
+                                                                                              : db::ParamType::Integer);
     }
 }
 

@@ -69,11 +69,16 @@ report::Item* layOutPrintedTimesheet(report::Report& rep, db::Query& hTabel)
     for (int d = 1; d <= 31; ++d)
         QRBand1.field(firstDay + (d - 1) * dayWidth, dayWidth, dayFields()[d - 1]).pt(9).center().frame(Frame::leftRight());
     // sd1+…+sd31: an empty day counts 0.
-    QRBand1.expr(total, totalWidth, [](const report::Context& c) -> report::Value {
-        double sum = 0;
-        for (const QString& f : dayFields()) sum += c.num(f);
-        return sum;
-    }).pt(9).bold().center();
+    QRBand1
+        .expr(total, totalWidth,
+              [](const report::Context& c) -> report::Value {
+                  double sum = 0;
+                  for (const QString& f : dayFields()) sum += c.num(f);
+                  return sum;
+              })
+        .pt(9)
+        .bold()
+        .center();
 
     // QRBand2: the page footer with the page number at the right edge.
     rep.pageFooter.setHeight(6);
@@ -85,7 +90,7 @@ PrintedTimesheet::PrintedTimesheet(Desktop& d, QWidget* parent) : ui::Window(par
 {
     setObjectName(QStringLiteral("PrintedTimesheet"));
     monthSums.setConnection(&desktop.dm().connection);
-    readOnStandby(desktop.dm(), desktop.window<ShiftTimesheetWindow>(), {&monthSums});   // the shift-time timesheet prints and exports it
+    readOnStandby(desktop.dm(), desktop.window<ShiftTimesheetWindow>(), {&monthSums}); // the shift-time timesheet prints and exports it
     monthSums.setSqlLines(sql::monthSums);
     monthSums.paramByName(QStringLiteral("mnth")).setType(db::ParamType::Integer);
     monthSums.paramByName(QStringLiteral("yea")).setType(db::ParamType::Integer);

@@ -43,9 +43,9 @@ report::Item* layOutPrintedTimesheet(report::Report& rep, db::Query& hTabel);
 namespace timesheet_print {
 constexpr double fioWidth = 80;
 constexpr double firstDay = 81;
-constexpr double dayWidth = (265.0 - 81.0) / 31;   // 31 day cells side by side up to the total
+constexpr double dayWidth = (265.0 - 81.0) / 31; // 31 day cells side by side up to the total
 constexpr double total = 265;
-constexpr double totalWidth = 12;                  // to the right edge of the printable area
+constexpr double totalWidth = 12; // to the right edge of the printable area
 } // namespace timesheet_print
 
 } // namespace app

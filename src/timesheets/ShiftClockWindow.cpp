@@ -80,7 +80,8 @@ std::optional<ShiftClock> ShiftClockWindow::typedClock(QString* why) const
         if (s == 4 && !overtimeClockBox->isChecked()) break;
         const std::optional<int> start = parseClock(x.start->text()), end = parseClock(x.end->text());
         if (!start || !end || *start == 24 * 60) {
-            if (why) *why = QStringLiteral("Время %1 не похоже на часы и минуты (ЧЧ:ММ, от 00:00 до 24:00).").arg(QString::fromUtf8(x.name));
+            if (why)
+                *why = QStringLiteral("Время %1 не похоже на часы и минуты (ЧЧ:ММ, от 00:00 до 24:00).").arg(QString::fromUtf8(x.name));
             return std::nullopt;
         }
         if (*start == *end) {

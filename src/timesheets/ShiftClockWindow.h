@@ -23,8 +23,8 @@ public:
     // The clock kept, shown modally.
     void openClock();
 
-    void clockEdited();      // the night hours beside each shift again
-    void save();             // "Записать"
+    void clockEdited(); // the night hours beside each shift again
+    void save(); // "Записать"
 
     // The clock as typed; nothing (and `why` says what) when a time is not one.
     std::optional<ShiftClock> typedClock(QString* why) const;

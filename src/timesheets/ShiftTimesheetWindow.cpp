@@ -77,9 +77,12 @@ ShiftTimesheetWindow::ShiftTimesheetWindow(Desktop& d, QWidget* parent) : ui::Wi
 ui::DataGrid* ShiftTimesheetWindow::grid(int shift) const
 {
     switch (shift) {
-    case 2: return shift2Grid;
-    case 3: return shift3Grid;
-    default: return shift1Grid;
+    case 2:
+        return shift2Grid;
+    case 3:
+        return shift3Grid;
+    default:
+        return shift1Grid;
     }
 }
 
@@ -88,7 +91,7 @@ void ShiftTimesheetWindow::openFor(const QDate& date)
     monthBox->setCurrentIndex(date.month() - 1);
     // the list runs to next year; a program left running over the new year gets it on opening
     ui::chooseYear(yearBox, timesheetYears(QDate::currentDate()), date.year());
-    dm.calendar.forget();   // an edit of the calendar since, here or on another workstation
+    dm.calendar.forget(); // an edit of the calendar since, here or on another workstation
     monthChosen();
     ui::showModal(this);
     dm.shift1MonthRows.close();
@@ -188,8 +191,7 @@ void ShiftTimesheetWindow::rebuild()
         for (int shift = 1; shift <= 3; ++shift) {
             try {
                 grid(shift)->query()->open();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         throw;
     }
@@ -222,7 +224,7 @@ void ShiftTimesheetWindow::print()
         ui::Hourglass wait;
         sums.open();
         printed->title->text = shown;
-        printed->report.title = QStringLiteral("Табель за ") + shown;   // the preview says what it shows
+        printed->report.title = QStringLiteral("Табель за ") + shown; // the preview says what it shows
     }
     printed->report.preview(this);
 }
@@ -247,7 +249,7 @@ bool exportMonthSums(db::Query& sums, const QString& heading, WorkbookWriter& wo
         qint64 month = 0;
         for (int d = 1; d <= 31; ++d) {
             const char* cell = sums.cell(r, days[d - 1]);
-            if (!cell) continue;   // no hours that day: the cell stays blank
+            if (!cell) continue; // no hours that day: the cell stays blank
             month += std::strtoll(cell, nullptr, 10);
             workbook.write(d + 1, row, QString::fromLatin1(cell), {.autoFit = true});
         }

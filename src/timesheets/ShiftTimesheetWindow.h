@@ -31,11 +31,11 @@ public:
     int year() const { return yearBox->currentText().toInt(); }
 
     void activated() override;
-    void monthChosen();    // month or year chosen: the three shifts' rows of that month
-    void rebuild();       // "Перестроить"
-    void exportWorkbook();      // "Excel"
-    void refresh();       // "Обновить"
-    void print();       // "Печать"
+    void monthChosen(); // month or year chosen: the three shifts' rows of that month
+    void rebuild(); // "Перестроить"
+    void exportWorkbook(); // "Excel"
+    void refresh(); // "Обновить"
+    void print(); // "Печать"
 
     // The cell drawing shared by the three grids: zero hours silver, a full day (8) bold, more
     // than a day bold on green; weekends red, days beyond the month's end unseen.
@@ -62,8 +62,8 @@ bool exportMonthSums(db::Query& sums, const QString& heading, WorkbookWriter& wo
 namespace timesheet_colours {
 inline const QColor weekend{255, 0, 0};
 inline const QColor silver{192, 192, 192};
-inline const QColor overtime{192, 220, 192};    // more than a full day
-inline const QColor total{225, 228, 255};       // the month's total column
+inline const QColor overtime{192, 220, 192}; // more than a full day
+inline const QColor total{225, 228, 255}; // the month's total column
 } // namespace timesheet_colours
 
 } // namespace app

@@ -16,15 +16,15 @@ using report::Frame;
 constexpr double kNumberX = 0, kNumberW = 7;
 constexpr double kNameX = 7, kNameW = 36;
 constexpr double kTabX = 43, kTabW = 12;
-constexpr double kDaysX = 55, kDayW = 6.3;              // 16 cells
+constexpr double kDaysX = 55, kDayW = 6.3; // 16 cells
 constexpr double kHalfX = kDaysX + 16 * kDayW, kHalfW = 13;
 constexpr double kMonthX = kHalfX + kHalfW, kMonthW = 13;
-constexpr double kPayX = kMonthX + kMonthW;            // two blocks of code, account, hours
+constexpr double kPayX = kMonthX + kMonthW; // two blocks of code, account, hours
 constexpr double kPayCodeW = 9, kPayAccountW = 9, kPayHoursW = 10, kPayBlockW = kPayCodeW + kPayAccountW + kPayHoursW;
-constexpr double kAbsX = kPayX + 2 * kPayBlockW;       // code, days (hours), twice
+constexpr double kAbsX = kPayX + 2 * kPayBlockW; // code, days (hours), twice
 constexpr double kAbsCodeW = 9, kAbsDaysW = 13;
 constexpr double kWidth = kAbsX + 2 * (kAbsCodeW + kAbsDaysW);
-constexpr double kRowH = 4;                            // a worker's four rows
+constexpr double kRowH = 4; // a worker's four rows
 
 QString ru(const char* s) { return QString::fromUtf8(s); }
 
@@ -128,18 +128,19 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
     head.label(QRectF(0, 40, bx - 10, 6), ru("ТАБЕЛЬ")).pt(11).bold().center();
     head.label(QRectF(0, 46, bx - 10, 5), ru("учета рабочего времени")).pt(9).bold().center();
     // a corrective one says which it corrects; a closed month says so
-    head.expr(QRectF(0, 51, kWidth, 4.5), [form, h](const report::Context& c) -> report::Value {
-            QStringList said;
-            if (!form(c).kindText().isEmpty()) said << form(c).kindText();
-            if (!h->closedNote.isEmpty()) said << h->closedNote;
-            return said.join(QStringLiteral(". "));
-        })
+    head.expr(QRectF(0, 51, kWidth, 4.5),
+              [form, h](const report::Context& c) -> report::Value {
+                  QStringList said;
+                  if (!form(c).kindText().isEmpty()) said << form(c).kindText();
+                  if (!h->closedNote.isEmpty()) said << h->closedNote;
+                  return said.join(QStringLiteral(". "));
+              })
         .pt(8)
         .bold()
         .center();
 
     // the column heads, at the top of every page of the form
-    const double h1 = 9, h2 = 4.5, h3 = 4.5, hn = 3.5, hTop = h1 + h2 + h3;   // and the numbers' row under them
+    const double h1 = 9, h2 = 4.5, h3 = 4.5, hn = 3.5, hTop = h1 + h2 + h3; // and the numbers' row under them
     report::Band& heads = byForm.pageHeader.setHeight(hTop + hn);
     cellLines(heads, kNumberX, 0, kNumberW, hTop, {ru("Номер"), ru("по по-"), ru("рядку")});
     cellLines(heads, kNameX, 0, kNameW, hTop, {ru("Фамилия, инициалы,"), ru("должность (специаль-"), ru("ность, профессия)")});
@@ -153,7 +154,8 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
     cellLines(heads, kHalfX, 0, kHalfW + kMonthW, h1, {ru("Отработано за")});
     cellLines(heads, kHalfX, h1, kHalfW, h2 + h3, {ru("половину"), ru("месяца"), ru("(I, II)")}, 5.5);
     cellLines(heads, kMonthX, h1, kMonthW, h2 + h3, {ru("месяц"), ru("дни / часы")}, 5.5);
-    cellLines(heads, kPayX, 0, 2 * kPayBlockW, h1, {ru("Данные для начисления заработной платы"), ru("по видам и направлениям затрат")}, 5.5);
+    cellLines(heads, kPayX, 0, 2 * kPayBlockW, h1, {ru("Данные для начисления заработной платы"), ru("по видам и направлениям затрат")},
+              5.5);
     for (int block = 0; block < 2; ++block) {
         const double x = kPayX + block * kPayBlockW;
         cellLines(heads, x, h1, kPayCodeW, h2 + h3, {ru("код"), ru("вида"), ru("оплаты")}, 5.5);
@@ -188,17 +190,19 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
     d.setHeight(4 * kRowH);
     auto line = [all](const report::Context& c) -> const T13Line& { return (*all)[size_t(c.row().record())]; };
     // a framed cell showing what `f` makes of the row's worker
-    auto text = [&d, line](double x, double y, double w, double ht, std::function<QString(const T13Line&)> f, double pt = 6) -> report::Item& {
+    auto text = [&d, line](double x, double y, double w, double ht, std::function<QString(const T13Line&)> f,
+                           double pt = 6) -> report::Item& {
         return d.expr(QRectF(x, y, w, ht), [f, line](const report::Context& c) -> report::Value { return f(line(c)); })
             .pt(pt)
             .center()
             .frame(Frame::all());
     };
     // the number in order within the form
-    d.expr(QRectF(kNumberX, 0, kNumberW, 4 * kRowH), [h](const report::Context& c) -> report::Value {
-         const size_t i = size_t(c.row().record());
-         return double(i - h->formOf(i).first + 1);
-     })
+    d.expr(QRectF(kNumberX, 0, kNumberW, 4 * kRowH),
+           [h](const report::Context& c) -> report::Value {
+               const size_t i = size_t(c.row().record());
+               return double(i - h->formOf(i).first + 1);
+           })
         .pt(7)
         .center()
         .frame(Frame::all());
@@ -207,13 +211,14 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
         .pt(7)
         .left()
         .wrap();
-    report::Item& pos = d.expr(QRectF(kNameX, 2 * kRowH, kNameW, 2 * kRowH),
-                               [line](const report::Context& c) -> report::Value { return line(c).position; })
-                            .pt(6)
-                            .left()
-                            .wrap();
+    report::Item& pos =
+        d.expr(QRectF(kNameX, 2 * kRowH, kNameW, 2 * kRowH), [line](const report::Context& c) -> report::Value { return line(c).position; })
+            .pt(6)
+            .left()
+            .wrap();
     pos.font.italic = true;
-    text(kTabX, 0, kTabW, 4 * kRowH, [](const T13Line& l) { return l.personnelNumber; }, 7);
+    text(
+        kTabX, 0, kTabW, 4 * kRowH, [](const T13Line& l) { return l.personnelNumber; }, 7);
     for (int half = 0; half < 2; ++half)
         for (int i = 0; i < 16; ++i) {
             const int day = dayOf(half, i);
@@ -223,16 +228,22 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
                 cell(d, x, y + kRowH, kDayW, kRowH, ru("X"), 6);
                 continue;
             }
-            text(x, y, kDayW, kRowH, [day](const T13Line& l) { return l.days[size_t(day - 1)].codes; }, 5.5);
-            text(x, y + kRowH, kDayW, kRowH, [day](const T13Line& l) { return l.days[size_t(day - 1)].hours; }, 5.5);
+            text(
+                x, y, kDayW, kRowH, [day](const T13Line& l) { return l.days[size_t(day - 1)].codes; }, 5.5);
+            text(
+                x, y + kRowH, kDayW, kRowH, [day](const T13Line& l) { return l.days[size_t(day - 1)].hours; }, 5.5);
         }
     auto number = [](int v) { return v ? QString::number(v) : QString(); };
     for (int half = 0; half < 2; ++half) {
         text(kHalfX, half * 2 * kRowH, kHalfW, kRowH, [half, number](const T13Line& l) { return number(l.halfDays[half]); });
         text(kHalfX, (half * 2 + 1) * kRowH, kHalfW, kRowH, [half](const T13Line& l) { return t13Hours(l.halfMinutes[half]); });
     }
-    text(kMonthX, 0, kMonthW, 2 * kRowH, [number](const T13Line& l) { return number(l.monthDays); }, 7).bold();
-    text(kMonthX, 2 * kRowH, kMonthW, 2 * kRowH, [](const T13Line& l) { return t13Hours(l.monthMinutes); }, 7).bold();
+    text(
+        kMonthX, 0, kMonthW, 2 * kRowH, [number](const T13Line& l) { return number(l.monthDays); }, 7)
+        .bold();
+    text(
+        kMonthX, 2 * kRowH, kMonthW, 2 * kRowH, [](const T13Line& l) { return t13Hours(l.monthMinutes); }, 7)
+        .bold();
     for (int r = 0; r < 4; ++r) {
         const double y = r * kRowH;
         // the pay data of the r-th kind of hours the worker has and the plant has a code for
@@ -242,7 +253,8 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
         };
         text(kPayX, y, kPayCodeW, kRowH, [pay](const T13Line& l) { return pay(l).code; });
         text(kPayX + kPayCodeW, y, kPayAccountW, kRowH, [pay](const T13Line& l) { return pay(l).account; });
-        text(kPayX + kPayCodeW + kPayAccountW, y, kPayHoursW, kRowH, [pay](const T13Line& l) { return pay(l).daysHours; }, 5.5);
+        text(
+            kPayX + kPayCodeW + kPayAccountW, y, kPayHoursW, kRowH, [pay](const T13Line& l) { return pay(l).daysHours; }, 5.5);
         const double x2 = kPayX + kPayBlockW;
         cell(d, x2, y, kPayCodeW, kRowH, QString());
         cell(d, x2 + kPayCodeW, y, kPayAccountW, kRowH, QString());
@@ -251,7 +263,8 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
         for (int pair = 0; pair < 2; ++pair) {
             const size_t slot = size_t(pair * 4 + r);
             const double x = kAbsX + pair * (kAbsCodeW + kAbsDaysW);
-            text(x, y, kAbsCodeW, kRowH, [slot](const T13Line& l) { return slot < l.absences.size() ? l.absences[slot].first : QString(); });
+            text(x, y, kAbsCodeW, kRowH,
+                 [slot](const T13Line& l) { return slot < l.absences.size() ? l.absences[slot].first : QString(); });
             text(x + kAbsCodeW, y, kAbsDaysW, kRowH,
                  [slot](const T13Line& l) { return slot < l.absences.size() ? QString::number(l.absences[slot].second) : QString(); });
         }
@@ -276,9 +289,8 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
         for (int k = 0; k < 3; ++k) {
             if (i == 1 && k != 1) {
                 // the head's position and name, as the department keeps them
-                foot.expr(QRectF(xs[k], y, ws[k], 5), [form, k](const report::Context& c) -> report::Value {
-                        return k == 0 ? form(c).headPosition : form(c).headName;
-                    })
+                foot.expr(QRectF(xs[k], y, ws[k], 5),
+                          [form, k](const report::Context& c) -> report::Value { return k == 0 ? form(c).headPosition : form(c).headName; })
                     .pt(7)
                     .center()
                     .frame(Frame::below());
@@ -290,18 +302,21 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
         }
         foot.label(QRectF(194, y, 60, 5), ru("«____» ______________ 20___ г.")).pt(7.5);
     }
-    foot.expr(QRectF(0, kSigned, kWidth, 5), [form](const report::Context& c) -> report::Value {
-            return form(c).changes.isEmpty() ? QString() : ru("Изменения ") + form(c).corrects + u':';
-        })
+    foot.expr(QRectF(0, kSigned, kWidth, 5),
+              [form](const report::Context& c) -> report::Value {
+                  return form(c).changes.isEmpty() ? QString() : ru("Изменения ") + form(c).corrects + u':';
+              })
         .pt(8)
         .bold();
     for (int k = 0; k <= kT13ChangesShown; ++k)
-        foot.expr(QRectF(0, kSigned + 5 + k * kChangeH, kWidth, kChangeH), [form, k](const report::Context& c) -> report::Value {
-                const QStringList& changes = form(c).changes;
-                if (k < kT13ChangesShown) return k < changes.size() ? changes[k] : QString();
-                return changes.size() > kT13ChangesShown ? ru("и ещё изменений: %1 (весь список — в окне «Табель Т-13»)").arg(changes.size() - kT13ChangesShown)
-                                                         : QString();
-            })
+        foot.expr(QRectF(0, kSigned + 5 + k * kChangeH, kWidth, kChangeH),
+                  [form, k](const report::Context& c) -> report::Value {
+                      const QStringList& changes = form(c).changes;
+                      if (k < kT13ChangesShown) return k < changes.size() ? changes[k] : QString();
+                      return changes.size() > kT13ChangesShown
+                                 ? ru("и ещё изменений: %1 (весь список — в окне «Табель Т-13»)").arg(changes.size() - kT13ChangesShown)
+                                 : QString();
+                  })
             .pt(6.5);
 
     rep.pageFooter.setHeight(5);
@@ -313,11 +328,11 @@ void layOutT13(report::Report& rep, db::Query& query, const std::vector<T13Line>
 int t13WorkbookDayColumn(int day) { return t13col::FirstDay + (day <= 15 ? day - 1 : day - 16); }
 
 namespace {
-constexpr int kHeadRows = 16;   // the form's head and the column heads
+constexpr int kHeadRows = 16; // the form's head and the column heads
 constexpr double kWorkerRowPoints = 15, kDefaultRowPoints = 15;
 constexpr double kMarginInches = 0.4;
-constexpr double kFooterPoints = 18;   // the page number's line, which some spreadsheets take from the page
-}
+constexpr double kFooterPoints = 18; // the page number's line, which some spreadsheets take from the page
+} // namespace
 
 int t13WorkbookRow(int worker) { return kHeadRows + 4 * worker; }
 
@@ -487,7 +502,7 @@ int writeT13Form(sheet::Workbook& wb, int sheetNo, const std::vector<T13Line>& a
     row += 1;
     const char* const signers[] = {"Ответственное лицо", "Руководитель структурного подразделения", "Работник кадровой службы"};
     for (const char* who : signers) {
-        const bool head = who == signers[1];   // the department's head: his position and name as kept
+        const bool head = who == signers[1]; // the department's head: his position and name as kept
         box(Number, row, PersonnelNo, row, ru(who), sPlain);
         box(FirstDay, row, FirstDay + 4, row, head ? form.headPosition : QString(), sLine);
         box(FirstDay + 6, row, FirstDay + 9, row, QString(), sLine);
@@ -524,7 +539,7 @@ int writeT13Form(sheet::Workbook& wb, int sheetNo, const std::vector<T13Line>& a
     // together by itself. The breaks are laid at the largest scale the fit can come to (Excel's
     // widths), so a spreadsheet that fits smaller only has room to spare.
     double widthPoints = 0;
-    for (int c = Number; c <= last; ++c) widthPoints += (wb.columnWidth(sheetNo, c) * 7 + 5) * 0.75;   // characters → pixels → points
+    for (int c = Number; c <= last; ++c) widthPoints += (wb.columnWidth(sheetNo, c) * 7 + 5) * 0.75; // characters → pixels → points
     const double pageWidth = (297 / 25.4 - 2 * kMarginInches) * 72, pageHeight = (210 / 25.4 - 2 * kMarginInches) * 72;
     const double scale = std::min(1.0, pageWidth / widthPoints);
     sheet::PrintSetup print;

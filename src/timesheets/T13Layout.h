@@ -44,9 +44,8 @@ int t13WorkbookRow(int worker);
 // The workbook columns of the form's columns (1-based): day d (1–31) of its half, and the others.
 int t13WorkbookDayColumn(int day);
 namespace t13col {
-constexpr int Number = 1, Name = 2, PersonnelNo = 3, FirstDay = 4, Half = 20, Month = 21, PayCode = 22, PayAccount = 23,
-              PayHours = 24, PayCode2 = 25, PayAccount2 = 26, PayHours2 = 27, AbsenceCode = 28, AbsenceDays = 29,
-              AbsenceCode2 = 30, AbsenceDays2 = 31;
+constexpr int Number = 1, Name = 2, PersonnelNo = 3, FirstDay = 4, Half = 20, Month = 21, PayCode = 22, PayAccount = 23, PayHours = 24,
+              PayCode2 = 25, PayAccount2 = 26, PayHours2 = 27, AbsenceCode = 28, AbsenceDays = 29, AbsenceCode2 = 30, AbsenceDays2 = 31;
 }
 
 } // namespace app

@@ -16,7 +16,8 @@ T13WarningsDialog::T13WarningsDialog(Desktop&, QWidget* parent) : ui::Window(par
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     warningsTable->setColumnCount(4);
-    warningsTable->setHorizontalHeaderLabels({QStringLiteral("Таб. №"), QStringLiteral("Работник"), QStringLiteral("День"), QStringLiteral("Что проверить")});
+    warningsTable->setHorizontalHeaderLabels(
+        {QStringLiteral("Таб. №"), QStringLiteral("Работник"), QStringLiteral("День"), QStringLiteral("Что проверить")});
     warningsTable->verticalHeader()->hide();
     warningsTable->horizontalHeader()->setStretchLastSection(true);
     warningsTable->setColumnWidth(0, 70);

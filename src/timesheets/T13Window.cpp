@@ -66,7 +66,7 @@ void T13Window::openFor(const QDate& date)
     fillDepartments();
     datePicker->setDate(QDate::currentDate());
     numberEdit->setText(nextTimesheetNumber(desktop.dm().connection, datePicker->date().year()));
-    desktop.dm().calendar.forget();   // an edit of the calendar since, here or on another workstation
+    desktop.dm().calendar.forget(); // an edit of the calendar since, here or on another workstation
     monthChosen();
     ui::showModal(this);
     workerRows.close();
@@ -97,7 +97,9 @@ namespace {
 // The pay code and account boxes of the kinds of hours, in T13Kind's order.
 std::array<std::pair<QLineEdit*, QLineEdit*>, kT13Kinds> payEdits(const Ui::T13Window& w)
 {
-    return {{{w.dayCodeEdit, w.dayAccountEdit}, {w.nightCodeEdit, w.nightAccountEdit}, {w.overtimeCodeEdit, w.overtimeAccountEdit},
+    return {{{w.dayCodeEdit, w.dayAccountEdit},
+             {w.nightCodeEdit, w.nightAccountEdit},
+             {w.overtimeCodeEdit, w.overtimeAccountEdit},
              {w.dayOffCodeEdit, w.dayOffAccountEdit}}};
 }
 
@@ -120,7 +122,8 @@ T13Header T13Window::typedSettings() const
     h.organisation = organisationEdit->text().trimmed();
     h.okpo = okpoEdit->text().trimmed();
     const auto edits = payEdits(*this);
-    for (int k = 0; k < kT13Kinds; ++k) h.pay[size_t(k)] = {edits[size_t(k)].first->text().trimmed(), edits[size_t(k)].second->text().trimmed()};
+    for (int k = 0; k < kT13Kinds; ++k)
+        h.pay[size_t(k)] = {edits[size_t(k)].first->text().trimmed(), edits[size_t(k)].second->text().trimmed()};
     return h;
 }
 
@@ -133,7 +136,8 @@ T13Header T13Window::header()
     h.periodTo = db::formatDate(first.addDays(first.daysInMonth() - 1));
     db::Connection& c = desktop.dm().connection;
     for (const ClosedMonth& m : closedMonths(c))
-        if (m.year == year() && m.month == month()) h.closedNote = QStringLiteral("Месяц закрыт %1").arg(m.closedAt.toString(QStringLiteral("dd.MM.yyyy")));
+        if (m.year == year() && m.month == month())
+            h.closedNote = QStringLiteral("Месяц закрыт %1").arg(m.closedAt.toString(QStringLiteral("dd.MM.yyyy")));
     std::vector<T13Form> forms = t13Forms(lines_);
     markIssued(c, year(), month(), lines_, forms, numberEdit->text(), datePicker->date());
     h.setForms(std::move(forms));
@@ -170,8 +174,9 @@ bool T13Window::offerMissingDays()
 {
     const QString missing = missingDaysText(lines_);
     if (missing.isEmpty()) return true;
-    if (!ui::Dialogs::ask(missing + QStringLiteral("\nВнести неявки сейчас? «Нет» — отметить эти дни кодом НН (неявка по невыясненным причинам)."),
-                          QStringLiteral("Табель Т-13")))
+    if (!ui::Dialogs::ask(
+            missing + QStringLiteral("\nВнести неявки сейчас? «Нет» — отметить эти дни кодом НН (неявка по невыясненным причинам)."),
+            QStringLiteral("Табель Т-13")))
         return true;
     desktop.window<AbsencesWindow>()->openFor(QDate(year(), month(), 1));
     return false;
@@ -188,7 +193,9 @@ void T13Window::readLines()
     lines_ = t13Lines(workerRows, coding, month(), year());
     int minutes = 0;
     for (const T13Line& l : lines_) minutes += l.monthMinutes;
-    summaryLabel->setText(QStringLiteral("Работников: %1, отработано часов за месяц: %2.").arg(lines_.size()).arg(t13Hours(minutes).isEmpty() ? QStringLiteral("0") : t13Hours(minutes)));
+    summaryLabel->setText(QStringLiteral("Работников: %1, отработано часов за месяц: %2.")
+                              .arg(lines_.size())
+                              .arg(t13Hours(minutes).isEmpty() ? QStringLiteral("0") : t13Hours(minutes)));
 }
 
 bool T13Window::readChecked()
@@ -238,7 +245,9 @@ void T13Window::issue()
 {
     if (!readChecked()) return;
     if (lines_.empty()) {
-        ui::Dialogs::error(QStringLiteral("За %1 %2 г. в табеле нет ни одного работника: выдавать нечего.").arg(monthBox->currentText().toLower()).arg(year()));
+        ui::Dialogs::error(QStringLiteral("За %1 %2 г. в табеле нет ни одного работника: выдавать нечего.")
+                               .arg(monthBox->currentText().toLower())
+                               .arg(year()));
         return;
     }
     shown_ = header();
@@ -255,7 +264,9 @@ void T13Window::issue()
             numberEdit->setFocus();
             return;
         }
-        toIssue << QStringLiteral("%1 — № %2 от %3%4").arg(dep, f.number, f.date, f.correction ? QStringLiteral(", ") + f.kindText().toLower() : QStringLiteral(", первичный"));
+        toIssue << QStringLiteral("%1 — № %2 от %3%4")
+                       .arg(dep, f.number, f.date,
+                            f.correction ? QStringLiteral(", ") + f.kindText().toLower() : QStringLiteral(", первичный"));
     }
     if (toIssue.isEmpty()) {
         ui::Dialogs::show(QStringLiteral("Табель за %1 %2 г. уже выдан и с тех пор не менялся: %3.")
@@ -267,11 +278,13 @@ void T13Window::issue()
         report.preview(this);
         return;
     }
-    if (!ui::Dialogs::ask(QStringLiteral("Выдать табель Т-13 за %1 %2 г.?\n%3\nВыданный табель хранится с его цифрами; изменить его потом можно только корректирующим.")
-                              .arg(monthBox->currentText().toLower())
-                              .arg(year())
-                              .arg(toIssue.join(u'\n')),
-                          QStringLiteral("Табель Т-13")))
+    if (!ui::Dialogs::ask(
+            QStringLiteral(
+                "Выдать табель Т-13 за %1 %2 г.?\n%3\nВыданный табель хранится с его цифрами; изменить его потом можно только корректирующим.")
+                .arg(monthBox->currentText().toLower())
+                .arg(year())
+                .arg(toIssue.join(u'\n')),
+            QStringLiteral("Табель Т-13")))
         return;
     {
         ui::Hourglass wait;

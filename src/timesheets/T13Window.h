@@ -31,9 +31,9 @@ class T13Window : public ui::Window, public Ui::T13Window {
 public:
     T13Window(Desktop& desktop, QWidget* parent = nullptr);
 
-    db::Query workerRows;               // one row per worker of the month (t13Statement)
-    report::Report report;    // the printed forms
-    WorkbookWriter workbook;   // this window's workbooks
+    db::Query workerRows; // one row per worker of the month (t13Statement)
+    report::Report report; // the printed forms
+    WorkbookWriter workbook; // this window's workbooks
 
     // From the work window: the month of its date, shown modally.
     void openFor(const QDate& date);
@@ -43,11 +43,11 @@ public:
     // The department chosen: an id, 0 for the workers of none, kAllDepartments for every one.
     int department() const;
 
-    void monthChosen();      // another month or year: its norm, what was issued
-    void fillDepartments();  // the departments kept now, the choice kept where it still is
-    void preview();         // "Просмотр"
-    void exportWorkbook();        // "Excel"
-    void issue();           // "Выдать"
+    void monthChosen(); // another month or year: its norm, what was issued
+    void fillDepartments(); // the departments kept now, the choice kept where it still is
+    void preview(); // "Просмотр"
+    void exportWorkbook(); // "Excel"
+    void issue(); // "Выдать"
 
     // The chosen month read anew and coded as the form shows it.
     void readLines();
@@ -71,12 +71,12 @@ private:
     // When working days have neither hours nor an absence, lists them and asks whether to enter the
     // absences first; false when the user chose to (the absences window is opened on the month).
     bool offerMissingDays();
-    void keepHead();             // the header's settings typed, for every workstation
+    void keepHead(); // the header's settings typed, for every workstation
     void showHead(const T13Header& h);
-    void showIssued();           // what was issued of the month, under the buttons
+    void showIssued(); // what was issued of the month, under the buttons
     Desktop& desktop;
     std::vector<T13Line> lines_;
-    T13Header shown_;            // the header the printed form reads while it is prepared
+    T13Header shown_; // the header the printed form reads while it is prepared
 };
 
 } // namespace app

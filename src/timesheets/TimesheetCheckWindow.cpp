@@ -28,7 +28,7 @@ QString kindText(const CellDifference& d)
     if (!d.work) return QStringLiteral("Смена %1").arg(d.shift);
     QString kind = d.kind == kindId(HourlyWorkKind::Auxiliary)          ? QStringLiteral("хоз. работы")
                    : d.kind == kindId(HourlyWorkKind::AveragePiecework) ? QStringLiteral("ср. сдельная")
-                                                                         : QString::number(d.kind);
+                                                                        : QString::number(d.kind);
     return kind + (d.night ? QStringLiteral(", ночь") : QStringLiteral(", день"));
 }
 
@@ -48,8 +48,8 @@ TimesheetCheckWindow::TimesheetCheckWindow(Desktop& d, QWidget* parent) : ui::Wi
     yearBox->addItems(timesheetYears(QDate::currentDate()));
     differencesTable->setColumnCount(7);
     differencesTable->setHorizontalHeaderLabels({QStringLiteral("Работник"), QStringLiteral("Смена / вид"), QStringLiteral("Группа"),
-                                      QStringLiteral("День"), QStringLiteral("В табеле"), QStringLiteral("По записям"),
-                                      QStringLiteral("Записей")});
+                                                 QStringLiteral("День"), QStringLiteral("В табеле"), QStringLiteral("По записям"),
+                                                 QStringLiteral("Записей")});
     differencesTable->verticalHeader()->hide();
     differencesTable->verticalHeader()->setDefaultSectionSize(22);
     differencesTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -80,7 +80,7 @@ void TimesheetCheckWindow::openFor(const QDate& date)
 
 void TimesheetCheckWindow::check()
 {
-    list({});   // a failing check must not leave the last month's list to be repaired
+    list({}); // a failing check must not leave the last month's list to be repaired
     summaryLabel->setText(QStringLiteral("Проверка…"));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Waiting waiting;
@@ -100,7 +100,8 @@ void TimesheetCheckWindow::repair()
         written = repairTimesheet(desktop.dm().connection, month(), year());
         list(checkTimesheet(desktop.dm().connection, month(), year()));
     }
-    ui::Dialogs::show(QStringLiteral("Исправлено ячеек табеля: %1.").arg(written), QStringLiteral("Проверка табеля"), ui::Icon::Information);
+    ui::Dialogs::show(QStringLiteral("Исправлено ячеек табеля: %1.").arg(written), QStringLiteral("Проверка табеля"),
+                      ui::Icon::Information);
 }
 
 void TimesheetCheckWindow::list(std::vector<CellDifference> found)
@@ -111,8 +112,12 @@ void TimesheetCheckWindow::list(std::vector<CellDifference> found)
         const CellDifference& d = found_[r];
         const QString worker = d.name.isEmpty() ? QStringLiteral("№ %1").arg(d.worker) : d.name;
         const QString group = d.work ? (d.groupName.isEmpty() ? QString::number(d.group) : d.groupName) : QString();
-        const QString cells[] = {worker, kindText(d), group, QString::number(d.day),
-                                 d.rowMissing ? QStringLiteral("нет строки") : hoursText(d.cell), hoursText(d.hours),
+        const QString cells[] = {worker,
+                                 kindText(d),
+                                 group,
+                                 QString::number(d.day),
+                                 d.rowMissing ? QStringLiteral("нет строки") : hoursText(d.cell),
+                                 hoursText(d.hours),
                                  QString::number(d.records)};
         for (int col = 0; col < 7; ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
@@ -121,7 +126,7 @@ void TimesheetCheckWindow::list(std::vector<CellDifference> found)
         }
     }
     summaryLabel->setText(found_.empty() ? QStringLiteral("Расхождений нет: табель месяца сходится с записями.")
-                                   : QStringLiteral("Расхождений: %1.").arg(found_.size()));
+                                         : QStringLiteral("Расхождений: %1.").arg(found_.size()));
     repairButton->setEnabled(!found_.empty());
 }
 

@@ -27,8 +27,8 @@ public:
     int month() const { return monthBox->currentIndex() + 1; }
     int year() const { return yearBox->currentText().toInt(); }
 
-    void check();    // "Проверить"
-    void repair();    // "Исправить"
+    void check(); // "Проверить"
+    void repair(); // "Исправить"
 
     const std::vector<CellDifference>& differences() const { return found_; }
 

@@ -78,8 +78,8 @@ namespace {
 
 // Where a connection stands in its stream of requests, read from what arrives before Qt reads it.
 struct Framing {
-    QByteArray head;      // the head of the request under way, as far as it has come
-    qint64 bodyLeft = 0;  // bytes of its body still to come
+    QByteArray head; // the head of the request under way, as far as it has come
+    qint64 bodyLeft = 0; // bytes of its body still to come
 };
 
 // The body's length the head names; -1 for a chunked body; 0 for none.
@@ -98,8 +98,8 @@ void refuse(QTcpSocket* socket, int status, const char* reason, const QString& t
 {
     const QByteArray body = "{\"error\":\"" + text.toUtf8() + "\"}";
     socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: application/json; charset=utf-8\r\n"
-                  + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n"
-                  + GuardedServer::commonHeaders(tls) + "\r\n" + body);
+                  + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + GuardedServer::commonHeaders(tls)
+                  + "\r\n" + body);
     socket->flush();
     socket->disconnectFromHost();
     // nothing more is read from it: the rest of the body is never taken in
@@ -134,7 +134,8 @@ void GuardedServer::guard(QTcpSocket* socket)
             in.clear();
             const qsizetype end = framing->head.indexOf("\r\n\r\n");
             if (end < 0) {
-                if (framing->head.size() > kMaxHead) refuse(socket, 431, "Request Header Fields Too Large", QStringLiteral("Запрос слишком велик."), tls);
+                if (framing->head.size() > kMaxHead)
+                    refuse(socket, 431, "Request Header Fields Too Large", QStringLiteral("Запрос слишком велик."), tls);
                 return;
             }
             const qint64 length = bodyLength(framing->head.left(end));

@@ -17,8 +17,7 @@ QByteArray randomToken()
 bool Sessions::roomForOneMore(Clock::time_point now)
 {
     std::lock_guard<std::mutex> g(lock_);
-    for (auto it = sessions_.begin(); it != sessions_.end();)
-        it = now - (*it)->lastUsed > idle_ ? sessions_.erase(it) : std::next(it);
+    for (auto it = sessions_.begin(); it != sessions_.end();) it = now - (*it)->lastUsed > idle_ ? sessions_.erase(it) : std::next(it);
     return sessions_.size() < total_;
 }
 
@@ -61,8 +60,7 @@ void Sessions::remove(const QByteArray& id)
 void Sessions::endIdle(Clock::time_point now)
 {
     std::lock_guard<std::mutex> g(lock_);
-    for (auto it = sessions_.begin(); it != sessions_.end();)
-        it = now - (*it)->lastUsed > idle_ ? sessions_.erase(it) : std::next(it);
+    for (auto it = sessions_.begin(); it != sessions_.end();) it = now - (*it)->lastUsed > idle_ ? sessions_.erase(it) : std::next(it);
 }
 
 int Sessions::count()

@@ -16,11 +16,11 @@
 namespace web {
 
 struct Session {
-    QByteArray id;        // the cookie's value
-    QByteArray token;     // the token against cross-site requests, sent back with every write
+    QByteArray id; // the cookie's value
+    QByteArray token; // the token against cross-site requests, sent back with every write
     Person person;
     db::Connection connection;
-    std::mutex busy;      // one request at a time on the connection
+    std::mutex busy; // one request at a time on the connection
     std::chrono::steady_clock::time_point lastUsed;
 };
 

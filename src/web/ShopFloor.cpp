@@ -27,12 +27,18 @@ QJsonObject problem(const QString& message, const QString& field = QString())
 QString fieldName(app::EntryField f)
 {
     switch (f) {
-    case app::EntryField::Worker: return QStringLiteral("worker");
-    case app::EntryField::Operation: return QStringLiteral("operation");
-    case app::EntryField::Quantity: return QStringLiteral("quantity");
-    case app::EntryField::Rejects: return QStringLiteral("rejects");
-    case app::EntryField::Colour: return QStringLiteral("colour");
-    case app::EntryField::Hours: return QStringLiteral("hours");
+    case app::EntryField::Worker:
+        return QStringLiteral("worker");
+    case app::EntryField::Operation:
+        return QStringLiteral("operation");
+    case app::EntryField::Quantity:
+        return QStringLiteral("quantity");
+    case app::EntryField::Rejects:
+        return QStringLiteral("rejects");
+    case app::EntryField::Colour:
+        return QStringLiteral("colour");
+    case app::EntryField::Hours:
+        return QStringLiteral("hours");
     }
     return QString();
 }
@@ -97,7 +103,8 @@ QJsonObject shiftRecords(db::Connection& c, const QDate& date, int shift)
             {QStringLiteral("accepted"), ok == u"ok" || ok == u"да"},
         });
     }
-    QJsonObject o{{QStringLiteral("records"), rows}, {QStringLiteral("date"), date.toString(Qt::ISODate)}, {QStringLiteral("shift"), shift}};
+    QJsonObject o{
+        {QStringLiteral("records"), rows}, {QStringLiteral("date"), date.toString(Qt::ISODate)}, {QStringLiteral("shift"), shift}};
     if (const std::optional<QString> closed = app::closedMonthRefusal(c, {date})) o.insert(QStringLiteral("closed"), *closed);
     return o;
 }
@@ -106,17 +113,20 @@ QJsonObject findWorkers(db::Connection& c, const QString& text, int limit)
 {
     // the name by the search boxes' key (case, ё, Latin look-alikes, spaces and hyphens aside), the
     // personnel number without its leading zeros ("029" is 29): a badge's number comes first
-    const db::Result r = c.exec(QStringLiteral(
-        "select p.id, btrim(p.fio), coalesce(btrim(cp.s_code), ''),\n"
-        "       coalesce(accounts_dep.personnel_number_key(cp.s_code) = accounts_dep.personnel_number_key($1), false) as badge\n"
-        "  from accounts_dep.person p left join cmn_contractor.person cp on cp.id = p.id\n"
-        " where accounts_dep.search_matches($1, p.fio)\n"
-        "    or accounts_dep.personnel_number_key(cp.s_code) = accounts_dep.personnel_number_key($1)\n"
-        " order by 4 desc, p.fio, p.id limit $2"),
-        {text.trimmed(), limit});
+    const db::Result r =
+        c.exec(QStringLiteral(
+                   "select p.id, btrim(p.fio), coalesce(btrim(cp.s_code), ''),\n"
+                   "       coalesce(accounts_dep.personnel_number_key(cp.s_code) = accounts_dep.personnel_number_key($1), false) as badge\n"
+                   "  from accounts_dep.person p left join cmn_contractor.person cp on cp.id = p.id\n"
+                   " where accounts_dep.search_matches($1, p.fio)\n"
+                   "    or accounts_dep.personnel_number_key(cp.s_code) = accounts_dep.personnel_number_key($1)\n"
+                   " order by 4 desc, p.fio, p.id limit $2"),
+               {text.trimmed(), limit});
     QJsonArray rows;
     for (int i = 0; i < r.rows(); ++i)
-        rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("name"), r.text(i, 1)}, {QStringLiteral("number"), r.text(i, 2)},
+        rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)},
+                                {QStringLiteral("name"), r.text(i, 1)},
+                                {QStringLiteral("number"), r.text(i, 2)},
                                 {QStringLiteral("badge"), r.boolean(i, 3)}});
     return QJsonObject{{QStringLiteral("workers"), rows}};
 }
@@ -125,20 +135,22 @@ QJsonObject findOperations(db::Connection& c, const QString& text, int limit)
 {
     // every word typed somewhere in the item's mark or the kind of operation, by the search boxes'
     // key; an operation without a norm is listed too, said to have no price
-    const db::Result r = c.exec(QStringLiteral(
-        "select oper.id, btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen, min(norm.price), count(norm.o_id) = 0\n"
-        "  from accounts_dep.oper join accounts_dep.izdel on izdel.id = oper.i_id\n"
-        "  join accounts_dep.vid_oper on vid_oper.id = oper.vid left join accounts_dep.norm on norm.o_id = oper.id\n"
-        " where accounts_dep.search_matches($1, izdel.marka || ' ' || vid_oper.vid)\n"
-        " group by oper.id, izdel.marka, vid_oper.vid, oper.naimen\n"
-        " order by btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen limit $2"),
+    const db::Result r = c.exec(
+        QStringLiteral("select oper.id, btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen, min(norm.price), count(norm.o_id) = 0\n"
+                       "  from accounts_dep.oper join accounts_dep.izdel on izdel.id = oper.i_id\n"
+                       "  join accounts_dep.vid_oper on vid_oper.id = oper.vid left join accounts_dep.norm on norm.o_id = oper.id\n"
+                       " where accounts_dep.search_matches($1, izdel.marka || ' ' || vid_oper.vid)\n"
+                       " group by oper.id, izdel.marka, vid_oper.vid, oper.naimen\n"
+                       " order by btrim(izdel.marka), btrim(vid_oper.vid), oper.naimen limit $2"),
         {text.simplified(), limit});
     QJsonArray rows;
     for (int i = 0; i < r.rows(); ++i) {
         const QString description = app::operationDescription(r.text(i, 1), r.text(i, 2), r.integer(i, 3));
-        rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)}, {QStringLiteral("description"), description},
+        rows.append(QJsonObject{{QStringLiteral("id"), r.integer(i, 0)},
+                                {QStringLiteral("description"), description},
                                 {QStringLiteral("base"), r.boolean(i, 5) ? QString() : priceText(r.number(i, 4))},
-                                {QStringLiteral("noPrice"), r.boolean(i, 5)}, {QStringLiteral("paint"), app::isPaintOperation(description)}});
+                                {QStringLiteral("noPrice"), r.boolean(i, 5)},
+                                {QStringLiteral("paint"), app::isPaintOperation(description)}});
     }
     return QJsonObject{{QStringLiteral("operations"), rows}};
 }
@@ -168,8 +180,8 @@ QJsonObject priceJson(const Price& p)
 {
     if (!p.found) return problem(QStringLiteral("Этой операции нет. Выберите операцию заново."), QStringLiteral("operation"));
     return QJsonObject{{QStringLiteral("base"), priceText(p.base)}, {QStringLiteral("price"), priceText(p.price)},
-                       {QStringLiteral("dayOff"), p.dayOff}, {QStringLiteral("paint"), p.paint}, {QStringLiteral("noPrice"), p.noPrice},
-                       {QStringLiteral("description"), p.description}};
+                       {QStringLiteral("dayOff"), p.dayOff},        {QStringLiteral("paint"), p.paint},
+                       {QStringLiteral("noPrice"), p.noPrice},      {QStringLiteral("description"), p.description}};
 }
 
 RecordForm recordForm(const QJsonObject& b)
@@ -210,10 +222,8 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
         // the desktop dialog's own check of the boxes and its messages; the worker and the operation are
         // the server's to find (one call: the save itself), a paint operation's colour too
         app::ShiftRecordEntry entry;
-        if (const std::optional<app::EntryProblem> bad =
-                app::checkEntry({QStringLiteral("·"), QStringLiteral("·"), form.quantity, form.rejects, form.hours, form.colour,
-                                 app::maxPieces(c)},
-                                entry))
+        if (const std::optional<app::EntryProblem> bad = app::checkEntry(
+                {QStringLiteral("·"), QStringLiteral("·"), form.quantity, form.rejects, form.hours, form.colour, app::maxPieces(c)}, entry))
             return problem(bad->message, fieldName(bad->field));
         if (form.colour.trimmed().isEmpty()) entry.colour.reset();
         entry.id = form.id;
@@ -228,10 +238,14 @@ QJsonObject saveRecord(db::Connection& c, const RecordForm& form)
         const app::SaveResult saved = app::saveShiftRecord(c, entry);
         if (saved.outcome == app::SaveOutcome::Missing) return problem(saved.message, QStringLiteral("colour"));
         if (saved.outcome == app::SaveOutcome::Already)
-            return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("already"), true}, {QStringLiteral("message"), saved.message},
-                               {QStringLiteral("id"), saved.id}, {QStringLiteral("price"), priceText(saved.price)}};
+            return QJsonObject{{QStringLiteral("saved"), true},
+                               {QStringLiteral("already"), true},
+                               {QStringLiteral("message"), saved.message},
+                               {QStringLiteral("id"), saved.id},
+                               {QStringLiteral("price"), priceText(saved.price)}};
         if (saved.outcome != app::SaveOutcome::Saved) return problem(saved.message);
-        return QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("id"), saved.id}, {QStringLiteral("price"), priceText(saved.price)}};
+        return QJsonObject{
+            {QStringLiteral("saved"), true}, {QStringLiteral("id"), saved.id}, {QStringLiteral("price"), priceText(saved.price)}};
     } catch (const db::DbError& e) {
         QJsonObject o = problem(refusalText(e.message(), e.sqlState()));
         if (passingFailure(e.sqlState())) o.insert(QStringLiteral("again"), true);
@@ -244,7 +258,8 @@ QJsonObject quantityQuestion(db::Connection& c, qint64 worker, qint64 operation,
     const std::optional<qint64> pieces = app::wholeNumber(quantity);
     const std::optional<qint64> usual = worker > 0 && operation > 0 ? app::usualPieces(c, worker, operation) : std::nullopt;
     const std::optional<QString> question = pieces ? app::unusualQuantityQuestion(*pieces, usual) : std::nullopt;
-    return QJsonObject{{QStringLiteral("usual"), usual.value_or(0)}, {QStringLiteral("askAbove"), usual.value_or(0) * app::kUnusualFactor},
+    return QJsonObject{{QStringLiteral("usual"), usual.value_or(0)},
+                       {QStringLiteral("askAbove"), usual.value_or(0) * app::kUnusualFactor},
                        {QStringLiteral("question"), question.value_or(QString())}};
 }
 
@@ -275,38 +290,43 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
     const QString worksTable = ownRows ? QStringLiteral("accounts_dep.own_hourly_works") : QStringLiteral("accounts_dep.fatigue");
     const QString staffTable = ownRows ? QStringLiteral("accounts_dep.own_staff") : QStringLiteral("accounts_dep.person");
     // whose month: his name and personnel number
-    const db::Result who = c.exec(QStringLiteral("select btrim(p.fio), btrim(p.tab_no) from %1 p where p.id = $1").arg(staffTable), {worker});
+    const db::Result who =
+        c.exec(QStringLiteral("select btrim(p.fio), btrim(p.tab_no) from %1 p where p.id = $1").arg(staffTable), {worker});
     // records and hourly works of the month by day, newest first, and the month so far (the row
     // without a day); the rows the server lets this person read, whoever is asked for. A day's
     // earnings are its sum to the kopeck; the month's is the pay sheet's line (below).
-    const db::Result days = c.exec(QStringLiteral(
-        "with d as (\n"
-        "  select s.data as day, s.time::bigint as hours, s.kol_vo::bigint as pieces, s.brak::bigint as rejects,\n"
-        "         ((s.kol_vo - s.brak) * s.cena)::numeric as earned, btrim(s.ok) not in ('ok', 'да') as open, 1 as records\n"
-        "    from %1 s where s.w_id = $1 and s.data >= $2 and s.data < $3\n"
-        "  union all\n"
-        "  select f.d_date, f.cnt, 0, 0, f.cnt * f.price, false, 0\n"
-        "    from %2 f where f.id_p = $1 and f.d_date >= $2 and f.d_date < $3\n"
-        ")\n"
-        "select to_char(day, 'YYYY-MM-DD'), coalesce(sum(hours), 0), coalesce(sum(pieces), 0), coalesce(sum(rejects), 0),\n"
-        "       coalesce(round(sum(earned), 2), 0.00), count(*) filter (where open), sum(records)\n"
-        "  from d group by grouping sets ((day), ()) order by day desc nulls last").arg(recordsTable, worksTable),
+    const db::Result days = c.exec(
+        QStringLiteral("with d as (\n"
+                       "  select s.data as day, s.time::bigint as hours, s.kol_vo::bigint as pieces, s.brak::bigint as rejects,\n"
+                       "         ((s.kol_vo - s.brak) * s.cena)::numeric as earned, btrim(s.ok) not in ('ok', 'да') as open, 1 as records\n"
+                       "    from %1 s where s.w_id = $1 and s.data >= $2 and s.data < $3\n"
+                       "  union all\n"
+                       "  select f.d_date, f.cnt, 0, 0, f.cnt * f.price, false, 0\n"
+                       "    from %2 f where f.id_p = $1 and f.d_date >= $2 and f.d_date < $3\n"
+                       ")\n"
+                       "select to_char(day, 'YYYY-MM-DD'), coalesce(sum(hours), 0), coalesce(sum(pieces), 0), coalesce(sum(rejects), 0),\n"
+                       "       coalesce(round(sum(earned), 2), 0.00), count(*) filter (where open), sum(records)\n"
+                       "  from d group by grouping sets ((day), ()) order by day desc nulls last")
+            .arg(recordsTable, worksTable),
         params);
     // each record with what made its price, as the save kept it: the day counted off, the shift's factor
-    const db::Result records = c.exec(QStringLiteral(
-        "select to_char(s.data, 'YYYY-MM-DD'), s.smena, btrim(izdel.marka), btrim(vid_oper.vid), s.kol_vo, s.brak, s.time, s.cena,\n"
-        "       round((s.kol_vo - s.brak) * s.cena::numeric, 2), btrim(s.ok) in ('ok', 'да'), s.price_day_off, s.price_shift\n"
-        "  from %1 s join accounts_dep.oper on oper.id = s.o_id join accounts_dep.izdel on izdel.id = s.i_id\n"
-        "  join accounts_dep.vid_oper on vid_oper.id = oper.vid\n"
-        " where s.w_id = $1 and s.data >= $2 and s.data < $3 order by s.data desc, s.smena, s.id").arg(recordsTable),
+    const db::Result records = c.exec(
+        QStringLiteral(
+            "select to_char(s.data, 'YYYY-MM-DD'), s.smena, btrim(izdel.marka), btrim(vid_oper.vid), s.kol_vo, s.brak, s.time, s.cena,\n"
+            "       round((s.kol_vo - s.brak) * s.cena::numeric, 2), btrim(s.ok) in ('ok', 'да'), s.price_day_off, s.price_shift\n"
+            "  from %1 s join accounts_dep.oper on oper.id = s.o_id join accounts_dep.izdel on izdel.id = s.i_id\n"
+            "  join accounts_dep.vid_oper on vid_oper.id = oper.vid\n"
+            " where s.w_id = $1 and s.data >= $2 and s.data < $3 order by s.data desc, s.smena, s.id")
+            .arg(recordsTable),
         params);
     // each hourly work with its kind, and its day off and night as stored
-    const db::Result works = c.exec(QStringLiteral(
-        "select to_char(f.d_date, 'YYYY-MM-DD'), coalesce(btrim(v.vid), f.id_o::text), f.cnt, f.price::text,\n"
-        "       round(f.cnt * f.price, 2), f.i_holiday = 1, f.i_night = 1\n"
-        "  from %1 f left join accounts_dep.vid_oper v on v.id = f.id_o\n"
-        " where f.id_p = $1 and f.d_date >= $2 and f.d_date < $3 order by f.d_date desc, f.i_night, f.id_o, f.id").arg(worksTable),
-        params);
+    const db::Result works =
+        c.exec(QStringLiteral("select to_char(f.d_date, 'YYYY-MM-DD'), coalesce(btrim(v.vid), f.id_o::text), f.cnt, f.price::text,\n"
+                              "       round(f.cnt * f.price, 2), f.i_holiday = 1, f.i_night = 1\n"
+                              "  from %1 f left join accounts_dep.vid_oper v on v.id = f.id_o\n"
+                              " where f.id_p = $1 and f.d_date >= $2 and f.d_date < $3 order by f.d_date desc, f.i_night, f.id_o, f.id")
+                   .arg(worksTable),
+               params);
     // the month's earnings: his line of the pay sheet, by the pay sheet's own statement
     db::Query pay(&c);
     pay.setSql(QStringLiteral("select line.total from (\n%1\n) line where line.w_id = cast(:worker as numeric)")
@@ -315,12 +335,15 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
     pay.paramByName(QStringLiteral("worker")).setAsString(QString::number(worker));
     pay.open();
     QJsonArray dayRows, recordRows, workRows;
-    QJsonObject total{{QStringLiteral("hours"), 0}, {QStringLiteral("pieces"), 0}, {QStringLiteral("rejects"), 0},
-                      {QStringLiteral("earned"), QStringLiteral("0.00")}, {QStringLiteral("open"), 0}};
+    QJsonObject total{{QStringLiteral("hours"), 0},
+                      {QStringLiteral("pieces"), 0},
+                      {QStringLiteral("rejects"), 0},
+                      {QStringLiteral("earned"), QStringLiteral("0.00")},
+                      {QStringLiteral("open"), 0}};
     for (int i = 0; i < days.rows(); ++i) {
-        QJsonObject o{{QStringLiteral("hours"), days.integer(i, 1)}, {QStringLiteral("pieces"), days.integer(i, 2)},
+        QJsonObject o{{QStringLiteral("hours"), days.integer(i, 1)},   {QStringLiteral("pieces"), days.integer(i, 2)},
                       {QStringLiteral("rejects"), days.integer(i, 3)}, {QStringLiteral("earned"), days.text(i, 4)},
-                      {QStringLiteral("open"), days.integer(i, 5)}, {QStringLiteral("records"), days.integer(i, 6)}};
+                      {QStringLiteral("open"), days.integer(i, 5)},    {QStringLiteral("records"), days.integer(i, 6)}};
         if (days.isNull(i, 0)) {
             total = o;
         } else {
@@ -332,25 +355,39 @@ QJsonObject workerMonth(db::Connection& c, qint64 worker, int year, int month, b
     // each, with the same figures)
     pay.first();
     const qint64 kopecks = pay.eof() ? 0 : kopecksOf(pay.fieldByName(QStringLiteral("total")).asString());
-    total.insert(QStringLiteral("earned"), QStringLiteral("%1%2.%3").arg(kopecks < 0 ? QStringLiteral("-") : QString())
-                                               .arg(std::abs(kopecks) / 100).arg(std::abs(kopecks) % 100, 2, 10, QChar(u'0')));
+    total.insert(QStringLiteral("earned"), QStringLiteral("%1%2.%3")
+                                               .arg(kopecks < 0 ? QStringLiteral("-") : QString())
+                                               .arg(std::abs(kopecks) / 100)
+                                               .arg(std::abs(kopecks) % 100, 2, 10, QChar(u'0')));
     for (int i = 0; i < records.rows(); ++i)
-        recordRows.append(QJsonObject{{QStringLiteral("date"), records.text(i, 0)}, {QStringLiteral("shift"), records.integer(i, 1)},
-                                      {QStringLiteral("item"), records.text(i, 2)}, {QStringLiteral("kind"), records.text(i, 3)},
-                                      {QStringLiteral("quantity"), records.integer(i, 4)}, {QStringLiteral("rejects"), records.integer(i, 5)},
-                                      {QStringLiteral("hours"), records.integer(i, 6)}, {QStringLiteral("price"), priceText(records.number(i, 7))},
-                                      {QStringLiteral("sum"), records.text(i, 8)}, {QStringLiteral("accepted"), records.boolean(i, 9)},
-                                      {QStringLiteral("dayOff"), records.isNull(i, 10) ? QJsonValue() : QJsonValue(records.boolean(i, 10))},
-                                      {QStringLiteral("factorShift"), records.isNull(i, 11) ? QJsonValue() : QJsonValue(records.integer(i, 11))}});
+        recordRows.append(
+            QJsonObject{{QStringLiteral("date"), records.text(i, 0)},
+                        {QStringLiteral("shift"), records.integer(i, 1)},
+                        {QStringLiteral("item"), records.text(i, 2)},
+                        {QStringLiteral("kind"), records.text(i, 3)},
+                        {QStringLiteral("quantity"), records.integer(i, 4)},
+                        {QStringLiteral("rejects"), records.integer(i, 5)},
+                        {QStringLiteral("hours"), records.integer(i, 6)},
+                        {QStringLiteral("price"), priceText(records.number(i, 7))},
+                        {QStringLiteral("sum"), records.text(i, 8)},
+                        {QStringLiteral("accepted"), records.boolean(i, 9)},
+                        {QStringLiteral("dayOff"), records.isNull(i, 10) ? QJsonValue() : QJsonValue(records.boolean(i, 10))},
+                        {QStringLiteral("factorShift"), records.isNull(i, 11) ? QJsonValue() : QJsonValue(records.integer(i, 11))}});
     for (int i = 0; i < works.rows(); ++i)
-        workRows.append(QJsonObject{{QStringLiteral("date"), works.text(i, 0)}, {QStringLiteral("kind"), works.text(i, 1)},
-                                    {QStringLiteral("hours"), works.integer(i, 2)}, {QStringLiteral("price"), works.text(i, 3)},
-                                    {QStringLiteral("sum"), works.text(i, 4)}, {QStringLiteral("dayOff"), works.boolean(i, 5)},
+        workRows.append(QJsonObject{{QStringLiteral("date"), works.text(i, 0)},
+                                    {QStringLiteral("kind"), works.text(i, 1)},
+                                    {QStringLiteral("hours"), works.integer(i, 2)},
+                                    {QStringLiteral("price"), works.text(i, 3)},
+                                    {QStringLiteral("sum"), works.text(i, 4)},
+                                    {QStringLiteral("dayOff"), works.boolean(i, 5)},
                                     {QStringLiteral("night"), works.boolean(i, 6)}});
-    return QJsonObject{{QStringLiteral("worker"), worker}, {QStringLiteral("month"), first.toString(QStringLiteral("yyyy-MM"))},
+    return QJsonObject{{QStringLiteral("worker"), worker},
+                       {QStringLiteral("month"), first.toString(QStringLiteral("yyyy-MM"))},
                        {QStringLiteral("name"), who.rows() == 1 ? who.text(0, 0) : QString()},
                        {QStringLiteral("number"), who.rows() == 1 ? who.text(0, 1) : QString()},
-                       {QStringLiteral("days"), dayRows}, {QStringLiteral("records"), recordRows}, {QStringLiteral("works"), workRows},
+                       {QStringLiteral("days"), dayRows},
+                       {QStringLiteral("records"), recordRows},
+                       {QStringLiteral("works"), workRows},
                        {QStringLiteral("total"), total}};
 }
 

@@ -21,8 +21,8 @@ using app::Role;
 struct Person {
     QString login;
     Role role = Role::None;
-    bool privileged = false;   // a role the program's roles do not limit: a superuser or the tables' owner
-    qint64 worker = 0;         // a worker's account: the worker it is bound to
+    bool privileged = false; // a role the program's roles do not limit: a superuser or the tables' owner
+    qint64 worker = 0; // a worker's account: the worker it is bound to
     QString workerName;
 };
 Person whoIsLoggedIn(db::Connection& c);
@@ -43,24 +43,24 @@ QJsonObject findOperations(db::Connection& c, const QString& text, int limit = 2
 // off of the production calendar, times 1.2 in shift 3 or 1.5 in overtime. A copy keeps the price
 // of the record copied while its operation stays (copyOf, 0 for none).
 struct Price {
-    bool found = false;   // the operation is there
+    bool found = false; // the operation is there
     double base = 0, price = 0;
     bool dayOff = false, paint = false;
     bool noPrice = false; // the operation has no norm: "нет расценки"
-    QString description;  // "КС-12; Сборка; Готовая продукция"
+    QString description; // "КС-12; Сборка; Готовая продукция"
 };
 Price priceOf(db::Connection& c, qint64 operation, const QDate& date, int shift, qint64 copyOf = 0);
 QJsonObject priceJson(const Price& p);
 
 // What a page sends to save a record: the ids picked and the boxes' texts.
 struct RecordForm {
-    qint64 id = 0;          // a change of that record (the server decides whether the role may)
-    qint64 copyOf = 0;      // "Копия" of that record
+    qint64 id = 0; // a change of that record (the server decides whether the role may)
+    qint64 copyOf = 0; // "Копия" of that record
     qint64 worker = 0, operation = 0;
     QString quantity, rejects, hours, colour;
     QDate date;
     int shift = 1;
-    QString clientId;       // the id the page made for this record (a UUID): sent twice, it is stored once
+    QString clientId; // the id the page made for this record (a UUID): sent twice, it is stored once
 };
 RecordForm recordForm(const QJsonObject& body);
 

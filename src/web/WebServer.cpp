@@ -42,7 +42,7 @@ struct Call {
     QString path;
     QUrlQuery query;
     QByteArray body, sessionId, token, origin, host;
-    QString place;   // the client's address
+    QString place; // the client's address
 };
 
 QByteArray header(const QHttpServerRequest& r, const QByteArray& name)
@@ -54,7 +54,14 @@ QByteArray header(const QHttpServerRequest& r, const QByteArray& name)
 
 Call callOf(const QHttpServerRequest& r)
 {
-    Call c{r.method(), r.url().path(), r.query(), r.body(), {}, header(r, "X-Orbis-Token"), header(r, "Origin"), header(r, "Host"),
+    Call c{r.method(),
+           r.url().path(),
+           r.query(),
+           r.body(),
+           {},
+           header(r, "X-Orbis-Token"),
+           header(r, "Origin"),
+           header(r, "Host"),
            r.remoteAddress().toString()};
     for (const QByteArray& piece : header(r, "Cookie").split(';')) {
         const QByteArray kv = piece.trimmed();
@@ -83,15 +90,24 @@ Answer redirect(const QByteArray& to) { return {302, "text/plain; charset=utf-8"
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Error";
     }
 }
 
@@ -166,7 +182,7 @@ bool WebServer::start()
     if (settings_.socketsPerAddress > 0) guarded_->setSocketsPerAddress(settings_.socketsPerAddress);
     if (guarded_->listen(settings_.address, settings_.port)) {
         port_ = guarded_->serverPort();
-        http_->bind(guarded_);   // the HTTP server owns it from now on
+        http_->bind(guarded_); // the HTTP server owns it from now on
     }
     if (port_ == 0) {
         error_ = QStringLiteral("Не удалось занять адрес %1:%2 (порт занят или нет прав).")
@@ -211,14 +227,17 @@ void WebServer::addRoutes()
     auto page = [this](const QString& file, bool needsSession) {
         return [this, file, needsSession](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
             const Call c = callOf(r);
-            answer(responder, [this, c, file, needsSession] {
-                const std::shared_ptr<Session> s = c.sessionId.isEmpty() ? nullptr : sessions_.find(c.sessionId);
-                if (needsSession && !s) return redirect("/login");
-                if (file.isEmpty()) return redirect(s ? pageOf(s->person).toUtf8() : QByteArray("/login"));
-                QFile f(QStringLiteral(":/web/") + file);
-                f.open(QIODevice::ReadOnly);
-                return Answer{200, "text/html; charset=utf-8", f.readAll(), {}};
-            }, true);
+            answer(
+                responder,
+                [this, c, file, needsSession] {
+                    const std::shared_ptr<Session> s = c.sessionId.isEmpty() ? nullptr : sessions_.find(c.sessionId);
+                    if (needsSession && !s) return redirect("/login");
+                    if (file.isEmpty()) return redirect(s ? pageOf(s->person).toUtf8() : QByteArray("/login"));
+                    QFile f(QStringLiteral(":/web/") + file);
+                    f.open(QIODevice::ReadOnly);
+                    return Answer{200, "text/html; charset=utf-8", f.readAll(), {}};
+                },
+                true);
         };
     };
     h.route(QStringLiteral("/"), Get, page(QString(), false));
@@ -226,30 +245,38 @@ void WebServer::addRoutes()
     h.route(QStringLiteral("/shift"), Get, page(QStringLiteral("shift.html"), true));
     h.route(QStringLiteral("/month"), Get, page(QStringLiteral("month.html"), true));
     h.route(QStringLiteral("/static/<arg>"), Get, [this](const QString& name, const QHttpServerRequest&, QHttpServerResponder&& responder) {
-        answer(responder, [name] {
-            static const QHash<QString, QByteArray> types = {{QStringLiteral("css"), "text/css; charset=utf-8"},
-                                                             {QStringLiteral("js"), "text/javascript; charset=utf-8"},
-                                                             {QStringLiteral("svg"), "image/svg+xml"},
-                                                             {QStringLiteral("png"), "image/png"}};
-            QFile f(QStringLiteral(":/web/") + name);
-            const QByteArray type = types.value(name.section(u'.', -1));
-            if (name.contains(u'/') || type.isEmpty() || !f.open(QIODevice::ReadOnly)) return message(QStringLiteral("Нет такой страницы."), 404);
-            return Answer{200, type, f.readAll(), {}};
-        }, true);
+        answer(
+            responder,
+            [name] {
+                static const QHash<QString, QByteArray> types = {{QStringLiteral("css"), "text/css; charset=utf-8"},
+                                                                 {QStringLiteral("js"), "text/javascript; charset=utf-8"},
+                                                                 {QStringLiteral("svg"), "image/svg+xml"},
+                                                                 {QStringLiteral("png"), "image/png"}};
+                QFile f(QStringLiteral(":/web/") + name);
+                const QByteArray type = types.value(name.section(u'.', -1));
+                if (name.contains(u'/') || type.isEmpty() || !f.open(QIODevice::ReadOnly))
+                    return message(QStringLiteral("Нет такой страницы."), 404);
+                return Answer{200, type, f.readAll(), {}};
+            },
+            true);
     });
 
     // The installable app: its manifest, and the service worker that keeps the pages for a tablet
     // without a network, served from the root so that it serves every page of the server.
     auto appFile = [this](const QString& file, const QByteArray& type) {
         return [this, file, type](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-            answer(responder, [file, type] {
-                QFile f(QStringLiteral(":/web/") + file);
-                f.open(QIODevice::ReadOnly);
-                return Answer{200, type, f.readAll(), {}};
-            }, true);
+            answer(
+                responder,
+                [file, type] {
+                    QFile f(QStringLiteral(":/web/") + file);
+                    f.open(QIODevice::ReadOnly);
+                    return Answer{200, type, f.readAll(), {}};
+                },
+                true);
         };
     };
-    h.route(QStringLiteral("/manifest.webmanifest"), Get, appFile(QStringLiteral("manifest.webmanifest"), "application/manifest+json; charset=utf-8"));
+    h.route(QStringLiteral("/manifest.webmanifest"), Get,
+            appFile(QStringLiteral("manifest.webmanifest"), "application/manifest+json; charset=utf-8"));
     h.route(QStringLiteral("/sw.js"), Get, appFile(QStringLiteral("sw.js"), "text/javascript; charset=utf-8"));
 
     // Logging in: the person's own connection, opened with the name and password typed. Only from
@@ -259,7 +286,8 @@ void WebServer::addRoutes()
     h.route(QStringLiteral("/api/login"), Post, [this](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
         const Call c = callOf(r);
         if (!c.origin.isEmpty() && !c.origin.endsWith("//" + c.host)) {
-            answer(responder, [] { return message(QStringLiteral("Вход отклонён: войдите со страницы этого сервера."), 403); }, true);
+            answer(
+                responder, [] { return message(QStringLiteral("Вход отклонён: войдите со страницы этого сервера."), 403); }, true);
             return;
         }
         const QJsonObject body = QJsonDocument::fromJson(c.body).object();
@@ -271,76 +299,92 @@ void WebServer::addRoutes()
         const std::chrono::milliseconds wait = throttle_.begin(login, c.place);
         if (wait.count() > 0) {
             // not even tried before the wait is over
-            answer(responder, [wait] {
-                Answer a = json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Слишком много неудачных попыток входа. Повторите через %1 с.").arg(seconds(wait))},
-                                            {QStringLiteral("wait"), seconds(wait).toInt()}},
-                                429);
-                a.headers.append({"Retry-After", seconds(wait).toLatin1()});
-                return a;
-            }, true);
+            answer(
+                responder,
+                [wait] {
+                    Answer a = json(
+                        QJsonObject{{QStringLiteral("error"),
+                                     QStringLiteral("Слишком много неудачных попыток входа. Повторите через %1 с.").arg(seconds(wait))},
+                                    {QStringLiteral("wait"), seconds(wait).toInt()}},
+                        429);
+                    a.headers.append({"Retry-After", seconds(wait).toLatin1()});
+                    return a;
+                },
+                true);
             return;
         }
-        answer(responder, [this, c, typed, login, password] {
-            auto refuse = [&] {
-                const std::chrono::milliseconds w = throttle_.failed(login, c.place);
-                QJsonObject o{{QStringLiteral("error"), QStringLiteral("Неверное имя пользователя или пароль.")}};
-                if (w.count() > 0) o.insert(QStringLiteral("wait"), seconds(w).toInt());
-                return json(o, 401);
-            };
-            auto busy = [&](const QString& text) {
-                throttle_.ended(login, c.place);
-                Answer a = message(text, 503);
-                a.headers.append({QByteArray("Retry-After"), QByteArray("30")});
+        answer(
+            responder,
+            [this, c, typed, login, password] {
+                auto refuse = [&] {
+                    const std::chrono::milliseconds w = throttle_.failed(login, c.place);
+                    QJsonObject o{{QStringLiteral("error"), QStringLiteral("Неверное имя пользователя или пароль.")}};
+                    if (w.count() > 0) o.insert(QStringLiteral("wait"), seconds(w).toInt());
+                    return json(o, 401);
+                };
+                auto busy = [&](const QString& text) {
+                    throttle_.ended(login, c.place);
+                    Answer a = message(text, 503);
+                    a.headers.append({QByteArray("Retry-After"), QByteArray("30")});
+                    return a;
+                };
+                if (login.isEmpty() || password.isEmpty() || login.startsWith(QStringLiteral("orbis_"))) return refuse();
+                if (!sessions_.roomForOneMore())
+                    return busy(QStringLiteral("Сервер занят: вошли все, кого он может принять. Повторите вход через минуту."));
+                auto s = std::make_unique<Session>();
+                db::ConnectionSettings cs = settings_.database;
+                cs.user = app::loginNamed(settings_.database, typed);
+                cs.password = password;
+                cs.applicationName = QStringLiteral("orbis-tabel-web");
+                try {
+                    s->connection.open(cs);
+                } catch (const db::DbError& e) {
+                    if (wrongPair(e.message())) return refuse();
+                    return busy(QStringLiteral("Сервер базы данных недоступен или занят, войти нельзя. Повторите позже."));
+                }
+                try {
+                    const int version = app::databaseSchemaVersion(s->connection);
+                    if (version < app::kSchemaVersion) return busy(app::schemaTooOldMessage(version));
+                    s->person = whoIsLoggedIn(s->connection);
+                } catch (const db::DbError& e) {
+                    throttle_.ended(login, c.place);
+                    return message(refusalText(e.message(), e.sqlState()), 403);
+                }
+                const Person& p = s->person;
+                throttle_.succeeded(login, c.place);
+                if (p.privileged)
+                    return message(
+                        QStringLiteral("Под этой учётной записью в браузере не входят: сервер не ограничивает её своими правилами. "
+                                       "Войдите под своей личной учётной записью."),
+                        403);
+                if (p.role == Role::None)
+                    return message(QStringLiteral("У этой учётной записи нет роли в программе. Обратитесь к администратору."), 403);
+                if (p.role == Role::Worker && p.worker <= 0)
+                    return message(QStringLiteral("Учётная запись не привязана к работнику: обратитесь к администратору."), 403);
+                const std::shared_ptr<Session> session = sessions_.add(std::move(s));
+                Answer a = json(QJsonObject{{QStringLiteral("login"), p.login},
+                                            {QStringLiteral("role"), app::roleGroup(p.role)},
+                                            {QStringLiteral("page"), pageOf(p)},
+                                            {QStringLiteral("token"), QString::fromLatin1(session->token)}});
+                a.headers.append({"Set-Cookie", sessionCookie(session->id, tls_)});
                 return a;
-            };
-            if (login.isEmpty() || password.isEmpty() || login.startsWith(QStringLiteral("orbis_"))) return refuse();
-            if (!sessions_.roomForOneMore())
-                return busy(QStringLiteral("Сервер занят: вошли все, кого он может принять. Повторите вход через минуту."));
-            auto s = std::make_unique<Session>();
-            db::ConnectionSettings cs = settings_.database;
-            cs.user = app::loginNamed(settings_.database, typed);
-            cs.password = password;
-            cs.applicationName = QStringLiteral("orbis-tabel-web");
-            try {
-                s->connection.open(cs);
-            } catch (const db::DbError& e) {
-                if (wrongPair(e.message())) return refuse();
-                return busy(QStringLiteral("Сервер базы данных недоступен или занят, войти нельзя. Повторите позже."));
-            }
-            try {
-                const int version = app::databaseSchemaVersion(s->connection);
-                if (version < app::kSchemaVersion) return busy(app::schemaTooOldMessage(version));
-                s->person = whoIsLoggedIn(s->connection);
-            } catch (const db::DbError& e) {
-                throttle_.ended(login, c.place);
-                return message(refusalText(e.message(), e.sqlState()), 403);
-            }
-            const Person& p = s->person;
-            throttle_.succeeded(login, c.place);
-            if (p.privileged)
-                return message(QStringLiteral("Под этой учётной записью в браузере не входят: сервер не ограничивает её своими правилами. "
-                                              "Войдите под своей личной учётной записью."), 403);
-            if (p.role == Role::None) return message(QStringLiteral("У этой учётной записи нет роли в программе. Обратитесь к администратору."), 403);
-            if (p.role == Role::Worker && p.worker <= 0)
-                return message(QStringLiteral("Учётная запись не привязана к работнику: обратитесь к администратору."), 403);
-            const std::shared_ptr<Session> session = sessions_.add(std::move(s));
-            Answer a = json(QJsonObject{{QStringLiteral("login"), p.login}, {QStringLiteral("role"), app::roleGroup(p.role)},
-                                        {QStringLiteral("page"), pageOf(p)}, {QStringLiteral("token"), QString::fromLatin1(session->token)}});
-            a.headers.append({"Set-Cookie", sessionCookie(session->id, tls_)});
-            return a;
-        }, false);
+            },
+            false);
     });
 
     h.route(QStringLiteral("/api/logout"), Post, [this](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
         const Call c = callOf(r);
-        answer(responder, [this, c] {
-            const std::shared_ptr<Session> s = c.sessionId.isEmpty() ? nullptr : sessions_.find(c.sessionId);
-            if (s && c.token != s->token) return message(QStringLiteral("Запрос отклонён: обновите страницу и повторите."), 403);
-            if (s) sessions_.remove(s->id);
-            Answer a = json(QJsonObject{{QStringLiteral("page"), QStringLiteral("/login")}});
-            a.headers.append({"Set-Cookie", sessionCookie({}, tls_, true)});
-            return a;
-        }, true);
+        answer(
+            responder,
+            [this, c] {
+                const std::shared_ptr<Session> s = c.sessionId.isEmpty() ? nullptr : sessions_.find(c.sessionId);
+                if (s && c.token != s->token) return message(QStringLiteral("Запрос отклонён: обновите страницу и повторите."), 403);
+                if (s) sessions_.remove(s->id);
+                Answer a = json(QJsonObject{{QStringLiteral("page"), QStringLiteral("/login")}});
+                a.headers.append({"Set-Cookie", sessionCookie({}, tls_, true)});
+                return a;
+            },
+            true);
     });
 
     // A request of a logged-in person: found by the cookie, a write only with the page's token and
@@ -351,31 +395,43 @@ void WebServer::addRoutes()
             const Call c = callOf(r);
             const std::shared_ptr<Session> s = c.sessionId.isEmpty() ? nullptr : sessions_.find(c.sessionId);
             if (!s) {
-                answer(responder, [] {
-                    return json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Сеанс закончился: войдите снова.")}, {QStringLiteral("login"), true}}, 401);
-                }, true);
+                answer(
+                    responder,
+                    [] {
+                        return json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Сеанс закончился: войдите снова.")},
+                                                {QStringLiteral("login"), true}},
+                                    401);
+                    },
+                    true);
                 return;
             }
-            if (c.method != QHttpServerRequest::Method::Get && (c.token != s->token || !(c.origin.isEmpty() || c.origin.endsWith("//" + c.host)))) {
-                answer(responder, [] { return message(QStringLiteral("Запрос отклонён: обновите страницу и повторите."), 403); }, true);
+            if (c.method != QHttpServerRequest::Method::Get
+                && (c.token != s->token || !(c.origin.isEmpty() || c.origin.endsWith("//" + c.host)))) {
+                answer(
+                    responder, [] { return message(QStringLiteral("Запрос отклонён: обновите страницу и повторите."), 403); }, true);
                 return;
             }
-            answer(responder, [s, c, work] {
-                std::lock_guard<std::mutex> one(s->busy);
-                try {
-                    const QJsonObject o = work(*s, c);
-                    // a passing failure is 503: the tablet keeps the record and sends it again
-                    return json(o, o.contains(QStringLiteral("error")) ? (o.value(QStringLiteral("again")).toBool() ? 503 : 422) : 200);
-                } catch (const db::DbError& e) {
-                    return message(refusalText(e.message(), e.sqlState()), passingFailure(e.sqlState()) ? 503 : 422);
-                }
-            }, false);
+            answer(
+                responder,
+                [s, c, work] {
+                    std::lock_guard<std::mutex> one(s->busy);
+                    try {
+                        const QJsonObject o = work(*s, c);
+                        // a passing failure is 503: the tablet keeps the record and sends it again
+                        return json(o, o.contains(QStringLiteral("error")) ? (o.value(QStringLiteral("again")).toBool() ? 503 : 422) : 200);
+                    } catch (const db::DbError& e) {
+                        return message(refusalText(e.message(), e.sqlState()), passingFailure(e.sqlState()) ? 503 : 422);
+                    }
+                },
+                false);
         });
     };
 
     api(Get, QStringLiteral("/api/session"), [](Session& s, const Call&) {
-        return QJsonObject{{QStringLiteral("login"), s.person.login}, {QStringLiteral("role"), app::roleGroup(s.person.role)},
-                           {QStringLiteral("token"), QString::fromLatin1(s.token)}, {QStringLiteral("today"), QDate::currentDate().toString(Qt::ISODate)},
+        return QJsonObject{{QStringLiteral("login"), s.person.login},
+                           {QStringLiteral("role"), app::roleGroup(s.person.role)},
+                           {QStringLiteral("token"), QString::fromLatin1(s.token)},
+                           {QStringLiteral("today"), QDate::currentDate().toString(Qt::ISODate)},
                            {QStringLiteral("mayAdd"), app::rightsOf(s.person.role).addRecords}};
     });
     api(Get, QStringLiteral("/api/records"), [](Session& s, const Call& c) {
@@ -390,15 +446,16 @@ void WebServer::addRoutes()
     });
     api(Get, QStringLiteral("/api/price"), [](Session& s, const Call& c) {
         auto n = [&](const char* k) { return c.query.queryItemValue(QString::fromLatin1(k)).toLongLong(); };
-        return priceJson(priceOf(s.connection, n("operation"), QDate::fromString(c.query.queryItemValue(QStringLiteral("date")), Qt::ISODate),
-                                 int(n("shift")), n("copyOf")));
+        return priceJson(priceOf(s.connection, n("operation"),
+                                 QDate::fromString(c.query.queryItemValue(QStringLiteral("date")), Qt::ISODate), int(n("shift")),
+                                 n("copyOf")));
     });
-    api(Post, QStringLiteral("/api/records"), [](Session& s, const Call& c) {
-        return saveRecord(s.connection, recordForm(QJsonDocument::fromJson(c.body).object()));
-    });
+    api(Post, QStringLiteral("/api/records"),
+        [](Session& s, const Call& c) { return saveRecord(s.connection, recordForm(QJsonDocument::fromJson(c.body).object())); });
     api(Get, QStringLiteral("/api/usual"), [](Session& s, const Call& c) {
         return quantityQuestion(s.connection, c.query.queryItemValue(QStringLiteral("worker")).toLongLong(),
-                                c.query.queryItemValue(QStringLiteral("operation")).toLongLong(), c.query.queryItemValue(QStringLiteral("quantity")));
+                                c.query.queryItemValue(QStringLiteral("operation")).toLongLong(),
+                                c.query.queryItemValue(QStringLiteral("quantity")));
     });
     api(Post, QStringLiteral("/api/undo"), [](Session& s, const Call& c) {
         return undoRecord(s.connection, QJsonDocument::fromJson(c.body).object().value(QStringLiteral("id")).toInteger());
@@ -415,7 +472,8 @@ void WebServer::addRoutes()
     for (const auto m : {Get, Post, QHttpServerRequest::Method::Put, QHttpServerRequest::Method::Delete, QHttpServerRequest::Method::Head,
                          QHttpServerRequest::Method::Patch, QHttpServerRequest::Method::Options})
         h.route(QStringLiteral("/.*"), m, [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-            answer(responder, [] { return message(QStringLiteral("Нет такой страницы."), 404); }, true);
+            answer(
+                responder, [] { return message(QStringLiteral("Нет такой страницы."), 404); }, true);
         });
 }
 
@@ -478,10 +536,13 @@ bool readSettings(const QStringList& arguments, ServerSettings& out, QString& me
         return false;
     }
     out.port = quint16(port);
-    if (values.contains(QStringLiteral("WEB_THREADS"))) out.threads = std::clamp(values.value(QStringLiteral("WEB_THREADS")).toInt(), 1, 256);
-    if (values.contains(QStringLiteral("WEB_SESSIONS"))) out.sessions = std::clamp(values.value(QStringLiteral("WEB_SESSIONS")).toInt(), 1, 1000);
+    if (values.contains(QStringLiteral("WEB_THREADS")))
+        out.threads = std::clamp(values.value(QStringLiteral("WEB_THREADS")).toInt(), 1, 256);
+    if (values.contains(QStringLiteral("WEB_SESSIONS")))
+        out.sessions = std::clamp(values.value(QStringLiteral("WEB_SESSIONS")).toInt(), 1, 1000);
     if (values.contains(QStringLiteral("WEB_SOCKETS_PER_ADDRESS")))
-        out.socketsPerAddress = std::clamp(values.value(QStringLiteral("WEB_SOCKETS_PER_ADDRESS")).toInt(), 1, GuardedServer::kSocketsInAll);
+        out.socketsPerAddress =
+            std::clamp(values.value(QStringLiteral("WEB_SOCKETS_PER_ADDRESS")).toInt(), 1, GuardedServer::kSocketsInAll);
     if (values.contains(QStringLiteral("WEB_IDLE_SECONDS")))
         out.idle = std::chrono::seconds(std::clamp(values.value(QStringLiteral("WEB_IDLE_SECONDS")).toInt(), 1, 3600));
     // the database server's certificate checked against this root, host name included, as the

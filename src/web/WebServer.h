@@ -24,14 +24,14 @@ class GuardedServer;
 struct Answer;
 
 struct ServerSettings {
-    db::ConnectionSettings database;   // server, port, database name; each person gives name and password
+    db::ConnectionSettings database; // server, port, database name; each person gives name and password
     QHostAddress address = QHostAddress::LocalHost;
-    quint16 port = 8080;               // 0: any free port
-    QString certificate, key;          // PEM files: TLS when both are given
-    int threads = 16;                  // requests served at once (each on its own person's connection)
-    int sessions = Sessions::kTotal;   // sessions at once, each a database connection (WEB_SESSIONS=)
+    quint16 port = 8080; // 0: any free port
+    QString certificate, key; // PEM files: TLS when both are given
+    int threads = 16; // requests served at once (each on its own person's connection)
+    int sessions = Sessions::kTotal; // sessions at once, each a database connection (WEB_SESSIONS=)
     std::chrono::milliseconds idle{0}; // a socket idle this long closes (0: GuardedServer's 30 s)
-    int socketsPerAddress = 0;         // sockets one address may hold (0: GuardedServer's 32)
+    int socketsPerAddress = 0; // sockets one address may hold (0: GuardedServer's 32)
 };
 
 class WebServer : public QObject {
@@ -64,7 +64,7 @@ private:
     QString error_;
     quint16 port_ = 0;
     bool tls_ = false;
-    GuardedServer* guarded_ = nullptr;   // the listening socket, the HTTP server's once bound
+    GuardedServer* guarded_ = nullptr; // the listening socket, the HTTP server's once bound
 };
 
 // The settings from the command line and /etc/orbis-tabel.conf (DATABASE=, SERVER=, WEB_LISTEN=,

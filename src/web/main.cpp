@@ -25,8 +25,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orbis-tabel-web: %s\n", server.error().toUtf8().constData());
         return 1;
     }
-    std::printf("Табель для цеха: %s (база %s на %s:%s)\n", server.address().toUtf8().constData(), settings.database.database.toUtf8().constData(),
-                settings.database.server.toUtf8().constData(), settings.database.port.toUtf8().constData());
+    std::printf("Табель для цеха: %s (база %s на %s:%s)\n", server.address().toUtf8().constData(),
+                settings.database.database.toUtf8().constData(), settings.database.server.toUtf8().constData(),
+                settings.database.port.toUtf8().constData());
     std::fflush(stdout);
     return app.exec();
 }

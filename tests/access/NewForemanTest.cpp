@@ -39,7 +39,7 @@ protected:
     void makes(const QString& login)
     {
         logins_ << login;
-        dropLogins();   // left by a run that ended half-way
+        dropLogins(); // left by a run that ended half-way
     }
     void dropLogins()
     {
@@ -167,8 +167,9 @@ TEST_F(NewForemanTest, PetrovEntersTheAdministratorChangesAndAcceptsTheHistorySh
         });
         work()->monthClosingAction->trigger();
     });
-    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('|', kol_vo, ok) from accounts_dep.smena where id = %1").arg(id)), QStringLiteral("15|ok"));
-    ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();   // the question of closing
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('|', kol_vo, ok) from accounts_dep.smena where id = %1").arg(id)),
+              QStringLiteral("15|ok"));
+    ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString(); // the question of closing
     rec.shown.clear();
 
     // petrov's next record in the closed month: refused on "Запись", nothing written
@@ -200,7 +201,7 @@ TEST_F(NewForemanTest, AWorkersAccountIsBoundToHisWorkerAndKeptOutOfTheDesktop)
                 EXPECT_TRUE(d->workerPickButton->isVisible());
                 d->passwordEdit->setText(QStringLiteral("Смена-2026"));
                 d->repeatEdit->setText(QStringLiteral("Смена-2026"));
-                QTest::mouseClick(d->saveButton, Qt::LeftButton);   // no worker chosen yet
+                QTest::mouseClick(d->saveButton, Qt::LeftButton); // no worker chosen yet
                 EXPECT_TRUE(d->isVisible());
                 inside([&](QDialog*) {
                     ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), sidorov));
@@ -214,8 +215,9 @@ TEST_F(NewForemanTest, AWorkersAccountIsBoundToHisWorkerAndKeptOutOfTheDesktop)
             QTest::mouseClick(desktop->window<UsersWindow>()->addButton, Qt::LeftButton);
             ASSERT_NE(desktop->window<UsersWindow>()->current(), nullptr);
             EXPECT_EQ(desktop->window<UsersWindow>()->current()->workerId, sidorov);
-            EXPECT_EQ(desktop->window<UsersWindow>()->accountsTable->item(desktop->window<UsersWindow>()->accountsTable->currentRow(), 2)->text(),
-                      QStringLiteral("Рабочий: Сидоров С.С."));
+            EXPECT_EQ(
+                desktop->window<UsersWindow>()->accountsTable->item(desktop->window<UsersWindow>()->accountsTable->currentRow(), 2)->text(),
+                QStringLiteral("Рабочий: Сидоров С.С."));
         });
         work()->usersAction->trigger();
     });
@@ -232,7 +234,8 @@ TEST_F(NewForemanTest, AWorkersAccountIsBoundToHisWorkerAndKeptOutOfTheDesktop)
     login->passwordEdit->setText(QStringLiteral("Смена-2026"));
     QTest::mouseClick(login->loginButton, Qt::LeftButton);
     ASSERT_EQ(rec.shown.size(), 1u);
-    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Учётная запись рабочего открывает его месяц на странице цеха в браузере, а не эту программу."));
+    EXPECT_EQ(rec.shown[0].text,
+              QStringLiteral("Учётная запись рабочего открывает его месяц на странице цеха в браузере, а не эту программу."));
     EXPECT_EQ(script.shown.size(), windowsShown) << "no work window";
 }
 

@@ -56,19 +56,22 @@ int main(int argc, char** argv)
             conn->open();
             return conn;
         };
-        const db::Result pick = c.exec(QStringLiteral("select o.id, o.i_id, p.id, (select min(n.price) from accounts_dep.norm n where n.o_id = o.id)"
-                                                      " from accounts_dep.oper o, accounts_dep.person p"
-                                                      " where o.id < 7777 and exists (select from accounts_dep.norm n where n.o_id = o.id)"
-                                                      " order by o.id, p.id limit 1"),
-                                       {});
+        const db::Result pick =
+            c.exec(QStringLiteral("select o.id, o.i_id, p.id, (select min(n.price) from accounts_dep.norm n where n.o_id = o.id)"
+                                  " from accounts_dep.oper o, accounts_dep.person p"
+                                  " where o.id < 7777 and exists (select from accounts_dep.norm n where n.o_id = o.id)"
+                                  " order by o.id, p.id limit 1"),
+                   {});
         const QDate today = QDate::currentDate();
         qint64 id = 0;
         {
             auto petrov = as("petrov", kPassword);
-            id = petrov->exec(QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok,"
-                                             " prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use)"
-                                             " values($1, $2, $3, $4, 12, 0, $5, 1, 0, 4, now(), 'no', 0, 0, 0, 0, 0, 0) returning id"),
-                              {pick.integer(0, 2), pick.integer(0, 1), pick.integer(0, 0), pick.text(0, 3), today})
+            id = petrov
+                     ->exec(QStringLiteral(
+                                "insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok,"
+                                " prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use)"
+                                " values($1, $2, $3, $4, 12, 0, $5, 1, 0, 4, now(), 'no', 0, 0, 0, 0, 0, 0) returning id"),
+                            {pick.integer(0, 2), pick.integer(0, 1), pick.integer(0, 0), pick.text(0, 3), today})
                      .integer(0, 0);
         }
         QThread::msleep(1100);

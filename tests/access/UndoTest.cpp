@@ -45,10 +45,15 @@ protected:
     }
     QString record(qint64 id) { return scalarText(QStringLiteral("select s::text from accounts_dep.smena s where id = %1").arg(id)); }
     // the worker's shift-1 hours on the day, as the timesheet holds them
-    QString dayCell() { return scalarText(QStringLiteral("select d3 from accounts_dep.h_tabel where w_id = %1 and year = 2026 and month = 11 and smena = 1").arg(w)); }
+    QString dayCell()
+    {
+        return scalarText(
+            QStringLiteral("select d3 from accounts_dep.h_tabel where w_id = %1 and year = 2026 and month = 11 and smena = 1").arg(w));
+    }
     QString workCell()
     {
-        return scalarText(QStringLiteral("select d3 from accounts_dep.h_tabel where w_id = %1 and year = 2026 and month = 11 and i_type = 7777").arg(w));
+        return scalarText(
+            QStringLiteral("select d3 from accounts_dep.h_tabel where w_id = %1 and year = 2026 and month = 11 and i_type = 7777").arg(w));
     }
     qint64 trailRows() { return scalarInt(QStringLiteral("select count(*) from accounts_dep.trail")); }
 
@@ -63,7 +68,8 @@ TEST_F(UndoTest, AChangeAnInsertionAndADeletionAreUndoneThroughTheSaves)
     save(entry(7, 6, id));
     ASSERT_EQ(dayCell(), QStringLiteral("6"));
     EXPECT_EQ(undoChange(admin(), lastChange("smena", id)).outcome, UndoOutcome::Done);
-    EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || time || '/' || cena from accounts_dep.smena where id = %1").arg(id)), QStringLiteral("5/4/10"));
+    EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || time || '/' || cena from accounts_dep.smena where id = %1").arg(id)),
+              QStringLiteral("5/4/10"));
     EXPECT_EQ(dayCell(), QStringLiteral("4"));
     // the undo is in the trail, saying what it undid
     EXPECT_TRUE(scalarText(QStringLiteral("select note from accounts_dep.trail where id = %1").arg(lastChange("smena", id).id))
@@ -114,7 +120,8 @@ TEST_F(UndoTest, ALaterChangeAClosedMonthAndOtherRolesAreRefusedWithNothingWritt
     save(entry(7, 6, id));
     const TrailRow hoursChange = lastChange("smena", id);
     EXPECT_EQ(undoChange(admin(), quantityChange).outcome, UndoOutcome::Done);
-    EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || time from accounts_dep.smena where id = %1").arg(id)), QStringLiteral("5/6"));
+    EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || time from accounts_dep.smena where id = %1").arg(id)),
+              QStringLiteral("5/6"));
 
     // a later change of the same column would be overwritten: refused, naming it, nothing written
     save(entry(9, 6, id));
@@ -128,7 +135,8 @@ TEST_F(UndoTest, ALaterChangeAClosedMonthAndOtherRolesAreRefusedWithNothingWritt
     EXPECT_EQ(trailRows(), rows);
     // the hours' change still comes undone: nothing later touched the hours
     EXPECT_EQ(undoChange(admin(), hoursChange).outcome, UndoOutcome::Done);
-    EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || time from accounts_dep.smena where id = %1").arg(id)), QStringLiteral("9/4"));
+    EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || time from accounts_dep.smena where id = %1").arg(id)),
+              QStringLiteral("9/4"));
 
     // a closed month: the usual message, nothing written
     closeMonth(admin(), 2026, 11);
@@ -161,7 +169,7 @@ TEST_F(UndoTest, TheWindowsOfferItToTheAdministratorAlone)
     history->fill(QStringLiteral("accounts_dep.smena"), id, QStringLiteral("Иванов И.И."));
     ASSERT_EQ(history->historyTable->rowCount(), 2);
     EXPECT_FALSE(history->undoButton->isHidden());
-    ASSERT_TRUE(history->undoButton->isEnabled());   // the newest change chosen
+    ASSERT_TRUE(history->undoButton->isEnabled()); // the newest change chosen
     rec.answers.push_back(ui::Answer::Yes);
     QTest::mouseClick(history->undoButton, Qt::LeftButton);
     ASSERT_EQ(rec.shown.size(), 1u);
@@ -180,7 +188,7 @@ TEST_F(UndoTest, TheWindowsOfferItToTheAdministratorAlone)
     // "Журнал изменений": the record deleted by mistake, brought back from the log
     ASSERT_TRUE(deleteRecord(admin(), id));
     ChangeLogWindow* log = desktop->window<ChangeLogWindow>();
-    log->choose(QDate::currentDate());   // the log's period is when the changes were made
+    log->choose(QDate::currentDate()); // the log's period is when the changes were made
     log->showChanges();
     const auto lastOfTheRecords = [&] {
         for (int r = log->model().rowCount() - 1; r >= 0; --r)

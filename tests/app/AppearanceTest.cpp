@@ -25,8 +25,8 @@ TEST(Appearance, EveryWindowGetsTheDrawnIcon)
         const QImage image = icon.pixmap(size).toImage();
         ASSERT_FALSE(image.isNull()) << size;
         EXPECT_GE(image.width(), size) << "drawn at " << size << ", so scalable";
-        EXPECT_NE(image.pixelColor(size / 2, size * 3 / 4).alpha(), 0) << size;   // the clipboard
-        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << size;                     // a transparent corner
+        EXPECT_NE(image.pixelColor(size / 2, size * 3 / 4).alpha(), 0) << size; // the clipboard
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << size; // a transparent corner
     }
     QWidget window;
     EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
@@ -38,11 +38,10 @@ TEST(Appearance, QtDialogsSpeakRussian)
     const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
     if (!QFileInfo::exists(qm)) GTEST_SKIP() << "not on this machine: qt6-translations-l10n is not installed";
     app::setUpApplication(*qApp);
-    app::setUpApplication(*qApp);   // twice: one translator
+    app::setUpApplication(*qApp); // twice: one translator
     EXPECT_TRUE(app::russianQtTexts());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
-    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"),
-              QStringLiteral("Просмотр печати"));
+    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), QStringLiteral("Просмотр печати"));
     EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("&Копировать"));
 }
 
@@ -51,9 +50,10 @@ TEST(Appearance, QtDialogsSpeakRussian)
 TEST(Appearance, NumbersFromTheDatabaseKeepTheirFractionUnderARussianLocale)
 {
     const QTemporaryDir locales;
-    if (!testing_support::haveRussianLocale(locales.path())) GTEST_SKIP() << "not on this machine: no ru_RU locale, nor localedef to build one";
+    if (!testing_support::haveRussianLocale(locales.path()))
+        GTEST_SKIP() << "not on this machine: no ru_RU locale, nor localedef to build one";
     ASSERT_TRUE(std::setlocale(LC_ALL, "ru_RU.UTF-8"));
-    ASSERT_EQ(std::strtod("12.50", nullptr), 12.0);   // the fault the set-up prevents
+    ASSERT_EQ(std::strtod("12.50", nullptr), 12.0); // the fault the set-up prevents
     app::setUpApplication(*qApp);
     EXPECT_EQ(std::strtod("12.50", nullptr), 12.5);
     EXPECT_EQ(std::strtod("0.01", nullptr), 0.01);

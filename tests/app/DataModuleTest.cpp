@@ -49,17 +49,22 @@ TEST_F(DataModuleTest, ShiftListsFindWorkersByIdOrByCode)
 {
     const qint64 a = plant.worker(QStringLiteral("Борисов"));
     const qint64 b = plant.worker(QStringLiteral("Алексеев"));
-    plant.setWorkerCode(a, QStringLiteral("900"));                     // s_code differs from id
-    plant.record(day, 1, a, oper, 10, 1, 10.25, 4);                     // by id
-    plant.record(day, 1, 900, oper, 5, 0, 10.25, 3);                    // by the number in s_code
+    plant.setWorkerCode(a, QStringLiteral("900")); // s_code differs from id
+    plant.record(day, 1, a, oper, 10, 1, 10.25, 4); // by id
+    plant.record(day, 1, 900, oper, 5, 0, 10.25, 3); // by the number in s_code
     plant.record(day, 1, b, oper, 3, 0, 10.25, 1);
     openShift(dm.shift1Records, day);
     EXPECT_EQ(listed(dm.shift1Records, "fio"), (QStringList{"Алексеев", "Борисов", "Борисов"}));
     // the period reports find the worker only by s_code, the piece-work timesheets only by id
     EXPECT_EQ(scalarText(QStringLiteral("select string_agg(w_id::text, ',' order by w_id) from accounts_dep.smena, cmn_contractor.person "
-                                        "where w_id=s_code::integer and person.id=%1").arg(a)), QStringLiteral("900"));
-    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(w_id::text, ',' order by w_id) from accounts_dep.smena s, cmn_contractor.person p "
-                                        "where s.w_id=p.id and p.id=%1").arg(a)), QString::number(a));
+                                        "where w_id=s_code::integer and person.id=%1")
+                             .arg(a)),
+              QStringLiteral("900"));
+    EXPECT_EQ(
+        scalarText(QStringLiteral("select string_agg(w_id::text, ',' order by w_id) from accounts_dep.smena s, cmn_contractor.person p "
+                                  "where s.w_id=p.id and p.id=%1")
+                       .arg(a)),
+        QString::number(a));
 }
 
 TEST_F(DataModuleTest, ShiftListsShowEveryMarkButNull)
@@ -71,7 +76,7 @@ TEST_F(DataModuleTest, ShiftListsShowEveryMarkButNull)
     marks.sort();
     EXPECT_EQ(marks, (QStringList{"no", "ok", "да"}));
     openShift(dm.shift1Records, day);
-    EXPECT_EQ(dm.shift1Records.recordCount(), 0);                              // other shifts stay apart
+    EXPECT_EQ(dm.shift1Records.recordCount(), 0); // other shifts stay apart
 }
 
 TEST_F(DataModuleTest, ShiftListColumnsAndOrders)
@@ -84,9 +89,9 @@ TEST_F(DataModuleTest, ShiftListColumnsAndOrders)
         plant.record(day, shift, w, oper2, 4, 0, 3, 2);
     }
     openShift(dm.shift1Records, day);
-    EXPECT_EQ(listed(dm.shift1Records, "marka"), (QStringList{"АБ-1", "КС-12"}));  // shift 1: by worker, item, ...
+    EXPECT_EQ(listed(dm.shift1Records, "marka"), (QStringList{"АБ-1", "КС-12"})); // shift 1: by worker, item, ...
     dm.shift1Records.locate(QStringLiteral("marka"), QStringLiteral("КС-12"));
-    EXPECT_DOUBLE_EQ(dm.shift1Records.fieldByName(QStringLiteral("summa")).asFloat(), 51.28);   // round(5 * 10.255, 2)
+    EXPECT_DOUBLE_EQ(dm.shift1Records.fieldByName(QStringLiteral("summa")).asFloat(), 51.28); // round(5 * 10.255, 2)
     EXPECT_EQ(dm.shift1Records.fieldByName(QStringLiteral("kol_vo")).kind(), db::FieldKind::Numeric);
     EXPECT_EQ(dm.shift1Records.fieldByName(QStringLiteral("nmn")).asString(), QStringLiteral("Готовая продукция"));
     EXPECT_EQ(dm.shift1Records.fieldByName(QStringLiteral("color")).asInteger(), 9003);
@@ -100,9 +105,9 @@ TEST_F(DataModuleTest, ShiftListColumnsAndOrders)
 TEST_F(DataModuleTest, ShiftTimesheetSumsTheMonthAndEarningsOfAllShifts)
 {
     const qint64 w = plant.worker(QStringLiteral("Сидоров"));
-    plant.record(QDate(2024, 3, 1), 1, w, oper, 10, 2, 10, 8);          // 80
-    plant.record(QDate(2024, 3, 2), 2, w, oper, 4, 0, 10, 4);           // 40, another shift
-    plant.record(QDate(2024, 4, 1), 1, w, oper, 100, 0, 10, 8);         // next month: outside
+    plant.record(QDate(2024, 3, 1), 1, w, oper, 10, 2, 10, 8); // 80
+    plant.record(QDate(2024, 3, 2), 2, w, oper, 4, 0, 10, 4); // 40, another shift
+    plant.record(QDate(2024, 4, 1), 1, w, oper, 100, 0, 10, 8); // next month: outside
     exec(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d1, d31) values(1, %1, 3, 2024, 8, 4)").arg(w));
     dm.shift1MonthRows.paramByName(QStringLiteral("mnth")).setAsInteger(3);
     dm.shift1MonthRows.paramByName(QStringLiteral("yea")).setAsInteger(2024);
@@ -121,13 +126,12 @@ TEST_F(DataModuleTest, OperationsListHasNormedOperationsWithLowestPrice)
 {
     const qint64 unpriced = plant.operation(item, plant.kind(QStringLiteral("Резка")), 1, {});
     dm.operations.open();
-    ASSERT_EQ(dm.operations.recordCount(), 3);                                // ours and the two reserved hourly ones
+    ASSERT_EQ(dm.operations.recordCount(), 3); // ours and the two reserved hourly ones
     ASSERT_TRUE(dm.operations.locate(QStringLiteral("id"), oper));
     EXPECT_EQ(dm.operations.fieldByName(QStringLiteral("norma")).asInteger(), 3);
     EXPECT_DOUBLE_EQ(dm.operations.fieldByName(QStringLiteral("cena")).asFloat(), 10.25);
     EXPECT_EQ(dm.operations.fieldByName(QStringLiteral("oper_vid")).asInteger(), kind);
     EXPECT_FALSE(dm.operations.locate(QStringLiteral("id"), unpriced));
-
 }
 
 } // namespace

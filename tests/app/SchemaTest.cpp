@@ -27,8 +27,9 @@ TEST_F(SchemaTest, RussianCaseAndCollation)
 TEST_F(SchemaTest, DateStyleOfTheDatabaseReadsDayFirst)
 {
     // a bare libpq session that sets nothing itself
-    const QString info = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                             .arg(testing_support::clusterHost(), testing_support::clusterPort(), testing_support::clusterUser(), database->name());
+    const QString info =
+        QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+            .arg(testing_support::clusterHost(), testing_support::clusterPort(), testing_support::clusterUser(), database->name());
     PGconn* c = PQconnectdb(info.toUtf8().constData());
     ASSERT_EQ(PQstatus(c), CONNECTION_OK);
     PGresult* r = PQexec(c, "select '01.3.2024'::date = date '2024-03-01', '13.04.2024'::date = date '2024-04-13'");
@@ -44,9 +45,13 @@ TEST_F(SchemaTest, ItemsShowEveryGoodsRowWithItsGroup)
     const qint64 g = plant.group(QStringLiteral("Корпуса"));
     const qint64 g2 = plant.group(QStringLiteral("Крышки"));
     const qint64 id = plant.item(QStringLiteral("КС-12"), g, 2.5);
-    EXPECT_EQ(scalarText(QStringLiteral("select marka||'|'||nom||'|'||massa::float8||'|'||id_class_item||'|'||id_nom from accounts_dep.izdel where id=%1").arg(id)),
-              QStringLiteral("КС-12|Корпуса|2.5|%1|%1").arg(g));
-    exec(QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption='КС-12М', massa=3, id_class_item=%1 where id=%2").arg(g2).arg(id));
+    EXPECT_EQ(
+        scalarText(QStringLiteral(
+                       "select marka||'|'||nom||'|'||massa::float8||'|'||id_class_item||'|'||id_nom from accounts_dep.izdel where id=%1")
+                       .arg(id)),
+        QStringLiteral("КС-12|Корпуса|2.5|%1|%1").arg(g));
+    exec(
+        QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption='КС-12М', massa=3, id_class_item=%1 where id=%2").arg(g2).arg(id));
     EXPECT_EQ(scalarText(QStringLiteral("select marka||'|'||nom||'|'||massa::float8 from accounts_dep.izdel where id=%1").arg(id)),
               QStringLiteral("КС-12М|Крышки|3"));
     exec(QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=%1").arg(id));
@@ -58,7 +63,8 @@ TEST_F(SchemaTest, ItemsStillTakeTheLegacyImportsWrites)
     plant.item(QStringLiteral("Старое"), plant.group(QStringLiteral("Корпуса")));
     exec(QStringLiteral("delete from accounts_dep.izdel where id>0"));
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.izdel")), 0);
-    exec(QStringLiteral("insert into accounts_dep.izdel(id, marka, nom, massa) values (501, 'Л-1', 'Корпуса', 1.5), (502, 'Л-2', 'Новая группа', 2)"));
+    exec(QStringLiteral(
+        "insert into accounts_dep.izdel(id, marka, nom, massa) values (501, 'Л-1', 'Корпуса', 1.5), (502, 'Л-2', 'Новая группа', 2)"));
     EXPECT_EQ(scalarText(QStringLiteral("select string_agg(id||':'||marka||':'||nom, ',' order by id) from accounts_dep.izdel")),
               QStringLiteral("501:Л-1:Корпуса,502:Л-2:Новая группа"));
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where id in (501, 502)")), 2);
@@ -85,7 +91,8 @@ TEST_F(SchemaTest, NewClassifierRowIsANomenclatureGroup)
 
 TEST_F(SchemaTest, TimesheetDefaultsTellShiftRowsFromAuxiliaryRows)
 {
-    exec(QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, month, year, d5, i_night, id_nom) values(7777, 1, 3, 2024, 4, 0, 1)"));
+    exec(QStringLiteral(
+        "insert into accounts_dep.h_tabel(i_type, w_id, month, year, d5, i_night, id_nom) values(7777, 1, 3, 2024, 4, 0, 1)"));
     exec(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d5) values(2, 1, 3, 2024, 8)"));
     EXPECT_EQ(scalarText(QStringLiteral("select string_agg(d5::text, ',') from accounts_dep.h_tabel where smena=0")), QStringLiteral("4"));
     EXPECT_EQ(scalarText(QStringLiteral("select string_agg(d5::text, ',') from accounts_dep.h_tabel where i_type=0")), QStringLiteral("8"));
@@ -105,11 +112,13 @@ TEST_F(SchemaTest, KindNamesComeBackWithTrailingBlanks)
 
 TEST_F(SchemaTest, ReservedKindsWithTheirHourlyPrices)
 {
-    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(id||':'||trim(vid), ',' order by id) from accounts_dep.vid_oper where id in (7777, 7778)")),
+    EXPECT_EQ(scalarText(QStringLiteral(
+                  "select string_agg(id||':'||trim(vid), ',' order by id) from accounts_dep.vid_oper where id in (7777, 7778)")),
               QStringLiteral("7777:хоз. работы,7778:ср. сдельная"));
     // the entry dialog's kinds of work: one norm row per reserved kind
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.vid_oper vo,accounts_dep.norm n, accounts_dep.oper o "
-                                       "where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id = 7778) and n.price > 0")), 2);
+                                       "where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id = 7778) and n.price > 0")),
+              2);
     EXPECT_GT(scalarInt(QStringLiteral("select count(*) from accounts_dep.ver")), 0);
 }
 

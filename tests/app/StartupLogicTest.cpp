@@ -26,16 +26,20 @@ QString expected(const QString& db, const QString& server)
 
 TEST(ConnectionString, FromTheCommandLine)
 {
-    struct Case { QStringList args; QString out; };
+    struct Case {
+        QStringList args;
+        QString out;
+    };
     const QString builtIn = expected(QStringLiteral("orbis_erp"), QStringLiteral("127.0.0.1"));
     const Case cases[] = {
         {{}, builtIn},
-        {{QStringLiteral("plant2")}, builtIn},                                        // a lone first argument is ignored
-        {{QStringLiteral("plant2"), QString()}, builtIn},                             // an empty second counts as missing
+        {{QStringLiteral("plant2")}, builtIn}, // a lone first argument is ignored
+        {{QStringLiteral("plant2"), QString()}, builtIn}, // an empty second counts as missing
         {{QStringLiteral("plant2"), QStringLiteral("10.1.1.7")}, expected(QStringLiteral("plant2"), QStringLiteral("10.1.1.7"))},
         {{QString(), QStringLiteral("srv")}, expected(QString(), QStringLiteral("srv"))},
         // a third names the standby the reports and timesheets read on
-        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c:5433")}, expected(QStringLiteral("a"), QStringLiteral("b")) + QStringLiteral(";REPORTSERVER=c:5433")},
+        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c:5433")},
+         expected(QStringLiteral("a"), QStringLiteral("b")) + QStringLiteral(";REPORTSERVER=c:5433")},
         {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" ")}, expected(QStringLiteral("a"), QStringLiteral("b"))},
         {{QStringLiteral("a"), QString(), QStringLiteral("c")}, builtIn + QStringLiteral(";REPORTSERVER=c")},
         // a server on another port: "host:port", "[IPv6]:port"; a bare IPv6 address is all host
@@ -53,12 +57,12 @@ TEST(ConnectionString, TheStandbyNamedByReportServer)
     const QString primary = QStringLiteral("DATABASE=plant2;SERVER=10.0.0.5;PORT=6432;UID=sys;PWD=a=b;SSLmode=require");
     const QString same = QStringLiteral("DATABASE=plant2;UID=sys;PWD=a=b;SSLmode=require");
     const struct {
-        const char* standby;   // the value of REPORTSERVER=, appended to the primary's string
+        const char* standby; // the value of REPORTSERVER=, appended to the primary's string
         QString out;
     } cases[] = {
         {nullptr, QString()},
         {"", QString()},
-        {"10.0.0.6", same + QStringLiteral(";SERVER=10.0.0.6;PORT=6432")},        // the primary's port
+        {"10.0.0.6", same + QStringLiteral(";SERVER=10.0.0.6;PORT=6432")}, // the primary's port
         {"10.0.0.6:5433", same + QStringLiteral(";SERVER=10.0.0.6;PORT=5433")},
         {"reports.plant:5433", same + QStringLiteral(";SERVER=reports.plant;PORT=5433")},
         {"[fd00::6]:5433", same + QStringLiteral(";SERVER=fd00::6;PORT=5433")},
@@ -69,10 +73,12 @@ TEST(ConnectionString, TheStandbyNamedByReportServer)
         EXPECT_EQ(standbyConnectionString(s), c.out) << s.toStdString();
     }
     // the standby's string reaches the server with the primary's database, role and password
-    const db::ConnectionSettings st = db::ConnectionSettings::fromOdbc(standbyConnectionString(primary + QStringLiteral(";reportserver=r:7")));
+    const db::ConnectionSettings st =
+        db::ConnectionSettings::fromOdbc(standbyConnectionString(primary + QStringLiteral(";reportserver=r:7")));
     EXPECT_EQ(st.server + u' ' + st.port + u' ' + st.database + u' ' + st.user + u' ' + st.password, QStringLiteral("r 7 plant2 sys a=b"));
     // without a port anywhere, the usual one
-    EXPECT_EQ(standbyConnectionString(QStringLiteral("DATABASE=d;SERVER=p;REPORTSERVER=r")), QStringLiteral("DATABASE=d;SERVER=r;PORT=5432"));
+    EXPECT_EQ(standbyConnectionString(QStringLiteral("DATABASE=d;SERVER=p;REPORTSERVER=r")),
+              QStringLiteral("DATABASE=d;SERVER=r;PORT=5432"));
 }
 
 TEST(ReportServer, CaptionNotes)
@@ -99,7 +105,12 @@ TEST(ReportServer, CaptionNotes)
 
 TEST(BuildStamp, FromTheCompilersTexts)
 {
-    struct Case { const char* date; const char* time; int d; int t; };
+    struct Case {
+        const char* date;
+        const char* time;
+        int d;
+        int t;
+    };
     const Case cases[] = {
         {"Mar 27 2024", "22:13:48", 20240327, 22 * 3600 + 13 * 60 + 48},
         {"Mar  7 2024", "09:05:03", 20240307, 9 * 3600 + 5 * 60 + 3},
@@ -121,23 +132,32 @@ class VersionGateTest : public testing_support::DbTest {
 protected:
     // The administrator's login raises the stamp; a foreman's notes the build it runs; the gate reads.
     GateOutcome run(const BuildStamp& b) { return checkBuildVersion(as(As::Admin), b, delim, StampRight::Raise); }
-    QString stored() { return scalarText(QStringLiteral("select string_agg(coalesce(d,0)||'/'||coalesce(t,0)||'/'||coalesce(delim,'-'), ';') from accounts_dep.ver")); }
+    QString stored()
+    {
+        return scalarText(
+            QStringLiteral("select string_agg(coalesce(d,0)||'/'||coalesce(t,0)||'/'||coalesce(delim,'-'), ';') from accounts_dep.ver"));
+    }
     QString delim = QStringLiteral("unset");
 };
 
 TEST_F(VersionGateTest, ComparesDateThenTime)
 {
-    struct Case { int d, t; GateOutcome out; const char* after; };
+    struct Case {
+        int d, t;
+        GateOutcome out;
+        const char* after;
+    };
     const BuildStamp build{20240327, 80028};
     const Case cases[] = {
-        {20240327, 80028, GateOutcome::Unchanged, "20240327/80028/,"},   // the same stamp: nothing changes
-        {20240401, 100, GateOutcome::BuildOlder, "20240401/100/,"},      // later date, earlier time: this build is older
-        {20240301, 86000, GateOutcome::Raised, "20240327/80028/,"},      // earlier date, later time: raised
-        {20240327, 80027, GateOutcome::Raised, "20240327/80028/,"},
-        {20240327, 80029, GateOutcome::BuildOlder, "20240327/80029/,"},
+        {20240327, 80028, GateOutcome::Unchanged, "20240327/80028/,"}, // the same stamp: nothing changes
+        {20240401, 100, GateOutcome::BuildOlder, "20240401/100/,"}, // later date, earlier time: this build is older
+        {20240301, 86000, GateOutcome::Raised, "20240327/80028/,"}, // earlier date, later time: raised
+        {20240327, 80027, GateOutcome::Raised, "20240327/80028/,"},    {20240327, 80029, GateOutcome::BuildOlder, "20240327/80029/,"},
     };
     for (const Case& c : cases) {
-        exec(QStringLiteral("delete from accounts_dep.ver; insert into accounts_dep.ver(d, t, delim) values (%1, %2, ',')").arg(c.d).arg(c.t));
+        exec(QStringLiteral("delete from accounts_dep.ver; insert into accounts_dep.ver(d, t, delim) values (%1, %2, ',')")
+                 .arg(c.d)
+                 .arg(c.t));
         EXPECT_EQ(run(build), c.out) << c.d << " " << c.t;
         EXPECT_EQ(stored(), QString::fromLatin1(c.after));
         EXPECT_EQ(delim, QStringLiteral(","));
@@ -150,8 +170,8 @@ TEST_F(VersionGateTest, EmptyTableGetsThisBuildsRowWithoutDelimiter)
     EXPECT_EQ(run({20240307, 32703}), GateOutcome::Raised);
     EXPECT_EQ(stored(), QStringLiteral("20240307/32703/-"));
     EXPECT_EQ(delim, QString());
-    EXPECT_EQ(run({20240307, 32703}), GateOutcome::Unchanged);          // the next check finds its own stamp
-    exec(QStringLiteral("update accounts_dep.ver set d=null, t=null"));  // missing values read as 0
+    EXPECT_EQ(run({20240307, 32703}), GateOutcome::Unchanged); // the next check finds its own stamp
+    exec(QStringLiteral("update accounts_dep.ver set d=null, t=null")); // missing values read as 0
     EXPECT_EQ(run({20240307, 32703}), GateOutcome::Raised);
     EXPECT_EQ(stored(), QStringLiteral("20240307/32703/-"));
 }
@@ -165,7 +185,7 @@ TEST_F(VersionGateTest, OnlyTheAdministratorRaisesTheStamp)
     EXPECT_EQ(checkBuildVersion(as(As::Foreman), {20240305, 100}, delim, StampRight::Note), GateOutcome::Raised);
     EXPECT_EQ(stored(), QStringLiteral("20240301/100/,"));
     EXPECT_EQ(scalarText(QStringLiteral("select string_agg(d||'/'||t, ';' order by d) from accounts_dep.build_seen")),
-              QStringLiteral("20240305/100"));   // a date past the server's clock is not noted
+              QStringLiteral("20240305/100")); // a date past the server's clock is not noted
     // The foreman cannot raise it by calling the server himself, nor set it
     for (const char* sql : {"select accounts_dep.raise_build_stamp(20991231, 1)", "select accounts_dep.set_build_stamp(20240305, 100)",
                             "update accounts_dep.ver set d = 20991231"}) {

@@ -18,24 +18,26 @@ namespace {
 TEST(HourPrice, NormPriceDoubledOnADayOffThenRaisedAtNightWrittenExactly)
 {
     // the written price, and 8 hours at it as the dialog's "Сумма" shows it
-    struct Case { const char* norm; bool dayOff, night; const char* written; qint64 eightHoursKopecks; };
+    struct Case {
+        const char* norm;
+        bool dayOff, night;
+        const char* written;
+        qint64 eightHoursKopecks;
+    };
     const Case cases[] = {
-        {"150", false, false, "150", 120000},
-        {"150", true, false, "300", 240000},
-        {"150", false, true, "180", 144000},
-        {"150", true, true, "360", 288000},
-        {"12.37", false, true, "14.844", 11875},    // 118.752: not 14.84 x 8 = 118.72
-        {"12.37", true, true, "29.688", 23750},     // 237.504
-        {"0.1", true, true, "0.24", 192},           // 0.1 x 2 x 1.2 in binary is 0.24000000000000002
-        {"12.345", false, false, "12.345", 9876},   // 98.76: kept as typed, not 12.35
-        {"12,345", false, true, "14.814", 11851},   // a comma reads as the point
-        {"0.0625", false, true, "0.075", 60},
-        {"1e2", true, false, "200", 160000},
-        {"7.50", false, false, "7.5", 6000},
-        {"0", true, true, "0", 0},
+        {"150", false, false, "150", 120000},     {"150", true, false, "300", 240000},
+        {"150", false, true, "180", 144000},      {"150", true, true, "360", 288000},
+        {"12.37", false, true, "14.844", 11875}, // 118.752: not 14.84 x 8 = 118.72
+        {"12.37", true, true, "29.688", 23750}, // 237.504
+        {"0.1", true, true, "0.24", 192}, // 0.1 x 2 x 1.2 in binary is 0.24000000000000002
+        {"12.345", false, false, "12.345", 9876}, // 98.76: kept as typed, not 12.35
+        {"12,345", false, true, "14.814", 11851}, // a comma reads as the point
+        {"0.0625", false, true, "0.075", 60},     {"1e2", true, false, "200", 160000},
+        {"7.50", false, false, "7.5", 6000},      {"0", true, true, "0", 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(hourPriceText(QString::fromUtf8(c.norm), c.dayOff, c.night).value_or(QStringLiteral("none")), QString::fromLatin1(c.written))
+        EXPECT_EQ(hourPriceText(QString::fromUtf8(c.norm), c.dayOff, c.night).value_or(QStringLiteral("none")),
+                  QString::fromLatin1(c.written))
             << c.norm << ' ' << c.dayOff << c.night;
         EXPECT_EQ(hourAmountKopecks(QString::fromUtf8(c.norm), c.dayOff, c.night, 8), c.eightHoursKopecks) << c.norm;
     }
@@ -59,7 +61,8 @@ protected:
         bodies = plant.group(QStringLiteral("Корпуса"));
         lids = plant.group(QStringLiteral("Крышки"));
     }
-    WorkEntry entry(qint64 worker, qint64 group, int hours, qint64 kind = kindId(HourlyWorkKind::Auxiliary), bool night = false, QDate date = {})
+    WorkEntry entry(qint64 worker, qint64 group, int hours, qint64 kind = kindId(HourlyWorkKind::Auxiliary), bool night = false,
+                    QDate date = {})
     {
         WorkEntry w;
         w.worker = worker;
@@ -76,7 +79,11 @@ protected:
     {
         const QString sql = QStringLiteral("select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and i_type=%3"
                                            " and i_night=%4 and id_nom=%5 and month=3 and year=2024")
-                                .arg(d).arg(worker).arg(kind).arg(night).arg(group);
+                                .arg(d)
+                                .arg(worker)
+                                .arg(kind)
+                                .arg(night)
+                                .arg(group);
         return scalarInt(QStringLiteral("select count(*) from (") + sql + QStringLiteral(") r")) ? scalarText(sql) : QStringLiteral("none");
     }
     qint64 newId() { return scalarInt(QStringLiteral("select max(id) from accounts_dep.fatigue")); }
@@ -91,17 +98,22 @@ protected:
 TEST_F(AuxWorkTest, TheServerPricesTheHourAsTheDialogShowsIt)
 {
     exec(QStringLiteral("update accounts_dep.norm set price = 12.37 where id = 7778"));
-    struct Case { qint64 kind; bool dayOff, night; const char* stored; };
+    struct Case {
+        qint64 kind;
+        bool dayOff, night;
+        const char* stored;
+    };
     const Case cases[] = {
-        {7777, false, false, "150"}, {7777, true, false, "300"}, {7777, false, true, "180"}, {7777, true, true, "360"},
-        {7778, false, true, "14.844"}, {7778, true, true, "29.688"},
+        {7777, false, false, "150"}, {7777, true, false, "300"},    {7777, false, true, "180"},
+        {7777, true, true, "360"},   {7778, false, true, "14.844"}, {7778, true, true, "29.688"},
     };
     for (const Case& c : cases) {
         WorkEntry w = entry(a, bodies, 8, c.kind, c.night);
         w.dayOff = c.dayOff;
         const WorkSaveResult r = saveWork(as(As::Foreman), w);
         ASSERT_TRUE(r.saved) << r.message.toStdString();
-        EXPECT_EQ(scalarText(QStringLiteral("select price::text from accounts_dep.fatigue where id = %1").arg(r.id)), QString::fromLatin1(c.stored));
+        EXPECT_EQ(scalarText(QStringLiteral("select price::text from accounts_dep.fatigue where id = %1").arg(r.id)),
+                  QString::fromLatin1(c.stored));
         EXPECT_EQ(r.price, QString::fromLatin1(c.stored));
     }
     // a change keeps the night of the work, whatever is sent
@@ -110,7 +122,8 @@ TEST_F(AuxWorkTest, TheServerPricesTheHourAsTheDialogShowsIt)
     night.night = false;
     night.hours = 2;
     EXPECT_EQ(saveWork(as(As::Foreman), night).price, QStringLiteral("180"));
-    EXPECT_EQ(scalarText(QStringLiteral("select i_night || ' ' || cnt from accounts_dep.fatigue where id = %1").arg(night.id)), QStringLiteral("1 2"));
+    EXPECT_EQ(scalarText(QStringLiteral("select i_night || ' ' || cnt from accounts_dep.fatigue where id = %1").arg(night.id)),
+              QStringLiteral("1 2"));
     // hours below 1 are refused by the server too
     WorkEntry none = entry(a, bodies, 0);
     try {
@@ -124,7 +137,10 @@ TEST_F(AuxWorkTest, TheServerPricesTheHourAsTheDialogShowsIt)
 // A change that moves a work recomputes the cell it left as well as the one it joins.
 TEST_F(AuxWorkTest, AMovedWorkLeavesNoStaleCellBehind)
 {
-    struct Move { const char* what; qint64 worker, group, kind; };
+    struct Move {
+        const char* what;
+        qint64 worker, group, kind;
+    };
     const Move moves[] = {
         {"worker", b, bodies, kindId(HourlyWorkKind::Auxiliary)},
         {"group", a, lids, kindId(HourlyWorkKind::Auxiliary)},
@@ -136,7 +152,7 @@ TEST_F(AuxWorkTest, AMovedWorkLeavesNoStaleCellBehind)
         ASSERT_TRUE(saveWork(as(As::Analyst), entry(a, bodies, 8)).saved);
         WorkEntry w = entry(m.worker, m.group, 6, m.kind);
         w.id = newId();
-        w.date = day.addDays(3);   // a changed work keeps its own date whatever the journal shows
+        w.date = day.addDays(3); // a changed work keeps its own date whatever the journal shows
         ASSERT_TRUE(saveWork(as(As::Foreman), w).saved);
         EXPECT_EQ(cell(m.worker, m.group, m.kind), QStringLiteral("6")) << m.what;
         if (m.worker != a || m.group != bodies || m.kind != kindId(HourlyWorkKind::Auxiliary)) {
@@ -228,17 +244,17 @@ TEST_F(AveragePriceTest, WorkersEarningsPerHourOfTheMonth)
     // Антонов in March: (10-1)*12.5 + 4*20 = 192.5 for 8+3 hours = 17.5 an hour
     plant.record(QDate(2024, 3, 1), 1, a, op, 10, 1, 12.5, 8);
     plant.record(QDate(2024, 3, 31), 3, a, op, 4, 0, 20, 3);
-    plant.record(QDate(2024, 4, 1), 1, a, op, 100, 0, 50, 1);    // April: another month
-    plant.record(QDate(2024, 2, 29), 1, a, op, 100, 0, 50, 1);   // February too
-    plant.record(QDate(2024, 3, 2), 1, c, op, 5, 0, 10, 0);      // Власов: pieces without hours
+    plant.record(QDate(2024, 4, 1), 1, a, op, 100, 0, 50, 1); // April: another month
+    plant.record(QDate(2024, 2, 29), 1, a, op, 100, 0, 50, 1); // February too
+    plant.record(QDate(2024, 3, 2), 1, c, op, 5, 0, 10, 0); // Власов: pieces without hours
     plant.work(QDate(2024, 3, 4), a, 7778, bodies, 8, 0);
-    plant.work(QDate(2024, 3, 9), a, 7778, bodies, 8, 0, true, true);   // night on a day off
+    plant.work(QDate(2024, 3, 9), a, 7778, bodies, 8, 0, true, true); // night on a day off
     plant.work(QDate(2024, 3, 10), a, 7778, bodies, 8, 0, false, true);
     plant.work(QDate(2024, 3, 11), a, 7778, bodies, 8, 0, true);
-    plant.work(QDate(2024, 3, 4), a, 7777, bodies, 8, 150);             // auxiliary: untouched
-    plant.work(QDate(2024, 3, 4), b, 7778, bodies, 8, 0);               // no records: 0
-    plant.work(QDate(2024, 3, 4), c, 7778, bodies, 8, 0);               // no hours: 0
-    plant.work(QDate(2024, 4, 4), a, 7778, bodies, 8, 0);               // another month: untouched
+    plant.work(QDate(2024, 3, 4), a, 7777, bodies, 8, 150); // auxiliary: untouched
+    plant.work(QDate(2024, 3, 4), b, 7778, bodies, 8, 0); // no records: 0
+    plant.work(QDate(2024, 3, 4), c, 7778, bodies, 8, 0); // no hours: 0
+    plant.work(QDate(2024, 4, 4), a, 7778, bodies, 8, 0); // another month: untouched
     exec(QStringLiteral("update accounts_dep.fatigue set price=-1 where id_o=7778"));
 
     // 17.5; x1.2 at night and x2 on a day off are added to the piece price: 2.2 x 17.5 = 38.5
@@ -254,11 +270,11 @@ TEST_F(AveragePriceTest, WorkersEarningsPerHourOfTheMonth)
 
 TEST_F(AveragePriceTest, DecemberRunsToTheFirstOfJanuary)
 {
-    plant.record(QDate(2023, 12, 31), 1, a, op, 10, 0, 3, 2);     // 30 for 2 hours
-    plant.record(QDate(2024, 1, 1), 1, a, op, 10, 0, 99, 1);     // January: not December's
-    plant.record(QDate(2023, 11, 30), 1, a, op, 10, 0, 99, 1);   // November neither
+    plant.record(QDate(2023, 12, 31), 1, a, op, 10, 0, 3, 2); // 30 for 2 hours
+    plant.record(QDate(2024, 1, 1), 1, a, op, 10, 0, 99, 1); // January: not December's
+    plant.record(QDate(2023, 11, 30), 1, a, op, 10, 0, 99, 1); // November neither
     plant.work(QDate(2023, 12, 29), a, 7778, bodies, 8, 0);
-    plant.work(QDate(2024, 12, 29), a, 7778, bodies, 8, 7);      // December of another year
+    plant.work(QDate(2024, 12, 29), a, 7778, bodies, 8, 7); // December of another year
     EXPECT_EQ(pricesAfter(12, 2023), QStringLiteral("15.00 -1"));
 }
 

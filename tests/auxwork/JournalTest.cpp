@@ -38,7 +38,7 @@ protected:
     {
         inside([&, id](QDialog*) {
             ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), id));
-            QTest::keyClick(desktop->window<WorkersList>()->searchEdit, Qt::Key_Return);   // Enter picks
+            QTest::keyClick(desktop->window<WorkersList>()->searchEdit, Qt::Key_Return); // Enter picks
         });
         QTest::mouseClick(dialog()->workerPickButton, Qt::LeftButton);
     }
@@ -75,13 +75,14 @@ protected:
     {
         const QString sql = QStringLiteral("select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and i_type=%3"
                                            " and i_night=%4 and id_nom=%5 and month=3 and year=2024")
-                                .arg(day).arg(worker).arg(kind).arg(night).arg(group);
+                                .arg(day)
+                                .arg(worker)
+                                .arg(kind)
+                                .arg(night)
+                                .arg(group);
         return scalarInt(QStringLiteral("select count(*) from (") + sql + QStringLiteral(") r")) ? scalarText(sql) : QStringLiteral("none");
     }
-    void onWork(qint64 hours)
-    {
-        ASSERT_TRUE(journal()->works.locate(QStringLiteral("cnt"), hours)) << hours;
-    }
+    void onWork(qint64 hours) { ASSERT_TRUE(journal()->works.locate(QStringLiteral("cnt"), hours)) << hours; }
 
     const QDate tuesday{2024, 3, 5};
     qint64 a = 0, b = 0, bodies = 0, lids = 0;
@@ -90,7 +91,7 @@ protected:
 TEST_F(JournalTest, WorksAddedChangedAndDeletedKeepTheTimesheetCells)
 {
     const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), bodies), plant.kind(QStringLiteral("Сборка")), 0, {10});
-    plant.record(QDate(2024, 3, 1), 1, a, op, 10, 0, 12.5, 5);   // 125 for 5 hours: 25 an hour
+    plant.record(QDate(2024, 3, 1), 1, a, op, 10, 0, 12.5, 5); // 125 for 5 hours: 25 an hour
     openJournal(tuesday, [&] {
         EXPECT_EQ(journal()->datePicker->date(), tuesday);
         addWork(a, bodies, 8);
@@ -117,7 +118,7 @@ TEST_F(JournalTest, WorksAddedChangedAndDeletedKeepTheTimesheetCells)
             EXPECT_FALSE(dialog()->nightBox->isEnabled()) << "a day work stays a day work";
             pickWorker(b);
             typeHours(QStringLiteral("5"));
-            QTest::keyClick(dialog()->hoursEdit, Qt::Key_Return);   // Enter saves
+            QTest::keyClick(dialog()->hoursEdit, Qt::Key_Return); // Enter saves
             EXPECT_FALSE(dialog()->isVisible()) << rec.texts().toStdString();
         });
         emit journal()->worksGrid->recordDoubleClicked();
@@ -158,7 +159,7 @@ TEST_F(JournalTest, RefusalsTheDayOffAndTheHoursPrice)
     const QString point(db::systemDecimalPoint());
     openJournal(tuesday, [&] {
         EXPECT_FALSE(journal()->dayOffBox->isChecked());
-        journal()->datePicker->setDate(QDate(2024, 3, 9));   // a Saturday
+        journal()->datePicker->setDate(QDate(2024, 3, 9)); // a Saturday
         EXPECT_TRUE(journal()->dayOffBox->isChecked());
         EXPECT_TRUE(journal()->dayOffBox->font().bold());
         EXPECT_EQ(journal()->dayOffBox->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -168,11 +169,11 @@ TEST_F(JournalTest, RefusalsTheDayOffAndTheHoursPrice)
             EXPECT_TRUE(dialog()->nightBox->isEnabled());
             EXPECT_EQ(dialog()->kindList->currentText(), QStringLiteral("хоз. работы"));
             EXPECT_EQ(dialog()->priceEdit->text(), QStringLiteral("150"));
-            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);   // unchanged
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton); // unchanged
             pickWorker(a);
             pickGroup(lids);
             dialog()->hoursEdit->clear();
-            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);   // no hours at all
+            QTest::mouseClick(dialog()->saveButton, Qt::LeftButton); // no hours at all
             type(dialog()->hoursEdit, QStringLiteral("0"));
             QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
             EXPECT_TRUE(dialog()->isVisible());
@@ -206,8 +207,12 @@ TEST_F(JournalTest, RefusalsTheDayOffAndTheHoursPrice)
         EXPECT_EQ(m.caption, QStringLiteral("Ошибка"));
         EXPECT_EQ(m.icon, ui::Icon::Stop);
     }
-    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price, i_holiday, i_night, i_smena, d_date, i_mnth, i_year, cnt, id_nom=%1) from accounts_dep.fatigue").arg(lids)),
-              QStringLiteral("360 1 1 1 2024-03-09 3 2024 8 t"));
+    EXPECT_EQ(
+        scalarText(
+            QStringLiteral(
+                "select concat_ws(' ', price, i_holiday, i_night, i_smena, d_date, i_mnth, i_year, cnt, id_nom=%1) from accounts_dep.fatigue")
+                .arg(lids)),
+        QStringLiteral("360 1 1 1 2024-03-09 3 2024 8 t"));
     EXPECT_EQ(cell(a, lids, 7777, 1, 9), QStringLiteral("8"));
 
     // from the work window on a weekday "Выходной" stays as it was left
@@ -225,7 +230,8 @@ TEST_F(JournalTest, TheDayOffFollowsTheProductionCalendar)
         journal()->datePicker->setDate(QDate(2026, 11, 4));
         addWork(a, bodies, 8);
     });
-    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price, i_holiday, d_date) from accounts_dep.fatigue")), QStringLiteral("300 1 2026-11-04"));
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price, i_holiday, d_date) from accounts_dep.fatigue")),
+              QStringLiteral("300 1 2026-11-04"));
 }
 
 // Keys go where the user's keys go: to the widget that has the focus in the window.
@@ -253,21 +259,22 @@ TEST_F(JournalTest, TheKeyboardWalksTheEntryDialogAndEnterOnARowChangesIt)
                 ASSERT_TRUE(desktop->dm().workers.locate(QStringLiteral("id"), a));
                 QTest::keyClick(desktop->window<WorkersList>()->searchEdit, Qt::Key_Return);
             });
-            press(d, Qt::Key_Return);      // Enter on the worker's "..." opens the workers list
+            press(d, Qt::Key_Return); // Enter on the worker's "..." opens the workers list
             focusTrail << focused();
             inside([&](QDialog*) {
                 ASSERT_TRUE(desktop->window<GroupsList>()->groups.locate(QStringLiteral("id"), bodies));
                 QTest::mouseClick(desktop->window<GroupsList>()->changeButton, Qt::LeftButton);
             });
-            press(d, Qt::Key_Space);       // Space on the group's "..." opens the groups list
+            press(d, Qt::Key_Space); // Space on the group's "..." opens the groups list
             focusTrail << focused();
-            dialog()->nightBox->setChecked(true);   // at night: 12.37 x 1.2 = 14.844 an hour
+            dialog()->nightBox->setChecked(true); // at night: 12.37 x 1.2 = 14.844 an hour
             QTest::keyClicks(d->focusWidget(), QStringLiteral("8"));
             amount = dialog()->amountEdit->text();
-            press(d, Qt::Key_Return);      // saved
+            press(d, Qt::Key_Return); // saved
         });
         QTest::mouseClick(journal()->addButton, Qt::LeftButton);
-        EXPECT_EQ(shown(journal()->worksGrid, "summ"), QStringList{QStringLiteral("118") + point + QStringLiteral("752")}) << "the journal's total stays exact";
+        EXPECT_EQ(shown(journal()->worksGrid, "summ"), QStringList{QStringLiteral("118") + point + QStringLiteral("752")})
+            << "the journal's total stays exact";
 
         // Enter on the row opens it for a change, as a double click does
         QDialog* changed = nullptr;
@@ -283,7 +290,8 @@ TEST_F(JournalTest, TheKeyboardWalksTheEntryDialogAndEnterOnARowChangesIt)
     EXPECT_EQ(focusTrail, (QStringList{"workerPickButton", "groupPickButton", "hoursEdit"}));
     EXPECT_EQ(amount, QStringLiteral("118") + point + QStringLiteral("75")) << "8 x 14.844 shown to the kopeck";
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
-    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price, cnt, i_night) from accounts_dep.fatigue")), QStringLiteral("14.844 8 1"));
+    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price, cnt, i_night) from accounts_dep.fatigue")),
+              QStringLiteral("14.844 8 1"));
 }
 
 // Hours put into the box past its digits-only rule are refused; names with quotes and signs are
@@ -318,12 +326,19 @@ TEST_F(JournalTest, HoursPastTheBoxesRuleAreRefusedAndALeapDayHasItsCell)
         EXPECT_EQ(shown(journal()->worksGrid, "s_caption"), QStringList{QStringLiteral("[Склад] 100%_' or '1'='1")});
     });
     EXPECT_EQ(rec.texts(), QStringList(std::size(refused), QStringLiteral("Нужно завести количество!")).join(u'\n'));
-    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', d_date, i_mnth, i_year, cnt, price) from accounts_dep.fatigue where id_p=%1 and id_nom=%2")
-                             .arg(dart).arg(store)),
-              QStringLiteral("2024-02-29 2 2024 8 150"));
-    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', d28, d29, d30) from accounts_dep.h_tabel where w_id=%1 and id_nom=%2 and month=2 and year=2024")
-                             .arg(dart).arg(store)),
-              QStringLiteral("8"));
+    EXPECT_EQ(
+        scalarText(QStringLiteral(
+                       "select concat_ws(' ', d_date, i_mnth, i_year, cnt, price) from accounts_dep.fatigue where id_p=%1 and id_nom=%2")
+                       .arg(dart)
+                       .arg(store)),
+        QStringLiteral("2024-02-29 2 2024 8 150"));
+    EXPECT_EQ(
+        scalarText(
+            QStringLiteral(
+                "select concat_ws(' ', d28, d29, d30) from accounts_dep.h_tabel where w_id=%1 and id_nom=%2 and month=2 and year=2024")
+                .arg(dart)
+                .arg(store)),
+        QStringLiteral("8"));
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.fatigue")), 1) << "nothing else was written";
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel")), 1);
 }
@@ -332,10 +347,13 @@ TEST_F(JournalTest, HoursPastTheBoxesRuleAreRefusedAndALeapDayHasItsCell)
 TEST_F(JournalTest, AFailingStatementLeavesNothingHalfWritten)
 {
     plant.work(tuesday, a, 7777, bodies, 8, 150);
-    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, i_night, id_nom, d5) values(%1, 3, 2024, 7777, 0, %2, 8)")
-             .arg(a).arg(bodies));
-    exec(QStringLiteral("create function refuse_timesheet() returns trigger language plpgsql as $$ begin raise exception 'табель занят'; end $$;"
-                        "create trigger h_tabel_fail before insert or update on accounts_dep.h_tabel for each row execute function refuse_timesheet()"));
+    exec(QStringLiteral(
+             "insert into accounts_dep.h_tabel(w_id, month, year, i_type, i_night, id_nom, d5) values(%1, 3, 2024, 7777, 0, %2, 8)")
+             .arg(a)
+             .arg(bodies));
+    exec(QStringLiteral(
+        "create function refuse_timesheet() returns trigger language plpgsql as $$ begin raise exception 'табель занят'; end $$;"
+        "create trigger h_tabel_fail before insert or update on accounts_dep.h_tabel for each row execute function refuse_timesheet()"));
     openJournal(tuesday, [&] {
         inside([&](QDialog*) {
             pickWorker(b);

@@ -21,8 +21,9 @@ int main(int argc, char** argv)
     return screens::run(argc, argv, [](Desktop& desktop) {
         // the working day with the most works of both kinds
         db::Query busiest(&desktop.dm().connection);
-        busiest.setSql(QStringLiteral("select d_date from accounts_dep.fatigue where extract(isodow from d_date) < 6 group by d_date"
-                                      " having count(distinct id_o) = 2 and count(distinct i_night) = 2 order by count(*) desc, d_date desc limit 1"));
+        busiest.setSql(
+            QStringLiteral("select d_date from accounts_dep.fatigue where extract(isodow from d_date) < 6 group by d_date"
+                           " having count(distinct id_o) = 2 and count(distinct i_night) = 2 order by count(*) desc, d_date desc limit 1"));
         busiest.open();
         if (busiest.isEmpty()) {
             std::fprintf(stderr, "no hourly works in this database\n");
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
 
         ui::ModalScript script;
         script.then([&](QDialog* journal) {
-            QApplication::processEvents();   // the journal opens its list on activation
+            QApplication::processEvents(); // the journal opens its list on activation
             HourlyWorksJournal* j = desktop.window<HourlyWorksJournal>();
             if (j->works.isActive() && j->works.recordCount() > 1) j->works.setRecNo(2);
             screens::save(journal, "aux-journal");

@@ -30,11 +30,15 @@ TEST(BackupNoteTest, RedWhenTheBackupIsOldOrTheArchiveFails)
         {"last night's", ago(9), true, ago(0), std::nullopt, QStringLiteral("Резервная копия: 13.12.2026 01:00"), false},
         {"26 hours old", ago(26), true, ago(0), std::nullopt, QStringLiteral("Резервная копия: 12.12.2026 08:00"), false},
         {"a night missed", ago(27), true, ago(0), std::nullopt, QStringLiteral("Резервная копия: 12.12.2026 07:00 — старше суток"), true},
-        {"the archive failing", ago(9), true, ago(2), ago(1), QStringLiteral("Резервная копия: 13.12.2026 01:00 — архив журнала не пишется с 13.12.2026 09:00"), true},
-        {"failing since the start", ago(9), true, std::nullopt, ago(1), QStringLiteral("Резервная копия: 13.12.2026 01:00 — архив журнала не пишется с 13.12.2026 09:00"), true},
+        {"the archive failing", ago(9), true, ago(2), ago(1),
+         QStringLiteral("Резервная копия: 13.12.2026 01:00 — архив журнала не пишется с 13.12.2026 09:00"), true},
+        {"failing since the start", ago(9), true, std::nullopt, ago(1),
+         QStringLiteral("Резервная копия: 13.12.2026 01:00 — архив журнала не пишется с 13.12.2026 09:00"), true},
         {"a failure since mended", ago(9), true, ago(1), ago(2), QStringLiteral("Резервная копия: 13.12.2026 01:00"), false},
-        {"no archiving at all", ago(9), false, std::nullopt, std::nullopt, QStringLiteral("Резервная копия: 13.12.2026 01:00 — журнал не архивируется"), true},
-        {"nothing at all", std::nullopt, false, std::nullopt, std::nullopt, QStringLiteral("Резервная копия: нет; журнал не архивируется"), true},
+        {"no archiving at all", ago(9), false, std::nullopt, std::nullopt,
+         QStringLiteral("Резервная копия: 13.12.2026 01:00 — журнал не архивируется"), true},
+        {"nothing at all", std::nullopt, false, std::nullopt, std::nullopt, QStringLiteral("Резервная копия: нет; журнал не архивируется"),
+         true},
     };
     for (const Case& k : cases) {
         const BackupNote n = backupNote({k.backup, k.archiving, k.archived, k.failed, now});
@@ -54,11 +58,14 @@ QString repositoryDescription(const QDateTime& fullEnd, const QDateTime& diffEnd
             .arg(QLatin1String(label), QLatin1String(type))
             .arg(end.toSecsSinceEpoch() - 60)
             .arg(end.toSecsSinceEpoch())
-            .arg(prior ? QStringLiteral("\"%1\"").arg(QLatin1String(prior)) : QStringLiteral("null"), error ? QStringLiteral("true") : QStringLiteral("false"));
+            .arg(prior ? QStringLiteral("\"%1\"").arg(QLatin1String(prior)) : QStringLiteral("null"),
+                 error ? QStringLiteral("true") : QStringLiteral("false"));
     };
-    return QStringLiteral(R"([{"name": "orbis-tabel", "archive": [{"id": "15-1", "min": "000000010000000000000001", "max": "00000001000000000000000A"}],
+    return QStringLiteral(
+               R"([{"name": "orbis-tabel", "archive": [{"id": "15-1", "min": "000000010000000000000001", "max": "00000001000000000000000A"}],
                               "backup": [%1, %2, %3]}])")
-        .arg(backup("20261210-013000F", "full", fullEnd, nullptr, false), backup("20261211-013000F_20261211-013000D", "diff", diffEnd, "20261210-013000F", false),
+        .arg(backup("20261210-013000F", "full", fullEnd, nullptr, false),
+             backup("20261211-013000F_20261211-013000D", "diff", diffEnd, "20261210-013000F", false),
              backup("20261212-013000F_20261212-013000D", "diff", diffEnd.addDays(1), "20261210-013000F", true));
 }
 
@@ -90,7 +97,8 @@ protected:
 TEST_F(BackupsWindowTest, TheAdministratorSeesTheBackupsAndNobodyElse)
 {
     const QDateTime fullEnd = QDateTime::currentDateTime().addDays(-3), diffEnd = QDateTime::currentDateTime().addSecs(-3600);
-    exec(QStringLiteral("select accounts_dep.record_backups('%1'::jsonb, '/srv/backup/orbis-tabel')").arg(repositoryDescription(fullEnd, diffEnd)));
+    exec(QStringLiteral("select accounts_dep.record_backups('%1'::jsonb, '/srv/backup/orbis-tabel')")
+             .arg(repositoryDescription(fullEnd, diffEnd)));
     const QString last = QLocale().toString(diffEnd, QStringLiteral("dd.MM.yyyy HH:mm"));
 
     signIn(QStringLiteral("57302614"), [&] {
@@ -105,7 +113,7 @@ TEST_F(BackupsWindowTest, TheAdministratorSeesTheBackupsAndNobodyElse)
             EXPECT_EQ(cell(0, 5), QStringLiteral("20261211-013000F_20261211-013000D"));
             EXPECT_EQ(cell(1, 1), QStringLiteral("полная"));
             EXPECT_EQ(w->rangeLabel->text(), QStringLiteral("Восстановить можно на любой момент с %1 по %2 (журнал не архивируется).")
-                                                  .arg(QLocale().toString(fullEnd, QStringLiteral("dd.MM.yyyy HH:mm")), last));
+                                                 .arg(QLocale().toString(fullEnd, QStringLiteral("dd.MM.yyyy HH:mm")), last));
             EXPECT_EQ(w->locationLabel->text(), QStringLiteral("Хранилище: /srv/backup/orbis-tabel"));
             EXPECT_EQ(w->verifyLabel->text(), QStringLiteral("Проверка копий: ещё не проводилась."));
         });

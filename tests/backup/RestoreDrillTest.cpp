@@ -90,12 +90,13 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         // the servers run as the postgres system user when we are root: let them in
-        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(dir.path(),
+                              QFile::permissions(dir.path()) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         const QString port = cluster({QStringLiteral("archived"), archivedDir()});
         ASSERT_FALSE(port.isEmpty());
         sharedPort = qgetenv("ORBIS_TEST_PGPORT");
         qputenv("ORBIS_TEST_PGPORT", port.toLatin1());
-        DbTest::SetUp();   // the test's database, on the archived cluster
+        DbTest::SetUp(); // the test's database, on the archived cluster
     }
     void TearDown() override
     {
@@ -134,11 +135,19 @@ TEST_F(RestoreDrillTest, RestoredToTheMomentBeforeAMistakenDeletion)
     QList<qint64> records;
     for (const qint64 worker : {ivanov, petrov})
         for (int shift = 1; shift <= 2; ++shift)
-            records << saveThroughCore(admin, {.worker = worker, .operation = op, .quantity = 5 + shift, .hours = 4, .date = day, .shift = shift});
+            records << saveThroughCore(admin,
+                                       {.worker = worker, .operation = op, .quantity = 5 + shift, .hours = 4, .date = day, .shift = shift});
     const qint64 work = saveWorkThroughCore(admin, {.worker = ivanov, .group = group, .hours = 3, .date = day});
     // a change, so the trail holds more than insertions
-    ASSERT_EQ(saveShiftRecord(admin, {.id = records[0], .priceOf = records[0], .worker = ivanov, .operation = op, .quantity = 9, .hours = 5,
-                                      .date = day, .shift = 1}).outcome,
+    ASSERT_EQ(saveShiftRecord(admin, {.id = records[0],
+                                      .priceOf = records[0],
+                                      .worker = ivanov,
+                                      .operation = op,
+                                      .quantity = 9,
+                                      .hours = 5,
+                                      .date = day,
+                                      .shift = 1})
+                  .outcome,
               SaveOutcome::Saved);
 
     const QStringList before = everyRow(conn);
@@ -155,11 +164,13 @@ TEST_F(RestoreDrillTest, RestoredToTheMomentBeforeAMistakenDeletion)
     const QString port = cluster({QStringLiteral("restored"), archivedDir(), moment, restoredDir()});
     ASSERT_FALSE(port.isEmpty());
     db::Connection restored;
-    open(restored, QString(connectionString(database->name())).replace(QStringLiteral("PORT=") + clusterPort(), QStringLiteral("PORT=") + port));
+    open(restored,
+         QString(connectionString(database->name())).replace(QStringLiteral("PORT=") + clusterPort(), QStringLiteral("PORT=") + port));
     const QStringList after = everyRow(restored);
     for (int t = 0; t < before.size(); ++t) EXPECT_EQ(after[t].toStdString(), before[t].toStdString());
     EXPECT_EQ(restored.exec("select count(*) from accounts_dep.smena where w_id = " + QByteArray::number(petrov)).integer(0, 0), 2);
-    EXPECT_EQ(restored.exec("select count(*) from accounts_dep.smena where smena = 3").integer(0, 0), 0) << "a record saved after the moment";
+    EXPECT_EQ(restored.exec("select count(*) from accounts_dep.smena where smena = 3").integer(0, 0), 0)
+        << "a record saved after the moment";
 }
 
 // The same through the README's commands, on an embedded database of the test's own: ./run backup,
@@ -171,18 +182,21 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(dir.path(),
+                              QFile::permissions(dir.path()) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         env.insert(QStringLiteral("ORBIS_EMBEDDED_DIR"), dir.path());
         // The embedded database started on a port found free; a port another process takes between
         // the look and the start (a client's own port, among the suite's many connections) means
         // another try on another port, never a failed test.
         for (int attempt = 0; attempt < 5; ++attempt) {
-            port = run(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". '%1/scripts/common.sh'; free_port $((57250 + RANDOM % 100))").arg(kSource)});
+            port =
+                run(QStringLiteral("bash"),
+                    {QStringLiteral("-c"), QStringLiteral(". '%1/scripts/common.sh'; free_port $((57250 + RANDOM % 100))").arg(kSource)});
             env.insert(QStringLiteral("ORBIS_EMBEDDED_PORT"), port);
             int code = 0;
             QString errors;
             QProcessEnvironment first = env;
-            first.insert(QStringLiteral("ORBIS_BACKUP_NOW"), QStringLiteral("1"));   // the test's ./run backup takes the first
+            first.insert(QStringLiteral("ORBIS_BACKUP_NOW"), QStringLiteral("1")); // the test's ./run backup takes the first
             run(kSource + QStringLiteral("/scripts/embedded-db"), {}, first, &code, &errors);
             if (code == 0) return;
             ASSERT_TRUE(errors.contains(QStringLiteral("could not start server"))) << errors.toStdString();
@@ -194,7 +208,8 @@ protected:
     }
     void TearDown() override
     {
-        run(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". '%1/scripts/common.sh'; stop_cluster '%2/pgdata'").arg(kSource, dir.path())});
+        run(QStringLiteral("bash"),
+            {QStringLiteral("-c"), QStringLiteral(". '%1/scripts/common.sh'; stop_cluster '%2/pgdata'").arg(kSource, dir.path())});
     }
     QString runCommand(const QStringList& args, int* exitCode = nullptr, QString* errors = nullptr)
     {
@@ -228,7 +243,9 @@ TEST_F(RunRestoreTest, RunRestoreBringsBackWhatWasDeleted)
     c.close();
 
     // the moment as a person types it, in the machine's local time
-    const QString typed = QDateTime::fromString(QString(moment).replace(10, 1, u'T'), Qt::ISODate).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString typed = QDateTime::fromString(QString(moment).replace(10, 1, u'T'), Qt::ISODate)
+                              .toLocalTime()
+                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     int code = 0;
     QString errors;
     const QString refused = runCommand({QStringLiteral("restore"), QStringLiteral("2001-01-01 00:00:00")}, &code, &errors);
@@ -248,7 +265,8 @@ TEST_F(RunRestoreTest, RunRestoreBringsBackWhatWasDeleted)
 
     // work goes on after the restore (a record of a year ago: not the one above again, and not ahead of
     // today, which a save refuses); "latest" brings back everything archived, the last save too
-    const qint64 later = saveThroughCore(back, {.worker = worker, .operation = op, .quantity = 4, .hours = 1, .date = day.addYears(-1), .shift = 4});
+    const qint64 later =
+        saveThroughCore(back, {.worker = worker, .operation = op, .quantity = 4, .hours = 1, .date = day.addYears(-1), .shift = 4});
     const QStringList beforeLatest = everyRow(back);
     back.close();
     const QString latest = runCommand({QStringLiteral("restore"), QStringLiteral("latest")});

@@ -28,15 +28,17 @@ TEST_F(CalendarTest, TheServersDayOffIsTheProgramsEveryDay)
     ProductionCalendar calendar(as(As::Admin));
     db::Connection& c = as(As::Foreman);
     for (const int year : {2007, 2023, 2026, 2027, 2028, 2031, 2034, 2045}) {
-        const db::Result r = c.exec(QStringLiteral("select to_char(d, 'YYYY-MM-DD'), accounts_dep.is_day_off(d::date), accounts_dep.labor_code_day_off(d::date)"
-                                                   " from generate_series(make_date($1, 1, 1), make_date($1, 12, 31), interval '1 day') d"),
-                                    {year});
+        const db::Result r = c.exec(
+            QStringLiteral("select to_char(d, 'YYYY-MM-DD'), accounts_dep.is_day_off(d::date), accounts_dep.labor_code_day_off(d::date)"
+                           " from generate_series(make_date($1, 1, 1), make_date($1, 12, 31), interval '1 day') d"),
+            {year});
         const CalendarYear code = laborCodeYear(year);
         int differences = 0;
         for (int i = 0; i < r.rows(); ++i) {
             const QDate d = QDate::fromString(r.text(i, 0), Qt::ISODate);
             if (r.boolean(i, 1) != calendar.isDayOff(d) && ++differences < 5) ADD_FAILURE() << "is_day_off " << r.text(i, 0).toStdString();
-            if (r.boolean(i, 2) != code.isDayOff(d) && ++differences < 5) ADD_FAILURE() << "labor_code_day_off " << r.text(i, 0).toStdString();
+            if (r.boolean(i, 2) != code.isDayOff(d) && ++differences < 5)
+                ADD_FAILURE() << "labor_code_day_off " << r.text(i, 0).toStdString();
         }
         EXPECT_EQ(differences, 0) << year;
     }
@@ -45,22 +47,26 @@ TEST_F(CalendarTest, TheServersDayOffIsTheProgramsEveryDay)
 TEST_F(CalendarTest, HolidaysTransfersAndShortenedDays)
 {
     ProductionCalendar calendar(as(As::Admin));
-    struct Case { QDate day; bool off, shortened; const char* note; };
+    struct Case {
+        QDate day;
+        bool off, shortened;
+        const char* note;
+    };
     const Case cases[] = {
-        {{2026, 11, 4}, true, false, "День народного единства"},        // a Wednesday
-        {{2026, 11, 3}, false, true, "предпраздничный день"},          // the working day before it
-        {{2026, 1, 9}, true, false, "перенос с 3 января"},             // a Friday made a day off
-        {{2026, 1, 12}, false, false, ""},                              // an ordinary Monday
-        {{2026, 11, 7}, true, false, ""},                               // an ordinary Saturday
-        {{2025, 11, 1}, false, true, nullptr},                          // a Saturday made working, an hour shorter
-        {{2024, 4, 27}, false, false, nullptr},                         // a Saturday made working
+        {{2026, 11, 4}, true, false, "День народного единства"}, // a Wednesday
+        {{2026, 11, 3}, false, true, "предпраздничный день"}, // the working day before it
+        {{2026, 1, 9}, true, false, "перенос с 3 января"}, // a Friday made a day off
+        {{2026, 1, 12}, false, false, ""}, // an ordinary Monday
+        {{2026, 11, 7}, true, false, ""}, // an ordinary Saturday
+        {{2025, 11, 1}, false, true, nullptr}, // a Saturday made working, an hour shorter
+        {{2024, 4, 27}, false, false, nullptr}, // a Saturday made working
         {{2024, 12, 28}, false, false, nullptr},
-        {{2023, 11, 4}, true, false, "День народного единства"},        // a holiday on a Saturday
-        {{2023, 11, 6}, true, false, "перенос с 4 ноября"},             // and its day off on Monday
-        {{2007, 1, 8}, true, false, nullptr},                           // the first year shipped
-        {{2027, 11, 5}, true, false, "перенос с 2 января"},             // the decree of 2027
+        {{2023, 11, 4}, true, false, "День народного единства"}, // a holiday on a Saturday
+        {{2023, 11, 6}, true, false, "перенос с 4 ноября"}, // and its day off on Monday
+        {{2007, 1, 8}, true, false, nullptr}, // the first year shipped
+        {{2027, 11, 5}, true, false, "перенос с 2 января"}, // the decree of 2027
         {{2027, 12, 31}, true, false, "перенос с 3 января"},
-        {{2027, 2, 20}, false, true, nullptr},                          // a Saturday made working, an hour shorter
+        {{2027, 2, 20}, false, true, nullptr}, // a Saturday made working, an hour shorter
         {{2027, 2, 22}, true, false, "перенос с 20 февраля"},
     };
     for (const Case& c : cases) {
@@ -84,16 +90,25 @@ TEST(CalendarRule, AYearWithoutADecreeFollowsTheLabourCode)
     QStringList days;
     for (const auto& [d, day] : y.days) days << d.toString(QStringLiteral("dd.MM")) + u' ' + QChar(char(day.kind)) + u' ' + day.note;
     EXPECT_EQ(days, (QStringList{
-                        "01.01 H Новогодние каникулы", "02.01 H Новогодние каникулы", "03.01 H Новогодние каникулы",
-                        "04.01 H Новогодние каникулы", "05.01 H Новогодние каникулы", "06.01 H Новогодние каникулы",
-                        "07.01 H Рождество Христово", "08.01 H Новогодние каникулы",
-                        "22.02 S предпраздничный день", "23.02 H День защитника Отечества",
-                        "07.03 S предпраздничный день", "08.03 H Международный женский день",
-                        "01.05 H Праздник Весны и Труда",                // a Monday: the day before is a Sunday
-                        "08.05 S предпраздничный день", "09.05 H День Победы",
+                        "01.01 H Новогодние каникулы",
+                        "02.01 H Новогодние каникулы",
+                        "03.01 H Новогодние каникулы",
+                        "04.01 H Новогодние каникулы",
+                        "05.01 H Новогодние каникулы",
+                        "06.01 H Новогодние каникулы",
+                        "07.01 H Рождество Христово",
+                        "08.01 H Новогодние каникулы",
+                        "22.02 S предпраздничный день",
+                        "23.02 H День защитника Отечества",
+                        "07.03 S предпраздничный день",
+                        "08.03 H Международный женский день",
+                        "01.05 H Праздник Весны и Труда", // a Monday: the day before is a Sunday
+                        "08.05 S предпраздничный день",
+                        "09.05 H День Победы",
                         "12.06 H День России",
-                        "03.11 S предпраздничный день", "04.11 H День народного единства",
-                        "06.11 O перенос с 4 ноября",                     // a Saturday's holiday moves to Monday
+                        "03.11 S предпраздничный день",
+                        "04.11 H День народного единства",
+                        "06.11 O перенос с 4 ноября", // a Saturday's holiday moves to Monday
                     }));
     // the January holidays on a weekend move only by a decree; before 2013 January had five days
     EXPECT_EQ(laborCodeHolidays(2012).size(), 12u);
@@ -165,16 +180,24 @@ TEST_F(CalendarTest, AYearReadFromThePublishedFileIsTheYearShipped)
 
 TEST(CalendarFile, AMalformedFileGivesNothingAndSaysWhere)
 {
-    struct Case { const char* xml; const char* error; };
+    struct Case {
+        const char* xml;
+        const char* error;
+    };
     const Case cases[] = {
         {"<calendar year=\"2028\">\n<days>\n<day d=\"01.01\" t=\"1\"\n</days></calendar>", "строка 4: файл не читается как XML: "},
         {"<?xml version=\"1.0\"?>\n<html/>", "строка 2: ожидался производственный календарь <calendar>, а стоит <html>"},
         {"<calendar>\n<days/></calendar>", "строка 1: у <calendar> нет года (year) или он не число от 1990 до 2200"},
-        {"<calendar year=\"2028\">\n<days>\n<day d=\"02.30\" t=\"1\"/>\n</days></calendar>", "строка 3: день «02.30»: такой даты (ММ.ДД) в 2028 году нет"},
-        {"<calendar year=\"2028\"><days>\n<day d=\"05.02\" t=\"4\"/></days></calendar>", "строка 2: день «05.02»: тип t должен быть 1 (выходной), 2 (сокращённый) или 3 (рабочий), а стоит «4»"},
-        {"<calendar year=\"2028\"><days>\n<day d=\"05.02\" t=\"1\"/>\n<day d=\"05.02\" t=\"1\"/></days></calendar>", "строка 3: день «05.02» записан второй раз"},
-        {"<calendar year=\"2028\"><days>\n<day d=\"05.03\" t=\"3\"/></days></calendar>", "строка 2: день «05.03»: тип 3 (рабочий выходной) стоит на будний день"},
-        {"<calendar year=\"2028\"><days>\n\n<day d=\"01.01\" t=\"1\" h=\"1\"/></days></calendar>", "строка 3: день «01.01»: праздника с номером 1 в списке <holidays> нет"},
+        {"<calendar year=\"2028\">\n<days>\n<day d=\"02.30\" t=\"1\"/>\n</days></calendar>",
+         "строка 3: день «02.30»: такой даты (ММ.ДД) в 2028 году нет"},
+        {"<calendar year=\"2028\"><days>\n<day d=\"05.02\" t=\"4\"/></days></calendar>",
+         "строка 2: день «05.02»: тип t должен быть 1 (выходной), 2 (сокращённый) или 3 (рабочий), а стоит «4»"},
+        {"<calendar year=\"2028\"><days>\n<day d=\"05.02\" t=\"1\"/>\n<day d=\"05.02\" t=\"1\"/></days></calendar>",
+         "строка 3: день «05.02» записан второй раз"},
+        {"<calendar year=\"2028\"><days>\n<day d=\"05.03\" t=\"3\"/></days></calendar>",
+         "строка 2: день «05.03»: тип 3 (рабочий выходной) стоит на будний день"},
+        {"<calendar year=\"2028\"><days>\n\n<day d=\"01.01\" t=\"1\" h=\"1\"/></days></calendar>",
+         "строка 3: день «01.01»: праздника с номером 1 в списке <holidays> нет"},
         {"<calendar year=\"2028\"><holidays/></calendar>", "строка 1: в календаре нет дней <days>"},
         {"", "строка 1: файл пуст"},
     };
@@ -192,7 +215,7 @@ TEST_F(CalendarTest, AnEditIsSavedInOneTransactionAndSeenByAnotherWorkstation)
     otherConn.setConnectionString(conn.connectionString());
     otherConn.open();
     ProductionCalendar other(otherConn);
-    ASSERT_TRUE(other.isDayOff(QDate(2026, 11, 4)));   // read and kept
+    ASSERT_TRUE(other.isDayOff(QDate(2026, 11, 4))); // read and kept
 
     CalendarYear y = here.year(2026);
     y.days[QDate(2026, 11, 4)] = {DayKind::Shortened, QStringLiteral("рабочий по приказу")};
@@ -208,13 +231,16 @@ TEST_F(CalendarTest, AnEditIsSavedInOneTransactionAndSeenByAnotherWorkstation)
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.calendar_year where year=2026 and edited is not null")), 1);
 
     // a save that fails halfway leaves the year as it was
-    const QString before = scalarText(QStringLiteral("select string_agg(day || kind || note, ',' order by day) from accounts_dep.calendar_day"));
-    exec(QStringLiteral("create function pg_temp.refuse() returns trigger language plpgsql as $$ begin raise exception 'календарь закрыт'; end $$;"
-                        "create trigger refuse before insert or update on accounts_dep.calendar_year for each row execute function pg_temp.refuse()"));
+    const QString before =
+        scalarText(QStringLiteral("select string_agg(day || kind || note, ',' order by day) from accounts_dep.calendar_day"));
+    exec(QStringLiteral(
+        "create function pg_temp.refuse() returns trigger language plpgsql as $$ begin raise exception 'календарь закрыт'; end $$;"
+        "create trigger refuse before insert or update on accounts_dep.calendar_year for each row execute function pg_temp.refuse()"));
     y.days.erase(QDate(2026, 11, 7));
     y.days[QDate(2026, 12, 30)] = {DayKind::MovedDayOff, QStringLiteral("выходной")};
     EXPECT_THROW(here.saveYear(y), db::DbError);
-    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(day || kind || note, ',' order by day) from accounts_dep.calendar_day")), before);
+    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(day || kind || note, ',' order by day) from accounts_dep.calendar_day")),
+              before);
 
     // a year not in the data is saved as the administrator's own, still unconfirmed
     exec(QStringLiteral("drop trigger refuse on accounts_dep.calendar_year"));

@@ -19,13 +19,19 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
+        op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))),
+                             plant.kind(QStringLiteral("Сборка")), 0, {10});
         w = plant.worker(QStringLiteral("Антонов"));
     }
     QString cell(int shift, int day, int month = 3)
     {
-        return scalarText(QStringLiteral("select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=%4 and year=2024")
-                              .arg(day).arg(w).arg(shift).arg(month));
+        return scalarText(
+            QStringLiteral(
+                "select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=%4 and year=2024")
+                .arg(day)
+                .arg(w)
+                .arg(shift)
+                .arg(month));
     }
     // A record saved as a foreman saves it; the colour tells records of one cell apart.
     qint64 save(const QDate& d, int shift, int hours, int colour = 0)
@@ -54,7 +60,7 @@ TEST_F(DayCellTest, ShiftCellIsTheSumOfTheDaysRecordsAndEmptiesWhenNoneAreLeft)
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where d5 is null or d4 is not null")), 0)
         << "only that day is filled";
     const qint64 five = save(d, 1, 5, 1);
-    save(d, 2, 7);                 // another shift: a row of its own
+    save(d, 2, 7); // another shift: a row of its own
     save(d.addDays(1), 1, 4);
     EXPECT_EQ(cell(1, 5), QStringLiteral("8"));
     EXPECT_EQ(cell(2, 5), QStringLiteral("7"));
@@ -82,8 +88,12 @@ TEST_F(DayCellTest, WorkCellCountsItsGroupAndNightFlagAndFallsToZero)
         return r.id;
     };
     auto value = [&](qint64 g, int night) {
-        return scalarText(QStringLiteral("select coalesce(d31::text,'null') from accounts_dep.h_tabel where w_id=%1 and i_type=7777 and smena=0"
-                                         " and id_nom=%2 and i_night=%3 and month=12 and year=2024").arg(w).arg(g).arg(night));
+        return scalarText(
+            QStringLiteral("select coalesce(d31::text,'null') from accounts_dep.h_tabel where w_id=%1 and i_type=7777 and smena=0"
+                           " and id_nom=%2 and i_night=%3 and month=12 and year=2024")
+                .arg(w)
+                .arg(g)
+                .arg(night));
     };
     const qint64 two = work(g1, 2, false), three = work(g1, 3, false);
     work(g2, 4, false);

@@ -23,11 +23,12 @@ using Columns = std::map<QString, QString>;
 Columns tableColumns(db::Connection& c)
 {
     Columns out;
-    const db::Result r = c.exec("select format('%I.%I', table_schema, table_name), string_agg(format('%I', column_name), ', ' order by ordinal_position)"
-                                "  from information_schema.columns c"
-                                " where table_schema not in ('pg_catalog', 'information_schema')"
-                                "   and exists (select 1 from pg_tables t where t.schemaname = c.table_schema and t.tablename = c.table_name)"
-                                " group by 1");
+    const db::Result r =
+        c.exec("select format('%I.%I', table_schema, table_name), string_agg(format('%I', column_name), ', ' order by ordinal_position)"
+               "  from information_schema.columns c"
+               " where table_schema not in ('pg_catalog', 'information_schema')"
+               "   and exists (select 1 from pg_tables t where t.schemaname = c.table_schema and t.tablename = c.table_name)"
+               " group by 1");
     for (int i = 0; i < r.rows(); ++i) out[r.text(i, 0)] = r.text(i, 1);
     return out;
 }
@@ -38,10 +39,11 @@ std::map<QString, QString> tableDigests(db::Connection& c, const Columns& column
 {
     std::map<QString, QString> out;
     for (const auto& [t, cols] : columns)
-        out[t] = c.exec((QStringLiteral("select count(*) || ' ' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) from (select ") + cols
-                         + QStringLiteral(" from ") + t + QStringLiteral(") x"))
-                            .toUtf8())
-                     .text(0, 0);
+        out[t] =
+            c.exec((QStringLiteral("select count(*) || ' ' || md5(coalesce(string_agg(x::text, '|' order by x::text), '')) from (select ")
+                    + cols + QStringLiteral(" from ") + t + QStringLiteral(") x"))
+                       .toUtf8())
+                .text(0, 0);
     return out;
 }
 std::map<QString, QString> tableDigests(db::Connection& c) { return tableDigests(c, tableColumns(c)); }
@@ -133,15 +135,16 @@ TEST_F(SchemaUpgradeTest, AnOldDatabaseGetsTheCalendarAndLosesNothing)
     db::Connection freshConn;
     freshConn.setConnectionString(connectionString(fresh.name()));
     freshConn.open();
-    {   // the lines that differ, each side's own
+    { // the lines that differ, each side's own
         const QStringList upgraded = catalog(conn).split(u'\n'), fresh = catalog(freshConn).split(u'\n');
         QStringList onlyUpgraded, onlyFresh;
         for (const QString& l : upgraded)
             if (!fresh.contains(l)) onlyUpgraded << l;
         for (const QString& l : fresh)
             if (!upgraded.contains(l)) onlyFresh << l;
-        EXPECT_TRUE(onlyUpgraded.isEmpty() && onlyFresh.isEmpty())
-            << "upgraded only:\n" << onlyUpgraded.join(u'\n').toStdString() << "\nschema.sql only:\n" << onlyFresh.join(u'\n').toStdString();
+        EXPECT_TRUE(onlyUpgraded.isEmpty() && onlyFresh.isEmpty()) << "upgraded only:\n"
+                                                                   << onlyUpgraded.join(u'\n').toStdString() << "\nschema.sql only:\n"
+                                                                   << onlyFresh.join(u'\n').toStdString();
     }
     const std::map<QString, QString> after = tableDigests(conn);
     const std::map<QString, QString> freshTables = tableDigests(freshConn);
@@ -159,7 +162,8 @@ TEST_F(SchemaUpgradeTest, The2027CalendarComesToADatabaseInUseAndAnAdministrator
 {
     const QString no2027 = QStringLiteral("delete from accounts_dep.calendar_day where day >= '2027-01-01';"
                                           "delete from accounts_dep.calendar_year where year = 2027");
-    const QString days2027 = QStringLiteral("select string_agg(day || kind || note, ',' order by day) from accounts_dep.calendar_day where day >= '2027-01-01'");
+    const QString days2027 =
+        QStringLiteral("select string_agg(day || kind || note, ',' order by day) from accounts_dep.calendar_day where day >= '2027-01-01'");
 
     // as an earlier version of the program left it: version 4, no 2027
     EXPECT_TRUE(upgrade(4).contains(QStringLiteral("004-month-work-at-scale.sql: выполнено")));
@@ -188,7 +192,8 @@ TEST_F(SchemaUpgradeTest, The2027CalendarComesToADatabaseInUseAndAnAdministrator
             if (d.year() == 2027 && day.kind != DayKind::Plain)
                 otherConn.execute(QStringLiteral("insert into accounts_dep.calendar_day(day, kind, note) values ($1, $2, $3)"),
                                   {d, QString(QChar(char(day.kind))), day.note});
-        otherConn.execute(QStringLiteral("insert into accounts_dep.calendar_year(year, source, edited) values (2027, $1, now())"), {y.source});
+        otherConn.execute(QStringLiteral("insert into accounts_dep.calendar_year(year, source, edited) values (2027, $1, now())"),
+                          {y.source});
     }
     const QString saved = otherConn.exec(days2027.toUtf8()).text(0, 0);
     EXPECT_TRUE(upgrade(0, other.name()).contains(QStringLiteral("006-month-end.sql: выполнено")));
@@ -204,38 +209,47 @@ TEST_F(SchemaUpgradeTest, The2027CalendarComesToADatabaseInUseAndAnAdministrator
 // other day's; a price that matches neither, and a closed month's record, stay without.
 TEST_F(SchemaUpgradeTest, RecordsOfTheOpenMonthsGetTheFactorsTheirPricesWereMadeOf)
 {
-    upgrade(13);   // the tables of version 13; the server's code stays the first release's
+    upgrade(13); // the tables of version 13; the server's code stays the first release's
     const qint64 op = scalarInt(QStringLiteral("select min(o_id) from accounts_dep.norm where price > 0"));
     const qint64 w = scalarInt(QStringLiteral("select min(id) from accounts_dep.person"));
     // the price the save makes: the lowest norm, x2 on a day off, x1.2 in shift 3, x1.5 in shift 4
     const auto price = [op](bool dayOff, int shift) {
         return QStringLiteral("(select round(min(n.price)::numeric * %1 * %2, 4) from accounts_dep.norm n where n.o_id = %3)::float8")
-            .arg(QLatin1String(dayOff ? "2" : "1"), QLatin1String(shift == 3 ? "1.2" : shift == 4 ? "1.5" : "1"))
+            .arg(QLatin1String(dayOff ? "2" : "1"), QLatin1String(shift == 3   ? "1.2"
+                                                                  : shift == 4 ? "1.5"
+                                                                               : "1"))
             .arg(op);
     };
     exec(QStringLiteral("delete from accounts_dep.closed_month"));
     const struct {
-        const char *day;
+        const char* day;
         int shift;
         QString price;
-        const char* kept;   // price_day_off and price_shift after the upgrade
+        const char* kept; // price_day_off and price_shift after the upgrade
     } cases[] = {
-        {"2026-11-04", 3, price(true, 3), "t 3"},           // a holiday's night
-        {"2026-11-05", 4, price(false, 4), "f 4"},          // a weekday's overtime
-        {"2026-11-05", 1, price(false, 1) + " + 0.5", ""},  // a price the save did not make
-        {"2026-11-06", 2, price(true, 2), ""},              // a day-off price on a working day: not the calendar's
-        {"2026-10-05", 1, price(false, 1), ""},             // a closed month's
+        {"2026-11-04", 3, price(true, 3), "t 3"}, // a holiday's night
+        {"2026-11-05", 4, price(false, 4), "f 4"}, // a weekday's overtime
+        {"2026-11-05", 1, price(false, 1) + " + 0.5", ""}, // a price the save did not make
+        {"2026-11-06", 2, price(true, 2), ""}, // a day-off price on a working day: not the calendar's
+        {"2026-10-05", 1, price(false, 1), ""}, // a closed month's
     };
     for (const auto& c : cases)
         exec(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, ok)"
                             " select '%1', %2, %3, i_id, id, 1, 0, %4, 1, 0, 'no' from accounts_dep.oper where id = %5")
-                 .arg(QString::fromLatin1(c.day)).arg(c.shift).arg(w).arg(c.price).arg(op));
+                 .arg(QString::fromLatin1(c.day))
+                 .arg(c.shift)
+                 .arg(w)
+                 .arg(c.price)
+                 .arg(op));
     exec(QStringLiteral("insert into accounts_dep.closed_month (year, month) values (2026, 10)"));
     upgrade();
     for (const auto& c : cases)
         EXPECT_EQ(scalarText(QStringLiteral("select concat_ws(' ', price_day_off, price_shift) from accounts_dep.smena"
                                             " where w_id = %1 and data = '%2' and smena = %3 and o_id = %4")
-                                 .arg(w).arg(QString::fromLatin1(c.day)).arg(c.shift).arg(op)),
+                                 .arg(w)
+                                 .arg(QString::fromLatin1(c.day))
+                                 .arg(c.shift)
+                                 .arg(op)),
                   QString::fromLatin1(c.kept))
             << c.day << " shift " << c.shift;
 }
@@ -252,7 +266,7 @@ TEST_F(SchemaUpgradeTest, TheServersCodeIsLoadedAgainWhenItDiffers)
     EXPECT_EQ(scalarInt(builds), 0);
 
     exec(QStringLiteral("update accounts_dep.server_code set checksum = 'older'"));
-    {   // an administrator's login may not load it: it changes roles and rights
+    { // an administrator's login may not load it: it changes roles and rights
         const auto [login, word] = wordLogin(As::Admin);
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -284,8 +298,8 @@ TEST_F(SchemaUpgradeTest, TheProgramSaysPlainlyThatItsDatabaseIsOld)
         EXPECT_EQ(desktop.exitCode(), 3);
     }
     ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
-    EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("База данных устарела: её схема версии 1, а этой версии программы нужна схема версии %1.")
-                                                 .arg(kSchemaVersion)))
+    EXPECT_TRUE(rec.shown[0].text.startsWith(
+        QStringLiteral("База данных устарела: её схема версии 1, а этой версии программы нужна схема версии %1.").arg(kSchemaVersion)))
         << rec.shown[0].text.toStdString();
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("scripts/upgrade-db")));
     EXPECT_EQ(rec.shown[0].icon, ui::Icon::Stop);
@@ -295,7 +309,8 @@ TEST_F(SchemaUpgradeTest, TheProgramSaysPlainlyThatItsDatabaseIsOld)
 // The version the program needs, the one db/schema.sql records and the newest upgrade script agree.
 TEST(SchemaVersion, ProgramSchemaAndUpgradesAgree)
 {
-    const QStringList scripts = QDir(QStringLiteral(ORBIS_SOURCE_DIR "/db/upgrades")).entryList({QStringLiteral("[0-9][0-9][0-9]-*.sql")}, QDir::Files, QDir::Name);
+    const QStringList scripts =
+        QDir(QStringLiteral(ORBIS_SOURCE_DIR "/db/upgrades")).entryList({QStringLiteral("[0-9][0-9][0-9]-*.sql")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(scripts.isEmpty());
     EXPECT_EQ(scripts.last().left(3).toInt(), kSchemaVersion);
     // numbered from 2 upwards without gaps
@@ -314,8 +329,10 @@ TEST(SchemaVersion, ProgramSchemaAndUpgradesAgree)
     }
     QFile schema(QStringLiteral(ORBIS_SOURCE_DIR "/db/schema.sql"));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(schema.readAll())
-                    .contains(QStringLiteral("insert into accounts_dep.schema_version (version, note) values (%1, 'schema.sql');").arg(kSchemaVersion)));
+    EXPECT_TRUE(
+        QString::fromUtf8(schema.readAll())
+            .contains(
+                QStringLiteral("insert into accounts_dep.schema_version (version, note) values (%1, 'schema.sql');").arg(kSchemaVersion)));
 }
 
 } // namespace

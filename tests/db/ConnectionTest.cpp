@@ -15,9 +15,9 @@ using namespace db;
 
 TEST(Connection, ReadsOnlyTheKeywordsThatReachTheServer)
 {
-    const ConnectionSettings s = ConnectionSettings::fromOdbc(QStringLiteral(
-        "DRIVER={PostgreSQL UNICODE};DATABASE=orbis_erp;SERVER=10.0.0.5;PORT=5433;UID=sys;PWD=vexmolt;SSLmode=allow;"
-        "ReadOnly=0;Protocol=7.4;Fetch=100;ExtraSysTablePrefixes=;D6=-101;XaOpt=1"));
+    const ConnectionSettings s = ConnectionSettings::fromOdbc(
+        QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=orbis_erp;SERVER=10.0.0.5;PORT=5433;UID=sys;PWD=vexmolt;SSLmode=allow;"
+                       "ReadOnly=0;Protocol=7.4;Fetch=100;ExtraSysTablePrefixes=;D6=-101;XaOpt=1"));
     EXPECT_EQ(s.database, QStringLiteral("orbis_erp"));
     EXPECT_EQ(s.server, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(s.port, QStringLiteral("5433"));
@@ -36,12 +36,15 @@ TEST(Connection, TlsToAnotherMachineIsRequiredAndTheServersNameCheckedWhereARoot
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     qputenv("PGSSLROOTCERT", dir.filePath(QStringLiteral("none.crt")).toLocal8Bit());
-    struct Case { const char* string; const char* mode; };
+    struct Case {
+        const char* string;
+        const char* mode;
+    };
     const Case cases[] = {
-        {"SERVER=127.0.0.1;SSLmode=disable", "disable"},                    // this machine: as the string says
-        {"SERVER=10.0.0.5;SSLmode=disable", "require"},                     // another: never in the clear
-        {"SERVER=10.0.0.5;SSLROOTCERT=@", "verify-full"},                   // its name checked
-        {"SERVER=10.0.0.5;SSLROOTCERT=/etc/orbis-tabel/typo.crt", "verify-full"},  // a missing root fails, never downgrades
+        {"SERVER=127.0.0.1;SSLmode=disable", "disable"}, // this machine: as the string says
+        {"SERVER=10.0.0.5;SSLmode=disable", "require"}, // another: never in the clear
+        {"SERVER=10.0.0.5;SSLROOTCERT=@", "verify-full"}, // its name checked
+        {"SERVER=10.0.0.5;SSLROOTCERT=/etc/orbis-tabel/typo.crt", "verify-full"}, // a missing root fails, never downgrades
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.string).replace(u'@', root);
@@ -99,7 +102,7 @@ TEST_F(ReconnectTest, ABrokenConnectionIsReportedOnceThenRenewed)
         admin.open();
         admin.execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)); // the server drops the session
     }
-    EXPECT_THROW(conn.execute(QStringLiteral("select 1")), DbError);   // the user sees the lost connection once
+    EXPECT_THROW(conn.execute(QStringLiteral("select 1")), DbError); // the user sees the lost connection once
     EXPECT_EQ(scalarText(QStringLiteral("select '01.3.2024'::date")), QStringLiteral("2024-03-01")); // and then works on
     EXPECT_NE(scalarText(QStringLiteral("select pg_backend_pid()")), pid);
     EXPECT_EQ(scalarText(settings), QStringLiteral("ISO, DMY/off"));

@@ -12,7 +12,11 @@ using namespace db;
 
 TEST(Format, GeneralIsShortestExactText)
 {
-    struct Case { double v; const char* point; const char* comma; };
+    struct Case {
+        double v;
+        const char* point;
+        const char* comma;
+    };
     const Case cases[] = {
         {2, "2", "2"},
         {12.3457, "12.3457", "12,3457"},
@@ -39,19 +43,17 @@ TEST(Format, GeneralIsShortestExactText)
 
 TEST(Format, MasksRoundOnDecimalDigits)
 {
-    struct Case { double v; const char* mask; const char* out; };
+    struct Case {
+        double v;
+        const char* mask;
+        const char* out;
+    };
     const Case cases[] = {
-        {2.675, "#0.00", "2,68"},      // binary 2.67499999... must not round down
-        {1.005, "#0.00", "1,01"},
-        {1234.5, "#0", "1235"},
-        {0.5, "#0", "1"},
-        {-0.004, "#0.00", "0,00"},     // no "-0,00"
-        {-1.25, "#0.0", "-1,3"},
-        {12.5, "#0.00#", "12,50"},
-        {12.345, "#0.00#", "12,345"},
-        {12.3456, "#0.00#", "12,346"},
-        {7, "#0.000", "7,000"},
-        {99.995, "#0.00", "100,00"},
+        {2.675, "#0.00", "2,68"}, // binary 2.67499999... must not round down
+        {1.005, "#0.00", "1,01"},      {1234.5, "#0", "1235"},    {0.5, "#0", "1"},
+        {-0.004, "#0.00", "0,00"}, // no "-0,00"
+        {-1.25, "#0.0", "-1,3"},       {12.5, "#0.00#", "12,50"}, {12.345, "#0.00#", "12,345"},
+        {12.3456, "#0.00#", "12,346"}, {7, "#0.000", "7,000"},    {99.995, "#0.00", "100,00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatMask(c.v, QString::fromLatin1(c.mask), u','), QString::fromUtf8(c.out)) << c.v << " " << c.mask;
@@ -59,11 +61,14 @@ TEST(Format, MasksRoundOnDecimalDigits)
 
 TEST(Format, RoundHalfEvenOnDecimalDigits)
 {
-    struct Case { double v; int digits; double out; };
+    struct Case {
+        double v;
+        int digits;
+        double out;
+    };
     const Case cases[] = {
-        {12.34567, 4, 12.3457}, {12.34565, 4, 12.3456}, {12.34575, 4, 12.3458},
-        {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {2, 4, 2}, {0.125, 2, 0.12}, {0.375, 2, 0.38},
-        {2.675, 2, 2.68},   // the decimal 2.675 is a half: even neighbour is 2.68
+        {12.34567, 4, 12.3457}, {12.34565, 4, 12.3456}, {12.34575, 4, 12.3458}, {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {2, 4, 2},
+        {0.125, 2, 0.12},       {0.375, 2, 0.38},       {2.675, 2, 2.68}, // the decimal 2.675 is a half: even neighbour is 2.68
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(roundHalfEven(c.v, c.digits), c.out) << c.v;
 }
@@ -72,9 +77,11 @@ TEST(Format, RoundHalfEvenOnDecimalDigits)
 // exponents, the biggest and smallest, and what only strtod takes.
 TEST(Format, NumbersReadAsStrtodReadsThem)
 {
-    const char* texts[] = {"0", "-0", "288.00", "3010.86666666666667", "-1234567.89", "0.1", "79301282.95",
-                           "123456789012345678901234567890", "1e+20", "-2.5e-300", "4.9e-324", "1.7976931348623157e308",
-                           "1e400", "NaN", "Infinity", "-Infinity", " 12.5", "+7", "12abc", ""};
+    const char* texts[] = {"0",           "-0",        "288.00",      "3010.86666666666667",
+                           "-1234567.89", "0.1",       "79301282.95", "123456789012345678901234567890",
+                           "1e+20",       "-2.5e-300", "4.9e-324",    "1.7976931348623157e308",
+                           "1e400",       "NaN",       "Infinity",    "-Infinity",
+                           " 12.5",       "+7",        "12abc",       ""};
     for (const char* t : texts) {
         const double want = std::strtod(t, nullptr), got = parseNumber(t);
         if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << t;
@@ -93,11 +100,17 @@ TEST(Format, DatesDayFirst)
 
 TEST(SqlText, NamedParametersBesideCastsAndQuotedText)
 {
-    struct Case { const char* sql; const char* text; std::vector<QString> names; };
+    struct Case {
+        const char* sql;
+        const char* text;
+        std::vector<QString> names;
+    };
     const Case cases[] = {
         {"select :a::numeric", "select $1::numeric", {"a"}},
         {"where x=':b' and y=:b", "where x=':b' and y=$1", {"b"}},
-        {"to_date(:d, 'DD.MM.YYYY HH24:MI:SS') and s.\"data\">=:dt", "to_date($1, 'DD.MM.YYYY HH24:MI:SS') and s.\"data\">=$2", {"d", "dt"}},
+        {"to_date(:d, 'DD.MM.YYYY HH24:MI:SS') and s.\"data\">=:dt",
+         "to_date($1, 'DD.MM.YYYY HH24:MI:SS') and s.\"data\">=$2",
+         {"d", "dt"}},
         {"data<:d_date1 and data>=:d_date2 and id=:D_DATE1", "data<$1 and data>=$2 and id=$1", {"d_date1", "d_date2"}},
         {"select 'it''s :x', :y -- :z\n", "select 'it''s :x', $1 -- :z\n", {"y"}},
         {"min(price)::numeric cena", "min(price)::numeric cena", {}},
@@ -117,7 +130,11 @@ TEST(SqlText, NumbersAsParameterText)
 
 TEST(SqlText, TypedNumbersBecomeStatementTextOrNothing)
 {
-    struct Case { const char* typed; int whole, fraction; const char* text; };   // text nullptr: refused
+    struct Case {
+        const char* typed;
+        int whole, fraction;
+        const char* text;
+    }; // text nullptr: refused
     const Case cases[] = {
         {"1,5", 9, 6, "1.5"},
         {"1.5", 9, 6, "1.5"},
@@ -125,13 +142,13 @@ TEST(SqlText, TypedNumbersBecomeStatementTextOrNothing)
         {"5.", 9, 6, "5"},
         {" 12 ", 9, 0, "12"},
         {"007", 9, 0, "7"},
-        {"000000000001", 9, 0, "1"},          // leading zeros are no digits of the value
+        {"000000000001", 9, 0, "1"}, // leading zeros are no digits of the value
         {"0", 9, 0, "0"},
         {"123456789", 9, 0, "123456789"},
         {"1.123456", 9, 6, "1.123456"},
-        {"123456789012", 9, 6, nullptr},      // more digits than the column holds
+        {"123456789012", 9, 6, nullptr}, // more digits than the column holds
         {"1.1234567", 9, 6, nullptr},
-        {"1.5", 9, 0, nullptr},               // a whole number wanted
+        {"1.5", 9, 0, nullptr}, // a whole number wanted
         {"5.", 9, 0, nullptr},
         {"", 9, 6, nullptr},
         {"   ", 9, 6, nullptr},
@@ -143,7 +160,7 @@ TEST(SqlText, TypedNumbersBecomeStatementTextOrNothing)
         {"12a", 9, 6, nullptr},
         {"0,ok='ta'", 9, 0, nullptr},
         {"1); delete from accounts_dep.smena; --", 9, 6, nullptr},
-        {"\u0661\u0662", 9, 0, nullptr},     // Arabic-Indic digits are not read as 12
+        {"\u0661\u0662", 9, 0, nullptr}, // Arabic-Indic digits are not read as 12
     };
     for (const Case& c : cases) {
         const std::optional<QString> t = typedNumber(QString::fromUtf8(c.typed), c.whole, c.fraction);

@@ -16,15 +16,14 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        exec(QStringLiteral(
-            "create table accounts_dep.probe(id serial primary key, fio varchar(254), vid char(12), n integer,"
-            " price numeric(10,4), f double precision, d date, ts timestamp, flag integer);"
-            "insert into accounts_dep.probe(fio, vid, n, price, f, d, ts, flag) values"
-            " ('Иванов Иван', 'Сборка', 15, 12.3457, 1.5, '2024-03-01', '2024-03-01 08:30:00', 0),"
-            " ('Ивашов Пётр', 'Покраска', 7, 2, 2.25, '2024-02-29', '2024-02-29 23:59:59', 1),"
-            " ('Петров Олег', 'Резка', 15, null, null, null, null, 0),"
-            " ('Д''Артаньян Шарль', 'Сварка', 3, 0.5, 0, '2023-12-31', null, 1),"
-            " ('иВАНОВА Анна', 'сборка', 120, 10, 10, '2024-01-15', null, 0)"));
+        exec(QStringLiteral("create table accounts_dep.probe(id serial primary key, fio varchar(254), vid char(12), n integer,"
+                            " price numeric(10,4), f double precision, d date, ts timestamp, flag integer);"
+                            "insert into accounts_dep.probe(fio, vid, n, price, f, d, ts, flag) values"
+                            " ('Иванов Иван', 'Сборка', 15, 12.3457, 1.5, '2024-03-01', '2024-03-01 08:30:00', 0),"
+                            " ('Ивашов Пётр', 'Покраска', 7, 2, 2.25, '2024-02-29', '2024-02-29 23:59:59', 1),"
+                            " ('Петров Олег', 'Резка', 15, null, null, null, null, 0),"
+                            " ('Д''Артаньян Шарль', 'Сварка', 3, 0.5, 0, '2023-12-31', null, 1),"
+                            " ('иВАНОВА Анна', 'сборка', 120, 10, 10, '2024-01-15', null, 0)"));
         q.setConnection(&conn);
         q.setSql(QStringLiteral("select * from accounts_dep.probe order by id"));
     }
@@ -71,10 +70,10 @@ TEST_F(QueryTest, NavigationAndRecordNumbers)
     int seen = 0;
     for (q.first(); !q.eof(); q.next()) ++seen;
     EXPECT_EQ(seen, 5);
-    EXPECT_EQ(q.recNo(), 5);                 // eof stays on the last record
+    EXPECT_EQ(q.recNo(), 5); // eof stays on the last record
     q.setRecNo(2);
     EXPECT_EQ(q.fieldByName(QStringLiteral("fio")).asString(), QStringLiteral("Ивашов Пётр"));
-    q.setRecNo(99);                          // beyond the end: the last record
+    q.setRecNo(99); // beyond the end: the last record
     EXPECT_EQ(q.recNo(), 5);
     q.close();
     EXPECT_THROW(q.fieldByName(QStringLiteral("fio")), DbError);
@@ -92,20 +91,23 @@ TEST_F(QueryTest, FilterFormsOfTheLists)
 {
     q.open();
     q.setFiltered(true);
-    struct Case { const char* filter; QStringList fio; };
+    struct Case {
+        const char* filter;
+        QStringList fio;
+    };
     const Case cases[] = {
-        {"fio like 'Ив%'", {"Иванов Иван", "Ивашов Пётр", "иВАНОВА Анна"}},         // letter case ignored
+        {"fio like 'Ив%'", {"Иванов Иван", "Ивашов Пётр", "иВАНОВА Анна"}}, // letter case ignored
         {"fio like 'ива%'", {"Иванов Иван", "Ивашов Пётр", "иВАНОВА Анна"}},
         {"fio like '%ов%'", {"Иванов Иван", "Ивашов Пётр", "Петров Олег", "иВАНОВА Анна"}},
-        {"fio like 'Д''Арт%'", {"Д'Артаньян Шарль"}},                               // apostrophe written ''
+        {"fio like 'Д''Арт%'", {"Д'Артаньян Шарль"}}, // apostrophe written ''
         {"fio like '''%'", {}},
         {"n=15", {"Иванов Иван", "Петров Олег"}},
         {"flag=0", {"Иванов Иван", "Петров Олег", "иВАНОВА Анна"}},
         {"n=15 and flag=0", {"Иванов Иван", "Петров Олег"}},
         {"n=3 or n=7", {"Ивашов Пётр", "Д'Артаньян Шарль"}},
         {"(n=3 or n=7) and flag=1", {"Ивашов Пётр", "Д'Артаньян Шарль"}},
-        {"vid='сборка'", {"Иванов Иван", "иВАНОВА Анна"}},                          // fixed text, blanks ignored
-        {"price>1", {"Иванов Иван", "Ивашов Пётр", "иВАНОВА Анна"}},                // nulls never match
+        {"vid='сборка'", {"Иванов Иван", "иВАНОВА Анна"}}, // fixed text, blanks ignored
+        {"price>1", {"Иванов Иван", "Ивашов Пётр", "иВАНОВА Анна"}}, // nulls never match
         {"n<>15", {"Ивашов Пётр", "Д'Артаньян Шарль", "иВАНОВА Анна"}},
     };
     for (const Case& c : cases) {
@@ -119,7 +121,7 @@ TEST_F(QueryTest, FilterFormsOfTheLists)
     EXPECT_EQ(q.recNo(), 3);
     EXPECT_EQ(q.fieldByName(QStringLiteral("fio")).asString(), QStringLiteral("иВАНОВА Анна"));
     EXPECT_TRUE(q.locate(QStringLiteral("fio"), QStringLiteral("Ивашов Пётр")));
-    EXPECT_EQ(q.recNo(), 2);                          // positions count within the filter
+    EXPECT_EQ(q.recNo(), 2); // positions count within the filter
     EXPECT_FALSE(q.locate(QStringLiteral("fio"), QStringLiteral("Петров Олег")));
     q.setFiltered(false);
     EXPECT_EQ(q.recordCount(), 5);
@@ -130,9 +132,8 @@ TEST_F(QueryTest, BadFilterTextsFailCleanly)
     q.open();
     q.setFiltered(true);
     q.setFilter(QStringLiteral("n=15"));
-    for (const char* f : {"fio like 'Ив", "nosuch=1", "fio ~ 1"})
-        EXPECT_THROW(q.setFilter(QString::fromUtf8(f)), DbError) << f;
-    EXPECT_EQ(q.filter(), QStringLiteral("n=15"));                   // the last good filter stays
+    for (const char* f : {"fio like 'Ив", "nosuch=1", "fio ~ 1"}) EXPECT_THROW(q.setFilter(QString::fromUtf8(f)), DbError) << f;
+    EXPECT_EQ(q.filter(), QStringLiteral("n=15")); // the last good filter stays
     EXPECT_EQ(q.recordCount(), 2);
     q.reopen();
     EXPECT_EQ(q.recordCount(), 2);
@@ -141,7 +142,7 @@ TEST_F(QueryTest, BadFilterTextsFailCleanly)
 TEST_F(QueryTest, LocateAndSort)
 {
     q.open();
-    EXPECT_TRUE(q.locate(QStringLiteral("vid"), QStringLiteral("Резка")));       // trailing blanks ignored
+    EXPECT_TRUE(q.locate(QStringLiteral("vid"), QStringLiteral("Резка"))); // trailing blanks ignored
     EXPECT_EQ(q.recNo(), 3);
     EXPECT_FALSE(q.locate(QStringLiteral("fio"), QStringLiteral("ИВАНОВ ИВАН")));
     EXPECT_TRUE(q.locate(QStringLiteral("fio"), QStringLiteral("ИВАНОВ ИВАН"), true));
@@ -185,7 +186,7 @@ TEST_F(QueryTest, DayFirstDateLiteralsOnEverySession)
     exec(QStringLiteral("ALTER DATABASE %1 SET datestyle TO 'ISO, MDY'").arg(database->name()));
     Connection fresh;
     fresh.setConnectionString(conn.connectionString());
-    fresh.open();                                                    // the connection sets its own style
+    fresh.open(); // the connection sets its own style
     Query d(&fresh);
     d.setSql(QStringLiteral("select '01.3.2024'::date as a, '05.04.2024'::date as b, to_date('07.03.2024', 'DD.MM.YYYY') as c"));
     d.open();
@@ -207,7 +208,7 @@ TEST_F(QueryTest, TableModeAppendEditPostRemove)
     EXPECT_EQ(q.recordCount(), 6);
     EXPECT_EQ(q.recNo(), 6);
     const qint64 id = q.fieldByName(QStringLiteral("id")).asInteger();
-    EXPECT_EQ(id, 6);                                                 // the key the database gave
+    EXPECT_EQ(id, 6); // the key the database gave
     EXPECT_EQ(scalarText(QStringLiteral("select fio||'|'||price||'|'||d from accounts_dep.probe where id=6")),
               QStringLiteral("Новиков Д'Ан|3.2500|2024-05-06"));
     EXPECT_GE(resets.count(), 1);
@@ -231,12 +232,15 @@ TEST_F(QueryTest, TableModeAppendEditPostRemove)
     Query ro(&conn);
     ro.setSql(QStringLiteral("select * from accounts_dep.probe"));
     ro.open();
-    EXPECT_THROW(ro.append(), DbError);                               // no update table: read only
+    EXPECT_THROW(ro.append(), DbError); // no update table: read only
 }
 
 TEST_F(QueryTest, ErrorsCarryTheServersSqlState)
 {
-    struct Case { const char* sql; const char* state; };
+    struct Case {
+        const char* sql;
+        const char* state;
+    };
     const Case cases[] = {
         {"select * from accounts_dep.no_such_table", "42P01"},
         {"select nosuch from accounts_dep.probe", "42703"},
@@ -318,7 +322,7 @@ TEST_F(StreamingTest, TheRowsComeInChunksAsAWholeOpenGivesThem)
 
     QSignalSpy arrived(&q, &Query::rowsArrived);
     q.openStreaming();
-    EXPECT_EQ(q.recordCount(), Query::kStreamChunk);   // the first chunk at once
+    EXPECT_EQ(q.recordCount(), Query::kStreamChunk); // the first chunk at once
     EXPECT_FALSE(q.complete());
     EXPECT_EQ(q.text(0, 2), QStringLiteral("строка 1"));
     // the next chunks come while the program goes on

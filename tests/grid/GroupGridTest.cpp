@@ -40,10 +40,11 @@ protected:
 TEST_F(GroupGridTest, SectionsWithHeadersAndSummingFooters)
 {
     const QString p = QString(db::systemDecimalPoint());
-    EXPECT_EQ(rows(), (QStringList{QStringLiteral("b|b"), QStringLiteral("Петров|10") + p + QStringLiteral("25"), QStringLiteral("Сидоров|"),
-                                   QStringLiteral("Всего:|10") + p + QStringLiteral("25"), QStringLiteral("a|a"),
-                                   QStringLiteral("Иванов|1") + p + QStringLiteral("50"), QStringLiteral("Орлов|2") + p + QStringLiteral("25"),
-                                   QStringLiteral("Всего:|3") + p + QStringLiteral("75")}));
+    EXPECT_EQ(rows(),
+              (QStringList{QStringLiteral("b|b"), QStringLiteral("Петров|10") + p + QStringLiteral("25"), QStringLiteral("Сидоров|"),
+                           QStringLiteral("Всего:|10") + p + QStringLiteral("25"), QStringLiteral("a|a"),
+                           QStringLiteral("Иванов|1") + p + QStringLiteral("50"), QStringLiteral("Орлов|2") + p + QStringLiteral("25"),
+                           QStringLiteral("Всего:|3") + p + QStringLiteral("75")}));
     EXPECT_EQ(grid.model().groupCount(), 2);
     EXPECT_EQ(grid.model().groupRecordCount(0), 2);
     // a header is one cell across the shown columns (the hidden grouping column left out)
@@ -61,7 +62,7 @@ TEST_F(GroupGridTest, OnlyRecordsAreSelectedAndFollowTheQuery)
     EXPECT_FALSE(grid.model().flags(grid.model().index(0, 1)) & Qt::ItemIsSelectable);
     EXPECT_TRUE(grid.model().flags(grid.model().index(1, 1)) & Qt::ItemIsSelectable);
     // the query's current record is selected in its section
-    q.setRecNo(2);   // Иванов, row 5 of the grid
+    q.setRecNo(2); // Иванов, row 5 of the grid
     EXPECT_EQ(grid.currentIndex().row(), 5);
     // a record chosen in the grid becomes the query's current record
     grid.setCurrentIndex(grid.model().index(6, 1));

@@ -94,7 +94,7 @@ TEST_F(ImportCommandTest, ImportShowsItsProgressAndKeepsTheUserOut)
     EXPECT_EQ(w->progressLabel->text(), "smena: 6000 из 6000 записей");
     EXPECT_TRUE(w->progressLabel->isHidden());
     EXPECT_EQ(closed, 0);
-    EXPECT_TRUE(w->versionTimer->isActive());   // the version gate runs again
+    EXPECT_TRUE(w->versionTimer->isActive()); // the version gate runs again
     EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), 6000);
 }
 

@@ -59,8 +59,8 @@ void run(const QString& sql)
 {
     const QString name = QStringLiteral("legacy-fixture");
     {
-        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
-                                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase db =
+            QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(LegacyDatabase::path());
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         QSqlQuery q(db);
@@ -92,20 +92,19 @@ LegacyDatabase::LegacyDatabase()
     registerDataSource();
     // Access's types under the names SQLite's ODBC driver reports back as the same kinds:
     // counters as integer keys, currency as a decimal, date-time as timestamps.
-    exec(QStringLiteral(
-             "DROP TABLE IF EXISTS WORKERS; DROP TABLE IF EXISTS IZDEL; DROP TABLE IF EXISTS OPER;"
-             "DROP TABLE IF EXISTS VID_OPER; DROP TABLE IF EXISTS NOMENKL; DROP TABLE IF EXISTS smena;"
-             "DROP TABLE IF EXISTS H_TABEL;"
-             "CREATE TABLE WORKERS (ID INTEGER PRIMARY KEY, FIO VARCHAR(50), ADDR VARCHAR(100));"
-             "CREATE TABLE IZDEL (ID INTEGER PRIMARY KEY, MARKA VARCHAR(50), nom VARCHAR(100), massa DOUBLE);"
-             "CREATE TABLE OPER (ID INTEGER PRIMARY KEY, VID INTEGER, NAIMEN SMALLINT, CENA DECIMAL(19,4), I_ID INTEGER);"
-             "CREATE TABLE VID_OPER (ID INTEGER PRIMARY KEY, VID VARCHAR(50));"
-             "CREATE TABLE NOMENKL (Nom VARCHAR(150), marka VARCHAR(7));"
-             "CREATE TABLE smena (ID INTEGER PRIMARY KEY, W_ID INTEGER, I_ID INTEGER, O_ID INTEGER, KOL_VO INTEGER,"
-             " BRAK SMALLINT, DATA DATETIME, SMENA SMALLINT, CENA DOUBLE, color INTEGER, time INTEGER,"
-             " ok VARCHAR(255), vvod DATETIME);"
-             "CREATE TABLE H_TABEL (id INTEGER PRIMARY KEY, w_id INTEGER, month SMALLINT, smena SMALLINT,"
-             " year SMALLINT, %1)")
+    exec(QStringLiteral("DROP TABLE IF EXISTS WORKERS; DROP TABLE IF EXISTS IZDEL; DROP TABLE IF EXISTS OPER;"
+                        "DROP TABLE IF EXISTS VID_OPER; DROP TABLE IF EXISTS NOMENKL; DROP TABLE IF EXISTS smena;"
+                        "DROP TABLE IF EXISTS H_TABEL;"
+                        "CREATE TABLE WORKERS (ID INTEGER PRIMARY KEY, FIO VARCHAR(50), ADDR VARCHAR(100));"
+                        "CREATE TABLE IZDEL (ID INTEGER PRIMARY KEY, MARKA VARCHAR(50), nom VARCHAR(100), massa DOUBLE);"
+                        "CREATE TABLE OPER (ID INTEGER PRIMARY KEY, VID INTEGER, NAIMEN SMALLINT, CENA DECIMAL(19,4), I_ID INTEGER);"
+                        "CREATE TABLE VID_OPER (ID INTEGER PRIMARY KEY, VID VARCHAR(50));"
+                        "CREATE TABLE NOMENKL (Nom VARCHAR(150), marka VARCHAR(7));"
+                        "CREATE TABLE smena (ID INTEGER PRIMARY KEY, W_ID INTEGER, I_ID INTEGER, O_ID INTEGER, KOL_VO INTEGER,"
+                        " BRAK SMALLINT, DATA DATETIME, SMENA SMALLINT, CENA DOUBLE, color INTEGER, time INTEGER,"
+                        " ok VARCHAR(255), vvod DATETIME);"
+                        "CREATE TABLE H_TABEL (id INTEGER PRIMARY KEY, w_id INTEGER, month SMALLINT, smena SMALLINT,"
+                        " year SMALLINT, %1)")
              .arg(days("SMALLINT")));
 }
 
@@ -128,12 +127,11 @@ void LegacyDatabase::fillSmallPlant()
 
 void LegacyDatabase::generateShiftRecords(int rows)
 {
-    exec(QStringLiteral(
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-             " INSERT INTO smena SELECT i, 1 + i % 1000, 1 + i % 300, 1 + i % 900, 1 + i % 50, i % 3,"
-             " date('2003-01-01', '+' || (i % 365) || ' days') || ' 00:00:00', 1 + i % 4, 12.75 + (i % 100) / 4.0,"
-             " i % 2, 1 + i % 8, CASE WHEN i % 3 = 0 THEN 'no' ELSE 'да' END,"
-             " date('2003-01-01', '+' || (i % 365) || ' days') || ' 17:30:00' FROM n")
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                        " INSERT INTO smena SELECT i, 1 + i % 1000, 1 + i % 300, 1 + i % 900, 1 + i % 50, i % 3,"
+                        " date('2003-01-01', '+' || (i % 365) || ' days') || ' 00:00:00', 1 + i % 4, 12.75 + (i % 100) / 4.0,"
+                        " i % 2, 1 + i % 8, CASE WHEN i % 3 = 0 THEN 'no' ELSE 'да' END,"
+                        " date('2003-01-01', '+' || (i % 365) || ' days') || ' 17:30:00' FROM n")
              .arg(rows));
 }
 

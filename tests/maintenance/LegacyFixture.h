@@ -21,8 +21,8 @@ public:
     // `rows` shift records with ids 1.. generated in the file.
     void generateShiftRecords(int rows);
 
-    static QString path();        // the SQLite file behind "Tabel"
-    static QString folder();      // where odbc.ini and odbcinst.ini lie
+    static QString path(); // the SQLite file behind "Tabel"
+    static QString folder(); // where odbc.ini and odbcinst.ini lie
 };
 
 } // namespace testing_support

@@ -30,8 +30,9 @@ protected:
         for (const char* t : {"accounts_dep.h_tabel", "accounts_dep.izdel", "accounts_dep.oper", "accounts_dep.vid_oper",
                               "accounts_dep.workers", "accounts_dep.smena", "accounts_dep.norm", "cmn_classifier.item"})
             out += QString::fromLatin1(t) + u'\n' + rows(QString::fromLatin1(t)) + u'\n';
-        out += QStringLiteral("nomenkl\n") +
-               scalarText(QStringLiteral("select string_agg(format('%s|%s', nom, marka), E'\\n' order by nom) from accounts_dep.nomenkl"));
+        out +=
+            QStringLiteral("nomenkl\n")
+            + scalarText(QStringLiteral("select string_agg(format('%s|%s', nom, marka), E'\\n' order by nom) from accounts_dep.nomenkl"));
         return out;
     }
     // Runs the import; the texts of its progress.
@@ -58,9 +59,8 @@ TEST_F(LegacyImportTest, CopiesTheSevenTablesWithTheirLegacyKeys)
 
     const QStringList progress = import();
 
-    EXPECT_EQ(progress, (QStringList{"H_TABEL: 2 из 2 записей", "IZDEL: 3 из 3 записей", "NOMENKL: 2 из 2 записей",
-                                     "OPER: 3 из 3 записей", "VID_OPER: 2 из 2 записей", "WORKERS: 2 из 2 записей",
-                                     "smena: 3 из 3 записей"}));
+    EXPECT_EQ(progress, (QStringList{"H_TABEL: 2 из 2 записей", "IZDEL: 3 из 3 записей", "NOMENKL: 2 из 2 записей", "OPER: 3 из 3 записей",
+                                     "VID_OPER: 2 из 2 записей", "WORKERS: 2 из 2 записей", "smena: 3 из 3 записей"}));
     EXPECT_EQ(scalarText("select string_agg(format('%s|%s|%s|%s|%s|%s|%s', id, w_id, month, year, smena, d1, d4), ';' order by id)"
                          " from accounts_dep.h_tabel"),
               "11|1|3|2003|1|8|;12|1|3|2003|4||7");
@@ -104,17 +104,23 @@ TEST_F(LegacyImportTest, AFailureLeavesEveryTargetAsItWas)
 {
     struct Case {
         const char* name;
-        const char* legacySql;     // spoils the small plant
-        const char* source;        // data source to read
+        const char* legacySql; // spoils the small plant
+        const char* source; // data source to read
         std::vector<const char*> said;
     };
     const Case cases[] = {
-        {"refused shift record half-way", "UPDATE smena SET ok = 'принят' WHERE ID = 102", "Tabel",
+        {"refused shift record half-way",
+         "UPDATE smena SET ok = 'принят' WHERE ID = 102",
+         "Tabel",
          {"Таблица smena, запись 2 из 3 (ID 102)", "character(2)"}},
-        {"duplicate key among the timesheet rows", "INSERT INTO H_TABEL (id, w_id, month, year, smena) VALUES (-1, 1, 3, 2003, 1);"
-                                                   "INSERT INTO H_TABEL (id, w_id, month, year, smena) VALUES (0, 1, 3, 2003, 1)",
-         "Tabel", {"Таблица H_TABEL, запись 2 из 4 (ID 0)", "duplicate key"}},
-        {"not a number", "UPDATE OPER SET CENA = 'двенадцать' WHERE ID = 3", "Tabel",
+        {"duplicate key among the timesheet rows",
+         "INSERT INTO H_TABEL (id, w_id, month, year, smena) VALUES (-1, 1, 3, 2003, 1);"
+         "INSERT INTO H_TABEL (id, w_id, month, year, smena) VALUES (0, 1, 3, 2003, 1)",
+         "Tabel",
+         {"Таблица H_TABEL, запись 2 из 4 (ID 0)", "duplicate key"}},
+        {"not a number",
+         "UPDATE OPER SET CENA = 'двенадцать' WHERE ID = 3",
+         "Tabel",
          {"Таблица OPER, запись 3 из 3 (ID 3)", "поле cena", "«двенадцать» не число"}},
         {"missing field", "ALTER TABLE WORKERS DROP COLUMN ADDR", "Tabel", {"Таблица WORKERS", "нет поля addr"}},
         {"missing table", "DROP TABLE VID_OPER", "Tabel", {"Таблица VID_OPER", "VID_OPER"}},
@@ -129,7 +135,7 @@ TEST_F(LegacyImportTest, AFailureLeavesEveryTargetAsItWas)
                             " values (0, 5, 1, 2020, 1, 8), (1, 5, 1, 2020, 2, 4)"));
         const QString before = targets();
         try {
-            import(1, QString::fromUtf8(c.source));   // a batch per row: earlier rows of the table were already sent
+            import(1, QString::fromUtf8(c.source)); // a batch per row: earlier rows of the table were already sent
             ADD_FAILURE() << "the import did not fail";
         } catch (const ImportError& e) {
             const QString text = e.failure.text();
@@ -228,8 +234,7 @@ TEST_F(LegacyImportTest, HundredThousandShiftRecordsInSeconds)
     progress = import();
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double perSecond = kRows / seconds;
-    std::cout << "[ speed    ] " << kRows << " shift records in " << seconds << " s: " << qRound64(perSecond) << " rows/s"
-              << std::endl;
+    std::cout << "[ speed    ] " << kRows << " shift records in " << seconds << " s: " << qRound64(perSecond) << " rows/s" << std::endl;
     RecordProperty("rows_per_second", std::to_string(qRound64(perSecond)));
 
     EXPECT_EQ(scalarInt("select count(*) from accounts_dep.smena"), kRows);

@@ -36,7 +36,8 @@ TEST_F(StressTest, WorkstationsAtOnceLoseNothingAndLeaveTheTimesheetWhole)
 TEST_F(StressTest, AChangeOfARecordMovedElsewhereMeanwhileLeavesNoStaleHours)
 {
     Plant plant{conn};
-    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
+    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))),
+                                      plant.kind(QStringLiteral("Сборка")), 0, {10});
     const qint64 w = plant.worker(QStringLiteral("Антонов"));
     db::Connection& admin = as(As::Admin);
     ShiftRecordEntry e;
@@ -52,7 +53,8 @@ TEST_F(StressTest, AChangeOfARecordMovedElsewhereMeanwhileLeavesNoStaleHours)
         ASSERT_EQ(saveShiftRecord(admin, e).outcome, SaveOutcome::Saved);
     }
     EXPECT_TRUE(checkTimesheet(admin, 3, 2024).empty());
-    EXPECT_EQ(scalarText(QStringLiteral("select coalesce(d5::text,'-')||coalesce(d6::text,'-')||coalesce(d7::text,'-') from accounts_dep.h_tabel")),
+    EXPECT_EQ(scalarText(QStringLiteral(
+                  "select coalesce(d5::text,'-')||coalesce(d6::text,'-')||coalesce(d7::text,'-') from accounts_dep.h_tabel")),
               QStringLiteral("--3"));
 
     // the work window still lists it on the 5th: the deletion empties the 7th, where it stands

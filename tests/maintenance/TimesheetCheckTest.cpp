@@ -25,7 +25,7 @@ protected:
         plant.record(QDate(2024, 3, 5), 1, a, op, 5, 0, 10, 3);
         plant.record(QDate(2024, 3, 5), 1, a, op, 6, 0, 10, 4);
         plant.record(QDate(2024, 3, 6), 2, b, op, 5, 0, 10, 8);
-        plant.record(QDate(2024, 4, 1), 1, a, op, 5, 0, 10, 2);     // next month: not this check's
+        plant.record(QDate(2024, 4, 1), 1, a, op, 5, 0, 10, 2); // next month: not this check's
         plant.work(QDate(2024, 3, 5), a, 7777, group, 6, 150);
         plant.work(QDate(2024, 3, 5), a, 7777, group, 2, 150);
         plant.work(QDate(2024, 3, 7), b, 7778, group, 5, 150, true);
@@ -35,10 +35,15 @@ protected:
     QString cell(const QString& row, int day)
     {
         return scalarText(QStringLiteral("select coalesce(string_agg(coalesce(d%1::text, 'null'), ','), 'no row') from accounts_dep.h_tabel"
-                                         " where month=3 and year=2024 and %2").arg(day).arg(row));
+                                         " where month=3 and year=2024 and %2")
+                              .arg(day)
+                              .arg(row));
     }
     QString shiftRow(qint64 w, int shift) { return QStringLiteral("w_id=%1 and smena=%2").arg(w).arg(shift); }
-    QString workRow(qint64 w, int kind, int night) { return QStringLiteral("smena=0 and w_id=%1 and i_type=%2 and i_night=%3").arg(w).arg(kind).arg(night); }
+    QString workRow(qint64 w, int kind, int night)
+    {
+        return QStringLiteral("smena=0 and w_id=%1 and i_type=%2 and i_night=%3").arg(w).arg(kind).arg(night);
+    }
 
     qint64 group = 0, op = 0, a = 0, b = 0;
 };
@@ -46,17 +51,17 @@ protected:
 TEST_F(TimesheetCheckTest, ARebuiltMonthIsCleanAndAWorkDayOfZeroIsNoDifference)
 {
     EXPECT_TRUE(checkTimesheet(as(As::Admin), 3, 2024).empty());
-    exec(QStringLiteral("update accounts_dep.h_tabel set d9=0 where ") + workRow(a, 7777, 0));   // the journal writes 0 for a day emptied
+    exec(QStringLiteral("update accounts_dep.h_tabel set d9=0 where ") + workRow(a, 7777, 0)); // the journal writes 0 for a day emptied
     EXPECT_TRUE(checkTimesheet(as(As::Admin), 3, 2024).empty());
     EXPECT_EQ(repairTimesheet(as(As::Admin), 3, 2024), 0);
 }
 
 TEST_F(TimesheetCheckTest, DriftedCellsAndMissingRowsAreFoundAndRepaired)
 {
-    exec(QStringLiteral("update accounts_dep.h_tabel set d5=9 where ") + shiftRow(a, 1));          // drifted
-    exec(QStringLiteral("update accounts_dep.h_tabel set d12=4 where ") + shiftRow(a, 1));         // hours without records
-    exec(QStringLiteral("update accounts_dep.h_tabel set d20=0 where ") + shiftRow(b, 2));         // a shift day without records is empty, not 0
-    exec(QStringLiteral("delete from accounts_dep.h_tabel where ") + workRow(b, 7778, 1));         // a monthly row lost
+    exec(QStringLiteral("update accounts_dep.h_tabel set d5=9 where ") + shiftRow(a, 1)); // drifted
+    exec(QStringLiteral("update accounts_dep.h_tabel set d12=4 where ") + shiftRow(a, 1)); // hours without records
+    exec(QStringLiteral("update accounts_dep.h_tabel set d20=0 where ") + shiftRow(b, 2)); // a shift day without records is empty, not 0
+    exec(QStringLiteral("delete from accounts_dep.h_tabel where ") + workRow(b, 7778, 1)); // a monthly row lost
     exec(QStringLiteral("update accounts_dep.h_tabel set d5=1 where ") + workRow(a, 7777, 0));
 
     const std::vector<CellDifference> found = checkTimesheet(as(As::Admin), 3, 2024);
@@ -179,7 +184,7 @@ TEST_F(TimesheetCheckTest, WindowListsTheDifferencesAndRepairsThem)
     EXPECT_EQ(w->summaryLabel->text(), QStringLiteral("Расхождений нет: табель месяца сходится с записями."));
     EXPECT_TRUE(rec.texts().contains(QStringLiteral("Исправлено ячеек табеля: 2.")));
 
-    w->monthBox->setCurrentIndex(3);   // April, never rebuilt: its record has no monthly row
+    w->monthBox->setCurrentIndex(3); // April, never rebuilt: its record has no monthly row
     w->checkButton->click();
     EXPECT_EQ(w->differencesTable->rowCount(), 1);
 }

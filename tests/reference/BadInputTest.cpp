@@ -20,16 +20,11 @@ namespace testing_support {
 namespace {
 
 const QStringList kTexts = {
-    QStringLiteral("Д'Артаньян"),
-    QStringLiteral("O\"Brien"),
-    QStringLiteral("C:\\цех\\n2"),
-    QStringLiteral("100%"),
-    QStringLiteral("a_b"),
-    QStringLiteral("*звезда*"),
-    QStringLiteral("[скобка]"),
-    QStringLiteral("'); delete from accounts_dep.smena; --"),
-    QStringLiteral("' or '1'='1"),
-    QStringLiteral("Smith Иван 李"),
+    QStringLiteral("Д'Артаньян"),  QStringLiteral("O\"Brien"),
+    QStringLiteral("C:\\цех\\n2"), QStringLiteral("100%"),
+    QStringLiteral("a_b"),         QStringLiteral("*звезда*"),
+    QStringLiteral("[скобка]"),    QStringLiteral("'); delete from accounts_dep.smena; --"),
+    QStringLiteral("' or '1'='1"), QStringLiteral("Smith Иван 李"),
 };
 
 class BadInputTest : public ProgramTest {
@@ -62,17 +57,19 @@ protected:
     // Counts of every table a card could touch by mistake.
     QString fingerprint()
     {
-        return scalarText(QStringLiteral("select concat_ws('/', (select count(*) from accounts_dep.smena), (select count(*) from accounts_dep.oper),"
-                                         " (select count(*) from accounts_dep.norm), (select count(*) from accounts_dep.h_tabel),"
-                                         " (select count(*) from cmn_gds_and_srv.gds_and_srv))"));
+        return scalarText(
+            QStringLiteral("select concat_ws('/', (select count(*) from accounts_dep.smena), (select count(*) from accounts_dep.oper),"
+                           " (select count(*) from accounts_dep.norm), (select count(*) from accounts_dep.h_tabel),"
+                           " (select count(*) from cmn_gds_and_srv.gds_and_srv))"));
     }
     // Counts of the tables an item card or the norm window must leave alone.
     QString others()
     {
-        return scalarText(QStringLiteral("select concat_ws('/', (select count(*) from accounts_dep.smena), (select count(*) from accounts_dep.oper),"
-                                         " (select count(*) from accounts_dep.norm), (select count(*) from accounts_dep.h_tabel),"
-                                         " (select count(*) from accounts_dep.person), (select count(*) from accounts_dep.vid_oper),"
-                                         " (select count(*) from cmn_classifier.item), (select count(*) from accounts_dep.fatigue))"));
+        return scalarText(
+            QStringLiteral("select concat_ws('/', (select count(*) from accounts_dep.smena), (select count(*) from accounts_dep.oper),"
+                           " (select count(*) from accounts_dep.norm), (select count(*) from accounts_dep.h_tabel),"
+                           " (select count(*) from accounts_dep.person), (select count(*) from accounts_dep.vid_oper),"
+                           " (select count(*) from cmn_classifier.item), (select count(*) from accounts_dep.fatigue))"));
     }
     qint64 items() { return scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv")); }
     // The items list from the menu, "Добавить" (or "Изменить" on `change`), and `inCard` in the card.
@@ -83,7 +80,8 @@ protected:
                 ASSERT_TRUE(desktop->dm().items.locate(QStringLiteral("id"), change));
             }
             inside([&](QDialog*) { inCard(); });
-            QTest::mouseClick(change ? desktop->window<ItemsList>()->changeButton : desktop->window<ItemsList>()->addButton, Qt::LeftButton);
+            QTest::mouseClick(change ? desktop->window<ItemsList>()->changeButton : desktop->window<ItemsList>()->addButton,
+                              Qt::LeftButton);
             if (inList) inList();
         });
         desktop->window<WorkWindow>()->itemsAction->trigger();
@@ -98,7 +96,7 @@ TEST_F(BadInputTest, CardsStoreWhatWasTypedAndSearchBoxesFindIt)
 {
     const QString before = fingerprint();
     QStringList texts = kTexts;
-    texts << QString(300, QChar(u'Ж'));   // longer than any name column
+    texts << QString(300, QChar(u'Ж')); // longer than any name column
     for (const QString& typed : texts) {
         // the box holds what its column holds: a longer text is cut where the box cuts it
         const QString padded = QStringLiteral("  ") + typed + QStringLiteral(" ");
@@ -139,11 +137,12 @@ TEST_F(BadInputTest, CardsStoreWhatWasTypedAndSearchBoxesFindIt)
 TEST_F(BadInputTest, BackslashesStayTextWhereTheDatabaseSaysOtherwise)
 {
     desktop.reset();
-    exec(QStringLiteral("alter database \"%1\" set standard_conforming_strings = off").arg(scalarText(QStringLiteral("select current_database()"))));
+    exec(QStringLiteral("alter database \"%1\" set standard_conforming_strings = off")
+             .arg(scalarText(QStringLiteral("select current_database()"))));
     startProgram();
     const QString before = fingerprint();
-    for (const QString& typed : {QStringLiteral("C:\\цех\\'); delete from accounts_dep.smena; --"), QStringLiteral("Слеш \\"),
-                                 QStringLiteral("\\' or '1'='1")}) {
+    for (const QString& typed :
+         {QStringLiteral("C:\\цех\\'); delete from accounts_dep.smena; --"), QStringLiteral("Слеш \\"), QStringLiteral("\\' or '1'='1")}) {
         EXPECT_EQ(addWorkerAndFind(typed, typed), QStringList{typed}) << typed.toStdString();
         EXPECT_EQ(stored(QStringLiteral("accounts_dep.person"), QStringLiteral("fio"), typed), 1) << typed.toStdString();
     }
@@ -176,7 +175,8 @@ TEST_F(BadInputTest, BlankNamesAreRefusedWithTheMessageAndNothingIsWritten)
     }
     ASSERT_EQ(rec.shown.size(), 6u) << rec.texts().toStdString();
     for (size_t i = 0; i < rec.shown.size(); ++i)
-        EXPECT_EQ(rec.shown[i].text, i % 2 == 0 ? QStringLiteral("ФИО нужно заполнить!") : QStringLiteral("Все поля должны быть заполнены!"));
+        EXPECT_EQ(rec.shown[i].text,
+                  i % 2 == 0 ? QStringLiteral("ФИО нужно заполнить!") : QStringLiteral("Все поля должны быть заполнены!"));
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.person")), workers);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.vid_oper")), kinds);
 }
@@ -190,21 +190,24 @@ TEST_F(BadInputTest, ItemMarksAreStoredAsTypedAndTheSearchBoxesOfItemsAndOperati
     QStringList marks;
     for (const QString& typed : texts) {
         const QString padded = QStringLiteral("  ") + typed + QStringLiteral(" ");
-        const QString mark = padded.left(254).trimmed();   // the box holds what the column holds
+        const QString mark = padded.left(254).trimmed(); // the box holds what the column holds
         marks << mark;
-        itemCard(0, [&] {
-            ItemCard* card = desktop->window<ItemCard>();
-            card->markEdit->setText(padded);
-            card->boxesEdit->setText(QStringLiteral("1,5"));
-            card->groupList->setCurrentIndex(0);
-            QTest::mouseClick(card->saveButton, Qt::LeftButton);
-            EXPECT_FALSE(card->isVisible()) << typed.toStdString();
-        }, [&] {
-            desktop->window<ItemsList>()->searchEdit->setText(mark);
-            EXPECT_EQ(shown(desktop->window<ItemsList>()->itemsGrid, "marka"), QStringList{mark}) << typed.toStdString();
-        });
-        EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where s_caption = $1 and massa = 1.5"), {mark}),
-                  1)
+        itemCard(
+            0,
+            [&] {
+                ItemCard* card = desktop->window<ItemCard>();
+                card->markEdit->setText(padded);
+                card->boxesEdit->setText(QStringLiteral("1,5"));
+                card->groupList->setCurrentIndex(0);
+                QTest::mouseClick(card->saveButton, Qt::LeftButton);
+                EXPECT_FALSE(card->isVisible()) << typed.toStdString();
+            },
+            [&] {
+                desktop->window<ItemsList>()->searchEdit->setText(mark);
+                EXPECT_EQ(shown(desktop->window<ItemsList>()->itemsGrid, "marka"), QStringList{mark}) << typed.toStdString();
+            });
+        EXPECT_EQ(
+            scalarInt(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where s_caption = $1 and massa = 1.5"), {mark}), 1)
             << typed.toStdString();
     }
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
@@ -230,14 +233,17 @@ TEST_F(BadInputTest, ItemMarksAreStoredAsTypedAndTheSearchBoxesOfItemsAndOperati
                     QTest::mouseClick(desktop->window<OperationKindsList>()->changeButton, Qt::LeftButton);
                 });
                 QTest::mouseClick(desktop->window<OperationCard>()->kindPickButton, Qt::LeftButton);
-                inside([&](QDialog*) { QTest::mouseClick(desktop->window<NormRowsWindow>()->saveButton, Qt::LeftButton); });   // its first norm row
+                inside([&](QDialog*) {
+                    QTest::mouseClick(desktop->window<NormRowsWindow>()->saveButton, Qt::LeftButton);
+                }); // its first norm row
                 QTest::mouseClick(desktop->window<OperationCard>()->saveButton, Qt::LeftButton);
             });
             QTest::mouseClick(desktop->window<OperationsList>()->addButton, Qt::LeftButton);
             desktop->window<OperationsList>()->searchEdit->setText(mark);
             EXPECT_EQ(shown(desktop->window<OperationsList>()->operationsGrid, "MARKA"), QStringList{mark}) << mark.toStdString();
             desktop->window<OperationsList>()->searchEdit->setText(QStringLiteral("  "));
-            EXPECT_EQ(int(shown(desktop->window<OperationsList>()->operationsGrid, "MARKA").size()), desktop->dm().operations.recordCount()) << "blanks show every operation";
+            EXPECT_EQ(int(shown(desktop->window<OperationsList>()->operationsGrid, "MARKA").size()), desktop->dm().operations.recordCount())
+                << "blanks show every operation";
         });
         desktop->window<WorkWindow>()->pricesAction->trigger();
         EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.oper where i_id=%1 and vid=%2").arg(item).arg(welding)), 1)
@@ -253,15 +259,21 @@ TEST_F(BadInputTest, ItemBoxesAreReadAsANumberOrRefusedWithAMessage)
     const char* fill = "Все поля должны быть заполнены!";
     const char* number = "Коробки: нужно число, до 9 цифр до точки и до 6 после!";
     // typed: keyed in (the box's rule applies); otherwise put into the box as a whole, past its rule
-    struct Case { bool change; bool typed; const char* boxes; const char* stored; const char* message; };
+    struct Case {
+        bool change;
+        bool typed;
+        const char* boxes;
+        const char* stored;
+        const char* message;
+    };
     const Case cases[] = {
         {false, false, "1,5", "1.5", nullptr},
         {false, false, ".5", "0.5", nullptr},
         {false, false, "5.", "5", nullptr},
         {false, false, " 007 ", "7", nullptr},
         {false, false, "123456789.123456", "123456789.123456", nullptr},
-        {false, true, "123456789012", "123456789", nullptr},             // the box takes 9 digits before the point
-        {false, true, "1.1234567", "1.123456", nullptr},                 // and 6 after it
+        {false, true, "123456789012", "123456789", nullptr}, // the box takes 9 digits before the point
+        {false, true, "1.1234567", "1.123456", nullptr}, // and 6 after it
         {false, false, "123456789012", nullptr, number},
         {false, false, "1.1234567", nullptr, number},
         {false, false, "", nullptr, fill},
@@ -325,7 +337,8 @@ TEST_F(BadInputTest, AChangedItemsFractionOfBoxesIsStoredWhateverTheStoredDelimi
             QTest::mouseClick(desktop->window<ItemCard>()->saveButton, Qt::LeftButton);
         });
         EXPECT_TRUE(rec.shown.empty()) << delimiter << ": " << rec.texts().toStdString();
-        EXPECT_EQ(scalarText(QStringLiteral("select massa::float8 from cmn_gds_and_srv.gds_and_srv where id=%1").arg(ks12)), QStringLiteral("2.75"))
+        EXPECT_EQ(scalarText(QStringLiteral("select massa::float8 from cmn_gds_and_srv.gds_and_srv where id=%1").arg(ks12)),
+                  QStringLiteral("2.75"))
             << delimiter;
         exec(QStringLiteral("update cmn_gds_and_srv.gds_and_srv set massa=1 where id=%1").arg(ks12));
     }
@@ -333,14 +346,35 @@ TEST_F(BadInputTest, AChangedItemsFractionOfBoxesIsStoredWhateverTheStoredDelimi
 
 TEST_F(BadInputTest, NormCellsTakeNumbersOrSayWhyAndKeepTheRow)
 {
-    const QString whole = QStringLiteral("Здесь нужно целое число не меньше 0."), price = QStringLiteral("Цена — число не меньше 0, например 12,50.");
-    struct Case { int column; const char* typed; const char* row; };   // column: 0 norm, 1 price, 2 bonus; row: norma/price/prize after
+    const QString whole = QStringLiteral("Здесь нужно целое число не меньше 0."),
+                  price = QStringLiteral("Цена — число не меньше 0, например 12,50.");
+    struct Case {
+        int column;
+        const char* typed;
+        const char* row;
+    }; // column: 0 norm, 1 price, 2 bonus; row: norma/price/prize after
     const Case cases[] = {
-        {0, "123456789012", nullptr}, {0, "abc", nullptr}, {0, "", nullptr}, {0, "   ", nullptr}, {0, "-1", nullptr},
-        {0, "1,5", nullptr}, {0, "1; delete from accounts_dep.smena", nullptr}, {0, " 40 ", "40/10/0"},
-        {1, "123456789012", nullptr}, {1, "abc", nullptr}, {1, "", nullptr}, {1, "nan", nullptr}, {1, "inf", nullptr},
-        {1, "-0,5", nullptr}, {1, "1' or '1'='1", nullptr}, {1, "12,5", "40/12.5/0"}, {1, ".75", "40/0.75/0"},
-        {2, "123456789012", nullptr}, {2, "%", nullptr}, {2, "2147483648", nullptr}, {2, "15", "40/0.75/15"},
+        {0, "123456789012", nullptr},
+        {0, "abc", nullptr},
+        {0, "", nullptr},
+        {0, "   ", nullptr},
+        {0, "-1", nullptr},
+        {0, "1,5", nullptr},
+        {0, "1; delete from accounts_dep.smena", nullptr},
+        {0, " 40 ", "40/10/0"},
+        {1, "123456789012", nullptr},
+        {1, "abc", nullptr},
+        {1, "", nullptr},
+        {1, "nan", nullptr},
+        {1, "inf", nullptr},
+        {1, "-0,5", nullptr},
+        {1, "1' or '1'='1", nullptr},
+        {1, "12,5", "40/12.5/0"},
+        {1, ".75", "40/0.75/0"},
+        {2, "123456789012", nullptr},
+        {2, "%", nullptr},
+        {2, "2147483648", nullptr},
+        {2, "15", "40/0.75/15"},
     };
     const qint64 op = scalarInt(QStringLiteral("select id from accounts_dep.oper where vid<7777"));
     const QString before = fingerprint();
@@ -356,7 +390,9 @@ TEST_F(BadInputTest, NormCellsTakeNumbersOrSayWhyAndKeepTheRow)
                 m.setData(m.index(0, c.column), QString::fromUtf8(c.typed), Qt::EditRole);
                 if (c.row) row = QString::fromUtf8(c.row);
                 else expectedMessages << (c.column == 1 ? price : whole);
-                EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('/', norma, price, prize) from accounts_dep.norm where o_id=%1").arg(op)), row)
+                EXPECT_EQ(
+                    scalarText(QStringLiteral("select concat_ws('/', norma, price, prize) from accounts_dep.norm where o_id=%1").arg(op)),
+                    row)
                     << c.typed;
                 EXPECT_EQ(m.rowCount(), 1) << c.typed;
             }

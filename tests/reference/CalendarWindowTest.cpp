@@ -42,7 +42,8 @@ protected:
     }
     QString stored(const QDate& d)
     {
-        return scalarText(QStringLiteral("select kind || ' ' || note from accounts_dep.calendar_day where day = '%1'").arg(d.toString(Qt::ISODate)));
+        return scalarText(
+            QStringLiteral("select kind || ' ' || note from accounts_dep.calendar_day where day = '%1'").arg(d.toString(Qt::ISODate)));
     }
 };
 
@@ -59,20 +60,21 @@ TEST_F(CalendarWindowTest, ADayCycledAndSavedIsSeenByAnotherWorkstation)
             << cell(holiday)->toolTip().toStdString();
         EXPECT_EQ(cell(QDate(2026, 11, 3))->text(), QStringLiteral("3*")) << "shortened";
         EXPECT_EQ(totalsRow(10), (QStringList{"30", "20", "10", "159", "143", "95"}));
-        EXPECT_EQ(totalsRow(16), (QStringList{"365", "247", "118", "1972", QStringLiteral("1774") + p + "4", QStringLiteral("1181") + p + "6"}));
+        EXPECT_EQ(totalsRow(16),
+                  (QStringList{"365", "247", "118", "1972", QStringLiteral("1774") + p + "4", QStringLiteral("1181") + p + "6"}));
         EXPECT_FALSE(window()->saveButton->isEnabled()) << "nothing to save yet";
 
-        clickDay(thursday);                                                   // working → day off
+        clickDay(thursday); // working → day off
         EXPECT_EQ(cell(thursday)->foreground().color(), QColor(255, 0, 0));
         EXPECT_EQ(totalsRow(10).mid(0, 4), (QStringList{"30", "19", "11", "151"}));
         QTableWidget* november = window()->monthGrid(11);
         november->setFocus();
         november->setCurrentCell(ProductionCalendarWindow::rowOf(thursday), ProductionCalendarWindow::columnOf(thursday));
-        QTest::keyClick(november, Qt::Key_Space);                             // day off → shortened
+        QTest::keyClick(november, Qt::Key_Space); // day off → shortened
         EXPECT_EQ(cell(thursday)->text(), QStringLiteral("5*"));
         EXPECT_EQ(totalsRow(10).mid(0, 4), (QStringList{"30", "20", "10", "158"}));
         EXPECT_TRUE(window()->saveButton->isEnabled());
-        QTest::mouseClick(window()->saveButton, Qt::LeftButton);                  // "Записать"
+        QTest::mouseClick(window()->saveButton, Qt::LeftButton); // "Записать"
         EXPECT_FALSE(window()->saveButton->isEnabled());
         EXPECT_EQ(cell(thursday)->text(), QStringLiteral("5*")) << "read back as saved";
     });
@@ -98,7 +100,7 @@ TEST_F(CalendarWindowTest, CancelAndAnotherYearDropOrKeepTheEditsAsTheUserSays)
     const QDate monday(2026, 11, 9), saturday(2026, 11, 14);
     inside([&](QDialog*) {
         clickDay(monday);
-        QTest::mouseClick(window()->cancelButton, Qt::LeftButton);                  // "Отмена"
+        QTest::mouseClick(window()->cancelButton, Qt::LeftButton); // "Отмена"
     });
     desktop->window<WorkWindow>()->calendarAction->trigger();
     EXPECT_EQ(stored(monday), QString()) << "nothing saved";
@@ -107,14 +109,14 @@ TEST_F(CalendarWindowTest, CancelAndAnotherYearDropOrKeepTheEditsAsTheUserSays)
     inside([&](QDialog*) {
         clickDay(monday);
         window()->yearBox->setCurrentIndex(window()->yearBox->findText(QStringLiteral("2025")));
-        emit window()->yearBox->activated(window()->yearBox->currentIndex());   // "No": dropped
+        emit window()->yearBox->activated(window()->yearBox->currentIndex()); // "No": dropped
         EXPECT_EQ(window()->year(), 2025);
         window()->yearBox->setCurrentIndex(window()->yearBox->findText(QStringLiteral("2026")));
         emit window()->yearBox->activated(window()->yearBox->currentIndex());
         EXPECT_FALSE(window()->edited());
-        clickDay(saturday);                                                   // a Saturday made working
+        clickDay(saturday); // a Saturday made working
         window()->yearBox->setCurrentIndex(window()->yearBox->findText(QStringLiteral("2027")));
-        emit window()->yearBox->activated(window()->yearBox->currentIndex());   // "Yes": saved first
+        emit window()->yearBox->activated(window()->yearBox->currentIndex()); // "Yes": saved first
         EXPECT_EQ(window()->sourceLabel->text(), QStringLiteral("2027: Постановление Правительства РФ от 17.09.2026 № 1187"));
         EXPECT_TRUE(window()->shownYear().isDayOff(QDate(2027, 11, 5))) << "the decree's move of 2 January";
         EXPECT_EQ(totalsRow(16).mid(0, 4), (QStringList{"365", "247", "118", "1972"}));
@@ -171,9 +173,9 @@ TEST_F(CalendarWindowTest, AYearLoadedFromAFileIsShownWithWhatItChangesAndSavedW
             auto* files = qobject_cast<QFileDialog*>(d);
             ASSERT_TRUE(files);
             files->selectFile(good);
-            d->accept();   // as "Открыть" does
+            d->accept(); // as "Открыть" does
         });
-        QTest::mouseClick(window()->loadButton, Qt::LeftButton);   // "Загрузить из файла…"
+        QTest::mouseClick(window()->loadButton, Qt::LeftButton); // "Загрузить из файла…"
         EXPECT_EQ(window()->year(), 2028);
         shownSource = window()->sourceLabel->text();
         year2028 = totalsRow(16);

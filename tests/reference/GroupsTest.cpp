@@ -22,7 +22,10 @@ protected:
     }
     GroupsList* list() { return desktop->window<GroupsList>(); }
     GroupCard* card() { return desktop->window<GroupCard>(); }
-    qint64 groups(const QString& where) { return scalarInt(QStringLiteral("select count(*) from cmn_classifier.item where id_level=2 and ") + where); }
+    qint64 groups(const QString& where)
+    {
+        return scalarInt(QStringLiteral("select count(*) from cmn_classifier.item where id_level=2 and ") + where);
+    }
     void onGroup(qint64 id, const std::function<void()>& inList)
     {
         inside([&, id](QDialog*) {
@@ -55,7 +58,10 @@ TEST_F(GroupsTest, NotInUseShowsVAndLeavesThePickers)
     // the auxiliary work entry dialog's picker: neither listed nor found by typing
     QString caption;
     qint64 id = -1;
-    struct Case { const char* typed; QStringList left; };
+    struct Case {
+        const char* typed;
+        QStringList left;
+    };
     const Case cases[] = {{"", {"Крышки", "Прочие работы"}}, {"К", {"Крышки"}}, {"Кор", {}}};
     for (const Case& c : cases) {
         inside([&](QDialog*) {
@@ -68,7 +74,10 @@ TEST_F(GroupsTest, NotInUseShowsVAndLeavesThePickers)
             EXPECT_EQ(shown(list()->groupsGrid, "s_caption"), c.left) << c.typed;
             QTest::mouseClick(list()->changeButton, Qt::LeftButton);
         });
-        list()->openPicking([&](const QString& s, qint64 i) { caption = s; id = i; });
+        list()->openPicking([&](const QString& s, qint64 i) {
+            caption = s;
+            id = i;
+        });
     }
     EXPECT_EQ(caption, QStringLiteral("Крышки"));
     EXPECT_EQ(id, lids);
@@ -101,7 +110,10 @@ TEST_F(GroupsTest, DeletionWithoutQuestionUnlessSomethingIsBookedToTheGroup)
     const qint64 withWork = plant.group(QStringLiteral("Хоз. нужды"));
     plant.work(QDate(2020, 5, 6), plant.worker(QStringLiteral("Антонов")), 7777, withWork, 8, 100);
     const qint64 empty = plant.group(QStringLiteral("Пустая"));
-    struct Case { qint64 id; const char* message; };
+    struct Case {
+        qint64 id;
+        const char* message;
+    };
     const Case cases[] = {
         {bodies, "В номенклатурной группе есть изделия."},
         {withWork, "В номенклатурной группе есть операции."},
@@ -124,7 +136,10 @@ TEST_F(GroupsTest, DeletionWithoutQuestionUnlessSomethingIsBookedToTheGroup)
 
 TEST_F(GroupsTest, NewGroupsAreSavedAsTypedEvenWithoutAName)
 {
-    struct Case { const char* typed; bool notInUse; };
+    struct Case {
+        const char* typed;
+        bool notInUse;
+    };
     const Case cases[] = {{" Д'Артаньяна ", true}, {"", false}, {"Прокат", false}};
     for (const Case& c : cases) {
         onGroup(lids, [&] {

@@ -23,7 +23,10 @@ protected:
     }
     ItemsList* list() { return desktop->window<ItemsList>(); }
     ItemCard* card() { return desktop->window<ItemCard>(); }
-    qint64 count(const QString& table, const QString& where) { return scalarInt(QStringLiteral("select count(*) from %1 where %2").arg(table, where)); }
+    qint64 count(const QString& table, const QString& where)
+    {
+        return scalarInt(QStringLiteral("select count(*) from %1 where %2").arg(table, where));
+    }
     // Opens the list from the menu on the item and runs `inList` there.
     void onItem(qint64 id, const std::function<void()>& inList)
     {
@@ -47,16 +50,22 @@ protected:
 
 TEST_F(ItemsTest, CardChecksFieldsAndDuplicateMarksWithoutRegardToCase)
 {
-    struct Case { bool change; const char* mark; const char* boxes; int group; const char* message; };
+    struct Case {
+        bool change;
+        const char* mark;
+        const char* boxes;
+        int group;
+        const char* message;
+    };
     // group: index in the card's list (Корпуса, Крышки, Прочие работы; Старьё is not in use), -1 none chosen
     const Case cases[] = {
         {false, "КС-20", "", 0, "Все поля должны быть заполнены!"},
         {false, "КС-20", ".", 0, "Все поля должны быть заполнены!"},
         {false, "  ", "1", 0, "Все поля должны быть заполнены!"},
-        {false, "КС-21", "1", -1, nullptr},                                // no group shown: the first group by name
+        {false, "КС-21", "1", -1, nullptr}, // no group shown: the first group by name
         {false, "кс-12", "1", 0, "Такая марка изделия уже заведена!"},
-        {true, "кс-15", "1", 0, "Такая марка изделия уже заведена!"},      // another item's mark
-        {true, "КС-12", "2.5", 1, nullptr},                                // its own mark passes
+        {true, "кс-15", "1", 0, "Такая марка изделия уже заведена!"}, // another item's mark
+        {true, "КС-12", "2.5", 1, nullptr}, // its own mark passes
         {false, " Д'Арт-1 ", "0.25", 1, nullptr},
     };
     for (const Case& c : cases) {
@@ -64,7 +73,8 @@ TEST_F(ItemsTest, CardChecksFieldsAndDuplicateMarksWithoutRegardToCase)
         const qint64 before = count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("true"));
         onItem(ks12, [&] {
             inside([&](QDialog*) {
-                EXPECT_EQ(card()->windowTitle(), c.change ? QStringLiteral("Изменение данных изделия (7)") : QStringLiteral("Заведение нового изделия (7)"));
+                EXPECT_EQ(card()->windowTitle(),
+                          c.change ? QStringLiteral("Изменение данных изделия (7)") : QStringLiteral("Заведение нового изделия (7)"));
                 EXPECT_EQ(card()->groupList->findText(QStringLiteral("Старьё")), -1) << "only the groups in use";
                 EXPECT_EQ(card()->groupList->itemText(1), QStringLiteral("Крышки"));
                 if (c.change) {
@@ -93,19 +103,20 @@ TEST_F(ItemsTest, CardChecksFieldsAndDuplicateMarksWithoutRegardToCase)
     }
     EXPECT_EQ(count(QStringLiteral("accounts_dep.izdel"), QStringLiteral("marka='КС-12' and massa=2.5 and nom='Крышки'")), 1);
     EXPECT_EQ(count(QStringLiteral("accounts_dep.izdel"), QStringLiteral("marka='КС-21' and nom='Корпуса'")), 1);
-    EXPECT_EQ(count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"),
-                    QStringLiteral("s_caption='Д''Арт-1' and massa=0.25 and id_msm_bs=6 and s_description='' and id_class_item=%1").arg(covers)), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("cmn_gds_and_srv.gds_and_srv"),
+              QStringLiteral("s_caption='Д''Арт-1' and massa=0.25 and id_msm_bs=6 and s_description='' and id_class_item=%1").arg(covers)),
+        1);
 }
 
 TEST_F(ItemsTest, BoxesFieldTakesDigitsAndOnePoint)
 {
-    struct Case { const char* typed; const char* shown; };
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
     const Case cases[] = {
-        {"1,5", "1.5"},
-        {"1.2.3", "1.23"},
-        {"1,2,", "1.2"},
-        {"a1 b2-", "12"},
-        {",5", ".5"},
+        {"1,5", "1.5"}, {"1.2.3", "1.23"}, {"1,2,", "1.2"}, {"a1 b2-", "12"}, {",5", ".5"},
     };
     for (const Case& c : cases) {
         card()->boxesEdit->clear();
@@ -113,7 +124,7 @@ TEST_F(ItemsTest, BoxesFieldTakesDigitsAndOnePoint)
         EXPECT_EQ(card()->boxesEdit->text(), QString::fromUtf8(c.shown)) << c.typed;
     }
     card()->boxesEdit->setText(QStringLiteral("12.5"));
-    card()->boxesEdit->setSelection(2, 2);                     // the point is being typed over
+    card()->boxesEdit->setSelection(2, 2); // the point is being typed over
     type(card()->boxesEdit, QStringLiteral(","));
     EXPECT_EQ(card()->boxesEdit->text(), QStringLiteral("12."));
 }
@@ -121,18 +132,30 @@ TEST_F(ItemsTest, BoxesFieldTakesDigitsAndOnePoint)
 TEST_F(ItemsTest, DeletionAsksInOrderAndNeverLeavesRecordsOrOperationsPointingAtWhatIsGone)
 {
     const QString q1 = QStringLiteral("По изделию есть расценки они будут удалены!!!");
-    const QString q2 = QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? ");
+    const QString q2 =
+        QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, они будут удалены. Удалить изделие? ");
     const QString q3 = QStringLiteral("Удалить изделие? ");
     enum History { Nothing, Operations, OperationsAndRecords };
-    struct Case { std::vector<ui::Answer> answers; History history; QStringList asked; QString refusal; bool opersLeft, recordsLeft, itemLeft; };
+    struct Case {
+        std::vector<ui::Answer> answers;
+        History history;
+        QStringList asked;
+        QString refusal;
+        bool opersLeft, recordsLeft, itemLeft;
+    };
     const QString opersStay = QStringLiteral("Изделие не удалено, по нему остались: расценки — 1.");
     const Case cases[] = {
         // keeping the operations while the item would go: refused, nothing deleted
         {{ui::Answer::No, ui::Answer::Yes}, OperationsAndRecords, {q1, q2}, opersStay, true, true, true},
         {{ui::Answer::Yes, ui::Answer::Yes}, OperationsAndRecords, {q1, q2}, {}, false, false, false},
         // the operations go only with their records: kept when the records stay
-        {{ui::Answer::Yes, ui::Answer::No}, OperationsAndRecords, {q1, q2},
-         QStringLiteral("Расценки изделия не удалены, по ним заведены: сдельные работы — 1."), true, true, true},
+        {{ui::Answer::Yes, ui::Answer::No},
+         OperationsAndRecords,
+         {q1, q2},
+         QStringLiteral("Расценки изделия не удалены, по ним заведены: сдельные работы — 1."),
+         true,
+         true,
+         true},
         {{ui::Answer::No, ui::Answer::Yes}, Operations, {q1, q3}, opersStay, true, false, true},
         {{ui::Answer::Yes, ui::Answer::No}, Operations, {q1, q3}, {}, false, false, true},
         {{ui::Answer::Yes, ui::Answer::Yes}, Operations, {q1, q3}, {}, false, false, false},
@@ -173,7 +196,8 @@ TEST_F(ItemsTest, RefusedItemDeletionLeavesItsRecordsAndOperationsInPlace)
     const qint64 id = itemWithHistory(QStringLiteral("Д-1"));
     exec(QStringLiteral("create function pg_temp_refuse() returns trigger language plpgsql as "
                         "$$ begin raise exception 'изделие занято'; end $$"));
-    exec(QStringLiteral("create trigger refuse before delete on cmn_gds_and_srv.gds_and_srv for each row execute function pg_temp_refuse()"));
+    exec(QStringLiteral(
+        "create trigger refuse before delete on cmn_gds_and_srv.gds_and_srv for each row execute function pg_temp_refuse()"));
     rec.answers = {ui::Answer::Yes, ui::Answer::Yes};
     onItem(id, [&] { QTest::mouseClick(list()->deleteButton, Qt::LeftButton); });
     ASSERT_EQ(rec.shown.size(), 3u);
@@ -196,12 +220,19 @@ TEST_F(ItemsTest, PickingHandsBackTheMarkAndLeavesTheSearchBoxHidden)
 {
     QString marka = QStringLiteral("прежняя");
     qint64 id = -1;
-    auto receive = [&](const QString& m, qint64 i) { marka = m; id = i; };
-    struct Case { const char* typed; QStringList left; const char* picked; };
+    auto receive = [&](const QString& m, qint64 i) {
+        marka = m;
+        id = i;
+    };
+    struct Case {
+        const char* typed;
+        QStringList left;
+        const char* picked;
+    };
     const Case cases[] = {
         {"кс-1", {"КС-12", "КС-15"}, "КС-12"},
         {"Крышка Л'", {"Крышка Л'1"}, "Крышка Л'1"},
-        {"Я", {}, ""},                                     // nothing left: an empty mark and 0
+        {"Я", {}, ""}, // nothing left: an empty mark and 0
     };
     for (const Case& c : cases) {
         inside([&](QDialog*) {

@@ -29,15 +29,20 @@ protected:
 
 TEST_F(KindsTest, CardRefusesEmptyAndDuplicateNamesWithoutRegardToCase)
 {
-    struct Case { bool change; const char* typed; const char* message; const char* stored; };
+    struct Case {
+        bool change;
+        const char* typed;
+        const char* message;
+        const char* stored;
+    };
     const Case cases[] = {
         {false, "   ", "Все поля должны быть заполнены!", nullptr},
         {false, "сБОРКА", "Такая операция уже заведена!", nullptr},
         {false, " Сварка  ", "Такая операция уже заведена!", nullptr},
-        {true, "покраска", "Такая операция уже заведена!", nullptr},       // the name of another kind
-        {true, "Сборка", nullptr, "Сборка"},                               // its own unchanged name passes
+        {true, "покраска", "Такая операция уже заведена!", nullptr}, // the name of another kind
+        {true, "Сборка", nullptr, "Сборка"}, // its own unchanged name passes
         {true, "СБОРКА узла", nullptr, "СБОРКА узла"},
-        {false, " Д'Артаньяна сборка ", nullptr, "Д'Артаньяна сборка"},     // stored trimmed, apostrophe as typed
+        {false, " Д'Артаньяна сборка ", nullptr, "Д'Артаньяна сборка"}, // stored trimmed, apostrophe as typed
     };
     for (const Case& c : cases) {
         rec.shown.clear();
@@ -47,8 +52,8 @@ TEST_F(KindsTest, CardRefusesEmptyAndDuplicateNamesWithoutRegardToCase)
             inside([&](QDialog* d) {
                 EXPECT_EQ(d, card());
                 EXPECT_EQ(card()->mode, c.change ? Card::Change : Card::New);
-                EXPECT_EQ(card()->windowTitle(), c.change ? QStringLiteral("Изменение данных вида операции")
-                                                          : QStringLiteral("Заведение нового вида операций"));
+                EXPECT_EQ(card()->windowTitle(),
+                          c.change ? QStringLiteral("Изменение данных вида операции") : QStringLiteral("Заведение нового вида операций"));
                 EXPECT_EQ(card()->nameEdit->text(), c.change ? QStringLiteral("Сборка") : QString());
                 card()->nameEdit->setText(QString::fromUtf8(c.typed));
                 QTest::mouseClick(card()->saveButton, Qt::LeftButton);
@@ -72,7 +77,8 @@ TEST_F(KindsTest, CardRefusesEmptyAndDuplicateNamesWithoutRegardToCase)
         }
         if (c.change && c.stored) exec(QStringLiteral("update accounts_dep.vid_oper set vid='Сборка' where id=%1").arg(assembly));
     }
-    EXPECT_EQ(scalarText(QStringLiteral("select vid from accounts_dep.vid_oper where id=%1").arg(assembly)).trimmed(), QStringLiteral("Сборка"));
+    EXPECT_EQ(scalarText(QStringLiteral("select vid from accounts_dep.vid_oper where id=%1").arg(assembly)).trimmed(),
+              QStringLiteral("Сборка"));
 }
 
 TEST_F(KindsTest, DeleteAsksAndRemovesOnYesOnly)
@@ -99,7 +105,10 @@ TEST_F(KindsTest, AKindInUseOrReservedIsNotDeleted)
 {
     const qint64 welding = scalarInt(QStringLiteral("select id from accounts_dep.vid_oper where vid='Сварка'"));
     plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), welding, 0, {10});
-    struct Case { qint64 id; QString refusal; };
+    struct Case {
+        qint64 id;
+        QString refusal;
+    };
     const Case cases[] = {
         {welding, QStringLiteral("Вид операции нельзя удалить, его используют: расценки — 1.")},
         {7777, QStringLiteral("Вид операции «хоз. работы» — служебная запись хоз. работ и ср. сдельной, её нельзя удалить или изменить.")},
@@ -123,7 +132,10 @@ TEST_F(KindsTest, PickingSearchesHandsBackAndLeavesMaintenanceWithoutSearchBox)
 {
     QString vid = QStringLiteral("прежний");
     qint64 id = -1;
-    auto receive = [&](const QString& v, qint64 i) { vid = v; id = i; };
+    auto receive = [&](const QString& v, qint64 i) {
+        vid = v;
+        id = i;
+    };
 
     inside([&](QDialog*) {
         EXPECT_FALSE(list()->searchEdit->isVisible()) << "maintenance has no search box";
@@ -132,11 +144,15 @@ TEST_F(KindsTest, PickingSearchesHandsBackAndLeavesMaintenanceWithoutSearchBox)
     });
     desktop->window<WorkWindow>()->operationKindsAction->trigger();
 
-    struct Case { const char* typed; QStringList left; const char* picked; };
+    struct Case {
+        const char* typed;
+        QStringList left;
+        const char* picked;
+    };
     const Case cases[] = {
         {"Св", {"Сварка"}, "Сварка"},
         {"с", {"Сборка", "Сварка", "ср. сдельная"}, "Сборка"},
-        {"Я'", {}, ""},                                         // nothing left: the card gets an empty kind and 0
+        {"Я'", {}, ""}, // nothing left: the card gets an empty kind and 0
     };
     for (const Case& c : cases) {
         inside([&](QDialog*) {

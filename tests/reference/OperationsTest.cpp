@@ -59,9 +59,13 @@ TEST_F(OperationsTest, ListShowsLowestPricesAndSearchesMarksAnywhereAsTyped)
         EXPECT_EQ(shown(list()->operationsGrid, "MARKA"), (QStringList{"Крышка Л'1 50%", "КС-12", "Ср. сдельная", "Хоз. работы"}));
         EXPECT_EQ(shown(list()->operationsGrid, "cena").mid(0, 2), (QStringList{db::formatGeneral(4), db::formatGeneral(10)}));
         EXPECT_EQ(shown(list()->operationsGrid, "norma").mid(0, 2), (QStringList{"1", "2"}));
-        struct Case { const char* typed; QStringList left; };
-        for (const Case& c : {Case{"12", {"КС-12"}}, Case{"Л'1", {"Крышка Л'1 50%"}}, Case{"0%", {"Крышка Л'1 50%"}},
-                              Case{"%", {"Крышка Л'1 50%"}}, Case{"*", {}}, Case{"_", {}}, Case{"   ", {"Крышка Л'1 50%", "КС-12", "Ср. сдельная", "Хоз. работы"}}}) {
+        struct Case {
+            const char* typed;
+            QStringList left;
+        };
+        for (const Case& c :
+             {Case{"12", {"КС-12"}}, Case{"Л'1", {"Крышка Л'1 50%"}}, Case{"0%", {"Крышка Л'1 50%"}}, Case{"%", {"Крышка Л'1 50%"}},
+              Case{"*", {}}, Case{"_", {}}, Case{"   ", {"Крышка Л'1 50%", "КС-12", "Ср. сдельная", "Хоз. работы"}}}) {
             list()->searchEdit->setText(QString::fromUtf8(c.typed));
             EXPECT_EQ(shown(list()->operationsGrid, "MARKA"), c.left) << c.typed;
         }
@@ -74,11 +78,11 @@ TEST_F(OperationsTest, CardRefusesEmptyAndDuplicateOperationsAndANewOneGetsItsFi
 {
     inside([&](QDialog*) {
         inside([&](QDialog*) {
-            QTest::mouseClick(card()->saveButton, Qt::LeftButton);              // nothing picked
+            QTest::mouseClick(card()->saveButton, Qt::LeftButton); // nothing picked
             pickInCard(ks12, assembly);
-            QTest::mouseClick(card()->saveButton, Qt::LeftButton);              // the same item, kind and product kind
+            QTest::mouseClick(card()->saveButton, Qt::LeftButton); // the same item, kind and product kind
             EXPECT_TRUE(card()->isVisible());
-            card()->productKindBox->setCurrentIndex(1);                          // blanks: another operation
+            card()->productKindBox->setCurrentIndex(1); // blanks: another operation
             inside([&](QDialog* d) {
                 // the norm window opens on the new operation's first row, for the real figures
                 EXPECT_EQ(d, norms());
@@ -95,10 +99,12 @@ TEST_F(OperationsTest, CardRefusesEmptyAndDuplicateOperationsAndANewOneGetsItsFi
     ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Все поля должны быть заполнены!"));
     EXPECT_EQ(rec.shown[1].text, QStringLiteral("Операция с такими параметрами уже заведена!"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from accounts_dep.oper o join accounts_dep.norm n on n.o_id=o.id"
-                                   " where o.i_id=%1 and o.vid=%2 and o.naimen=1 and n.price=8.75 and n.norma=0 and n.prize=0 and o.cena_new=0")
-                        .arg(ks12).arg(assembly)),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from accounts_dep.oper o join accounts_dep.norm n on n.o_id=o.id"
+                             " where o.i_id=%1 and o.vid=%2 and o.naimen=1 and n.price=8.75 and n.norma=0 and n.prize=0 and o.cena_new=0")
+                  .arg(ks12)
+                  .arg(assembly)),
+        1);
 }
 
 TEST_F(OperationsTest, ChangingAnOperationIntoItselfPassesAndIntoAnotherIsRefused)
@@ -110,10 +116,10 @@ TEST_F(OperationsTest, ChangingAnOperationIntoItselfPassesAndIntoAnotherIsRefuse
         inside([&](QDialog*) {
             EXPECT_EQ(card()->windowTitle(), QStringLiteral("Изменение данных о цене за операцию"));
             EXPECT_EQ(card()->kindEdit->text(), QStringLiteral("Сварка"));
-            pickInCard(ks12, assembly);                                     // would repeat the first operation
+            pickInCard(ks12, assembly); // would repeat the first operation
             QTest::mouseClick(card()->saveButton, Qt::LeftButton);
             EXPECT_TRUE(card()->isVisible());
-            pickInCard(ks12, welding);                                      // itself
+            pickInCard(ks12, welding); // itself
             card()->productKindBox->setCurrentIndex(1);
             QTest::mouseClick(card()->saveButton, Qt::LeftButton);
         });
@@ -134,16 +140,16 @@ TEST_F(OperationsTest, NormRowsAlwaysCarryTheirOperationAndTheLastOneStays)
             auto& m = norms()->normsGrid->model();
             ASSERT_EQ(m.rowCount(), 2);
             EXPECT_EQ(m.displayText(0, 1), db::formatMask(12.5, QStringLiteral("#0.00#")));
-            m.setData(m.index(1, 1), QStringLiteral("11.5"), Qt::EditRole);   // typed price, written at once
-            m.setData(m.index(1, 2), QStringLiteral("abc"), Qt::EditRole);    // not a number: refused
+            m.setData(m.index(1, 1), QStringLiteral("11.5"), Qt::EditRole); // typed price, written at once
+            m.setData(m.index(1, 2), QStringLiteral("abc"), Qt::EditRole); // not a number: refused
             norms()->normsGrid->setFocus();
             norms()->normsGrid->setCurrentIndex(m.index(1, 0));
-            QTest::keyClick(norms()->normsGrid, Qt::Key_Down);                  // a new row below the last
+            QTest::keyClick(norms()->normsGrid, Qt::Key_Down); // a new row below the last
             QTest::keyClick(norms()->normsGrid, Qt::Key_Insert);
             EXPECT_EQ(m.rowCount(), 4);
             for (int i = 0; i < 3; ++i) QTest::mouseClick(norms()->deleteButton, Qt::LeftButton);
             EXPECT_EQ(m.rowCount(), 1) << "the last norm row cannot be deleted";
-            QTest::keyClick(norms(), Qt::Key_Escape);                          // Esc saves and closes as Enter does
+            QTest::keyClick(norms(), Qt::Key_Escape); // Esc saves and closes as Enter does
             EXPECT_FALSE(norms()->isVisible());
         });
         desktop->window<OperationsList>()->rowDoubleClicked();
@@ -152,7 +158,9 @@ TEST_F(OperationsTest, NormRowsAlwaysCarryTheirOperationAndTheLastOneStays)
     desktop->window<WorkWindow>()->pricesAction->trigger();
     ASSERT_EQ(rec.shown.size(), 1u) << rec.texts().toStdString();
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from accounts_dep.norm where o_id is null or o_id not in (select id from accounts_dep.oper)")), 0);
+    EXPECT_EQ(count(QStringLiteral(
+                  "select count(*) from accounts_dep.norm where o_id is null or o_id not in (select id from accounts_dep.oper)")),
+              0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from accounts_dep.norm where o_id=%1").arg(op)), 1);
 }
 
@@ -178,7 +186,11 @@ TEST_F(OperationsTest, DeletingRefusesAnOperationWithRecordsAndTakesTheNormRowsO
 
 TEST_F(OperationsTest, PickingHandsBackThePriceScaledForTheWorkWindowsDayOffAndShift)
 {
-    struct Case { int shift; bool dayOff; double price; };
+    struct Case {
+        int shift;
+        bool dayOff;
+        double price;
+    };
     for (const Case& c : {Case{4, true, 30}, Case{3, false, 12}, Case{1, true, 20}, Case{2, false, 10}}) {
         desktop->window<WorkWindow>()->shown.shift = c.shift;
         desktop->window<WorkWindow>()->dayOffBox->setChecked(c.dayOff);
@@ -200,13 +212,18 @@ TEST_F(OperationsTest, PickingHandsBackThePriceScaledForTheWorkWindowsDayOffAndS
 
 TEST_F(OperationsTest, ExportWritesEveryOperationWithItsPriceColumn)
 {
-    const qint64 bare = scalarInt(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values (%1, 1, %2, 3.5) returning id")
-                                      .arg(welding).arg(ks12));
+    const qint64 bare =
+        scalarInt(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values (%1, 1, %2, 3.5) returning id")
+                      .arg(welding)
+                      .arg(ks12));
     (void)bare;
     QTemporaryDir dir;
     qputenv("ORBIS_EXPORT_DIR", dir.path().toUtf8());
     QString file;
-    sheet::OpenerHook opener([&](const QString& path) { file = path; return true; });
+    sheet::OpenerHook opener([&](const QString& path) {
+        file = path;
+        return true;
+    });
     inside([&](QDialog*) { QTest::mouseClick(list()->exportButton, Qt::LeftButton); });
     desktop->window<WorkWindow>()->pricesAction->trigger();
     qunsetenv("ORBIS_EXPORT_DIR");
@@ -214,7 +231,10 @@ TEST_F(OperationsTest, ExportWritesEveryOperationWithItsPriceColumn)
     ASSERT_FALSE(file.isEmpty());
     XlsxReader x(file);
     ASSERT_TRUE(x.ok()) << x.error().toStdString();
-    auto text = [&](int col, int row) { const XlsxCell* c = x.cell(1, col, row); return c ? c->text : QString(); };
+    auto text = [&](int col, int row) {
+        const XlsxCell* c = x.cell(1, col, row);
+        return c ? c->text : QString();
+    };
     EXPECT_EQ((QStringList{text(1, 1), text(2, 1), text(3, 1), text(4, 1)}), (QStringList{"Марка", "Операция", "Цена", "Вид"}));
     EXPECT_EQ((QStringList{text(1, 2), text(2, 2), text(4, 2)}), (QStringList{"Крышка Л'1 50%", "Сварка", "Заготовки"}));
     EXPECT_EQ((QStringList{text(1, 3), text(2, 3), text(3, 3), text(4, 3)}), (QStringList{"КС-12", "Сборка", "0", "Готовая продукция"}));

@@ -50,11 +50,22 @@ int main(int argc, char** argv)
         ui::ModalScript script;
         WorkWindow* w = desktop.window<WorkWindow>();
         // the change buttons open the cards on the first row; the groups' card is opened by "Изменить" too
-        list(script, w->workersAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<WorkersList>()->changeButton; }, desktop, "workers", "worker-card");
-        list(script, w->itemsAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<ItemsList>()->changeButton; }, desktop, "items", "item-card");
-        list(script, w->operationKindsAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<OperationKindsList>()->changeButton; }, desktop, "kinds", "kind-card");
-        list(script, w->groupsAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<GroupsList>()->changeButton; }, desktop, "groups", "group-card");
-        list(script, w->pricesAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<OperationsList>()->changeButton; }, desktop, "operations", "operation-card");
+        list(
+            script, w->workersAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<WorkersList>()->changeButton; }, desktop,
+            "workers", "worker-card");
+        list(
+            script, w->itemsAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<ItemsList>()->changeButton; }, desktop,
+            "items", "item-card");
+        list(
+            script, w->operationKindsAction,
+            [](Desktop& desktop) -> QPushButton* { return desktop.window<OperationKindsList>()->changeButton; }, desktop, "kinds",
+            "kind-card");
+        list(
+            script, w->groupsAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<GroupsList>()->changeButton; }, desktop,
+            "groups", "group-card");
+        list(
+            script, w->pricesAction, [](Desktop& desktop) -> QPushButton* { return desktop.window<OperationsList>()->changeButton; },
+            desktop, "operations", "operation-card");
         // the norm rows of the first operation: "Цены" ticked, then a double click
         script.then([&](QDialog* d) {
             desktop.window<OperationsList>()->pricesBox->setChecked(true);

@@ -21,7 +21,7 @@ protected:
         ivanov = plant.worker(QStringLiteral("Иванов И.И."), QStringLiteral("Цех 1"));
         plant.worker(QStringLiteral("Ивлев П.П."), QStringLiteral("Склад"));
         plant.worker(QStringLiteral("Д'Артаньян Ш."), QStringLiteral("Цех 1"));
-        plant.worker(QStringLiteral("Петров А.А."), QStringLiteral("Старый участок"));   // no such department
+        plant.worker(QStringLiteral("Петров А.А."), QStringLiteral("Старый участок")); // no such department
         exec(QStringLiteral("delete from cmn_department.department"));
         exec(QStringLiteral("insert into cmn_department.department(s_caption) values ('Цех 1'), ('Склад'), ('Цех 2')"));
         startProgram();
@@ -47,12 +47,15 @@ protected:
 
 TEST_F(WorkersTest, SearchNarrowsByFirstLettersAndClearingRestoresAll)
 {
-    struct Case { const char* typed; QStringList left; };
+    struct Case {
+        const char* typed;
+        QStringList left;
+    };
     const Case cases[] = {
         {"Ив", {"Иванов И.И.", "Ивлев П.П."}},
         {"ив", {"Иванов И.И.", "Ивлев П.П."}},
         {"Ивл", {"Ивлев П.П."}},
-        {"Д'Ар", {"Д'Артаньян Ш."}},          // an apostrophe filters like any other letter
+        {"Д'Ар", {"Д'Артаньян Ш."}}, // an apostrophe filters like any other letter
         {"'", {}},
         {"Я", {}},
     };
@@ -67,10 +70,10 @@ TEST_F(WorkersTest, SearchNarrowsByFirstLettersAndClearingRestoresAll)
         list()->searchEdit->setText(QStringLiteral("Ив"));
         QTest::keyClick(list()->searchEdit, Qt::Key_Down);
         EXPECT_EQ(desktop->dm().workers.fieldByName(QStringLiteral("fio")).asString(), QStringLiteral("Ивлев П.П."));
-        QTest::keyClick(list()->searchEdit, Qt::Key_Home);                 // swallowed: the cursor stays
+        QTest::keyClick(list()->searchEdit, Qt::Key_Home); // swallowed: the cursor stays
         EXPECT_EQ(list()->searchEdit->cursorPosition(), 2);
         list()->searchEdit->setCursorPosition(0);
-        QTest::keyClick(list()->searchEdit, Qt::Key_Delete);               // swallowed: nothing is deleted
+        QTest::keyClick(list()->searchEdit, Qt::Key_Delete); // swallowed: nothing is deleted
         EXPECT_EQ(list()->searchEdit->text(), QStringLiteral("Ив"));
         list()->searchEdit->setCursorPosition(2);
         QTest::keyClick(list()->searchEdit, Qt::Key_Backspace);
@@ -84,11 +87,17 @@ TEST_F(WorkersTest, SearchNarrowsByFirstLettersAndClearingRestoresAll)
 
 TEST_F(WorkersTest, ChangeClosesCardAndListAndKeepsTheDepartment)
 {
-    struct Case { const char* fio; const char* newName; int pickDepartment; const char* shownFirst; const char* saved; };
+    struct Case {
+        const char* fio;
+        const char* newName;
+        int pickDepartment;
+        const char* shownFirst;
+        const char* saved;
+    };
     const Case cases[] = {
-        {"Иванов И.И.", "Иванов И.И.", -1, "Цех 1", "Цех 1"},              // untouched: his own department
-        {"Петров А.А.", "Петров А.А.", -1, "", "Старый участок"},         // none matches: the old text stays
-        {"Ивлев П.П.", "О'Нил П.П.", 2, "Склад", "Цех 2"},                  // a new choice and an apostrophe
+        {"Иванов И.И.", "Иванов И.И.", -1, "Цех 1", "Цех 1"}, // untouched: his own department
+        {"Петров А.А.", "Петров А.А.", -1, "", "Старый участок"}, // none matches: the old text stays
+        {"Ивлев П.П.", "О'Нил П.П.", 2, "Склад", "Цех 2"}, // a new choice and an apostrophe
     };
     for (const Case& c : cases) {
         changeWorker(QString::fromUtf8(c.fio), [&](WorkerCard* w) {
@@ -132,7 +141,7 @@ TEST_F(WorkersTest, AddAndDeleteKeepTheListOnItsRow)
 
         rec.answers = {ui::Answer::No, ui::Answer::Yes};
         const QString third = workers.fieldByName(QStringLiteral("fio")).asString();
-        QTest::mouseClick(list()->deleteButton, Qt::LeftButton);            // No: nothing goes
+        QTest::mouseClick(list()->deleteButton, Qt::LeftButton); // No: nothing goes
         EXPECT_EQ(workers.recordCount(), 5);
         QTest::mouseClick(list()->deleteButton, Qt::LeftButton);
         EXPECT_TRUE(list()->isVisible());
@@ -165,7 +174,10 @@ TEST_F(WorkersTest, AWorkerWithRecordsOrWorksIsNotDeleted)
     const qint64 hourly = plant.worker(QStringLiteral("Часов Ч.Ч."));
     plant.work(QDate(2024, 3, 4), hourly, 7777, plant.group(QStringLiteral("Прочее")), 4, 150);
     desktop->dm().workers.close();
-    struct Case { qint64 id; QString refusal; };
+    struct Case {
+        qint64 id;
+        QString refusal;
+    };
     const Case cases[] = {
         {ivanov, QStringLiteral("Работника нельзя удалить, на него заведены: сдельные работы — 1.")},
         {byCode, QStringLiteral("Работника нельзя удалить, на него заведены: сдельные работы — 1.")},
@@ -190,7 +202,10 @@ TEST_F(WorkersTest, PickingHandsBackTheChosenWorkerAndMaintenanceRestoresTheButt
 {
     QString fio = QStringLiteral("прежний");
     qint64 id = -1;
-    auto receive = [&](const QString& f, qint64 i) { fio = f; id = i; };
+    auto receive = [&](const QString& f, qint64 i) {
+        fio = f;
+        id = i;
+    };
 
     // with an empty list the caller keeps what it had
     inside([&](QDialog*) {
@@ -208,14 +223,14 @@ TEST_F(WorkersTest, PickingHandsBackTheChosenWorkerAndMaintenanceRestoresTheButt
         EXPECT_FALSE(list()->deleteButton->isVisible());
         EXPECT_TRUE(list()->searchEdit->text().isEmpty()) << "the picker starts with a cleared search box";
         type(list()->searchEdit, QStringLiteral("Ива"));
-        QTest::keyClick(list()->searchEdit, Qt::Key_Return);                  // Enter picks
+        QTest::keyClick(list()->searchEdit, Qt::Key_Return); // Enter picks
     });
     list()->openPicking(receive);
     EXPECT_EQ(fio, QStringLiteral("Иванов И.И."));
     EXPECT_EQ(id, ivanov);
     EXPECT_EQ(list()->mode(), ListMode::Picking);
 
-    inside([&](QDialog*) { QTest::keyClick(list(), Qt::Key_Escape); });   // "Выход" hands back nothing
+    inside([&](QDialog*) { QTest::keyClick(list(), Qt::Key_Escape); }); // "Выход" hands back nothing
     fio.clear();
     list()->openPicking(receive);
     EXPECT_TRUE(fio.isEmpty());
@@ -246,9 +261,9 @@ TEST_F(WorkersTest, WheelOnTheCardMovesTheFocusedPickList)
     card()->departmentList->setKeyValue(QVariant());
     card()->positionList->setKeyValue(QVariant());
     card()->departmentList->setFocus();
-    wheel(-120);                                                       // down: the first department
+    wheel(-120); // down: the first department
     wheel(-120);
-    wheel(120);                                                        // up again
+    wheel(120); // up again
     EXPECT_EQ(card()->departmentList->shownText(), QStringLiteral("Склад"));
     EXPECT_EQ(card()->positionList->currentIndex(), -1) << "only the focused list moves";
     card()->nameEdit->setFocus();

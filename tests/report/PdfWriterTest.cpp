@@ -28,7 +28,7 @@ QString run(const QString& program, const QStringList& args)
 
 struct Word {
     QString text;
-    double xMin, yMin, xMax, yMax;   // mm from the paper's top-left corner
+    double xMin, yMin, xMax, yMax; // mm from the paper's top-left corner
 };
 
 // The words of page 1 with their boxes, as pdftotext finds them.
@@ -36,15 +36,17 @@ std::vector<Word> words(const QString& pdf)
 {
     const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                                            QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     std::vector<Word> out;
     const double mm = 25.4 / 72;
     for (auto m = word.globalMatch(html); m.hasNext();) {
         const auto w = m.next();
         QString text = w.captured(5);
-        text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-            .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         out.push_back({text, w.captured(1).toDouble() * mm, w.captured(2).toDouble() * mm, w.captured(3).toDouble() * mm,
                        w.captured(4).toDouble() * mm});
     }
@@ -84,9 +86,9 @@ TEST_F(PdfWriterTest, TextsStandWhereThePageModelPutsThem)
         text(20, 20, 60, 6, QStringLiteral("Алексеев")),
         text(20, 30, 60, 6, QStringLiteral("Сумма"), Align::Center, 9, true),
         text(20, 40, 60, 6, QStringLiteral("1081,08"), Align::Right, 8),
-        text(100, 20, 80, 8, QStringLiteral("AVATAR"), Align::Right, 11, true),   // kerned pairs
-        text(100, 30, 80, 8, QStringLiteral("№(3)\\EFy*"), Align::Center, 10),     // bytes a PDF string escapes
-        text(100, 40, 80, 8, QStringLiteral("Готово✓"), Align::Left, 10),            // ✓: not in the font, from another
+        text(100, 20, 80, 8, QStringLiteral("AVATAR"), Align::Right, 11, true), // kerned pairs
+        text(100, 30, 80, 8, QStringLiteral("№(3)\\EFy*"), Align::Center, 10), // bytes a PDF string escapes
+        text(100, 40, 80, 8, QStringLiteral("Готово✓"), Align::Left, 10), // ✓: not in the font, from another
     };
     for (const PlacedItem& it : cases) doc.pages[0].items.push_back(it);
     const QString pdf = file("texts.pdf");
@@ -99,8 +101,8 @@ TEST_F(PdfWriterTest, TextsStandWhereThePageModelPutsThem)
         // the words inside the item's cell, left to right (a change of font may part a word)
         Word w{QString(), 1e9, 1e9, -1e9, -1e9};
         for (const Word& x : read)
-            if (x.xMin >= it.rect.left() - 0.1 && x.xMax <= it.rect.right() + 0.1 && (x.yMin + x.yMax) / 2 > it.rect.top() &&
-                (x.yMin + x.yMax) / 2 < it.rect.bottom()) {
+            if (x.xMin >= it.rect.left() - 0.1 && x.xMax <= it.rect.right() + 0.1 && (x.yMin + x.yMax) / 2 > it.rect.top()
+                && (x.yMin + x.yMax) / 2 < it.rect.bottom()) {
                 w.text += x.text;
                 w.xMin = std::min(w.xMin, x.xMin);
                 w.yMin = std::min(w.yMin, x.yMin);
@@ -109,11 +111,17 @@ TEST_F(PdfWriterTest, TextsStandWhereThePageModelPutsThem)
             }
         ASSERT_EQ(w.text, it.text);
         const double width = textWidth(it.text, it.font);
-        EXPECT_NEAR(w.xMax - w.xMin, width, 0.02 * width + 0.1);   // as wide as the layout measured it
+        EXPECT_NEAR(w.xMax - w.xMin, width, 0.02 * width + 0.1); // as wide as the layout measured it
         switch (it.align) {
-        case Align::Left: EXPECT_NEAR(w.xMin, it.rect.left() + 0.5, 0.15); break;
-        case Align::Right: EXPECT_NEAR(w.xMax, it.rect.right() - 0.5, 0.15); break;
-        case Align::Center: EXPECT_NEAR((w.xMin + w.xMax) / 2, it.rect.center().x(), 0.15); break;
+        case Align::Left:
+            EXPECT_NEAR(w.xMin, it.rect.left() + 0.5, 0.15);
+            break;
+        case Align::Right:
+            EXPECT_NEAR(w.xMax, it.rect.right() - 0.5, 0.15);
+            break;
+        case Align::Center:
+            EXPECT_NEAR((w.xMin + w.xMax) / 2, it.rect.center().x(), 0.15);
+            break;
         }
         EXPECT_GE(w.yMin, it.rect.top() - 0.1);
         EXPECT_LE(w.yMax, it.rect.bottom() + 0.1);
@@ -140,9 +148,9 @@ TEST_F(PdfWriterTest, EachFontFileEmbeddedOnce)
     ASSERT_EQ(fonts.size(), 2) << fonts.join(u'\n').toStdString();
     for (const QString& f : fonts) {
         EXPECT_TRUE(f.contains(QStringLiteral("CID TrueType"))) << f.toStdString();
-        EXPECT_TRUE(f.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\s+yes\\s+yes")))) << f.toStdString();   // emb sub uni
+        EXPECT_TRUE(f.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\s+yes\\s+yes")))) << f.toStdString(); // emb sub uni
     }
-    EXPECT_LT(QFile(pdf).size(), 300 * 1024);   // not a font per page
+    EXPECT_LT(QFile(pdf).size(), 300 * 1024); // not a font per page
     const QString all = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(all.contains(QStringLiteral("Страница 300")));
     EXPECT_TRUE(all.contains(QStringLiteral("8999,50")));
@@ -167,19 +175,19 @@ TEST_F(PdfWriterTest, BackgroundsLinesAndCutTextsAsDrawn)
     const QString pdf = file("drawn.pdf");
     ASSERT_TRUE(writePdf(doc, pdf));
 
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
-                                     file("drawn")});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, file("drawn")});
     const QImage img(file("drawn.png"));
     ASSERT_FALSE(img.isNull());
-    auto at = [&](double xMm, double yMm) { return QColor(img.pixel(int(xMm * 10), int(yMm * 10))); };   // 10 dots a mm
-    EXPECT_EQ(at(30, 15).red(), 0xE0);         // the band
-    EXPECT_EQ(at(70, 15).red(), 0xFF);         // the white cell on it
-    EXPECT_LT(at(70, 20).red(), 0x80);         // the line under the band, over the white cell
-    EXPECT_EQ(at(30, 25).red(), 0xFF);         // paper
+    auto at = [&](double xMm, double yMm) { return QColor(img.pixel(int(xMm * 10), int(yMm * 10))); }; // 10 dots a mm
+    EXPECT_EQ(at(30, 15).red(), 0xE0); // the band
+    EXPECT_EQ(at(70, 15).red(), 0xFF); // the white cell on it
+    EXPECT_LT(at(70, 20).red(), 0x80); // the line under the band, over the white cell
+    EXPECT_EQ(at(30, 25).red(), 0xFF); // paper
     int inside = 0, beyond = 0;
     for (int y = 300; y < 380; ++y)
         for (int x = 1400; x < 1900; ++x)
-            (x < 1498 || x >= 1622 ? beyond : inside) += qGray(img.pixel(x, y)) < 128;   // the edge's dots shaded
+            (x < 1498 || x >= 1622 ? beyond : inside) += qGray(img.pixel(x, y)) < 128; // the edge's dots shaded
     EXPECT_GT(inside, 100);
     EXPECT_EQ(beyond, 0);
 }

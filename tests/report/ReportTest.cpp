@@ -57,14 +57,13 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        exec(QStringLiteral(
-            "create table accounts_dep.probe(id serial primary key, fio varchar(50), nom varchar(100),"
-            " summa numeric(10,2), kolvo numeric, f_sum78 numeric(10,2), vid char(10), naimen smallint, d date);"
-            "insert into accounts_dep.probe(fio, nom, summa, kolvo, f_sum78, vid, naimen) values"
-            " ('Андреев А. А.', 'Рама', 10.50, 2, 7, 'Сборка', 0),"
-            " ('Андреев А. А.', 'Рама', 4.25, 1, 7, 'Покраска', 1),"
-            " ('Андреев А. А.', 'Стойка', 3.00, 3, 7, 'Сборка', 0),"
-            " ('Борисов Б. Б.', 'Рама', 20.00, 4, 1.5, 'Сварка', 0)"));
+        exec(QStringLiteral("create table accounts_dep.probe(id serial primary key, fio varchar(50), nom varchar(100),"
+                            " summa numeric(10,2), kolvo numeric, f_sum78 numeric(10,2), vid char(10), naimen smallint, d date);"
+                            "insert into accounts_dep.probe(fio, nom, summa, kolvo, f_sum78, vid, naimen) values"
+                            " ('Андреев А. А.', 'Рама', 10.50, 2, 7, 'Сборка', 0),"
+                            " ('Андреев А. А.', 'Рама', 4.25, 1, 7, 'Покраска', 1),"
+                            " ('Андреев А. А.', 'Стойка', 3.00, 3, 7, 'Сборка', 0),"
+                            " ('Борисов Б. Б.', 'Рама', 20.00, 4, 1.5, 'Сварка', 0)"));
         q.setConnection(&conn);
         q.setSql(QStringLiteral("select * from accounts_dep.probe order by fio, nom, id"));
         q.open();
@@ -88,22 +87,22 @@ protected:
         });
         r.detail.field(50, 30, QStringLiteral("vid")).center();
         r.detail.field(80, 30, QStringLiteral("summa")).mask(QStringLiteral("#0.000"));
-        byNom.footer.setHeight(5).expr(80, 30, [](const Context& c) -> Value { return c.sum(QStringLiteral("summa")); })
+        byNom.footer.setHeight(5)
+            .expr(80, 30, [](const Context& c) -> Value { return c.sum(QStringLiteral("summa")); })
             .mask(QStringLiteral("#0.000"));
         byFio.footer.setHeight(5);
-        byFio.footer.expr(80, 30, [](const Context& c) -> Value { return c.sum(QStringLiteral("summa")); })
+        byFio.footer.expr(80, 30, [](const Context& c) -> Value { return c.sum(QStringLiteral("summa")); }).mask(QStringLiteral("#0.00"));
+        byFio.footer
+            .expr(110, 30,
+                  [](const Context& c) -> Value { return c.sum([](const Row& row) { return row.num(QStringLiteral("summa")) / 1.2; }); })
             .mask(QStringLiteral("#0.00"));
-        byFio.footer.expr(110, 30, [](const Context& c) -> Value {
-            return c.sum([](const Row& row) { return row.num(QStringLiteral("summa")) / 1.2; });
-        }).mask(QStringLiteral("#0.00"));
         // a field of the group's rows, the same on each of them: read once, not summed
-        byFio.footer.expr(140, 30, [](const Context& c) -> Value {
-            return c.sum(QStringLiteral("summa")) + c.num(QStringLiteral("f_sum78"));
-        }).mask(QStringLiteral("#0.00"));
+        byFio.footer
+            .expr(140, 30, [](const Context& c) -> Value { return c.sum(QStringLiteral("summa")) + c.num(QStringLiteral("f_sum78")); })
+            .mask(QStringLiteral("#0.00"));
         r.reportFooter.setHeight(6).frame = Frame::all();
         r.reportFooter.label(0, 30, QStringLiteral("Итого:")).bold();
-        r.reportFooter.expr(80, 30, [](const Context& c) -> Value { return c.sum(QStringLiteral("summa")); })
-            .mask(QStringLiteral("#0.00"));
+        r.reportFooter.expr(80, 30, [](const Context& c) -> Value { return c.sum(QStringLiteral("summa")); }).mask(QStringLiteral("#0.00"));
         r.reportFooter.expr(110, 30, [](const Context& c) -> Value { return double(c.count()); });
         r.pageFooter.setHeight(5).pageNumber(150, 40).right();
     }
@@ -112,7 +111,8 @@ protected:
     void addWorkers(int rows)
     {
         exec(QStringLiteral("insert into accounts_dep.probe(fio, nom, summa, naimen) select 'Работник ' || lpad(g::text, 4, '0'),"
-                            " 'Рама ' || g % 3, g, g % 2 from generate_series(1, %1) g").arg(rows));
+                            " 'Рама ' || g % 3, g, g % 2 from generate_series(1, %1) g")
+                 .arg(rows));
         q.reopen();
     }
 
@@ -130,20 +130,34 @@ TEST_F(ReportTest, NestedGroupsSumPerGroupAndOverTheReport)
         QStringLiteral("Отчёт"),
         QStringLiteral("Андреев А. А."),
         QStringLiteral("Рама"),
-        QStringLiteral("Готовая продукция"), QStringLiteral("Сборка"), n("10.500"),
-        QStringLiteral("Заготовки"), QStringLiteral("Покраска"), n("4.250"),
-        n("14.750"),                                   // footer of "Рама"
+        QStringLiteral("Готовая продукция"),
+        QStringLiteral("Сборка"),
+        n("10.500"),
+        QStringLiteral("Заготовки"),
+        QStringLiteral("Покраска"),
+        n("4.250"),
+        n("14.750"), // footer of "Рама"
         QStringLiteral("Стойка"),
-        QStringLiteral("Готовая продукция"), QStringLiteral("Сборка"), n("3.000"),
-        n("3.000"),                                    // footer of "Стойка": the sum started again
-        n("17.75"), n("14.79"), n("24.75"),            // Андреев: sum, sum/1.2, sum + f_sum78 (7, not 21)
+        QStringLiteral("Готовая продукция"),
+        QStringLiteral("Сборка"),
+        n("3.000"),
+        n("3.000"), // footer of "Стойка": the sum started again
+        n("17.75"),
+        n("14.79"),
+        n("24.75"), // Андреев: sum, sum/1.2, sum + f_sum78 (7, not 21)
         QStringLiteral("Борисов Б. Б."),
         QStringLiteral("Рама"),
-        QStringLiteral("Готовая продукция"), QStringLiteral("Сварка"), n("20.000"),
+        QStringLiteral("Готовая продукция"),
+        QStringLiteral("Сварка"),
         n("20.000"),
-        n("20.00"), n("16.67"), n("21.50"),
-        QStringLiteral("Итого:"), n("37.75"), QStringLiteral("4"),
-        QStringLiteral("1"),                           // page footer
+        n("20.000"),
+        n("20.00"),
+        n("16.67"),
+        n("21.50"),
+        QStringLiteral("Итого:"),
+        n("37.75"),
+        QStringLiteral("4"),
+        QStringLiteral("1"), // page footer
     };
     EXPECT_EQ(doc.pages[0].texts(), expected);
 
@@ -154,7 +168,7 @@ TEST_F(ReportTest, NestedGroupsSumPerGroupAndOverTheReport)
     EXPECT_EQ(p.find(QStringLiteral("1"))->rect, QRectF(160, 297 - 10 - 5, 40, 5));
     EXPECT_EQ(p.find(QStringLiteral("1"))->align, Align::Right);
     EXPECT_TRUE(p.find(QStringLiteral("Андреев А. А."))->font.bold);
-    EXPECT_EQ(p.items.front().background, QColor(0xF4, 0xF4, 0xF4));   // the title band's box
+    EXPECT_EQ(p.items.front().background, QColor(0xF4, 0xF4, 0xF4)); // the title band's box
     EXPECT_EQ(p.items.front().rect, QRectF(10, 10, 190, 8));
 
     // The report follows the client filter of its query.
@@ -215,7 +229,7 @@ TEST_F(ReportTest, LongReportRepeatsItsHeaderAndNumbersThePages)
         ASSERT_TRUE(title);
         EXPECT_EQ(title->rect.top(), 10);
         EXPECT_EQ(bool(page.find(QStringLiteral("только в начале"))), i == 0);
-        QStringList numbers;                          // what stands in the page footer's cell
+        QStringList numbers; // what stands in the page footer's cell
         for (const PlacedItem& it : page.items)
             if (it.rect == QRectF(267, 194, 20, 6)) numbers << it.text;
         EXPECT_EQ(numbers, QStringList{QString::number(i + 1)});
@@ -223,15 +237,15 @@ TEST_F(ReportTest, LongReportRepeatsItsHeaderAndNumbersThePages)
             EXPECT_LE(it.rect.bottom(), 200 + 1e-9);
             if (it.text.startsWith(QStringLiteral("Работник"))) {
                 names << it.text;
-                EXPECT_LE(it.rect.bottom(), 194 + 1e-9);   // above the page footer
+                EXPECT_LE(it.rect.bottom(), 194 + 1e-9); // above the page footer
             }
         }
     }
-    ASSERT_EQ(names.size(), 150);                       // every row once, in order
+    ASSERT_EQ(names.size(), 150); // every row once, in order
     EXPECT_EQ(names.front(), QStringLiteral("Работник 001"));
     EXPECT_EQ(names.back(), QStringLiteral("Работник 150"));
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
-    EXPECT_TRUE(doc.pages.back().find(QStringLiteral("11325")));   // 1 + … + 150, on the last page only
+    EXPECT_TRUE(doc.pages.back().find(QStringLiteral("11325"))); // 1 + … + 150, on the last page only
     EXPECT_FALSE(doc.pages.front().find(QStringLiteral("11325")));
 
     r.pageFooterOnLastPage = false;
@@ -256,31 +270,35 @@ TEST_F(ReportTest, GroupHeaderStaysWithItsFirstRow)
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_FALSE(doc.pages[0].find(QStringLiteral("Б")));
     ASSERT_TRUE(doc.pages[1].find(QStringLiteral("Б")));
-    EXPECT_EQ(doc.pages[1].find(QStringLiteral("Б"))->rect.top(), 10);   // no repeated header here
+    EXPECT_EQ(doc.pages[1].find(QStringLiteral("Б"))->rect.top(), 10); // no repeated header here
     EXPECT_EQ(doc.pages[1].find(QStringLiteral("Рама"))->rect.top(), 12);
 }
 
 TEST_F(ReportTest, ValuesAndMasks)
 {
-    exec(QStringLiteral("delete from accounts_dep.probe;"
-                        "insert into accounts_dep.probe(fio, summa, kolvo, vid, d) values ('x', 2.68, 12.5, 'Резка', '2024-03-01'), ('y', null, null, null, null)"));
+    exec(QStringLiteral(
+        "delete from accounts_dep.probe;"
+        "insert into accounts_dep.probe(fio, summa, kolvo, vid, d) values ('x', 2.68, 12.5, 'Резка', '2024-03-01'), ('y', null, null, null, null)"));
     q.reopen();
     Report r(&q);
     r.detail.setHeight(5);
     r.detail.field(0, 20, QStringLiteral("summa")).mask(QStringLiteral("#0.00"));
-    r.detail.field(20, 20, QStringLiteral("kolvo"));                 // general form
+    r.detail.field(20, 20, QStringLiteral("kolvo")); // general form
     r.detail.field(40, 20, QStringLiteral("summa")).mask(QStringLiteral("#0"));
-    r.detail.field(60, 20, QStringLiteral("vid"));                   // fixed text without its blanks
-    r.detail.expr(80, 20, [](const Context& c) -> Value {            // a division by zero prints blank
-        return c.num(QStringLiteral("kolvo")) / c.num(QStringLiteral("summa"));
-    }).mask(QStringLiteral("#0.000"));
+    r.detail.field(60, 20, QStringLiteral("vid")); // fixed text without its blanks
+    r.detail
+        .expr(80, 20,
+              [](const Context& c) -> Value { // a division by zero prints blank
+                  return c.num(QStringLiteral("kolvo")) / c.num(QStringLiteral("summa"));
+              })
+        .mask(QStringLiteral("#0.000"));
     r.detail.expr(100, 20, [](const Context& c) -> Value { return {}; });
-    r.detail.field(120, 20, QStringLiteral("d"));                    // a date day first
+    r.detail.field(120, 20, QStringLiteral("d")); // a date day first
     const Document& doc = r.prepare();
     ASSERT_EQ(doc.pageCount(), 1);
-    EXPECT_EQ(doc.pages[0].line(10, 15), (QStringList{n("2.68"), n("12.5"), QStringLiteral("3"), QStringLiteral("Резка"), n("4.664"),
-                                                 QStringLiteral("01.03.2024")}));
-    EXPECT_EQ(doc.pages[0].line(15, 20), QStringList{});             // nulls print blank, 0/0 too
+    EXPECT_EQ(doc.pages[0].line(10, 15),
+              (QStringList{n("2.68"), n("12.5"), QStringLiteral("3"), QStringLiteral("Резка"), n("4.664"), QStringLiteral("01.03.2024")}));
+    EXPECT_EQ(doc.pages[0].line(15, 20), QStringList{}); // nulls print blank, 0/0 too
 
     // A misspelt field fails loudly; so does a report over a closed query.
     r.detail.field(0, 10, QStringLiteral("nosuch"));
@@ -312,7 +330,7 @@ TEST_F(ReportTest, PdfWrittenWithoutDisplayReadsBack)
     EXPECT_TRUE(first.contains(n("14.750")));
     const QString all = pdfText(path);
     EXPECT_TRUE(all.contains(QStringLiteral("Итого:")));
-    EXPECT_TRUE(all.contains(n("5087.75")));   // 37.75 + 1 + … + 100
+    EXPECT_TRUE(all.contains(n("5087.75"))); // 37.75 + 1 + … + 100
 
     // A file that cannot be written is reported, and nothing is left behind.
     const QString bad = dir.filePath(QStringLiteral("no/such/folder/report.pdf"));
@@ -520,7 +538,7 @@ TEST_F(ReportTest, PreviewSavesAndPrintsEveryPage)
             EXPECT_TRUE(qobject_cast<QPrintDialog*>(print));
             print->accept();
         });
-        QApplication::setActiveWindow(d);   // back from the save dialog
+        QApplication::setActiveWindow(d); // back from the save dialog
         QTest::keyClick(d, Qt::Key_P, Qt::ControlModifier);
         d->reject();
     });

@@ -66,7 +66,8 @@ int main(int argc, char** argv)
                 screens::save(d, "t13-warnings");
                 d->close();
             });
-            desktop.window<T13WarningsDialog>()->keepAsTheyAre(warnings, QStringLiteral("%1 %2 г.").arg(t13->monthBox->currentText().toLower()).arg(last.year()));
+            desktop.window<T13WarningsDialog>()->keepAsTheyAre(
+                warnings, QStringLiteral("%1 %2 г.").arg(t13->monthBox->currentText().toLower()).arg(last.year()));
         }
 
         ui::ModalScript script;
@@ -98,10 +99,12 @@ int main(int argc, char** argv)
             db::Transaction undone(c);
             t13->readLines();
             std::vector<T13Form> forms = t13Forms(t13->lines());
-            markIssued(c, last.year(), last.month(), t13->lines(), forms, QStringLiteral("11"), QDate(last.year(), last.month(), 1).addMonths(1));
+            markIssued(c, last.year(), last.month(), t13->lines(), forms, QStringLiteral("11"),
+                       QDate(last.year(), last.month(), 1).addMonths(1));
             for (const T13Form& f : forms) issueTimesheet(c, last.year(), last.month(), f, t13->lines());
             if (!monthClosed(c, last.year(), last.month())) closeMonth(c, last.year(), last.month());
-            const HandOver h = readHandOver(c, desktop.dm().calendar, last.month(), last.year(), readHandOverCodes(c), readPayCoefficient(c));
+            const HandOver h =
+                readHandOver(c, desktop.dm().calendar, last.month(), last.year(), readHandOverCodes(c), readPayCoefficient(c));
             const std::optional<QByteArray> csv = handOverCsv(h, HandOverFormat::CsvUtf8);
             if (h.refusals.isEmpty() && csv) recordHandOver(c, h, handOverStem(h) + QStringLiteral(".csv"), HandOverFormat::CsvUtf8, *csv);
             else std::fprintf(stderr, "hand-over: %s\n", qPrintable(h.refusals.join(u' ')));

@@ -21,11 +21,16 @@ namespace reference {
 inline const QStringList workersReportRowsAsWritten = {
     QStringLiteral("select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, "),
     QStringLiteral("sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)"),
     QStringLiteral("from cmn_contractor.person person,accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper,"),
     QStringLiteral("accounts_dep.oper where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid"),
     QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1"),
@@ -37,16 +42,26 @@ inline const QStringList workersDetailedReportRowsAsWritten = {
     QStringLiteral("select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,"),
     QStringLiteral("sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*"),
     QStringLiteral("smena.cena)::numeric(10,2) as summa, color, sum(smena.prize*(kol_vo-brak)*smena.cena/100)::numeric(10,2) as s_prize,"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_n from accounts_dep.fatigue f where f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),"),
-    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),"),
-    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where f.d_date<:data14 and f.d_date>=:data13 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),"),
-    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where f.d_date<:data16 and f.d_date>=:data15 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),"),
-    QStringLiteral("(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where f.d_date<:data18 and f.d_date>=:data17 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777),"),
-    QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778)"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_n from accounts_dep.fatigue f where f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where f.d_date<:data14 and f.d_date>=:data13 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where f.d_date<:data16 and f.d_date>=:data15 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where f.d_date<:data18 and f.d_date>=:data17 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777),"),
+    QStringLiteral(
+        "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778)"),
     QStringLiteral("from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper "),
     QStringLiteral("where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id "),
     QStringLiteral("and smena.o_id=oper.id and w_id=s_code::integer and oper.vid=vid_oper.id "),
@@ -60,7 +75,8 @@ inline const QStringList workersDetailedReportRowsAsWritten = {
 inline const QStringList productsReportRowsAsWritten = {
     QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,"),
     QStringLiteral("izdel.nom, oper.naimen, color,  round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass"),
-    QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
+    QStringLiteral(
+        "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
     QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 "),
     QStringLiteral("group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"),
 };
@@ -69,7 +85,8 @@ inline const QStringList productsDetailedReportRowsAsWritten = {
     QStringLiteral("select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom,"),
     QStringLiteral("sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, "),
     QStringLiteral("sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass "),
-    QStringLiteral("from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where smena.o_id=oper.id and smena.i_id=izdel.id "),
+    QStringLiteral(
+        "from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where smena.o_id=oper.id and smena.i_id=izdel.id "),
     QStringLiteral("and smena.o_id=oper.id and oper.vid=vid_oper.id and smena.data<:data2 and "),
     QStringLiteral("smena.data>=:data1 group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa "),
     QStringLiteral("order by izdel.nom,marka, vid_oper.vid, oper.naimen"),
@@ -78,7 +95,8 @@ inline const QStringList productsDetailedReportRowsAsWritten = {
 inline const QStringList exportRowsAsWritten = {
     QStringLiteral("select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,"),
     QStringLiteral("izdel.nom, oper.naimen, color,izdel.massa*sum(smena.kol_vo-smena.brak) as mass "),
-    QStringLiteral("from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
+    QStringLiteral(
+        "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid"),
     QStringLiteral("and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 "),
     QStringLiteral("group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom"),
 };
@@ -109,9 +127,11 @@ inline const QStringList workersDetailedReportRowsBefore = {
     QStringLiteral("coalesce(a.f_sum8,0)::numeric(10,2) f_sum8, coalesce(a.f_sum8_n,0)::numeric(10,2) f_sum8_n,"),
     QStringLiteral("coalesce(a.f_sum7h,0)::numeric(10,2) f_sum7h, coalesce(a.f_sum7h_n,0)::numeric(10,2) f_sum7h_n,"),
     QStringLiteral("coalesce(a.f_sum8h,0)::numeric(10,2) f_sum8h, coalesce(a.f_sum8h_n,0)::numeric(10,2) f_sum8h_n,"),
-    QStringLiteral("(select coalesce(sum(x.s),0)::numeric(10,2) f_sum7_all from (select sum(f.cnt*f.price)::numeric(10,2) s from accounts_dep.fatigue f"),
+    QStringLiteral(
+        "(select coalesce(sum(x.s),0)::numeric(10,2) f_sum7_all from (select sum(f.cnt*f.price)::numeric(10,2) s from accounts_dep.fatigue f"),
     QStringLiteral(" where f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777 group by f.id_p, f.i_night) x),"),
-    QStringLiteral("(select coalesce(sum(x.s),0)::numeric(10,2) f_sum8_all from (select sum(f.cnt*f.price)::numeric(10,2) s from accounts_dep.fatigue f"),
+    QStringLiteral(
+        "(select coalesce(sum(x.s),0)::numeric(10,2) f_sum8_all from (select sum(f.cnt*f.price)::numeric(10,2) s from accounts_dep.fatigue f"),
     QStringLiteral(" where f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778 group by f.id_p, f.i_night) x),"),
     QStringLiteral("smena.w_id,"),
     QStringLiteral("(select coalesce(sum(round((coalesce(x.f_sum7,0)::numeric(10,2)+coalesce(x.f_sum7_n,0)::numeric(10,2)"),
@@ -141,13 +161,13 @@ inline Result run(db::Connection& conn, const QStringList& lines, const std::fun
     std::vector<const char*> values;
     std::vector<unsigned int> types;
     for (const QString& name : parsed.names) {
-        if (name == u"coefficient") {   // the coefficient р/к, as shipped
+        if (name == u"coefficient") { // the coefficient р/к, as shipped
             texts.push_back("1.2");
-            types.push_back(1700);   // numeric
+            types.push_back(1700); // numeric
             continue;
         }
         texts.push_back(param(name.mid(4).toInt()));
-        types.push_back(1114);   // timestamp
+        types.push_back(1114); // timestamp
     }
     for (const QByteArray& t : texts) values.push_back(t.constData());
     try {
@@ -157,7 +177,8 @@ inline Result run(db::Connection& conn, const QStringList& lines, const std::fun
         // than the references' numeric(10,2), so that no month of records overflows them
         for (int c = 0; c < r.columns(); ++c) {
             const int mod = r.columnModifier(c);
-            const QString modifier = r.columnType(c) == 1700 && mod >= 4 ? QStringLiteral("scale %1").arg((mod - 4) & 0xffff) : QString::number(mod);
+            const QString modifier =
+                r.columnType(c) == 1700 && mod >= 4 ? QStringLiteral("scale %1").arg((mod - 4) & 0xffff) : QString::number(mod);
             out.columns << QStringLiteral("%1 %2(%3)").arg(r.columnName(c)).arg(r.columnType(c)).arg(modifier);
         }
         out.rows.reserve(size_t(r.rows()));
@@ -193,8 +214,7 @@ inline QString difference(const Result& a, const Result& b, const std::vector<in
         std::vector<QStringList> rb(b.rows.begin() + long(i), b.rows.begin() + long(end));
         std::sort(ra.begin(), ra.end());
         std::sort(rb.begin(), rb.end());
-        if (ra != rb)
-            return QStringLiteral("rows %1..%2: %3 / %4").arg(i).arg(end - 1).arg(ra.front().join(u'|'), rb.front().join(u'|'));
+        if (ra != rb) return QStringLiteral("rows %1..%2: %3 / %4").arg(i).arg(end - 1).arg(ra.front().join(u'|'), rb.front().join(u'|'));
         if (end < b.rows.size() && key(b.rows[end]) == key(a.rows[i]))
             return QStringLiteral("row %1 runs on in the second result").arg(end);
         i = end;
@@ -243,8 +263,8 @@ inline Result project(const Result& r, const QStringList& names)
 // period totals of hourly works add each worker's rounded amounts.
 inline const QStringList& detailedReportColumnsAsBefore()
 {
-    static const QStringList kept = {"fio", "marka", "vid", "naimen", "sum_time", "kolvo", "brk", "summa", "color", "s_prize", "f_sum7", "f_sum7_n",
-                                     "f_sum8", "f_sum8_n", "f_sum7h", "f_sum7h_n", "f_sum8h", "f_sum8h_n"};
+    static const QStringList kept = {"fio",     "marka",  "vid",      "naimen", "sum_time", "kolvo",   "brk",       "summa",   "color",
+                                     "s_prize", "f_sum7", "f_sum7_n", "f_sum8", "f_sum8_n", "f_sum7h", "f_sum7h_n", "f_sum8h", "f_sum8h_n"};
     return kept;
 }
 

@@ -33,18 +33,18 @@ protected:
         DbTest::SetUp();
         Plant plant(conn);
         const qint64 andreev = plant.worker(QStringLiteral("Андреев А. А."));
-        const qint64 namesake = plant.worker(QStringLiteral("Андреев А. А."));   // another man of that name
-        const qint64 borisov = plant.worker(QStringLiteral("Борисов Б. Б."));      // records, no works
-        const qint64 vasiliev = plant.worker(QStringLiteral("Васильев В. В."));    // works, no records
+        const qint64 namesake = plant.worker(QStringLiteral("Андреев А. А.")); // another man of that name
+        const qint64 borisov = plant.worker(QStringLiteral("Борисов Б. Б.")); // records, no works
+        const qint64 vasiliev = plant.worker(QStringLiteral("Васильев В. В.")); // works, no records
         const qint64 doors = plant.group(QStringLiteral("Двери"));
         const qint64 frames = plant.group(QStringLiteral("Рамы"));
         const qint64 door = plant.item(QStringLiteral("Дверь ДГ-1"), doors);
         const qint64 frame = plant.item(QStringLiteral("Рама"), frames);
-        const qint64 frame2 = plant.item(QStringLiteral("Рама"), doors);           // the same mark again
+        const qint64 frame2 = plant.item(QStringLiteral("Рама"), doors); // the same mark again
         const qint64 assembly = plant.kind(QStringLiteral("Сборка"));
         const qint64 painting = plant.kind(QStringLiteral("Покраска"));
         const qint64 ops[] = {
-            plant.operation(door, assembly, 0, {2.5}), plant.operation(door, painting, 0, {3}),
+            plant.operation(door, assembly, 0, {2.5}),  plant.operation(door, painting, 0, {3}),
             plant.operation(frame, assembly, 1, {1.2}), plant.operation(frame2, assembly, 1, {1.7}),
             plant.operation(frame2, painting, 0, {4}),
         };
@@ -53,22 +53,29 @@ protected:
         for (QDate d(2024, 2, 28); d <= QDate(2024, 4, 2); d = d.addDays(1)) {
             for (qint64 w : {andreev, namesake, borisov}) {
                 ++n;
-                if (n % 4 == 0) continue;   // a day off now and then, for each of them in turn
+                if (n % 4 == 0) continue; // a day off now and then, for each of them in turn
                 const qint64 op = ops[size_t(n) % 5];
-                plant.record(d, 1 + n % 4, w, op, 3 + n % 7, n % 3, 1.5 + (n % 5) * 0.25, n % 9, "no", (n % 4 == 1) ? 1 : (n % 4 == 2 ? 9 : 0));
+                plant.record(d, 1 + n % 4, w, op, 3 + n % 7, n % 3, 1.5 + (n % 5) * 0.25, n % 9, "no",
+                             (n % 4 == 1) ? 1 : (n % 4 == 2 ? 9 : 0));
             }
         }
         exec(QStringLiteral("update accounts_dep.smena set prize = id % 15"));
         // hourly works every day in and around the month, of both kinds, day and night, hours and
         // price changing from day to day, so that each pair of dates bounds works of its own
-        exec(QStringLiteral("insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night)"
-                            " select case when mod(w.id, 2) = 0 then %1 else %2 end, kind, w.id, d::date, extract(month from d), extract(year from d), 1,"
-                            "  1 + mod(extract(day from d)::int + kind + night, 8), 10 + mod(extract(day from d)::int * 7 + night, 13), 0, night"
-                            " from generate_series(date '2024-02-27', date '2024-04-03', interval '1 day') d,"
-                            "  (values (7777), (7778)) k(kind), (values (0), (1)) n(night),"
-                            "  accounts_dep.person w where w.id in (%3, %4, %5)"
-                            "  and not (w.id = %4 and mod(extract(day from d)::int, 3) = 0)")
-                 .arg(doors).arg(frames).arg(andreev).arg(namesake).arg(vasiliev));
+        exec(
+            QStringLiteral(
+                "insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, i_night)"
+                " select case when mod(w.id, 2) = 0 then %1 else %2 end, kind, w.id, d::date, extract(month from d), extract(year from d), 1,"
+                "  1 + mod(extract(day from d)::int + kind + night, 8), 10 + mod(extract(day from d)::int * 7 + night, 13), 0, night"
+                " from generate_series(date '2024-02-27', date '2024-04-03', interval '1 day') d,"
+                "  (values (7777), (7778)) k(kind), (values (0), (1)) n(night),"
+                "  accounts_dep.person w where w.id in (%3, %4, %5)"
+                "  and not (w.id = %4 and mod(extract(day from d)::int, 3) = 0)")
+                .arg(doors)
+                .arg(frames)
+                .arg(andreev)
+                .arg(namesake)
+                .arg(vasiliev));
     }
 
     // Both statements with parameter dataN from param(N); their difference, empty when none. The
@@ -108,7 +115,8 @@ protected:
         const reference::Result before = reference::run(as(As::Admin), reference::workersDetailedReportRowsBefore, text);
         QStringList all;
         for (const QString& c : before.columns) all << c.section(u' ', 0, 0);
-        const reference::Result a = reference::vidAsText(reference::project(before, all)), b = reference::vidAsText(reference::project(now, all));
+        const reference::Result a = reference::vidAsText(reference::project(before, all)),
+                                b = reference::vidAsText(reference::project(now, all));
         const int fio = reference::columnOf(a, "fio"), marka = reference::columnOf(a, "marka"), vid = reference::columnOf(a, "vid"),
                   naimen = reference::columnOf(a, "naimen");
         const QString inOrder = reference::difference(a, b, std::vector<int>{fio, reference::columnOf(a, "w_id"), marka, vid, naimen});
@@ -129,7 +137,8 @@ protected:
     {
         ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
         for (int col = from; col < to; ++col) {
-            const bool some = std::any_of(r.rows.begin(), r.rows.end(), [col](const QStringList& row) { return row[col] != QStringLiteral("0.00"); });
+            const bool some =
+                std::any_of(r.rows.begin(), r.rows.end(), [col](const QStringList& row) { return row[col] != QStringLiteral("0.00"); });
             EXPECT_TRUE(some) << r.columns[col].toStdString();
         }
     }
@@ -146,7 +155,7 @@ TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
         {"every pair the month, as the window sets them", [&](int n) { return n % 2 ? march : april; }},
         {"each pair ten days of its own",
          [&](int n) {
-             const QDateTime from = march.addDays(2 * ((n - 1) / 2) - 2);   // 28 Feb, 1 Mar, 3 Mar, …
+             const QDateTime from = march.addDays(2 * ((n - 1) / 2) - 2); // 28 Feb, 1 Mar, 3 Mar, …
              return n % 2 ? from : from.addDays(10);
          }},
         {"each pair one day of its own",
@@ -173,7 +182,8 @@ TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
         }
     // the works do reach the rows: amounts and hours of both kinds, day and night
     const reference::Result detailed = this->detailed(marchParam);
-    ASSERT_NO_FATAL_FAILURE(expectAmountsIn(detailed, reference::columnOf(detailed, "f_sum7"), reference::columnOf(detailed, "f_sum8h_n") + 1));
+    ASSERT_NO_FATAL_FAILURE(
+        expectAmountsIn(detailed, reference::columnOf(detailed, "f_sum7"), reference::columnOf(detailed, "f_sum8h_n") + 1));
     // the period's hourly works of each kind are every worker's day and night amounts, each rounded,
     // added up: the pay sheet's columns added
     db::Query pay(&conn);
@@ -182,12 +192,16 @@ TEST_F(ReportStatementsTest, EachGivesTheRowsOfTheStatementItReplaced)
     pay.open();
     qint64 aux = 0, avg = 0;
     for (int r = 0; r < pay.recordCount(); ++r) {
-        aux += qRound64((pay.value(r, pay.fieldIndex(QStringLiteral("aux_day"))).toDouble() + pay.value(r, pay.fieldIndex(QStringLiteral("aux_night"))).toDouble()) * 100);
-        avg += qRound64((pay.value(r, pay.fieldIndex(QStringLiteral("avg_day"))).toDouble() + pay.value(r, pay.fieldIndex(QStringLiteral("avg_night"))).toDouble()) * 100);
+        aux += qRound64((pay.value(r, pay.fieldIndex(QStringLiteral("aux_day"))).toDouble()
+                         + pay.value(r, pay.fieldIndex(QStringLiteral("aux_night"))).toDouble())
+                        * 100);
+        avg += qRound64((pay.value(r, pay.fieldIndex(QStringLiteral("avg_day"))).toDouble()
+                         + pay.value(r, pay.fieldIndex(QStringLiteral("avg_night"))).toDouble())
+                        * 100);
     }
     const reference::Result workers = wholeMarch(app::sql::workersDetailedReportWorkers);
     ASSERT_FALSE(workers.rows.empty());
-    for (const QStringList& row : workers.rows) {   // the same on every row
+    for (const QStringList& row : workers.rows) { // the same on every row
         EXPECT_EQ(qRound64(row[reference::columnOf(workers, "f_sum7_all")].toDouble() * 100), aux);
         EXPECT_EQ(qRound64(row[reference::columnOf(workers, "f_sum8_all")].toDouble() * 100), avg);
     }
@@ -206,7 +220,8 @@ TEST_F(ReportStatementsTest, TheProductStatementsGiveTheRowsAsWritten)
 {
     const QDateTime march(QDate(2024, 3, 1), QTime(0, 0)), april(QDate(2024, 4, 1), QTime(0, 0));
     const std::pair<QDateTime, QDateTime> periods[] = {
-        {march, april}, {march.addDays(-2), march.addDays(8)}, {march.addDays(3), march.addDays(4)}, {april, march}, {march.addYears(-1), april.addYears(-1)},
+        {march, april}, {march.addDays(-2), march.addDays(8)},    {march.addDays(3), march.addDays(4)},
+        {april, march}, {march.addYears(-1), april.addYears(-1)},
     };
     struct Statement {
         const char* what;
@@ -216,7 +231,10 @@ TEST_F(ReportStatementsTest, TheProductStatementsGiveTheRowsAsWritten)
     };
     const Statement statements[] = {
         {"by products", reference::productsReportRowsAsWritten, app::sql::productsReportRows, {"nom"}},
-        {"detailed by products", reference::productsDetailedReportRowsAsWritten, app::sql::productsDetailedReportRows, {"nom", "marka", "vid", "naimen"}},
+        {"detailed by products",
+         reference::productsDetailedReportRowsAsWritten,
+         app::sql::productsDetailedReportRows,
+         {"nom", "marka", "vid", "naimen"}},
         {"export", reference::exportRowsAsWritten, app::sql::exportRows, {"nom"}},
     };
     for (const Statement& st : statements)
@@ -247,8 +265,8 @@ TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
     ASSERT_TRUE(report.error.isEmpty()) << report.error.toStdString();
     auto kopecks = [](const QString& amount) { return qRound64(amount.toDouble() * 100); };
     // by worker: the rows carry the worker's number
-    std::map<std::string, std::pair<qint64, qint64>> expected, got;   // hours, kopecks
-    auto column = [&](const char* name) {   // the columns read "name type(modifier)"
+    std::map<std::string, std::pair<qint64, qint64>> expected, got; // hours, kopecks
+    auto column = [&](const char* name) { // the columns read "name type(modifier)"
         for (int c = 0; c < report.columns.size(); ++c)
             if (report.columns[c].section(u' ', 0, 0) == QLatin1String(name)) return c;
         return -1;
@@ -260,7 +278,7 @@ TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
         e.first += row[hours].toLongLong();
         e.second += kopecks(row[summa]);
     }
-    ASSERT_EQ(expected.size(), 3u);   // both Андреевs and Борисов
+    ASSERT_EQ(expected.size(), 3u); // both Андреевs and Борисов
     const int colour = column("color");
     EXPECT_EQ(std::count_if(report.rows.begin(), report.rows.end(),
                             [&](const QStringList& row) { return row[colour] == u"5" && row[summa] == u"2.01"; }),
@@ -272,7 +290,7 @@ TEST_F(ReportStatementsTest, PaySheetsPiecePartIsTheDetailedReportsRowsAdded)
     app::setPayPeriod(pay, QDate(2024, 3, 1), QDate(2024, 4, 1));
     pay.open();
     for (int r = 0; r < pay.recordCount(); ++r) {
-        if (pay.text(r, pay.fieldIndex(QStringLiteral("fio"))) == u"Васильев В. В.") continue;   // hourly works alone
+        if (pay.text(r, pay.fieldIndex(QStringLiteral("fio"))) == u"Васильев В. В.") continue; // hourly works alone
         auto& g = got[pay.text(r, pay.fieldIndex(QStringLiteral("w_id"))).toStdString()];
         g.first += pay.text(r, pay.fieldIndex(QStringLiteral("piece_h"))).toLongLong();
         g.second += kopecks(pay.text(r, pay.fieldIndex(QStringLiteral("piece_sum"))));
@@ -296,7 +314,7 @@ TEST_F(LargestMonthTest, TheLargestAllowedRecordsOfAMonthOpenThePaySheetAndEvery
     e.operation = op;
     e.quantity = app::kDefaultMaxPieces;
     e.hours = 24;
-    e.date = QDate(2024, 3, 2);   // a Saturday, in overtime: 10000 × 2 × 1.5
+    e.date = QDate(2024, 3, 2); // a Saturday, in overtime: 10000 × 2 × 1.5
     e.shift = 4;
     const app::SaveResult saved = app::saveShiftRecord(as(As::Foreman), e);
     ASSERT_EQ(saved.outcome, app::SaveOutcome::Saved) << saved.message.toStdString();
@@ -308,7 +326,7 @@ TEST_F(LargestMonthTest, TheLargestAllowedRecordsOfAMonthOpenThePaySheetAndEvery
                         "        generate_series(1, 4) sh, generate_series(1, 10) c"));
     const qint64 records = scalarInt(QStringLiteral("select count(*) from accounts_dep.smena"));
     ASSERT_EQ(records, 1 + 31 * 4 * 10);
-    const QString month = QStringLiteral("%1.00").arg(records * 3000000000LL);   // 3,723,000,000,000.00
+    const QString month = QStringLiteral("%1.00").arg(records * 3000000000LL); // 3,723,000,000,000.00
 
     db::Query pay(&as(As::Admin));
     pay.setSql(app::paySheetStatement());
@@ -318,11 +336,15 @@ TEST_F(LargestMonthTest, TheLargestAllowedRecordsOfAMonthOpenThePaySheetAndEvery
     EXPECT_EQ(pay.text(0, pay.fieldIndex(QStringLiteral("piece_sum"))), month);
 
     auto march = [](int n) -> QByteArray { return n % 2 ? "2024-03-01" : "2024-04-01"; };
-    struct Statement { const char* what; const QStringList& text; bool rows; };
+    struct Statement {
+        const char* what;
+        const QStringList& text;
+        bool rows;
+    };
     const Statement statements[] = {
         {"by workers", app::sql::workersReportRows, true},
         {"detailed by workers", app::sql::workersDetailedReportRows, true},
-        {"detailed by workers, the hourly works", app::sql::workersDetailedReportWorkers, false},   // none here
+        {"detailed by workers, the hourly works", app::sql::workersDetailedReportWorkers, false}, // none here
         {"by products", app::sql::productsReportRows, true},
         {"detailed by products", app::sql::productsDetailedReportRows, true},
         {"export", app::sql::exportRows, true},

@@ -56,15 +56,18 @@ TEST_F(ReportsAsBeforeTest, EveryReportPrintsWhatItsStatementsBeforeGave)
          reference::workersReportRowsAsWritten, [](report::Report& r, db::Query& q) { layOutReportByWorkers(r, q); }},
         {"by products", &desktop->window<ProductsReport>()->reportRows, nullptr, &desktop->window<ProductsReport>()->report,
          reference::productsReportRowsAsWritten, [](report::Report& r, db::Query& q) { layOutReportByProducts(r, q); }},
-        {"detailed by workers", &detailed->reportRows, &detailed->workerFigures, &detailed->report, reference::workersDetailedReportRowsBefore,
-         [](report::Report& r, db::Query& q) { layOutDetailedReportByWorkers(r, q, q); }},   // its one statement held both
-        {"detailed by products", &desktop->window<ProductsDetailedReport>()->reportRows, nullptr, &desktop->window<ProductsDetailedReport>()->report,
-         reference::productsDetailedReportRowsAsWritten, [](report::Report& r, db::Query& q) { layOutDetailedReportByProducts(r, q); }},
+        {"detailed by workers", &detailed->reportRows, &detailed->workerFigures, &detailed->report,
+         reference::workersDetailedReportRowsBefore,
+         [](report::Report& r, db::Query& q) { layOutDetailedReportByWorkers(r, q, q); }}, // its one statement held both
+        {"detailed by products", &desktop->window<ProductsDetailedReport>()->reportRows, nullptr,
+         &desktop->window<ProductsDetailedReport>()->report, reference::productsDetailedReportRowsAsWritten,
+         [](report::Report& r, db::Query& q) { layOutDetailedReportByProducts(r, q); }},
     };
     for (const ReportPeriod& period : {month, twoMonths})
         for (const Case& c : cases)
             for (int kind : {0, 1, 2}) {
-                SCOPED_TRACE(std::string(c.what) + ", kind " + std::to_string(kind) + ", to " + period.to.toString(Qt::ISODate).toStdString());
+                SCOPED_TRACE(std::string(c.what) + ", kind " + std::to_string(kind) + ", to "
+                             + period.to.toString(Qt::ISODate).toStdString());
                 // now, as the reports window opens it
                 c.rows->close();
                 if (c.beside) {

@@ -97,21 +97,21 @@ protected:
         const qint64 doorPainting = plant.operation(door, painting, 0, {3});
         const qint64 windowBlank = plant.operation(window, assembly, 1, {1.2});
 
-        first = plant.record(from, 1, andreev, doorAssembly, 10, 1, 2.5, 8);                       // 9 good, 22.50
-        plant.record(QDate(2024, 3, 5), 1, andreev, doorPainting, 4, 0, 3, 4, "ok", 1);         // primer: 4, 12.00
-        plant.record(QDate(2024, 3, 6), 2, andreev, doorPainting, 6, 1, 3, 4, "ok", 9);         // RAL 9: 5, 15.00
-        plant.record(QDate(2024, 3, 10), 1, andreev, windowBlank, 5, 0, 1.2, 2);                // blanks: 5, 6.00
-        plant.record(to, 1, andreev, doorAssembly, 100, 0, 2.5, 8);                             // the "по" date: out
-        plant.record(QDate(2024, 3, 31), 3, borisov, doorAssembly, 20, 2, 3, 8);                // 18, 54.00
-        plant.record(QDate(2024, 2, 29), 1, borisov, doorAssembly, 50, 0, 2.5, 8);              // before: out
+        first = plant.record(from, 1, andreev, doorAssembly, 10, 1, 2.5, 8); // 9 good, 22.50
+        plant.record(QDate(2024, 3, 5), 1, andreev, doorPainting, 4, 0, 3, 4, "ok", 1); // primer: 4, 12.00
+        plant.record(QDate(2024, 3, 6), 2, andreev, doorPainting, 6, 1, 3, 4, "ok", 9); // RAL 9: 5, 15.00
+        plant.record(QDate(2024, 3, 10), 1, andreev, windowBlank, 5, 0, 1.2, 2); // blanks: 5, 6.00
+        plant.record(to, 1, andreev, doorAssembly, 100, 0, 2.5, 8); // the "по" date: out
+        plant.record(QDate(2024, 3, 31), 3, borisov, doorAssembly, 20, 2, 3, 8); // 18, 54.00
+        plant.record(QDate(2024, 2, 29), 1, borisov, doorAssembly, 50, 0, 2.5, 8); // before: out
 
-        plant.work(QDate(2024, 3, 12), andreev, 7777, doors, 3, 100);                           // 300 day
-        plant.work(QDate(2024, 3, 13), andreev, 7777, windows, 2, 50, true);                    // 100 night
-        plant.work(QDate(2024, 3, 14), andreev, 7778, doors, 4, 120);                           // 480 day
-        plant.work(to, andreev, 7777, doors, 5, 100);                                           // out
-        plant.work(QDate(2024, 3, 15), borisov, 7778, windows, 1, 80, true);                    // 80 night
-        plant.work(QDate(2024, 3, 16), vasiliev, 7777, doors, 2, 10);                           // 20, no records
-        plant.work(QDate(2024, 2, 28), vasiliev, 7778, doors, 2, 10);                           // out
+        plant.work(QDate(2024, 3, 12), andreev, 7777, doors, 3, 100); // 300 day
+        plant.work(QDate(2024, 3, 13), andreev, 7777, windows, 2, 50, true); // 100 night
+        plant.work(QDate(2024, 3, 14), andreev, 7778, doors, 4, 120); // 480 day
+        plant.work(to, andreev, 7777, doors, 5, 100); // out
+        plant.work(QDate(2024, 3, 15), borisov, 7778, windows, 1, 80, true); // 80 night
+        plant.work(QDate(2024, 3, 16), vasiliev, 7777, doors, 2, 10); // 20, no records
+        plant.work(QDate(2024, 2, 28), vasiliev, 7778, doors, 2, 10); // out
     }
 
     ReportsWindow* window()
@@ -132,7 +132,7 @@ protected:
             auto* preview = qobject_cast<report::PreviewWindow*>(d);
             ASSERT_TRUE(preview);
             EXPECT_EQ(d->objectName(), QStringLiteral("ReportPreview"));
-            EXPECT_TRUE(query.isActive());          // open while the preview shows
+            EXPECT_TRUE(query.isActive()); // open while the preview shows
             preview->completeLayout();
             // the window is titled after the report: its title without the leading blanks
             EXPECT_EQ(d->windowTitle(), rep.document().pages[0].texts().value(0).trimmed());
@@ -140,7 +140,7 @@ protected:
         });
         button->click();
         EXPECT_TRUE(previewed);
-        EXPECT_FALSE(query.isActive());             // closed again after it
+        EXPECT_FALSE(query.isActive()); // closed again after it
         EXPECT_EQ(rec.texts(), QString());
         return rep.document();
     }
@@ -206,7 +206,8 @@ TEST_F(ReportsTest, MenuOpensTheWindowOnLastMonthAndKeepsTheProductKind)
         EXPECT_FALSE(w->isVisible());
     }
     // the buttons stand in this order from top to bottom
-    const QList<QPushButton*> order = {w->workersReportButton, w->productsReportButton, w->workersDetailedButton, w->productsDetailedButton, w->exportButton, w->exitButton};
+    const QList<QPushButton*> order = {w->workersReportButton,    w->productsReportButton, w->workersDetailedButton,
+                                       w->productsDetailedButton, w->exportButton,         w->exitButton};
     for (int i = 1; i < order.size(); ++i) EXPECT_LT(order[i - 1]->y(), order[i]->y());
     EXPECT_EQ(w->exportButton->text(), QStringLiteral("Excel (0 из 0)"));
 }
@@ -215,7 +216,8 @@ TEST_F(ReportsTest, ByWorkersSumsProductsWorkersAndThePeriodsHourlyWorks)
 {
     plantMarch();
     ReportsWindow* w = window();
-    const report::Document& doc = press(w->workersReportButton, desktop->window<WorkersReport>()->report, desktop->window<WorkersReport>()->reportRows);
+    const report::Document& doc =
+        press(w->workersReportButton, desktop->window<WorkersReport>()->report, desktop->window<WorkersReport>()->reportRows);
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.paper, QSizeF(210, 297));
     QStringList got = documentLines(doc);
@@ -261,7 +263,8 @@ TEST_F(ReportsTest, BlanksFilterKeepsTheirRowsAndThePeriodTotals)
     plantMarch();
     ReportsWindow* w = window();
     w->productKindGroup->setItemIndex(2);
-    const report::Document& doc = press(w->workersReportButton, desktop->window<WorkersReport>()->report, desktop->window<WorkersReport>()->reportRows);
+    const report::Document& doc =
+        press(w->workersReportButton, desktop->window<WorkersReport>()->report, desktop->window<WorkersReport>()->reportRows);
     EXPECT_EQ(documentLines(doc), lines({
                                       "   Отчет по рабочим за период с 01.03.2024 по 01.04.2024",
                                       "Андреев А. А. | Сумма без Р/К",
@@ -279,7 +282,8 @@ TEST_F(ReportsTest, BlanksFilterKeepsTheirRowsAndThePeriodTotals)
                                   }));
     // finished products alone: no blanks
     w->productKindGroup->setItemIndex(1);
-    const QStringList finished = documentLines(press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows));
+    const QStringList finished = documentLines(
+        press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows));
     EXPECT_FALSE(finished.join(u'\n').contains(QStringLiteral("Заготовки")));
     EXPECT_TRUE(finished.contains(QStringLiteral("Итого: | 18 | 36")));
 }
@@ -288,7 +292,8 @@ TEST_F(ReportsTest, ByProductsSumsGoodQuantitiesAndBoxes)
 {
     plantMarch();
     ReportsWindow* w = window();
-    QStringList got = documentLines(press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows));
+    QStringList got = documentLines(
+        press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows));
     ASSERT_GE(got.size(), 6);
     // the rows of one product come in no fixed order: sort the door's three
     std::sort(got.begin() + 3, got.begin() + 6);
@@ -312,7 +317,7 @@ TEST_F(ReportsTest, ByProductsSumsGoodQuantitiesAndBoxes)
 TEST_F(ReportsTest, DetailedByWorkersHasTheNineLineWorkerFooter)
 {
     plantMarch();
-    exec(QStringLiteral("update accounts_dep.smena set prize=10 where id=%1").arg(first));   // a bonus of 10 %
+    exec(QStringLiteral("update accounts_dep.smena set prize=10 where id=%1").arg(first)); // a bonus of 10 %
     ReportsWindow* w = window();
     WorkersDetailedReport* f20 = desktop->window<WorkersDetailedReport>();
     QStringList got = documentLines(press(w->workersDetailedButton, f20->report, f20->reportRows));
@@ -328,7 +333,7 @@ TEST_F(ReportsTest, DetailedByWorkersHasTheNineLineWorkerFooter)
                        "2 | 25 | 55.50",
                        "Часы | Сумма с р/к (р.) | Сумма без р/к (р.)",
                        "Хоз. раб. (дн.) | 3 | 300 | 250.00",
-                       "Хоз. раб. (нч.) | 2 | 100 | 83.33",   // every "без р/к" to the kopeck
+                       "Хоз. раб. (нч.) | 2 | 100 | 83.33", // every "без р/к" to the kopeck
                        "Ср. сд. (дн.) | 4 | 480 | 400.00",
                        "Ср. сд. (нч.) | 0 | 0 | 0.00",
                        "Сдел. | 18.00 | 55.50 | 46.25",
@@ -412,17 +417,20 @@ TEST_F(ReportsTest, PaySheetLinesAreTheDetailedReportsFootersAndTheWorkbookTheSa
     ASSERT_GE(got.size(), 7);
     EXPECT_EQ(got[1], QStringLiteral("Ведомость за Март 2024 г."));
     EXPECT_EQ(got[2], QStringLiteral("Подразделение: все подразделения; период с 01.03.2024 по 31.03.2024"));
-    EXPECT_EQ(got.mid(7), (QStringList{
-                              line(QStringLiteral("1 | %1 | Андреев А. А. | 18 | 55.50 | 3 | 300.00 | 2 | 100.00 | 4 | 480.00 | 27 | 935.50 | 779.58").arg(andreev)),
-                              line(QStringLiteral("2 | %1 | Борисов Б. Б. | 8 | 54.00 | 1 | 80.00 | 9 | 134.00 | 111.67").arg(borisov)),
-                              line(QStringLiteral("3 | %1 | Васильев В. В. | 2 | 20.00 | 2 | 20.00 | 16.67").arg(borisov + 1)),
-                              line(QStringLiteral("работников: 3 | Итого: | 26 | 109.50 | 5 | 320.00 | 2 | 100.00 | 4 | 480.00 | 1 | 80.00 | 38 | 1089.50 | 907.92")),
-                              QStringLiteral("Составил | «____» ______________ 20___ г."),
-                              QStringLiteral("(должность) | (подпись) | (расшифровка подписи)"),
-                              QStringLiteral("Проверил | «____» ______________ 20___ г."),
-                              QStringLiteral("(должность) | (подпись) | (расшифровка подписи)"),
-                              QStringLiteral("1"),
-                          }))
+    EXPECT_EQ(got.mid(7),
+              (QStringList{
+                  line(QStringLiteral("1 | %1 | Андреев А. А. | 18 | 55.50 | 3 | 300.00 | 2 | 100.00 | 4 | 480.00 | 27 | 935.50 | 779.58")
+                           .arg(andreev)),
+                  line(QStringLiteral("2 | %1 | Борисов Б. Б. | 8 | 54.00 | 1 | 80.00 | 9 | 134.00 | 111.67").arg(borisov)),
+                  line(QStringLiteral("3 | %1 | Васильев В. В. | 2 | 20.00 | 2 | 20.00 | 16.67").arg(borisov + 1)),
+                  line(QStringLiteral(
+                      "работников: 3 | Итого: | 26 | 109.50 | 5 | 320.00 | 2 | 100.00 | 4 | 480.00 | 1 | 80.00 | 38 | 1089.50 | 907.92")),
+                  QStringLiteral("Составил | «____» ______________ 20___ г."),
+                  QStringLiteral("(должность) | (подпись) | (расшифровка подписи)"),
+                  QStringLiteral("Проверил | «____» ______________ 20___ г."),
+                  QStringLiteral("(должность) | (подпись) | (расшифровка подписи)"),
+                  QStringLiteral("1"),
+              }))
         << got.join(u'\n').toStdString();
     EXPECT_EQ(status, n("Работников: 3, начислено: 1089.50 (без р/к 907.92)."));
 
@@ -460,26 +468,27 @@ TEST_F(ReportsTest, PaySheetLinesAreTheDetailedReportsFootersAndTheWorkbookTheSa
 // id: the hours and amounts of the lines "Хоз. раб. (дн.)" … "Ср. сд. (нч.)", "Сдел." and "Итого:",
 // and the amounts without р/к of the last two; and its grand total (amount, without р/к).
 struct Footer {
-    std::map<QString, std::array<double, 3>> lines;   // caption → hours, amount, without р/к
+    std::map<QString, std::array<double, 3>> lines; // caption → hours, amount, without р/к
 };
 double shownNumber(const QString& text) { return text.isEmpty() ? 0 : QString(text).replace(db::systemDecimalPoint(), u'.').toDouble(); }
 
 std::map<qint64, Footer> detailedFooters(const report::Document& doc, db::Query& rows, std::array<double, 2>* grand)
 {
     const QStringList captions = {QStringLiteral("Хоз. раб. (дн.)"), QStringLiteral("Хоз. раб. (нч.)"), QStringLiteral("Ср. сд. (дн.)"),
-                                  QStringLiteral("Ср. сд. (нч.)"), QStringLiteral("Сдел."), QStringLiteral("Итого:")};
+                                  QStringLiteral("Ср. сд. (нч.)"),   QStringLiteral("Сдел."),           QStringLiteral("Итого:")};
     std::map<qint64, Footer> out;
     for (const report::Page& page : doc.pages)
         for (size_t i = 0; i < page.items.size(); ++i) {
             const report::PlacedItem& it = page.items[i];
             if (!captions.contains(it.text)) continue;
-            if (it.record < 0) {   // the report's footer: "Итого:" then the amount and the amount without р/к
+            if (it.record < 0) { // the report's footer: "Итого:" then the amount and the amount without р/к
                 if (it.text == u"Итого:" && grand && i + 2 < page.items.size())
                     *grand = {shownNumber(page.items[i + 1].text), shownNumber(page.items[i + 2].text)};
                 continue;
             }
             const qint64 worker = rows.value(it.record, rows.fieldIndex(QStringLiteral("w_id"))).toLongLong();
-            out[worker].lines[it.text] = {shownNumber(page.items[i + 1].text), shownNumber(page.items[i + 2].text), shownNumber(page.items[i + 3].text)};
+            out[worker].lines[it.text] = {shownNumber(page.items[i + 1].text), shownNumber(page.items[i + 2].text),
+                                          shownNumber(page.items[i + 3].text)};
         }
     return out;
 }
@@ -492,10 +501,15 @@ qint64 kopecks(double v) { return qRound64(v * 100); }
 size_t expectPaySheetIsTheReport(db::Query& pay, const std::map<qint64, Footer>& footers, const std::array<double, 2>& grand)
 {
     auto value = [&](int r, const char* field) { return pay.value(r, pay.fieldIndex(QString::fromLatin1(field))).toDouble(); };
-    struct Column { const char* caption; const char* hours; const char* amount; };
+    struct Column {
+        const char* caption;
+        const char* hours;
+        const char* amount;
+    };
     const Column columns[] = {
-        {"Хоз. раб. (дн.)", "aux_day_h", "aux_day"}, {"Хоз. раб. (нч.)", "aux_night_h", "aux_night"}, {"Ср. сд. (дн.)", "avg_day_h", "avg_day"},
-        {"Ср. сд. (нч.)", "avg_night_h", "avg_night"}, {"Сдел.", "piece_h", "piece_sum"}, {"Итого:", "total_h", "total"},
+        {"Хоз. раб. (дн.)", "aux_day_h", "aux_day"}, {"Хоз. раб. (нч.)", "aux_night_h", "aux_night"},
+        {"Ср. сд. (дн.)", "avg_day_h", "avg_day"},   {"Ср. сд. (нч.)", "avg_night_h", "avg_night"},
+        {"Сдел.", "piece_h", "piece_sum"},           {"Итого:", "total_h", "total"},
     };
     size_t matched = 0;
     double total = 0, net = 0;
@@ -530,7 +544,8 @@ size_t expectPaySheetIsTheReport(db::Query& pay, const std::map<qint64, Footer>&
 }
 
 // The detailed report of the period as the planner presses it, its footers by worker.
-std::map<qint64, Footer> pressDetailed(Desktop& desktop, ui::ModalScript& script, const QDate& from, const QDate& to, std::array<double, 2>* grand)
+std::map<qint64, Footer> pressDetailed(Desktop& desktop, ui::ModalScript& script, const QDate& from, const QDate& to,
+                                       std::array<double, 2>* grand)
 {
     ReportsWindow* w = desktop.window<ReportsWindow>();
     w->fromPicker->setDate(from);
@@ -539,7 +554,7 @@ std::map<qint64, Footer> pressDetailed(Desktop& desktop, ui::ModalScript& script
     std::map<qint64, Footer> footers;
     script.then([&](QDialog* d) {
         qobject_cast<report::PreviewWindow*>(d)->completeLayout();
-        footers = detailedFooters(report->report.document(), report->reportRows, grand);   // the rows are open while it shows
+        footers = detailedFooters(report->report.document(), report->reportRows, grand); // the rows are open while it shows
         d->close();
     });
     w->workersDetailedButton->click();
@@ -562,19 +577,19 @@ db::Query& paySheetOf(Desktop& desktop, const QDate& month)
 TEST_F(ReportsTest, PaySheetIsTheDetailedReportForEveryWorkerAndEveryColumn)
 {
     const qint64 p1 = plant.worker(QStringLiteral("Петров П. П.")), p2 = plant.worker(QStringLiteral("Петров П. П."));
-    const qint64 s = plant.worker(QStringLiteral("Сидоров С. С."));   // hourly works alone
+    const qint64 s = plant.worker(QStringLiteral("Сидоров С. С.")); // hourly works alone
     const qint64 g = plant.group(QStringLiteral("Двери"));
     const qint64 door = plant.operation(plant.item(QStringLiteral("Дверь ДГ-1"), g), plant.kind(QStringLiteral("Сборка")), 0, {14.844});
     const qint64 frame = plant.operation(plant.item(QStringLiteral("Рама"), g), plant.kind(QStringLiteral("Сварка")), 0, {2.5});
-    plant.record(QDate(2024, 3, 4), 1, p1, door, 3, 0, 14.844, 8);     // 44.532: 44.53
-    plant.record(QDate(2024, 3, 5), 2, p1, frame, 7, 0, 2.5, 2);       // 17.50
-    plant.record(QDate(2024, 3, 4), 3, p2, door, 1, 0, 14.844, 4);     // 14.844: 14.84
-    plant.work(QDate(2024, 3, 6), p1, 7777, g, 3, 14.844);              // 44.532: 44.53
-    plant.work(QDate(2024, 3, 7), p1, 7777, g, 1, 14.844, true);        // 14.844: 14.84
-    plant.work(QDate(2024, 3, 8), p1, 7778, g, 1, 12.37);               // 12.37
-    plant.work(QDate(2024, 3, 9), p2, 7778, g, 5, 14.844, true);        // 74.22
-    plant.work(QDate(2024, 3, 10), s, 7777, g, 1, 10);                  // 10.00
-    plant.work(QDate(2024, 3, 11), s, 7778, g, 3, 14.844, true);        // 44.532: 44.53
+    plant.record(QDate(2024, 3, 4), 1, p1, door, 3, 0, 14.844, 8); // 44.532: 44.53
+    plant.record(QDate(2024, 3, 5), 2, p1, frame, 7, 0, 2.5, 2); // 17.50
+    plant.record(QDate(2024, 3, 4), 3, p2, door, 1, 0, 14.844, 4); // 14.844: 14.84
+    plant.work(QDate(2024, 3, 6), p1, 7777, g, 3, 14.844); // 44.532: 44.53
+    plant.work(QDate(2024, 3, 7), p1, 7777, g, 1, 14.844, true); // 14.844: 14.84
+    plant.work(QDate(2024, 3, 8), p1, 7778, g, 1, 12.37); // 12.37
+    plant.work(QDate(2024, 3, 9), p2, 7778, g, 5, 14.844, true); // 74.22
+    plant.work(QDate(2024, 3, 10), s, 7777, g, 1, 10); // 10.00
+    plant.work(QDate(2024, 3, 11), s, 7778, g, 3, 14.844, true); // 44.532: 44.53
     startProgram();
     std::array<double, 2> grand{};
     const std::map<qint64, Footer> footers = pressDetailed(*desktop, script, from, to, &grand);
@@ -584,9 +599,12 @@ TEST_F(ReportsTest, PaySheetIsTheDetailedReportForEveryWorkerAndEveryColumn)
     EXPECT_EQ(expectPaySheetIsTheReport(pay, footers, grand), 2u);
 
     // by hand: hours and amounts of each kind, the total, the total without р/к
-    struct Line { qint64 worker; double pieceH, piece, auxDay, auxNight, avgDay, avgNight, totalH, total, net; };
+    struct Line {
+        qint64 worker;
+        double pieceH, piece, auxDay, auxNight, avgDay, avgNight, totalH, total, net;
+    };
     const Line expected[] = {
-        {p1, 10, 62.03, 44.53, 14.84, 12.37, 0, 15, 133.77, 111.48},   // 133.77 / 1.2 = 111.475: half a kopeck up
+        {p1, 10, 62.03, 44.53, 14.84, 12.37, 0, 15, 133.77, 111.48}, // 133.77 / 1.2 = 111.475: half a kopeck up
         {p2, 4, 14.84, 0, 0, 0, 74.22, 9, 89.06, 74.22},
         {s, 0, 0, 10.00, 0, 0, 44.53, 4, 54.53, 45.44},
     };
@@ -612,15 +630,18 @@ TEST_F(ReportsTest, PaySheetIsTheDetailedReportForEveryWorkerAndEveryColumn)
     const QStringList shown = documentLines(desktop->window<WorkersDetailedReport>()->report.document());
     EXPECT_TRUE(shown.contains(n("Хоз.р.: | 69.37 | 57.81"))) << shown.join(u'\n').toStdString();
     EXPECT_TRUE(shown.contains(n("Ср.сд.: | 131.12 | 109.27"))) << shown.join(u'\n').toStdString();
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Петров П. П. | Часы | Брак | Количество | Сумма")), 2) << "a footer each";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Петров П. П. | Часы | Брак | Количество | Сумма")), 2)
+        << "a footer each";
 }
 
 TEST(ReportRounding, WithoutTheCoefficientIsToTheKopeckHalfUpAsTheDatabaseRoundsIt)
 {
-    struct Case { double amount, net; };
+    struct Case {
+        double amount, net;
+    };
     const Case cases[] = {
-        {0.03, 0.03}, {0.01, 0.01}, {100, 83.33}, {133.77, 111.48}, {89.06, 74.22}, {935.50, 779.58},
-        {-0.03, -0.03}, {1089.5, 907.92}, {0, 0}, {0.06, 0.05}, {1234567.89, 1028806.58},
+        {0.03, 0.03},   {0.01, 0.01},     {100, 83.33}, {133.77, 111.48}, {89.06, 74.22},           {935.50, 779.58},
+        {-0.03, -0.03}, {1089.5, 907.92}, {0, 0},       {0.06, 0.05},     {1234567.89, 1028806.58},
     };
     for (const Case& c : cases) EXPECT_EQ(kopecks(netOf(c.amount, PayCoefficient{})), kopecks(c.net)) << c.amount;
 }
@@ -644,16 +665,22 @@ TEST_F(PaySheetDemoTest, EveryLineIsItsWorkersFooterOfTheDetailedReportOnTheDemo
 TEST_F(ReportsTest, WorkersAreMatchedByTheirNumberInTheEnterpriseRegister)
 {
     plantMarch();
-    plant.setWorkerCode(borisov, QStringLiteral("9999"));   // his records carry his id, not this number
+    plant.setWorkerCode(borisov, QStringLiteral("9999")); // his records carry his id, not this number
     ReportsWindow* w = window();
-    const QString byWorkers = documentLines(press(w->workersReportButton, desktop->window<WorkersReport>()->report, desktop->window<WorkersReport>()->reportRows)).join(u'\n');
-    const QString detailed = documentLines(press(w->workersDetailedButton, desktop->window<WorkersDetailedReport>()->report, desktop->window<WorkersDetailedReport>()->reportRows)).join(u'\n');
+    const QString byWorkers =
+        documentLines(press(w->workersReportButton, desktop->window<WorkersReport>()->report, desktop->window<WorkersReport>()->reportRows))
+            .join(u'\n');
+    const QString detailed = documentLines(press(w->workersDetailedButton, desktop->window<WorkersDetailedReport>()->report,
+                                                 desktop->window<WorkersDetailedReport>()->reportRows))
+                                 .join(u'\n');
     for (const QString& doc : {byWorkers, detailed}) {
         EXPECT_TRUE(doc.contains(QStringLiteral("Андреев А. А.")));
         EXPECT_FALSE(doc.contains(QStringLiteral("Борисов Б. Б."))) << doc.toStdString();
     }
     // the reports by products do not look at workers
-    EXPECT_TRUE(documentLines(press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows)).contains(QStringLiteral("Итого: | 28 | 41")));
+    EXPECT_TRUE(documentLines(press(w->productsReportButton, desktop->window<ProductsReport>()->report,
+                                    desktop->window<ProductsReport>()->reportRows))
+                    .contains(QStringLiteral("Итого: | 28 | 41")));
 }
 
 TEST_F(ReportsTest, DetailedByWorkersWithoutPieceworkHoursPricesTheHourAtZero)
@@ -663,7 +690,8 @@ TEST_F(ReportsTest, DetailedByWorkersWithoutPieceworkHoursPricesTheHourAtZero)
     const qint64 op = plant.operation(item, plant.kind(QStringLiteral("Сварка")), 0, {2.5});
     plant.record(QDate(2024, 3, 20), 1, worker, op, 2, 0, 2.5, 0);
     ReportsWindow* w = window();
-    const QStringList got = documentLines(press(w->workersDetailedButton, desktop->window<WorkersDetailedReport>()->report, desktop->window<WorkersDetailedReport>()->reportRows));
+    const QStringList got = documentLines(press(w->workersDetailedButton, desktop->window<WorkersDetailedReport>()->report,
+                                                desktop->window<WorkersDetailedReport>()->reportRows));
     EXPECT_TRUE(got.contains(n("Сдел. | 0.00 | 5.00 | 4.17")));
     EXPECT_TRUE(got.contains(n("Цена ср. сд. за 1 ч.: | 0.00 | 0.00"))) << got.join(u'\n').toStdString();
 }
@@ -672,7 +700,8 @@ TEST_F(ReportsTest, DetailedByProductsCountsRejectsAndBoxesWithThem)
 {
     plantMarch();
     ReportsWindow* w = window();
-    QStringList got = documentLines(press(w->productsDetailedButton, desktop->window<ProductsDetailedReport>()->report, desktop->window<ProductsDetailedReport>()->reportRows));
+    QStringList got = documentLines(press(w->productsDetailedButton, desktop->window<ProductsDetailedReport>()->report,
+                                          desktop->window<ProductsDetailedReport>()->reportRows));
     ASSERT_GE(got.size(), 6);
     std::sort(got.begin() + 3, got.begin() + 6);
     EXPECT_EQ(got, lines({
@@ -725,14 +754,15 @@ TEST_F(ReportsTest, EmptyPeriodGivesOnePageWithTitleHeadersAndFooter)
     };
     const Case cases[] = {
         {w->workersReportButton, &desktop->window<WorkersReport>()->report, &desktop->window<WorkersReport>()->reportRows,
-         lines({"   Отчет по рабочим за период с 01.01.2023 по 01.02.2023", "0.00 | 0.00", "Хоз.р.: | 0.00 | 0.00",
-                "Ср.сд.: | 0.00 | 0.00", "Итого: | 0.00 | 0.00", "1"})},
+         lines({"   Отчет по рабочим за период с 01.01.2023 по 01.02.2023", "0.00 | 0.00", "Хоз.р.: | 0.00 | 0.00", "Ср.сд.: | 0.00 | 0.00",
+                "Итого: | 0.00 | 0.00", "1"})},
         {w->productsReportButton, &desktop->window<ProductsReport>()->report, &desktop->window<ProductsReport>()->reportRows,
          lines({"   Отчет по продукции за период с 01.01.2023 по 01.02.2023", "Коробки | Количество", "Итого: | 0 | 0", "1"})},
         {w->workersDetailedButton, &desktop->window<WorkersDetailedReport>()->report, &desktop->window<WorkersDetailedReport>()->reportRows,
          lines({"   Детальный отчет по рабочим за период с 01.01.2023 по 01.02.2023", "0 | 0.00", "Хоз.р.: | 0.00 | 0.00",
                 "Ср.сд.: | 0.00 | 0.00", "Итого: | 0.00 | 0.00", "1"})},
-        {w->productsDetailedButton, &desktop->window<ProductsDetailedReport>()->report, &desktop->window<ProductsDetailedReport>()->reportRows,
+        {w->productsDetailedButton, &desktop->window<ProductsDetailedReport>()->report,
+         &desktop->window<ProductsDetailedReport>()->reportRows,
          lines({"   Детальный отчет по продукции за период с 01.01.2023 по 01.02.2023", "Брак | Коробки | Кол-во | Сумма",
                 "Итого: | 0 | 0 | 0 | 0.00", "1"})},
     };
@@ -747,24 +777,26 @@ TEST_F(ReportsTest, EmptyPeriodGivesOnePageWithTitleHeadersAndFooter)
 // runs the report over no day at all, and the window goes on working.
 TEST_F(ReportsTest, ALeapDayBoundsThePeriodAndAnEndBeforeTheStartGivesAnEmptyReport)
 {
-    plantMarch();   // one record on 29.02.2024: 50 doors of 0.5 boxes
+    plantMarch(); // one record on 29.02.2024: 50 doors of 0.5 boxes
     ReportsWindow* w = window();
-    struct Case { QDate from, to; const char* total; };
+    struct Case {
+        QDate from, to;
+        const char* total;
+    };
     const Case cases[] = {
-        {QDate(2024, 2, 29), QDate(2024, 3, 1), "Итого: | 25 | 50"},
-        {QDate(2024, 2, 1), QDate(2024, 2, 29), "Итого: | 0 | 0"},
-        {QDate(2024, 4, 1), QDate(2024, 3, 1), "Итого: | 0 | 0"},    // "по" before "с"
-        {QDate(2024, 3, 1), QDate(2024, 3, 1), "Итого: | 0 | 0"},
-        {QDate(2024, 3, 1), QDate(2024, 4, 1), "Итого: | 28 | 41"},
+        {QDate(2024, 2, 29), QDate(2024, 3, 1), "Итого: | 25 | 50"}, {QDate(2024, 2, 1), QDate(2024, 2, 29), "Итого: | 0 | 0"},
+        {QDate(2024, 4, 1), QDate(2024, 3, 1), "Итого: | 0 | 0"}, // "по" before "с"
+        {QDate(2024, 3, 1), QDate(2024, 3, 1), "Итого: | 0 | 0"},    {QDate(2024, 3, 1), QDate(2024, 4, 1), "Итого: | 28 | 41"},
     };
     const qint64 records = scalarInt(QStringLiteral("select count(*) from accounts_dep.smena"));
     for (const Case& c : cases) {
         w->fromPicker->setDate(c.from);
         w->toPicker->setDate(c.to);
-        const QStringList got = documentLines(press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows));
+        const QStringList got = documentLines(
+            press(w->productsReportButton, desktop->window<ProductsReport>()->report, desktop->window<ProductsReport>()->reportRows));
         ASSERT_FALSE(got.isEmpty());
-        EXPECT_EQ(got.front(), QStringLiteral("   Отчет по продукции за период с %1 по %2").arg(c.from.toString(QStringLiteral("dd.MM.yyyy")),
-                                                                                             c.to.toString(QStringLiteral("dd.MM.yyyy"))));
+        EXPECT_EQ(got.front(), QStringLiteral("   Отчет по продукции за период с %1 по %2")
+                                   .arg(c.from.toString(QStringLiteral("dd.MM.yyyy")), c.to.toString(QStringLiteral("dd.MM.yyyy"))));
         const auto total = std::find_if(got.begin(), got.end(), [](const QString& l) { return l.startsWith(QStringLiteral("Итого:")); });
         ASSERT_NE(total, got.end()) << got.join(u'\n').toStdString();
         EXPECT_EQ(*total, n(c.total)) << c.from.toString().toStdString() << " - " << c.to.toString().toStdString();
@@ -774,15 +806,16 @@ TEST_F(ReportsTest, ALeapDayBoundsThePeriodAndAnEndBeforeTheStartGivesAnEmptyRep
 
 TEST_F(ReportsTest, LongReportNumbersEveryPage)
 {
-    exec(QStringLiteral(
-        "insert into accounts_dep.person(fio) select 'Работник ' || lpad(g::text, 3, '0') from generate_series(1, 60) g"));
+    exec(QStringLiteral("insert into accounts_dep.person(fio) select 'Работник ' || lpad(g::text, 3, '0') from generate_series(1, 60) g"));
     const qint64 item = plant.item(QStringLiteral("Рама"), plant.group(QStringLiteral("Рамы")));
     const qint64 op = plant.operation(item, plant.kind(QStringLiteral("Сварка")), 0, {2.5});
     exec(QStringLiteral("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, kol_vo, brak, cena, time, color, ok)"
                         " select date '2024-03-04', 1, p.id, %1, %2, 3, 0, 2.5, 8, 0, 'no' from accounts_dep.person p")
-             .arg(item).arg(op));
+             .arg(item)
+             .arg(op));
     ReportsWindow* w = window();
-    const report::Document& doc = press(w->workersDetailedButton, desktop->window<WorkersDetailedReport>()->report, desktop->window<WorkersDetailedReport>()->reportRows);
+    const report::Document& doc = press(w->workersDetailedButton, desktop->window<WorkersDetailedReport>()->report,
+                                        desktop->window<WorkersDetailedReport>()->reportRows);
     ASSERT_GT(doc.pageCount(), 2);
     for (int i = 0; i < doc.pageCount(); ++i) {
         const report::PlacedItem& last = doc.pages[size_t(i)].items.back();
@@ -907,7 +940,7 @@ TEST_F(ReportsExportTest, AWorkbookThatCannotBeMadeStopsTheExportBeforeAnyCell)
 {
     plantMarch();
     ReportsWindow* w = window();
-    qputenv("ORBIS_EXPORT_DIR", "/dev/null/Табель");   // no folder can be made there
+    qputenv("ORBIS_EXPORT_DIR", "/dev/null/Табель"); // no folder can be made there
     w->exportButton->click();
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Ошибка открытия файла Microsoft Excel."));
@@ -933,7 +966,7 @@ TEST_F(ReportsRolesTest, ForemenAndWarehouseKeepTheDetailedReportByProductsAndEx
 {
     const struct {
         const char* word;
-        bool commands;       // the four report and export buttons
+        bool commands; // the four report and export buttons
         bool kindFree;
         int kind;
     } cases[] = {
@@ -946,12 +979,14 @@ TEST_F(ReportsRolesTest, ForemenAndWarehouseKeepTheDetailedReportByProductsAndEx
         SCOPED_TRACE(c.word);
         login(QString::fromUtf8(c.word));
         ReportsWindow* w = desktop->window<ReportsWindow>();
-        for (QPushButton* b : {w->workersDetailedButton, w->productsReportButton, w->workersReportButton, w->exportButton}) EXPECT_EQ(b->isEnabled(), c.commands);
+        for (QPushButton* b : {w->workersDetailedButton, w->productsReportButton, w->workersReportButton, w->exportButton})
+            EXPECT_EQ(b->isEnabled(), c.commands);
         EXPECT_TRUE(w->productsDetailedButton->isEnabled());
         EXPECT_TRUE(w->exitButton->isEnabled());
         EXPECT_EQ(w->productKindGroup->isEnabled(), c.kindFree);
         EXPECT_EQ(w->productKindGroup->itemIndex(), c.kind);
-        EXPECT_EQ(desktop->window<WorkWindow>()->paySheetAction->isEnabled(), c.commands) << "the month's pay sheet: administrator and planner";
+        EXPECT_EQ(desktop->window<WorkWindow>()->paySheetAction->isEnabled(), c.commands)
+            << "the month's pay sheet: administrator and planner";
         desktop.reset();
     }
 }
@@ -961,7 +996,8 @@ TEST_F(ReportsRolesTest, WarehouseSeesFinishedProductsOnly)
     plantMarch();
     login(QStringLiteral("depot"));
     ReportsWindow* w = window();
-    const QStringList got = documentLines(press(w->productsDetailedButton, desktop->window<ProductsDetailedReport>()->report, desktop->window<ProductsDetailedReport>()->reportRows));
+    const QStringList got = documentLines(press(w->productsDetailedButton, desktop->window<ProductsDetailedReport>()->report,
+                                                desktop->window<ProductsDetailedReport>()->reportRows));
     EXPECT_FALSE(got.join(u'\n').contains(QStringLiteral("Заготовки")));
     EXPECT_TRUE(got.contains(n("Итого: | 4 | 20 | 40 | 103.50"))) << got.join(u'\n').toStdString();
 }

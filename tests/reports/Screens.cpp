@@ -22,8 +22,7 @@ namespace {
 ReportPeriod period;
 
 // Prepares the report as the window does and turns its first page into docs/<name>.png.
-bool firstPage(db::Query& q, report::Report& rep, report::Item* title, const QString& prefix, const char* name,
-               db::Query* beside = nullptr)
+bool firstPage(db::Query& q, report::Report& rep, report::Item* title, const QString& prefix, const char* name, db::Query* beside = nullptr)
 {
     q.close();
     if (beside) {
@@ -57,20 +56,21 @@ int main(int argc, char** argv)
         w->hide();
 
         bool ok = true;
-        ok &= firstPage(desktop.window<WorkersReport>()->reportRows, desktop.window<WorkersReport>()->report, desktop.window<WorkersReport>()->title,
-                        QStringLiteral("   Отчет по рабочим за период с "), "report-workers");
-        ok &= firstPage(desktop.window<ProductsReport>()->reportRows, desktop.window<ProductsReport>()->report, desktop.window<ProductsReport>()->title,
-                        QStringLiteral("   Отчет по продукции за период с "), "report-products");
-        ok &= firstPage(desktop.window<WorkersDetailedReport>()->reportRows, desktop.window<WorkersDetailedReport>()->report, desktop.window<WorkersDetailedReport>()->title,
-                        QStringLiteral("   Детальный отчет по рабочим за период с "), "report-workers-detailed",
-                        &desktop.window<WorkersDetailedReport>()->workerFigures);
-        ok &= firstPage(desktop.window<ProductsDetailedReport>()->reportRows, desktop.window<ProductsDetailedReport>()->report, desktop.window<ProductsDetailedReport>()->title,
-                        QStringLiteral("   Детальный отчет по продукции за период с "), "report-products-detailed");
+        ok &= firstPage(desktop.window<WorkersReport>()->reportRows, desktop.window<WorkersReport>()->report,
+                        desktop.window<WorkersReport>()->title, QStringLiteral("   Отчет по рабочим за период с "), "report-workers");
+        ok &= firstPage(desktop.window<ProductsReport>()->reportRows, desktop.window<ProductsReport>()->report,
+                        desktop.window<ProductsReport>()->title, QStringLiteral("   Отчет по продукции за период с "), "report-products");
+        ok &= firstPage(desktop.window<WorkersDetailedReport>()->reportRows, desktop.window<WorkersDetailedReport>()->report,
+                        desktop.window<WorkersDetailedReport>()->title, QStringLiteral("   Детальный отчет по рабочим за период с "),
+                        "report-workers-detailed", &desktop.window<WorkersDetailedReport>()->workerFigures);
+        ok &= firstPage(desktop.window<ProductsDetailedReport>()->reportRows, desktop.window<ProductsDetailedReport>()->report,
+                        desktop.window<ProductsDetailedReport>()->title, QStringLiteral("   Детальный отчет по продукции за период с "),
+                        "report-products-detailed");
 
         // the preview window as "Детальный отчет по рабочим" opens it
         ui::ModalScript script;
         script.then([](QDialog* preview) {
-            preview->setWindowState(Qt::WindowNoState);   // the size of a usual screen's window
+            preview->setWindowState(Qt::WindowNoState); // the size of a usual screen's window
             preview->resize(1000, 760);
             screens::save(preview, "report-preview");
             preview->reject();

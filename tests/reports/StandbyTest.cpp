@@ -36,14 +36,15 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         // the servers run as the postgres system user when we are root: let them in
-        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(dir.path(),
+                              QFile::permissions(dir.path()) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         const QString primaryPort = cluster({QStringLiteral("primary"), primaryDir()});
         ASSERT_FALSE(primaryPort.isEmpty());
         standbyPort = cluster({QStringLiteral("standby"), standbyDir(), primaryDir()});
         ASSERT_FALSE(standbyPort.isEmpty());
         sharedPort = qgetenv("ORBIS_TEST_PGPORT");
         qputenv("ORBIS_TEST_PGPORT", primaryPort.toLatin1());
-        ProgramTest::SetUp();   // the test's database, made on the primary, streams to the standby
+        ProgramTest::SetUp(); // the test's database, made on the primary, streams to the standby
         waitForReplay();
         item = plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса")));
         op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
@@ -108,7 +109,7 @@ protected:
     struct Read {
         db::Connection* from = nullptr;
         QStringList rows, primary;
-        QString caption, status;   // the window's caption, and its status line while shown
+        QString caption, status; // the window's caption, and its status line while shown
     };
     Read reportByWorkers(int times = 1)
     {
@@ -179,7 +180,7 @@ TEST_F(StandbyTest, TheShiftTimesheetRebuiltOnThePrimaryIsReadBackFromTheStandby
     desktop->window<WorkWindow>()->datePicker->setDate(day);
     inside([&](QDialog*) {
         before = rowsOf(dm().shift1MonthRows);
-        sheet->rebuildButton->click();   // "Перестроить": written on the primary
+        sheet->rebuildButton->click(); // "Перестроить": written on the primary
         from = dm().shift1MonthRows.connection();
         after = rowsOf(dm().shift1MonthRows) + rowsOf(dm().shift2MonthRows);
         primary = onPrimary(dm().shift1MonthRows) + onPrimary(dm().shift2MonthRows);
@@ -197,7 +198,7 @@ TEST_F(StandbyTest, AStoppedStandbyLeavesTheReadingOnThePrimaryAndTheWindowSaysS
 {
     plant.record(QDate(2024, 3, 4), 1, w, op, 7, 0, 10, 8);
     const QString caption = desktop->window<ReportsWindow>()->windowTitle();
-    ASSERT_EQ(reportByWorkers().from, &dm().standbyConnection);   // connected to it before it stops
+    ASSERT_EQ(reportByWorkers().from, &dm().standbyConnection); // connected to it before it stops
     cluster({QStringLiteral("stop"), standbyDir()});
     plant.record(QDate(2024, 3, 6), 1, w, op, 2, 0, 10, 2);
     Read r = reportByWorkers(2);
@@ -231,7 +232,7 @@ TEST_F(StandbyTest, AStandbyHeldBackShowsHowFarBehindItIs)
     waitForReplay();
     onStandby(QStringLiteral("select pg_wal_replay_pause()"));
     QTest::qWait(1500);
-    plant.record(QDate(2024, 3, 6), 1, w, op, 2, 0, 10, 2);   // not on the standby yet
+    plant.record(QDate(2024, 3, 6), 1, w, op, 2, 0, 10, 2); // not on the standby yet
     dm().reportServer.replayWaitMs = 200;
     Read r = reportByWorkers();
     EXPECT_EQ(r.from, &dm().standbyConnection);

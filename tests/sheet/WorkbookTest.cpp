@@ -27,10 +27,7 @@ void expectFileWidth(double fileWidth, const QString& widestText, bool bold)
     EXPECT_LT(fileWidth, w + 1) << widestText.toStdString();
 }
 
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name); }
 
 struct ValueCase {
     const char* text;
@@ -51,9 +48,9 @@ TEST(SheetValue, TextReadsAsANumberOnlyWhereASpreadsheetUserExpectsIt)
         {"2E-7", ',', true, 2e-7},
         {"123456789012345", ',', true, 123456789012345.0},
         {"1.5", '.', true, 1.5},
-        {"1.5", ',', false, 0},     // a point where the locale has a comma
+        {"1.5", ',', false, 0}, // a point where the locale has a comma
         {"1,5", '.', false, 0},
-        {"007", ',', false, 0},     // leading zeros kept as written
+        {"007", ',', false, 0}, // leading zeros kept as written
         {"-01", ',', false, 0},
         {"00", ',', false, 0},
         {"1234567890123456", ',', false, 0}, // 16 digits: a spreadsheet would change the last one
@@ -65,7 +62,7 @@ TEST(SheetValue, TextReadsAsANumberOnlyWhereASpreadsheetUserExpectsIt)
         {",5", ',', false, 0},
         {"5,", ',', false, 0},
         {"1e", ',', false, 0},
-        {"1e400", ',', false, 0},   // not a finite number
+        {"1e400", ',', false, 0}, // not a finite number
         {"--1", ',', false, 0},
         {"Итого", ',', false, 0},
         {"12 ч.", ',', false, 0},
@@ -159,7 +156,7 @@ TEST_F(SheetFile, AValueAloneKeepsTheCellsFormatAndTheTextFormatOnceSetStays)
 {
     sheet::Workbook wb(u',');
     wb.write(1, 1, 1, QStringLiteral("1"), true, true);
-    wb.write(1, 1, 1, QStringLiteral("2"));               // value alone: still "@" and bold
+    wb.write(1, 1, 1, QStringLiteral("2")); // value alone: still "@" and bold
     wb.write(1, 2, 1, QStringLiteral("3"), true, true);
     wb.write(1, 2, 1, QStringLiteral("4"), false, false); // "@" stays, bold goes
 
@@ -266,7 +263,8 @@ TEST_F(SheetFile, NumbersFromOurFormattersReadBackAsTheSameNumbers)
 // Under a Russian C locale printf writes decimal commas; the file must still hold points.
 TEST_F(SheetFile, ARussianNumericLocaleDoesNotLeakIntoTheFile)
 {
-    if (!testing_support::haveRussianLocale(path(QStringLiteral("locales")))) GTEST_SKIP() << "not on this machine: no ru_RU locale, nor localedef to build one";
+    if (!testing_support::haveRussianLocale(path(QStringLiteral("locales"))))
+        GTEST_SKIP() << "not on this machine: no ru_RU locale, nor localedef to build one";
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     ASSERT_TRUE(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"));
     char probe[16];
@@ -358,7 +356,8 @@ TEST(SheetDesktop, FileNamesComeFromTheCallersNameAndTheTime)
 {
     const QDateTime t(QDate(2024, 3, 5), QTime(14, 7, 9));
     EXPECT_EQ(sheet::fileStem(QStringLiteral("Табель по времени"), t), QStringLiteral("Табель по времени 2024-03-05 14-07-09"));
-    EXPECT_EQ(sheet::fileStem(QStringLiteral("Отчёт: 01/03 \"цех\" *?<>|\\"), t), QStringLiteral("Отчёт_ 01_03 _цех_ ______ 2024-03-05 14-07-09"));
+    EXPECT_EQ(sheet::fileStem(QStringLiteral("Отчёт: 01/03 \"цех\" *?<>|\\"), t),
+              QStringLiteral("Отчёт_ 01_03 _цех_ ______ 2024-03-05 14-07-09"));
     EXPECT_EQ(sheet::fileStem(QStringLiteral("  ..\t"), t), QStringLiteral("Книга 2024-03-05 14-07-09"));
     EXPECT_EQ(sheet::fileStem(QString(300, u'я'), t), QString(80, u'я') + QStringLiteral(" 2024-03-05 14-07-09"));
 }
@@ -401,7 +400,10 @@ TEST(SheetDesktop, TheOpeningCommandComesFromTheEnvironmentAndGetsThePath)
 
     QStringList seen;
     {
-        sheet::OpenerHook hook([&](const QString& p) { seen << p; return true; });
+        sheet::OpenerHook hook([&](const QString& p) {
+            seen << p;
+            return true;
+        });
         EXPECT_TRUE(sheet::openInSpreadsheet(file));
     }
     EXPECT_EQ(seen, QStringList{file});

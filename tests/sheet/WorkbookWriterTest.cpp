@@ -35,10 +35,7 @@ protected:
     }
     void TearDown() override { qunsetenv("ORBIS_EXPORT_DIR"); }
 
-    QStringList exported() const
-    {
-        return QDir(exports).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    }
+    QStringList exported() const { return QDir(exports).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name); }
 
     QTemporaryDir dir;
     QString exports;
@@ -82,7 +79,8 @@ TEST_F(WorkbookWriterTest, WriteCellAnswersAndMessages)
                 ASSERT_TRUE(h.open());
             }
             const QString text = QString::fromUtf8(c.text);
-            const bool written = plain ? h.write(c.column, c.row, text) : h.write(c.column, c.row, text, {.asText = true, .autoFit = true, .bold = true});
+            const bool written =
+                plain ? h.write(c.column, c.row, text) : h.write(c.column, c.row, text, {.asText = true, .autoFit = true, .bold = true});
             EXPECT_EQ(written, c.written);
             if (!c.caption) {
                 EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().toStdString();
@@ -267,8 +265,10 @@ TEST_F(WorkbookWriterTest, ProgressShowsOnTheButtonAndClicksDuringTheExportAreTh
         EXPECT_EQ(button.text(), QStringLiteral("Excel (0 из 3)"));
         for (QPushButton* b : {&button, &other}) {
             const QPointF at = QPointF(b->rect().center());
-            QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-            QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                b, new QMouseEvent(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                b, new QMouseEvent(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
         }
         QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
         QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));

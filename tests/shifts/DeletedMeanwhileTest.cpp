@@ -56,12 +56,19 @@ protected:
     {
         inside([&](QDialog*) {
             rec.answers = {ui::Answer::Yes};
-            db::Query& q = list == List::Workers ? desktop->dm().workers : list == List::Operations ? desktop->dm().operations : desktop->dm().items;
+            db::Query& q = list == List::Workers      ? desktop->dm().workers
+                           : list == List::Operations ? desktop->dm().operations
+                                                      : desktop->dm().items;
             ASSERT_TRUE(q.locate(QStringLiteral("id"), id));
-            QTest::mouseClick(list == List::Workers ? desktop->window<WorkersList>()->deleteButton : list == List::Operations ? desktop->window<OperationsList>()->deleteButton : desktop->window<ItemsList>()->deleteButton,
+            QTest::mouseClick(list == List::Workers      ? desktop->window<WorkersList>()->deleteButton
+                              : list == List::Operations ? desktop->window<OperationsList>()->deleteButton
+                                                         : desktop->window<ItemsList>()->deleteButton,
                               Qt::LeftButton);
         });
-        (list == List::Workers ? desktop->window<WorkWindow>()->workersAction : list == List::Operations ? desktop->window<WorkWindow>()->pricesAction : desktop->window<WorkWindow>()->itemsAction)->trigger();
+        (list == List::Workers      ? desktop->window<WorkWindow>()->workersAction
+         : list == List::Operations ? desktop->window<WorkWindow>()->pricesAction
+                                    : desktop->window<WorkWindow>()->itemsAction)
+            ->trigger();
     }
     // Ends the other workstation's transaction a moment later, while this one waits for its lock.
     std::thread commitLater(db::Transaction& tx)
@@ -74,21 +81,26 @@ protected:
     // The worker, operation or group a case deleted, made again for the next case.
     void recreate()
     {
-        if (!scalarInt(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(w))) w = plant.worker(QStringLiteral("Иванов И.И."));
+        if (!scalarInt(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(w)))
+            w = plant.worker(QStringLiteral("Иванов И.И."));
         if (!scalarInt(QStringLiteral("select count(*) from accounts_dep.oper where id=%1").arg(op)))
             op = plant.operation(item, plant.kind(QStringLiteral("Сборка")), 0, {10});
-        if (!scalarInt(QStringLiteral("select count(*) from cmn_classifier.item where id=%1").arg(group))) group = plant.group(QStringLiteral("Прочее"));
+        if (!scalarInt(QStringLiteral("select count(*) from cmn_classifier.item where id=%1").arg(group)))
+            group = plant.group(QStringLiteral("Прочее"));
     }
     qint64 count(const char* table) { return scalarInt(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))); }
 
     const QDate day{2024, 3, 5};
     qint64 item = 0, op = 0, w = 0, group = 0;
-    db::Connection other;   // another workstation
+    db::Connection other; // another workstation
 };
 
 TEST_F(DeletedMeanwhileTest, ASaveNamingAWorkerOrOperationDeletedSinceItWasPickedIsRefused)
 {
-    struct Case { bool worker; const char* message; };
+    struct Case {
+        bool worker;
+        const char* message;
+    };
     const Case cases[] = {{true, kWorkerGone}, {false, kOperationGone}};
     for (const Case& c : cases) {
         exec(c.worker ? QStringLiteral("delete from accounts_dep.person where id=%1").arg(w)
@@ -102,7 +114,8 @@ TEST_F(DeletedMeanwhileTest, ASaveNamingAWorkerOrOperationDeletedSinceItWasPicke
         recreate();
     }
     // an hourly work of a deleted worker, or into a deleted group
-    const Case works[] = {{true, kWorkerGone}, {false, "Этой номенклатурной группы уже нет: её удалили на другом рабочем месте. Выберите группу заново."}};
+    const Case works[] = {{true, kWorkerGone},
+                          {false, "Этой номенклатурной группы уже нет: её удалили на другом рабочем месте. Выберите группу заново."}};
     for (const Case& c : works) {
         exec(c.worker ? QStringLiteral("delete from accounts_dep.person where id=%1").arg(w)
                       : QStringLiteral("delete from cmn_classifier.item where id=%1").arg(group));
@@ -122,8 +135,9 @@ TEST_F(DeletedMeanwhileTest, ASaveNamingAWorkerOrOperationDeletedSinceItWasPicke
 // by its id or by the number in its code: a record naming it is no record of a deleted worker.
 TEST_F(DeletedMeanwhileTest, APersonOfTheEnterpriseAloneStillTakesRecords)
 {
-    const qint64 person = scalarInt(QStringLiteral("insert into cmn_contractor.person(id, s_code, s_caption)"
-                                                   " values(nextval('accounts_dep.person_id_seq'), '9100', 'Предприятие П.П.') returning id"));
+    const qint64 person =
+        scalarInt(QStringLiteral("insert into cmn_contractor.person(id, s_code, s_caption)"
+                                 " values(nextval('accounts_dep.person_id_seq'), '9100', 'Предприятие П.П.') returning id"));
     int qty = 5;
     for (const qint64 named : {person, qint64(9100)}) {
         w = named;
@@ -135,7 +149,10 @@ TEST_F(DeletedMeanwhileTest, APersonOfTheEnterpriseAloneStillTakesRecords)
 
 TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
 {
-    struct Case { List list; const char* refusal; };
+    struct Case {
+        List list;
+        const char* refusal;
+    };
     const Case cases[] = {
         {List::Workers, "Работника нельзя удалить, на него заведены: сдельные работы — 1."},
         {List::Operations, "Операцию нельзя удалить, по ней заведены: сдельные работы — 1."},
@@ -156,7 +173,7 @@ TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
         std::thread done = commitLater(saving);
         deleteFromList(c.list, c.list == List::Workers ? w : c.list == List::Operations ? op : item);
         done.join();
-        ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();   // the question, then the refusal
+        ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString(); // the question, then the refusal
         EXPECT_EQ(rec.shown[1].text, QString::fromUtf8(c.refusal));
         EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.person where id=%1").arg(w)), 1);
         EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.oper where id=%1").arg(op)), 1);
@@ -181,7 +198,10 @@ TEST_F(DeletedMeanwhileTest, ADeletionWaitsForTheSaveUnderWayAndThenRefuses)
 
 TEST_F(DeletedMeanwhileTest, ASaveWaitsForTheDeletionUnderWayAndThenRefuses)
 {
-    struct Case { bool worker; const char* message; };
+    struct Case {
+        bool worker;
+        const char* message;
+    };
     const Case cases[] = {{true, kWorkerGone}, {false, kOperationGone}};
     for (const Case& c : cases) {
         rec.shown.clear();

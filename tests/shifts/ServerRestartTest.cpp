@@ -36,10 +36,14 @@ protected:
     // What a server restart does to the program's session.
     void dropTheProgramsConnection()
     {
-        exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"));
+        exec(QStringLiteral(
+            "select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"));
     }
     void save(int qty) { saveNewRecord(desktop->window<ShiftRecordDialog>(), day, w, op, item, qty); }
-    void refresh() { ui::runHandler([&] { desktop->window<WorkWindow>()->refresh(); }); }
+    void refresh()
+    {
+        ui::runHandler([&] { desktop->window<WorkWindow>()->refresh(); });
+    }
     // The message shown n-th (from 0) starts with `start`.
     void expectSaid(size_t n, const char* start)
     {
@@ -54,8 +58,10 @@ protected:
         // may not end another login's session
         exec(QStringLiteral("create function public.at13() returns trigger language plpgsql security definer as $$ begin"
                             " if exists (select 1 from accounts_dep.smena where kol_vo = 13) then %1; end if;"
-                            " return new; end $$").arg(what));
-        exec(QStringLiteral("create trigger at13 before insert or update on accounts_dep.h_tabel for each row execute function public.at13()"));
+                            " return new; end $$")
+                 .arg(what));
+        exec(QStringLiteral(
+            "create trigger at13 before insert or update on accounts_dep.h_tabel for each row execute function public.at13()"));
     }
     // After a save of 13 that was cut off: nothing of it; then a save of 12 is there whole.
     void expectNothingHalfWritten()
@@ -65,7 +71,8 @@ protected:
         const size_t said = rec.shown.size();
         save(12);
         EXPECT_EQ(rec.shown.size(), said) << rec.texts().toStdString();
-        EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || (select d5 from accounts_dep.h_tabel) from accounts_dep.smena")), QStringLiteral("12/2"));
+        EXPECT_EQ(scalarText(QStringLiteral("select kol_vo || '/' || (select d5 from accounts_dep.h_tabel) from accounts_dep.smena")),
+                  QStringLiteral("12/2"));
     }
     static constexpr const char* kLost = "Связь с сервером базы данных прервалась";
     const QDate day{2024, 3, 5};
@@ -100,7 +107,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         // the server runs as the postgres system user when we are root: let it in
-        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(dir.path(),
+                              QFile::permissions(dir.path()) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         const QString port = cluster(QStringLiteral("start"));
         ASSERT_FALSE(port.isEmpty());
         sharedPort = qgetenv("ORBIS_TEST_PGPORT");
@@ -134,7 +142,7 @@ protected:
 TEST_F(RealRestartTest, StoppedSaysSoRestartedWorksAgain)
 {
     plant.record(day, 1, w, op, 3, 0, 10, 4);
-    QTest::qWait(50);   // the windows' pending activation, while the server is still there
+    QTest::qWait(50); // the windows' pending activation, while the server is still there
     cluster(QStringLiteral("stop"));
     // nobody at the workstation: the work window's 30-second version check says nothing
     QTimer* check = desktop->window<WorkWindow>()->versionTimer;

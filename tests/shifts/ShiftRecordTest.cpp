@@ -19,17 +19,26 @@ namespace {
 
 TEST(ShiftRecordCalc, PiecePriceFactorsRoundingAndPaint)
 {
-    struct Price { double base; bool dayOff; int shift; double scaled; };
+    struct Price {
+        double base;
+        bool dayOff;
+        int shift;
+        double scaled;
+    };
     for (const Price& c : {Price{10, false, 1, 10}, Price{10, true, 1, 20}, Price{10, false, 3, 12}, Price{10, true, 3, 24},
                            Price{10, false, 4, 15}, Price{10, true, 4, 30}, Price{12.5, true, 2, 25}})
         EXPECT_DOUBLE_EQ(scaledPiecePrice(c.base, c.dayOff, c.shift), c.scaled) << c.base << " " << c.dayOff << " " << c.shift;
-    struct Text { double price; const char* statement; };
+    struct Text {
+        double price;
+        const char* statement;
+    };
     for (const Text& c : {Text{12.34567, "12.3457"}, Text{2, "2"}, Text{12.34565, "12.3456"}, Text{12.34575, "12.3458"},
                           Text{0.1 * 3, "0.3"}, Text{29.616, "29.616"}})
         EXPECT_EQ(storedPriceText(c.price), QString::fromLatin1(c.statement)) << c.price;
     for (const char* paint : {"Покраска", "КРАСКА", "грунт-краска", "КС-12; Краска; Готовая продукция"})
         EXPECT_TRUE(isPaintOperation(QString::fromUtf8(paint))) << paint;
-    for (const char* other : {"Сборка", "Сварка", "Окраска"}) EXPECT_EQ(isPaintOperation(QString::fromUtf8(other)), QString::fromUtf8(other).contains(QStringLiteral("краска"))) << other;
+    for (const char* other : {"Сборка", "Сварка", "Окраска"})
+        EXPECT_EQ(isPaintOperation(QString::fromUtf8(other)), QString::fromUtf8(other).contains(QStringLiteral("краска"))) << other;
 }
 
 // Workstations saving at once through the dialog's own save: one identical record passes the
@@ -39,7 +48,8 @@ class ConcurrentSaveTest : public DbTest {};
 TEST_F(ConcurrentSaveTest, TwoWorkstationsNeitherPassADuplicateTwiceNorMakeTwoMonthlyRows)
 {
     Plant plant{conn};
-    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
+    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))),
+                                      plant.kind(QStringLiteral("Сборка")), 0, {10});
     const qint64 w = plant.worker(QStringLiteral("Иванов"));
     constexpr int stations = 4, rounds = 12;
     std::atomic<int> saved{0}, duplicates{0}, failures{0};
@@ -61,9 +71,14 @@ TEST_F(ConcurrentSaveTest, TwoWorkstationsNeitherPassADuplicateTwiceNorMakeTwoMo
                     e.date = QDate(2024, 1 + i, 10);
                     e.shift = 2;
                     switch (saveShiftRecord(c, e).outcome) {
-                    case SaveOutcome::Saved: ++saved; break;
-                    case SaveOutcome::Duplicate: ++duplicates; break;
-                    case SaveOutcome::Gone: break;
+                    case SaveOutcome::Saved:
+                        ++saved;
+                        break;
+                    case SaveOutcome::Duplicate:
+                        ++duplicates;
+                        break;
+                    case SaveOutcome::Gone:
+                        break;
                     }
                 }
             } catch (...) {
@@ -88,12 +103,24 @@ TEST_F(ConcurrentSaveTest, TheServerPricesEveryRecordAsTheDialogDid)
     const qint64 item = plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса")));
     const qint64 w = plant.worker(QStringLiteral("Иванов"));
     const qint64 kind = plant.kind(QStringLiteral("Сборка"));
-    struct Case { std::initializer_list<double> norms; bool dayOff; int shift; const char* stored; };
+    struct Case {
+        std::initializer_list<double> norms;
+        bool dayOff;
+        int shift;
+        const char* stored;
+    };
     const Case cases[] = {
-        {{12.34567}, false, 1, "12.3457"}, {{12.34565}, false, 1, "12.3456"}, {{12.34575}, false, 2, "12.3458"},
-        {{10, 12}, false, 1, "10"},        {{10}, true, 1, "20"},             {{10}, false, 3, "12"},
-        {{10}, true, 3, "24"},             {{10}, false, 4, "15"},            {{10}, true, 4, "30"},
-        {{12.37}, true, 3, "29.688"},      {{}, false, 1, "0"},
+        {{12.34567}, false, 1, "12.3457"},
+        {{12.34565}, false, 1, "12.3456"},
+        {{12.34575}, false, 2, "12.3458"},
+        {{10, 12}, false, 1, "10"},
+        {{10}, true, 1, "20"},
+        {{10}, false, 3, "12"},
+        {{10}, true, 3, "24"},
+        {{10}, false, 4, "15"},
+        {{10}, true, 4, "30"},
+        {{12.37}, true, 3, "29.688"},
+        {{}, false, 1, "0"},
     };
     int day = 1;
     for (const Case& c : cases) {
@@ -102,12 +129,13 @@ TEST_F(ConcurrentSaveTest, TheServerPricesEveryRecordAsTheDialogDid)
         e.operation = plant.operation(item, kind, 0, c.norms);
         e.quantity = 3;
         e.hours = 1;
-        e.date = QDate(2024, 3, ++day);   // working days and weekends alike: the box decides
+        e.date = QDate(2024, 3, ++day); // working days and weekends alike: the box decides
         e.shift = c.shift;
         e.dayOff = c.dayOff;
         const SaveResult r = saveShiftRecord(as(As::Foreman), e);
         ASSERT_EQ(r.outcome, SaveOutcome::Saved) << r.message.toStdString();
-        EXPECT_EQ(scalarText(QStringLiteral("select cena::text from accounts_dep.smena where id = %1").arg(r.id)), QString::fromLatin1(c.stored))
+        EXPECT_EQ(scalarText(QStringLiteral("select cena::text from accounts_dep.smena where id = %1").arg(r.id)),
+                  QString::fromLatin1(c.stored))
             << c.stored;
         EXPECT_EQ(storedPriceText(r.price), QString::fromLatin1(c.stored)) << "the price the save answers is the one stored";
     }
@@ -134,15 +162,26 @@ class ServerSaveTest : public DbTest {};
 TEST_F(ServerSaveTest, TheSaveRefusesNumbersOutOfRangeInTheFrontsWords)
 {
     Plant plant{conn};
-    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
+    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))),
+                                      plant.kind(QStringLiteral("Сборка")), 0, {10});
     const qint64 w = plant.worker(QStringLiteral("Иванов"));
     const QString pieces = piecesRangeMessage(kDefaultMaxPieces);
-    struct Case { qint64 quantity, rejects, hours; QString said; };
+    struct Case {
+        qint64 quantity, rejects, hours;
+        QString said;
+    };
     const Case cases[] = {
-        {0, 0, 8, pieces},          {-5, 0, 8, pieces},        {100001, 0, 8, pieces},   {100000000, 0, 8, pieces},
-        {12, 13, 8, kRejectsRangeMessage}, {12, -1, 8, kRejectsRangeMessage},
-        {12, 0, 25, kHoursRangeMessage},   {12, 0, -1, kHoursRangeMessage},   {12, 0, 99, kHoursRangeMessage},
-        {100000, 100000, 24, QString()},   {1, 0, 0, QString()},
+        {0, 0, 8, pieces},
+        {-5, 0, 8, pieces},
+        {100001, 0, 8, pieces},
+        {100000000, 0, 8, pieces},
+        {12, 13, 8, kRejectsRangeMessage},
+        {12, -1, 8, kRejectsRangeMessage},
+        {12, 0, 25, kHoursRangeMessage},
+        {12, 0, -1, kHoursRangeMessage},
+        {12, 0, 99, kHoursRangeMessage},
+        {100000, 100000, 24, QString()},
+        {1, 0, 0, QString()},
     };
     int day = 0;
     for (const Case& c : cases) {
@@ -169,7 +208,10 @@ TEST_F(ServerSaveTest, TheSaveRefusesNumbersOutOfRangeInTheFrontsWords)
     EXPECT_THROW(
         {
             try {
-                as(As::Foreman).exec(QStringLiteral("select * from accounts_dep.save_shift_record(0, 0, $1, $2, 5, 0, null, 0, '2026-10-20', 1, null)"), {w, op});
+                as(As::Foreman)
+                    .exec(
+                        QStringLiteral("select * from accounts_dep.save_shift_record(0, 0, $1, $2, 5, 0, null, 0, '2026-10-20', 1, null)"),
+                        {w, op});
             } catch (const db::DbError& err) {
                 EXPECT_EQ(err.message(), kAllFieldsMessage);
                 throw;
@@ -213,8 +255,14 @@ protected:
     }
     QString cell(qint64 w, int shift, const QDate& d)
     {
-        return scalarText(QStringLiteral("select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=%4 and year=%5")
-                              .arg(d.day()).arg(w).arg(shift).arg(d.month()).arg(d.year()));
+        return scalarText(
+            QStringLiteral(
+                "select coalesce(d%1::text, 'null') from accounts_dep.h_tabel where w_id=%2 and smena=%3 and month=%4 and year=%5")
+                .arg(d.day())
+                .arg(w)
+                .arg(shift)
+                .arg(d.month())
+                .arg(d.year()));
     }
     qint64 records(const QString& where = QStringLiteral("true"))
     {
@@ -273,11 +321,11 @@ TEST_F(ShiftRecordTest, TheKeyboardWalksFromTheWorkerToTheSave)
         press(d, Qt::Key_Space);
         focusTrail << focused();
         QTest::keyClicks(d->focusWidget(), QStringLiteral("12"));
-        press(d, Qt::Key_Tab);      // "Брак"
-        press(d, Qt::Key_Tab);      // "Время"
+        press(d, Qt::Key_Tab); // "Брак"
+        press(d, Qt::Key_Tab); // "Время"
         focusTrail << focused();
         QTest::keyClicks(d->focusWidget(), QStringLiteral("3"));
-        press(d, Qt::Key_Return);   // the default button takes Enter from a box
+        press(d, Qt::Key_Return); // the default button takes Enter from a box
     });
     QTest::mouseClick(work()->addButton, Qt::LeftButton);
     EXPECT_EQ(focusTrail, (QStringList{"workerPickButton", "operationPickButton", "quantityEdit", "hoursEdit"}));
@@ -326,7 +374,12 @@ TEST_F(ShiftRecordTest, ColourIsAskedForOnlyForAPaintOperation)
     const qint64 painted = plant.record(day, 1, ivanov, paint, 10, 0, 7.5, 3, "no", 9005);
     const qint64 assembled = plant.record(day, 1, petrov, assembly, 10, 0, 10, 3);
     work()->dateChosen();
-    struct Case { qint64 id; bool copy; bool enabled; const char* colour; };
+    struct Case {
+        qint64 id;
+        bool copy;
+        bool enabled;
+        const char* colour;
+    };
     for (const Case& c : {Case{painted, false, true, "9005"}, Case{painted, true, true, "9005"}, Case{assembled, false, false, ""}}) {
         SCOPED_TRACE(c.id * 10 + c.copy);
         ASSERT_TRUE(onRecord(c.id));
@@ -354,18 +407,25 @@ TEST_F(ShiftRecordTest, ColourIsAskedForOnlyForAPaintOperation)
 TEST_F(ShiftRecordTest, TypedNumbersAreKeptAsTypedAndCheckedNeverRewritten)
 {
     const QString numbers = kWholeNumbersMessage, pieces = piecesRangeMessage(kDefaultMaxPieces);
-    struct Case { const char* quantity; const char* rejects; const char* hours; QString said; const char* focus; const char* stored; };
+    struct Case {
+        const char* quantity;
+        const char* rejects;
+        const char* hours;
+        QString said;
+        const char* focus;
+        const char* stored;
+    };
     const Case cases[] = {
-        {"-12,5", "0", "8", numbers, "quantityEdit", nullptr},      // once saved as 125
-        {"12", "0", "7,5", numbers, "hoursEdit", nullptr},          // once 75 hours
-        {"1e9", "0", "8", numbers, "quantityEdit", nullptr},        // once 19
+        {"-12,5", "0", "8", numbers, "quantityEdit", nullptr}, // once saved as 125
+        {"12", "0", "7,5", numbers, "hoursEdit", nullptr}, // once 75 hours
+        {"1e9", "0", "8", numbers, "quantityEdit", nullptr}, // once 19
         {"12", "1.", "8", numbers, "rejectsEdit", nullptr},
-        {"12", "0", "", kAllFieldsMessage, "hoursEdit", nullptr},   // a skipped box is not 0 hours
+        {"12", "0", "", kAllFieldsMessage, "hoursEdit", nullptr}, // a skipped box is not 0 hours
         {"0", "0", "8", pieces, "quantityEdit", nullptr},
         {"100001", "0", "8", pieces, "quantityEdit", nullptr},
         {"100000000", "0", "8", pieces, "quantityEdit", nullptr},
         {"1234567890123", "0", "8", numbers, "quantityEdit", nullptr},
-        {"12", "13", "8", kRejectsRangeMessage, "rejectsEdit", nullptr},   // once a sum below 0
+        {"12", "13", "8", kRejectsRangeMessage, "rejectsEdit", nullptr}, // once a sum below 0
         {"12", "0", "25", kHoursRangeMessage, "hoursEdit", nullptr},
         {"12", "0", "99", kHoursRangeMessage, "hoursEdit", nullptr},
         {" 12 ", "12", "24", QString(), nullptr, "12|12|24"},
@@ -381,7 +441,8 @@ TEST_F(ShiftRecordTest, TypedNumbersAreKeptAsTypedAndCheckedNeverRewritten)
         inside([&](QDialog* d) {
             // a paint operation with a colour of its own each time, so no saved case is another's duplicate
             fill(ivanov, paint, QString(), QString(), QString::number(++colour));
-            for (auto [box, text] : {std::pair{dialog()->quantityEdit, c.quantity}, {dialog()->rejectsEdit, c.rejects}, {dialog()->hoursEdit, c.hours}}) {
+            for (auto [box, text] :
+                 {std::pair{dialog()->quantityEdit, c.quantity}, {dialog()->rejectsEdit, c.rejects}, {dialog()->hoursEdit, c.hours}}) {
                 box->clear();
                 QTest::keyClicks(box, QString::fromLatin1(text));
                 held << box->text();
@@ -395,7 +456,10 @@ TEST_F(ShiftRecordTest, TypedNumbersAreKeptAsTypedAndCheckedNeverRewritten)
             << "the boxes show what was typed";
         EXPECT_EQ(rec.texts(), c.said);
         if (c.focus) EXPECT_EQ(focus, QString::fromLatin1(c.focus)) << "back in the box the message is about";
-        const QString stored = scalarText(QStringLiteral("select coalesce(string_agg(concat_ws('|', kol_vo, brak, time), ','), '') from accounts_dep.smena where color = %1").arg(colour));
+        const QString stored = scalarText(
+            QStringLiteral(
+                "select coalesce(string_agg(concat_ws('|', kol_vo, brak, time), ','), '') from accounts_dep.smena where color = %1")
+                .arg(colour));
         EXPECT_EQ(stored, QString::fromLatin1(c.stored ? c.stored : ""));
     }
     EXPECT_EQ(records(), 3);
@@ -406,7 +470,7 @@ TEST_F(ShiftRecordTest, TheSumLeavesTheRejectsOut)
 {
     QStringList sums;
     inside([&](QDialog*) {
-        fill(ivanov, assembly, QStringLiteral("12"), QStringLiteral("8"));   // price 10
+        fill(ivanov, assembly, QStringLiteral("12"), QStringLiteral("8")); // price 10
         sums << dialog()->sumEdit->text();
         dialog()->rejectsEdit->setText(QStringLiteral("3"));
         sums << dialog()->sumEdit->text();
@@ -420,14 +484,16 @@ TEST_F(ShiftRecordTest, TheSumLeavesTheRejectsOut)
 
 TEST_F(ShiftRecordTest, TheDayOffFollowsTheProductionCalendar)
 {
-    struct Case { QDate day; bool dayOff; };
+    struct Case {
+        QDate day;
+        bool dayOff;
+    };
     const Case cases[] = {
-        {{2026, 11, 4}, true},    // a Wednesday, День народного единства
-        {{2026, 11, 5}, false},
-        {{2026, 1, 9}, true},     // a Friday given off for 3 January
-        {{2024, 4, 27}, false},   // a Saturday made working
-        {{2025, 11, 1}, false},   // a Saturday made working, an hour shorter
-        {{2026, 11, 7}, true},    // an ordinary Saturday
+        {{2026, 11, 4}, true}, // a Wednesday, День народного единства
+        {{2026, 11, 5}, false}, {{2026, 1, 9}, true}, // a Friday given off for 3 January
+        {{2024, 4, 27}, false}, // a Saturday made working
+        {{2025, 11, 1}, false}, // a Saturday made working, an hour shorter
+        {{2026, 11, 7}, true}, // an ordinary Saturday
     };
     for (const Case& c : cases) {
         work()->datePicker->setDate(c.day);
@@ -465,16 +531,16 @@ TEST_F(ShiftRecordTest, EntryCheckRefusesMissingFieldsAPaintWithoutColourAndTooL
 {
     const QString missing = QStringLiteral("Все поля должны быть заполнены!");
     inside([&](QDialog*) {
-        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);                 // nothing picked
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton); // nothing picked
         fill(ivanov, paint, QStringLiteral("3"), QStringLiteral("2"));
         EXPECT_TRUE(dialog()->colourEdit->isEnabled()) << "a paint operation asks for the colour";
         QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
         dialog()->colourEdit->setText(QStringLiteral("1"));
-        dialog()->rejectsEdit->clear();                                                // "Брак" emptied by hand
+        dialog()->rejectsEdit->clear(); // "Брак" emptied by hand
         QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
         dialog()->rejectsEdit->setText(QStringLiteral("0"));
         dialog()->quantityEdit->clear();
-        QTest::keyClicks(dialog()->quantityEdit, QStringLiteral("123456789012"));      // a 12-digit quantity
+        QTest::keyClicks(dialog()->quantityEdit, QStringLiteral("123456789012")); // a 12-digit quantity
         EXPECT_EQ(dialog()->quantityEdit->text(), QStringLiteral("123456789012")) << "the box keeps what was typed";
         QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
         EXPECT_TRUE(dialog()->isVisible());
@@ -497,17 +563,24 @@ TEST_F(ShiftRecordTest, EntryCheckRefusesMissingFieldsAPaintWithoutColourAndTooL
 TEST_F(ShiftRecordTest, NumbersPastTheBoxesRuleAreRefusedAndALeapDayIsADayLikeAnother)
 {
     const QString numbers = QStringLiteral("Количество, брак, время и цвет — целые числа, не длиннее 9 цифр!");
-    struct Case { int box; const char* text; };   // box: 3 quantity, 4 rejects, 6 hours, 5 colour
+    struct Case {
+        int box;
+        const char* text;
+    }; // box: 3 quantity, 4 rejects, 6 hours, 5 colour
     const Case cases[] = {
-        {3, "12a"}, {3, "1.5"}, {3, "1,5"}, {3, "-3"}, {3, "1/0"}, {3, "1)--"}, {4, "1-1"}, {4, "x"},
-        {6, "0,ok='ta'"}, {6, "8 8"}, {5, "abc"}, {5, "1;--"}, {5, "1 2"},
+        {3, "12a"}, {3, "1.5"},       {3, "1,5"}, {3, "-3"},  {3, "1/0"},  {3, "1)--"}, {4, "1-1"},
+        {4, "x"},   {6, "0,ok='ta'"}, {6, "8 8"}, {5, "abc"}, {5, "1;--"}, {5, "1 2"},
     };
     auto box = [&](int n) -> QLineEdit* {
         switch (n) {
-        case 3: return dialog()->quantityEdit;
-        case 4: return dialog()->rejectsEdit;
-        case 5: return dialog()->colourEdit;
-        default: return dialog()->hoursEdit;
+        case 3:
+            return dialog()->quantityEdit;
+        case 4:
+            return dialog()->rejectsEdit;
+        case 5:
+            return dialog()->colourEdit;
+        default:
+            return dialog()->hoursEdit;
         }
     };
     const qint64 id = plant.record(day, 1, ivanov, paint, 10, 1, 7.5, 3, "no", 1);
@@ -557,11 +630,11 @@ TEST_F(ShiftRecordTest, CopyOfAnUnchangedRecordIsRefusedAndAChangeKeepsTheAccept
         EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("Изменение данных о позиции (11)"));
         EXPECT_EQ(dialog()->workerEdit->text(), QStringLiteral("Иванов И.И."));
         EXPECT_EQ(dialog()->quantityEdit->text(), QStringLiteral("10"));
-        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);                 // copied unchanged: a duplicate
+        QTest::mouseClick(dialog()->saveButton, Qt::LeftButton); // copied unchanged: a duplicate
         EXPECT_TRUE(dialog()->isVisible());
         dialog()->colourEdit->setText(QString());
         dialog()->quantityEdit->setText(QStringLiteral("11"));
-        dialog()->datePicker->setDate(day.addDays(1));                            // another date: a new record
+        dialog()->datePicker->setDate(day.addDays(1)); // another date: a new record
         QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
     });
     work()->copyAction->trigger();
@@ -580,8 +653,11 @@ TEST_F(ShiftRecordTest, CopyOfAnUnchangedRecordIsRefusedAndAChangeKeepsTheAccept
         QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
     });
     work()->changeButton->click();
-    EXPECT_EQ(scalarText(QStringLiteral("select concat_ws('|', ok, prize, id_doc, time, vvod::date = current_date) from accounts_dep.smena where id=%1").arg(other)),
-              QStringLiteral("да|0|0|6|t"));
+    EXPECT_EQ(
+        scalarText(
+            QStringLiteral("select concat_ws('|', ok, prize, id_doc, time, vvod::date = current_date) from accounts_dep.smena where id=%1")
+                .arg(other)),
+        QStringLiteral("да|0|0|6|t"));
     EXPECT_EQ(cell(petrov, 1, day), QStringLiteral("6"));
 }
 
@@ -592,8 +668,8 @@ TEST_F(ShiftRecordTest, AMovedRecordLeavesNoStaleDayBehind)
     work()->dateChosen();
     ASSERT_TRUE(onRecord(id));
     inside([&](QDialog*) {
-        fill(petrov, assembly, QStringLiteral("10"), QStringLiteral("3"));       // another worker
-        dialog()->datePicker->setDate(day.addDays(2));                            // and another day
+        fill(petrov, assembly, QStringLiteral("10"), QStringLiteral("3")); // another worker
+        dialog()->datePicker->setDate(day.addDays(2)); // and another day
         QTest::mouseClick(dialog()->saveButton, Qt::LeftButton);
     });
     // the cells are rebuilt from the records alone: what the rows hold now is what they must hold
@@ -647,8 +723,10 @@ TEST_F(ShiftRecordTest, DoubleClickTogglesAcceptanceExceptForTheForemen)
 TEST_F(ShiftRecordTest, AStatementFailingMidSaveOrMidDeleteLeavesNothingHalfWritten)
 {
     exec(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d5) values (1, %1, 3, 2024, 3)").arg(ivanov));
-    exec(QStringLiteral("create function pg_temp.refuse() returns trigger language plpgsql as $$ begin raise exception 'табель закрыт'; end $$"));
-    exec(QStringLiteral("create trigger refuse before insert or update on accounts_dep.h_tabel for each row execute function pg_temp.refuse()"));
+    exec(QStringLiteral(
+        "create function pg_temp.refuse() returns trigger language plpgsql as $$ begin raise exception 'табель закрыт'; end $$"));
+    exec(QStringLiteral(
+        "create trigger refuse before insert or update on accounts_dep.h_tabel for each row execute function pg_temp.refuse()"));
     add(ivanov, assembly, QStringLiteral("12"), QStringLiteral("3"));
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("табель закрыт"))) << rec.texts().toStdString();

@@ -41,24 +41,26 @@ qint64 Plant::kind(const QString& name)
 
 qint64 Plant::operation(qint64 item, qint64 kind, int naimen, std::initializer_list<double> normPrices)
 {
-    const qint64 id = scalar(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values($1, $2, $3, 0) returning id"),
-                             {kind, naimen, item});
+    const qint64 id =
+        scalar(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values($1, $2, $3, 0) returning id"),
+               {kind, naimen, item});
     int norma = 100;
     for (double p : normPrices)
         c_.execute(QStringLiteral("insert into accounts_dep.norm(o_id, norma, prize, price) values($1, $2, 0, $3)"), {id, norma += 10, p});
     return id;
 }
 
-qint64 Plant::record(const QDate& date, int shift, qint64 worker, qint64 operation, int qty, int rejects, double price,
-                     int hours, const char* ok, int color)
+qint64 Plant::record(const QDate& date, int shift, qint64 worker, qint64 operation, int qty, int rejects, double price, int hours,
+                     const char* ok, int color)
 {
     // A fixture's record as it stands, its price included (the tests of what reads records need a
     // given price); what the program itself saves goes through saveShiftRecord.
     const qint64 item = scalar(QStringLiteral("select i_id from accounts_dep.oper where id = $1"), {operation});
-    return scalar(QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok,"
-                                 " prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use)"
-                                 " values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, now(), $11, 0, 0, 0, 0, 0, 0) returning id"),
-                  {worker, item, operation, price, qty, rejects, date, shift, color, hours, ok ? QVariant(QString::fromUtf8(ok)) : QVariant()});
+    return scalar(
+        QStringLiteral("insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok,"
+                       " prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use)"
+                       " values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, now(), $11, 0, 0, 0, 0, 0, 0) returning id"),
+        {worker, item, operation, price, qty, rejects, date, shift, color, hours, ok ? QVariant(QString::fromUtf8(ok)) : QVariant()});
 }
 
 qint64 Plant::work(const QDate& date, qint64 worker, int kind, qint64 group, int hours, double price, bool night, bool holiday)

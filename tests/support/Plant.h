@@ -16,13 +16,13 @@ public:
     // department: s_staffpos_hl, which the workers list shows as "Должность"; position: the one the card
     // saves and the time sheet Т-13 prints
     qint64 worker(const QString& fio, const QString& department = QString(), const QString& position = QString());
-    void setWorkerCode(qint64 id, const QString& sCode);   // the enterprise person's s_code
+    void setWorkerCode(qint64 id, const QString& sCode); // the enterprise person's s_code
     qint64 group(const QString& name, bool excluded = false);
     qint64 item(const QString& mark, qint64 group, double boxes = 1);
     qint64 kind(const QString& name);
     qint64 operation(qint64 item, qint64 kind, int naimen, std::initializer_list<double> normPrices);
-    qint64 record(const QDate& date, int shift, qint64 worker, qint64 operation, int qty, int rejects, double price,
-                  int hours, const char* ok = "no", int color = 0);
+    qint64 record(const QDate& date, int shift, qint64 worker, qint64 operation, int qty, int rejects, double price, int hours,
+                  const char* ok = "no", int color = 0);
     qint64 work(const QDate& date, qint64 worker, int kind, qint64 group, int hours, double price, bool night = false,
                 bool holiday = false);
 

@@ -24,7 +24,7 @@ class ProgramTest : public DbTest {
 protected:
     void TearDown() override
     {
-        desktop.reset();   // the program's connection goes before the database does
+        desktop.reset(); // the program's connection goes before the database does
         DbTest::TearDown();
     }
     // The program as the administrator: the word login of the administrator's role, so every
@@ -32,8 +32,8 @@ protected:
     // (The fixtures keep writing as the cluster's superuser through `conn`.)
     void startProgram()
     {
-        desktop = std::make_unique<app::Desktop>(connectionStringAs(database->name(), QStringLiteral("orbis_word_admin1"), QStringLiteral("57302614")),
-                                                 [](int) {});
+        desktop = std::make_unique<app::Desktop>(
+            connectionStringAs(database->name(), QStringLiteral("orbis_word_admin1"), QStringLiteral("57302614")), [](int) {});
         desktop->session().role = app::Role::Administrator;
     }
 
@@ -48,7 +48,7 @@ protected:
         });
         QTest::mouseClick(dialog()->workerPickButton, Qt::LeftButton);
         inside([&](QDialog*) {
-            desktop->window<app::OperationsList>()->searchEdit->setText(QStringLiteral("КС"));              // searched for, as a foreman would
+            desktop->window<app::OperationsList>()->searchEdit->setText(QStringLiteral("КС")); // searched for, as a foreman would
             ASSERT_TRUE(desktop->dm().operations.locate(QStringLiteral("id"), operation));
             QTest::mouseClick(desktop->window<app::OperationsList>()->changeButton, Qt::LeftButton);
         });
@@ -89,8 +89,8 @@ protected:
         // key by key, as typed (Cyrillic too: the event carries the text)
         for (const QChar c : text) {
             const int key = c.isDigit() || (c.unicode() >= 'A' && c.unicode() <= 'Z') ? c.unicode()
-                            : (c.unicode() >= 'a' && c.unicode() <= 'z')               ? c.toUpper().unicode()
-                                                                                       : int(Qt::Key_unknown);
+                            : (c.unicode() >= 'a' && c.unicode() <= 'z')              ? c.toUpper().unicode()
+                                                                                      : int(Qt::Key_unknown);
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
             QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
             QApplication::sendEvent(w, &press);

@@ -34,8 +34,11 @@ void copySettings(const QString& from, const QString& to)
     db::Connection c;
     c.setConnectionString(connectionString(QStringLiteral("postgres")));
     c.open();
-    const db::Result r = c.exec(QStringLiteral("select unnest(s.setconfig) from pg_db_role_setting s join pg_database d on d.oid = s.setdatabase"
-                                              " where d.datname = '%1' and s.setrole = 0").arg(from).toUtf8());
+    const db::Result r =
+        c.exec(QStringLiteral("select unnest(s.setconfig) from pg_db_role_setting s join pg_database d on d.oid = s.setdatabase"
+                              " where d.datname = '%1' and s.setrole = 0")
+                   .arg(from)
+                   .toUtf8());
     for (int i = 0; i < r.rows(); ++i) {
         const QString kv = r.text(i, 0);
         c.execute(QStringLiteral("ALTER DATABASE %1 SET %2 TO '%3'").arg(to, kv.section(u'=', 0, 0), kv.section(u'=', 1)));
@@ -70,7 +73,8 @@ QString connectionStringAs(const QString& database, const QString& user, const Q
 
 QString connectionStringWithoutLogin(const QString& database)
 {
-    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;SSLmode=disable;").arg(database, clusterHost(), clusterPort());
+    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=%3;SSLmode=disable;")
+        .arg(database, clusterHost(), clusterPort());
 }
 
 ScratchDatabase::ScratchDatabase(const QString& templ)
@@ -109,10 +113,14 @@ void DbTest::SetUp()
 std::pair<QString, QString> wordLogin(As role)
 {
     switch (role) {
-    case As::Admin: return {QStringLiteral("orbis_word_admin1"), QStringLiteral("57302614")};
-    case As::Analyst: return {QStringLiteral("orbis_word_analyst"), QStringLiteral("planer")};
-    case As::Foreman: return {QStringLiteral("orbis_word_foreman"), QStringLiteral("brigade")};
-    case As::Warehouse: return {QStringLiteral("orbis_word_warehouse"), QStringLiteral("depot")};
+    case As::Admin:
+        return {QStringLiteral("orbis_word_admin1"), QStringLiteral("57302614")};
+    case As::Analyst:
+        return {QStringLiteral("orbis_word_analyst"), QStringLiteral("planer")};
+    case As::Foreman:
+        return {QStringLiteral("orbis_word_foreman"), QStringLiteral("brigade")};
+    case As::Warehouse:
+        return {QStringLiteral("orbis_word_warehouse"), QStringLiteral("depot")};
     }
     return {};
 }

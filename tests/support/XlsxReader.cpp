@@ -71,16 +71,17 @@ XlsxReader::XlsxReader(const QString& path)
     // Workbook: the sheets' names and their parts.
     bool found = false;
     std::vector<std::pair<QString, QString>> sheetIds; // name, relationship id
-    std::map<int, QString> printTitles;                // by sheet (from 0): "$13:$16"
+    std::map<int, QString> printTitles; // by sheet (from 0): "$13:$16"
     {
         QXmlStreamReader x(zip.read("xl/workbook.xml", &found));
         while (!x.atEnd()) {
             if (x.readNext() != QXmlStreamReader::StartElement) continue;
             if (x.name() == u"sheet") {
-                sheetIds.emplace_back(x.attributes().value(QLatin1String("name")).toString(), x.attributes().value(QLatin1String("r:id")).toString());
+                sheetIds.emplace_back(x.attributes().value(QLatin1String("name")).toString(),
+                                      x.attributes().value(QLatin1String("r:id")).toString());
             } else if (x.name() == u"definedName" && x.attributes().value(QLatin1String("name")) == u"_xlnm.Print_Titles") {
                 const int sheet = x.attributes().value(QLatin1String("localSheetId")).toInt();
-                const QString ref = x.readElementText();   // 'Лист1'!$13:$16
+                const QString ref = x.readElementText(); // 'Лист1'!$13:$16
                 printTitles[sheet] = ref.mid(ref.lastIndexOf(u'!') + 1);
             }
         }
@@ -122,8 +123,12 @@ XlsxReader::XlsxReader(const QString& path)
                 const auto n = x.name();
                 const auto a = x.attributes();
                 if (n == u"numFmt") numFmts[a.value(QLatin1String("numFmtId")).toInt()] = a.value(QLatin1String("formatCode")).toString();
-                else if (n == u"font") { inFont = true; boldFonts.push_back(false); }
-                else if (n == u"b" && inFont) boldFonts.back() = a.value(QLatin1String("val")).isEmpty() || a.value(QLatin1String("val")) == u"1" || a.value(QLatin1String("val")) == u"true";
+                else if (n == u"font") {
+                    inFont = true;
+                    boldFonts.push_back(false);
+                } else if (n == u"b" && inFont)
+                    boldFonts.back() = a.value(QLatin1String("val")).isEmpty() || a.value(QLatin1String("val")) == u"1"
+                                       || a.value(QLatin1String("val")) == u"true";
                 else if (n == u"cellXfs") inCellXfs = true;
                 else if (n == u"xf" && inCellXfs) {
                     const int fmt = a.value(QLatin1String("numFmtId")).toInt();
@@ -168,7 +173,8 @@ XlsxReader::XlsxReader(const QString& path)
             } else if (x.name() == u"pageSetUpPr") {
                 s.print.fitToPage = a.value(QLatin1String("fitToPage")) == u"1" || a.value(QLatin1String("fitToPage")) == u"true";
             } else if (x.name() == u"col") {
-                for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c) s.widths[c] = a.value(QLatin1String("width")).toDouble();
+                for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
+                    s.widths[c] = a.value(QLatin1String("width")).toDouble();
             } else if (x.name() == u"c") {
                 int column = 0, row = 0;
                 if (!parseRef(a.value(QLatin1String("r")), &column, &row)) {

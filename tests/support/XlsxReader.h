@@ -11,11 +11,11 @@
 namespace testing_support {
 
 struct XlsxCell {
-    QString text;          // the value as stored: the string, or the number's digits
+    QString text; // the value as stored: the string, or the number's digits
     bool isNumber = false; // a number cell (type "n")
     double number = 0;
     bool textFormat = false; // number format "@"
-    QString numberFormat;    // the number format's code ("0.00"), empty for General
+    QString numberFormat; // the number format's code ("0.00"), empty for General
     bool bold = false;
 };
 
@@ -43,7 +43,7 @@ public:
         QString repeatedRows, footer;
         int scale = 0;
         bool landscape = false;
-        bool fitToPage = false;          // scaled to fit pagesWide × pagesTall (0: as many as it takes)
+        bool fitToPage = false; // scaled to fit pagesWide × pagesTall (0: as many as it takes)
         int pagesWide = 1, pagesTall = 1;
     };
     const Print& print(int sheet) const;

@@ -24,9 +24,10 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
+        const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))),
+                                          plant.kind(QStringLiteral("Сборка")), 0, {10});
         ivanov = plant.worker(QStringLiteral("Иванов И. И."));
-        plant.record(QDate(2026, 11, 3), 1, ivanov, op, 5, 0, 10, 8);   // hours on the 3rd
+        plant.record(QDate(2026, 11, 3), 1, ivanov, op, 5, 0, 10, 8); // hours on the 3rd
         rebuildShiftMonth(as(As::Admin), 11, 2026);
         startProgram();
         desktop->window<WorkWindow>()->datePicker->setDate(QDate(2026, 11, 20));
@@ -41,7 +42,7 @@ protected:
                 auto* w = qobject_cast<WorkersList*>(workers);
                 ASSERT_TRUE(w);
                 desktop->dm().workers.locate(QStringLiteral("fio"), QStringLiteral("Иванов И. И."));
-                QTest::mouseClick(w->changeButton, Qt::LeftButton);   // "Выбрать"
+                QTest::mouseClick(w->changeButton, Qt::LeftButton); // "Выбрать"
             });
             QTest::mouseClick(card()->workerPickButton, Qt::LeftButton);
         }
@@ -53,9 +54,11 @@ protected:
     }
     QString stored()
     {
-        return scalarText(QStringLiteral("select string_agg(k.letter || ' ' || a.date_from || '..' || a.date_to || ' ' || a.note, ', ' order by a.date_from)"
-                                         " from accounts_dep.absence a join accounts_dep.absence_kind k on k.id = a.kind where a.w_id = %1")
-                              .arg(ivanov));
+        return scalarText(
+            QStringLiteral(
+                "select string_agg(k.letter || ' ' || a.date_from || '..' || a.date_to || ' ' || a.note, ', ' order by a.date_from)"
+                " from accounts_dep.absence a join accounts_dep.absence_kind k on k.id = a.kind where a.w_id = %1")
+                .arg(ivanov));
     }
     qint64 ivanov = 0;
 };
@@ -75,7 +78,7 @@ TEST_F(AbsencesTest, AddedChangedAndDeletedAndNeverOverADayWithHours)
             fill("Б", QDate(2026, 11, 4), QDate(2026, 11, 6), false);
             EXPECT_FALSE(card()->isVisible());
         });
-        QTest::mouseClick(list()->addButton, Qt::LeftButton);   // "Добавить"
+        QTest::mouseClick(list()->addButton, Qt::LeftButton); // "Добавить"
         // another over it is refused too; then a note changed by Enter on the line
         inside([&](QDialog*) {
             fill("К", QDate(2026, 11, 6), QDate(2026, 11, 9));
@@ -93,7 +96,7 @@ TEST_F(AbsencesTest, AddedChangedAndDeletedAndNeverOverADayWithHours)
         list()->absencesTable->setCurrentCell(0, 0);
         QTest::keyClick(list()->absencesTable, Qt::Key_Return);
         for (int c = 0; c < list()->absencesTable->columnCount(); ++c) shown << list()->absencesTable->item(0, c)->text();
-        QTest::mouseClick(list()->deleteButton, Qt::LeftButton);   // "Yes"
+        QTest::mouseClick(list()->deleteButton, Qt::LeftButton); // "Yes"
         EXPECT_EQ(list()->absencesTable->rowCount(), 0);
     });
     desktop->window<WorkWindow>()->absencesAction->trigger();
@@ -115,7 +118,8 @@ TEST_F(AbsencesTest, DatesTheWrongWayRoundAreRefusedAndAMonthListsWhatReachesInt
     a.kind = 9;
     a.from = QDate(2026, 11, 20);
     a.to = QDate(2026, 11, 10);
-    EXPECT_EQ(saveAbsence(as(As::Admin), a).value_or(QString()), QStringLiteral("Неявка кончается раньше, чем начинается: с 20.11.2026 по 10.11.2026."));
+    EXPECT_EQ(saveAbsence(as(As::Admin), a).value_or(QString()),
+              QStringLiteral("Неявка кончается раньше, чем начинается: с 20.11.2026 по 10.11.2026."));
     a.to = QDate(2026, 12, 4);
     EXPECT_FALSE(saveAbsence(as(As::Admin), a));
     EXPECT_GT(a.id, 0);
@@ -137,11 +141,12 @@ TEST_F(AbsencesTest, TheShiftClockIsKeptForEveryoneAndTheNightFollowsIt)
         EXPECT_EQ(w->shift2EndEdit->text(), QStringLiteral("24:00"));
         EXPECT_FALSE(w->overtimeClockBox->isChecked());
         EXPECT_FALSE(w->overtimeStartEdit->isEnabled());
-        nights << w->shift1NightLabel->text() << w->shift2NightLabel->text() << w->shift3NightLabel->text() << w->overtimeNightLabel->text();
+        nights << w->shift1NightLabel->text() << w->shift2NightLabel->text() << w->shift3NightLabel->text()
+               << w->overtimeNightLabel->text();
         w->shift1StartEdit->setText(QStringLiteral("25:00"));
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);            // refused
+        QTest::mouseClick(w->saveButton, Qt::LeftButton); // refused
         EXPECT_TRUE(w->isVisible());
-        w->shift1StartEdit->setText(QStringLiteral("20:00"));       // a plant that starts shift 1 at 20:00
+        w->shift1StartEdit->setText(QStringLiteral("20:00")); // a plant that starts shift 1 at 20:00
         w->shift1EndEdit->setText(QStringLiteral("04:00"));
         emit w->shift1EndEdit->textEdited(w->shift1EndEdit->text());
         nights << w->shift1NightLabel->text();

@@ -19,24 +19,31 @@ QStringList rowsByGroupAsWritten(const QString& k)
     QStringList days;
     for (int d = 1; d <= 31; ++d) days << QStringLiteral("sum(h.d%1) as d%1,").arg(d);
     return QStringList{
-        QStringLiteral("select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, "),
-        QStringLiteral("case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
-        QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
-            + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,"),
-        QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
-            + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,"),
-        QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
-        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
-            + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
-        QStringLiteral("(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<:d_date7 and f3.d_date>=:d_date8 and f3.id_nom=h.id_nom and f3.id_o=")
-            + k + QStringLiteral(") f_price_nom,"),
-    } + days + QStringList{
-        QStringLiteral("p.id, h.i_type"),
-        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
-        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k + QStringLiteral(" and h.id_nom=i.id"),
-        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
-        QStringLiteral("order by s_nom, fio"),
-    };
+               QStringLiteral("select distinct Trim(i.s_caption) as s_nom, Trim(p.s_caption) as fio, h.id_nom, "),
+               QStringLiteral("case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
+               QStringLiteral(
+                   "(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
+                   + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) i_time,"),
+               QStringLiteral(
+                   "(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
+                   + k + QStringLiteral(" and f.i_night=h.i_night and f.id_nom=h.id_nom) f_price,"),
+               QStringLiteral(
+                   "(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
+               QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
+                   + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
+               QStringLiteral(
+                   "(select sum(coalesce(f3.cnt*f3.price,0))::numeric(10,2) from accounts_dep.fatigue f3 where f3.d_date<:d_date7 and f3.d_date>=:d_date8 and f3.id_nom=h.id_nom and f3.id_o=")
+                   + k + QStringLiteral(") f_price_nom,"),
+           }
+           + days
+           + QStringList{
+               QStringLiteral("p.id, h.i_type"),
+               QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h, cmn_classifier.item i"),
+               QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k
+                   + QStringLiteral(" and h.id_nom=i.id"),
+               QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night, h.id_nom, i.s_caption"),
+               QStringLiteral("order by s_nom, fio"),
+           };
 }
 
 
@@ -49,7 +56,9 @@ protected:
             choose(form()->monthBox, form()->yearList, month, year);
             inWindow();
         });
-        (kind == HourlyWorkKind::Auxiliary ? desktop->window<WorkWindow>()->auxiliaryByGroupAction : desktop->window<WorkWindow>()->averagePieceworkByGroupAction)->trigger();
+        (kind == HourlyWorkKind::Auxiliary ? desktop->window<WorkWindow>()->auxiliaryByGroupAction
+                                           : desktop->window<WorkWindow>()->averagePieceworkByGroupAction)
+            ->trigger();
     }
     // The grid as shown: "[group]", records "fio s_night | days | hours | pay | per hour", "ИТОГО: sum".
     QStringList shownRows()
@@ -60,15 +69,20 @@ protected:
         QStringList out;
         for (int r = 0; r < m.rowCount(); ++r) {
             switch (m.rowKind(r)) {
-            case grid::GroupModel::RowKind::Header: out << u'[' + cell(r, "fio") + u']'; break;
-            case grid::GroupModel::RowKind::Footer: out << cell(r, "fio") + u' ' + cell(r, "f_price"); break;
+            case grid::GroupModel::RowKind::Header:
+                out << u'[' + cell(r, "fio") + u']';
+                break;
+            case grid::GroupModel::RowKind::Footer:
+                out << cell(r, "fio") + u' ' + cell(r, "f_price");
+                break;
             case grid::GroupModel::RowKind::Record: {
                 QStringList days;
                 for (int d = 1; d <= 31; ++d)
                     if (!m.displayText(r, g->columnIndex(QStringLiteral("d%1").arg(d))).isEmpty())
                         days << QStringLiteral("%1:%2").arg(d).arg(m.displayText(r, g->columnIndex(QStringLiteral("d%1").arg(d))));
                 out << QStringLiteral("%1 %2 | %3 | %4 | %5 | %6")
-                           .arg(cell(r, "fio"), cell(r, "s_night"), days.join(u' '), cell(r, "i_time"), cell(r, "f_price"), cell(r, "average_price"));
+                           .arg(cell(r, "fio"), cell(r, "s_night"), days.join(u' '), cell(r, "i_time"), cell(r, "f_price"),
+                                cell(r, "average_price"));
             }
             }
         }
@@ -125,7 +139,9 @@ TEST_F(GroupTimesheetTest, RowsOfAGroupNoLongerInTheClassifierAreLeftOut)
 
 TEST_F(GroupTimesheetTest, AnotherYearRefreshesAtOnceAndFebruaryHidesItsLastDays)
 {
-    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, d1) values(%1, 3, 2023, 7777, %2, 5)").arg(b).arg(lids));
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, d1) values(%1, 3, 2023, 7777, %2, 5)")
+             .arg(b)
+             .arg(lids));
     open(HourlyWorkKind::Auxiliary, [&] {
         grid::GroupGrid* g = form()->groupGrid;
         EXPECT_EQ(shownRows().size(), 9);
@@ -133,7 +149,8 @@ TEST_F(GroupTimesheetTest, AnotherYearRefreshesAtOnceAndFebruaryHidesItsLastDays
         const int i = form()->yearList->findData(QVariant(qint64(2023)));
         form()->yearList->setCurrentIndex(i);
         emit form()->yearList->activated(i);
-        EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("[Крышки]"), QStringLiteral("Борисов дн. | 1:5 |  |  | 0") + dec(".00"), QStringLiteral("ИТОГО: 0") + dec(".00")}));
+        EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("[Крышки]"), QStringLiteral("Борисов дн. | 1:5 |  |  | 0") + dec(".00"),
+                                            QStringLiteral("ИТОГО: 0") + dec(".00")}));
 
         choose(form()->monthBox, form()->yearList, 2, 2023);
         const QColor background = g->palette().color(QPalette::Base);
@@ -167,30 +184,14 @@ TEST_F(GroupTimesheetTest, ExportOfOneGroupCellByCell)
         bool bold, asText;
     };
     const Expect cells[] = {
-        {1, 1, "Март 2024", true, true},
-        {1, 2, "СР. СДЕЛЬНАЯ", true, true},
-        {2, 2, "Фамилия И.О.", true, true},
-        {4, 2, "1", true, false},
-        {34, 2, "31", true, false},
-        {35, 2, "Итого (ч.)", true, true},
-        {36, 2, "Итого (р.)", true, true},
-        {37, 2, "Час (р.)", true, true},
-        {1, 3, "Корпуса", true, true},
-        {2, 4, "Борисов", false, true},
-        {3, 4, "дн.", false, true},
-        {14, 4, "8", false, false},
-        {35, 4, "8", false, false},
-        {36, 4, "1604", false, false},
-        {37, 4, "200.5", false, false},
-        {2, 5, "Егоров", false, true},
-        {3, 5, "ноч.", false, true},
-        {15, 5, "4", false, false},
-        {35, 5, "4", false, false},
-        {36, 5, "400", false, false},
-        {37, 5, "100", false, false},
-        {2, 6, "ИТОГО:", true, true},
-        {36, 6, "2004", true, false},
-        {1, 7, "ИТОГО:", true, true},
+        {1, 1, "Март 2024", true, true},   {1, 2, "СР. СДЕЛЬНАЯ", true, true}, {2, 2, "Фамилия И.О.", true, true},
+        {4, 2, "1", true, false},          {34, 2, "31", true, false},         {35, 2, "Итого (ч.)", true, true},
+        {36, 2, "Итого (р.)", true, true}, {37, 2, "Час (р.)", true, true},    {1, 3, "Корпуса", true, true},
+        {2, 4, "Борисов", false, true},    {3, 4, "дн.", false, true},         {14, 4, "8", false, false},
+        {35, 4, "8", false, false},        {36, 4, "1604", false, false},      {37, 4, "200.5", false, false},
+        {2, 5, "Егоров", false, true},     {3, 5, "ноч.", false, true},        {15, 5, "4", false, false},
+        {35, 5, "4", false, false},        {36, 5, "400", false, false},       {37, 5, "100", false, false},
+        {2, 6, "ИТОГО:", true, true},      {36, 6, "2004", true, false},       {1, 7, "ИТОГО:", true, true},
         {36, 7, "2004", true, false},
     };
     for (const Expect& c : cells) {
@@ -245,7 +246,10 @@ TEST_F(GroupTimesheetTest, RowsAreTheStatementsAsFirstWritten)
         plant.work(QDate(2024, 4, 1), b, kind, lids, 7, 300);
     }
     rebuildWorkRows(as(As::Admin), 3, 2024);
-    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, i_night, d2) values(%1, 3, 2024, 7777, %2, 0, 1)").arg(g).arg(lids));
+    exec(QStringLiteral(
+             "insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, i_night, d2) values(%1, 3, 2024, 7777, %2, 0, 1)")
+             .arg(g)
+             .arg(lids));
     for (HourlyWorkKind kind : {HourlyWorkKind::Auxiliary, HourlyWorkKind::AveragePiecework}) {
         const reference::Result old = reference::run(as(As::Admin), forMarch(rowsByGroupAsWritten(QString::number(kindId(kind)))), {});
         const reference::Result now = reference::run(as(As::Admin), forMarch(sql::rowsByGroup(kind)), {});

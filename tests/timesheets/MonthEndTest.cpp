@@ -46,23 +46,24 @@ protected:
         w1 = worker(QStringLiteral("Иванов И. И."), QStringLiteral("1001"), shop, QDate(2020, 3, 1), QDate());
         w2 = worker(QStringLiteral("Петров П. П."), QStringLiteral("1002"), shop, QDate(2026, 11, 16), QDate());
         w3 = worker(QStringLiteral("Сидоров С. С."), QStringLiteral("2001"), store, QDate(2019, 1, 1), QDate(2026, 11, 10));
-        w4 = worker(QStringLiteral("Иванов И. И."), QStringLiteral("2002"), store, QDate(2021, 1, 1), QDate());   // the namesake: nothing entered
+        w4 = worker(QStringLiteral("Иванов И. И."), QStringLiteral("2002"), store, QDate(2021, 1, 1),
+                    QDate()); // the namesake: nothing entered
         // the sick leave entered first, the 11th's shift after it
         Absence sick;
         sick.worker = w1;
-        sick.kind = 19;   // Б
+        sick.kind = 19; // Б
         sick.from = QDate(2026, 11, 11);
         sick.to = QDate(2026, 11, 12);
         const std::optional<QString> refused = saveAbsence(admin, sick);
         ASSERT_FALSE(refused) << refused->toStdString();
         const qint64 g = plant.group(QStringLiteral("Корпуса"));
         const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), g), plant.kind(QStringLiteral("Сборка")), 0, {10});
-        plant.record(QDate(2026, 11, 2), 1, w1, op, 10, 0, 12.5, 8);    // 125.00
-        plant.record(QDate(2026, 11, 3), 2, w1, op, 7, 1, 20, 10);      // 120.00; 16:00–02:00 into the holiday
-        plant.record(QDate(2026, 11, 11), 1, w1, op, 3, 0, 33.33, 8);   // 99.99, on a day of his sick leave
-        plant.record(QDate(2026, 11, 16), 1, w2, op, 4, 0, 25, 8);      // 100.00, his first day
-        plant.record(QDate(2026, 11, 2), 1, w3, op, 5, 0, 10, 8);       // 50.00
-        plant.work(QDate(2026, 11, 5), w3, 7777, g, 4, 150);             // an auxiliary work: 600.00
+        plant.record(QDate(2026, 11, 2), 1, w1, op, 10, 0, 12.5, 8); // 125.00
+        plant.record(QDate(2026, 11, 3), 2, w1, op, 7, 1, 20, 10); // 120.00; 16:00–02:00 into the holiday
+        plant.record(QDate(2026, 11, 11), 1, w1, op, 3, 0, 33.33, 8); // 99.99, on a day of his sick leave
+        plant.record(QDate(2026, 11, 16), 1, w2, op, 4, 0, 25, 8); // 100.00, his first day
+        plant.record(QDate(2026, 11, 2), 1, w3, op, 5, 0, 10, 8); // 50.00
+        plant.work(QDate(2026, 11, 5), w3, 7777, g, 4, 150); // an auxiliary work: 600.00
         rebuildShiftMonth(admin, 11, 2026);
         rebuildWorkRows(admin, 11, 2026);
         startProgram();
@@ -70,7 +71,7 @@ protected:
     int department(const QString& name, const QString& headPosition, const QString& head)
     {
         Department d{0, name, headPosition, head};
-        for (const Department& kept : departments(as(As::Admin)))   // the enterprise's list may hold it already
+        for (const Department& kept : departments(as(As::Admin))) // the enterprise's list may hold it already
             if (kept.name == name) d.id = kept.id;
         const std::optional<QString> refused = saveDepartment(as(As::Admin), d);
         EXPECT_FALSE(refused) << refused->toStdString();
@@ -89,7 +90,10 @@ protected:
         EXPECT_FALSE(refused) << refused->toStdString();
         return w.id;
     }
-    std::vector<T13Line> t13(int dep = kAllDepartments) { return readT13(as(As::Admin), desktop->dm().calendar, 11, 2026, QDate(2026, 12, 5), dep); }
+    std::vector<T13Line> t13(int dep = kAllDepartments)
+    {
+        return readT13(as(As::Admin), desktop->dm().calendar, 11, 2026, QDate(2026, 12, 5), dep);
+    }
     const T13Line& line(const std::vector<T13Line>& lines, const char* number)
     {
         for (const T13Line& l : lines)
@@ -127,8 +131,9 @@ TEST_F(MonthEndTest, TheT13ListsEveryoneEmployedPerDepartmentWithHoursOnTheirCal
     int nn = 0;
     for (int d : kWorkingDays) nn += d != 2 && d != 3 && d != 11 && d != 12;
     EXPECT_EQ(nn, 16);
-    QString expected = QStringLiteral("1:В: 2:Я:8 3:Я/Н:6/2 4:РВ/Н:0/2 5:НН: 6:НН: 7:В: 8:В: 9:НН: 10:НН: 11:Я:8 12:Б: 13:НН: 14:В: 15:В: 16:НН: 17:НН: 18:НН: "
-                                      "19:НН: 20:НН: 21:В: 22:В: 23:НН: 24:НН: 25:НН: 26:НН: 27:НН: 28:В: 29:В: 30:НН:");
+    QString expected = QStringLiteral(
+        "1:В: 2:Я:8 3:Я/Н:6/2 4:РВ/Н:0/2 5:НН: 6:НН: 7:В: 8:В: 9:НН: 10:НН: 11:Я:8 12:Б: 13:НН: 14:В: 15:В: 16:НН: 17:НН: 18:НН: "
+        "19:НН: 20:НН: 21:В: 22:В: 23:НН: 24:НН: 25:НН: 26:НН: 27:НН: 28:В: 29:В: 30:НН:");
     EXPECT_EQ(daysOf(a, 30), expected);
     EXPECT_EQ(a.monthDays, 4);
     EXPECT_EQ(a.monthMinutes, (8 + 8 + 2 + 8) * 60);
@@ -143,7 +148,8 @@ TEST_F(MonthEndTest, TheT13ListsEveryoneEmployedPerDepartmentWithHoursOnTheirCal
 
     // Петров, hired on the 16th: nothing before it, never НН
     const T13Line& b = line(lines, "1002");
-    EXPECT_EQ(daysOf(b, 30), QStringLiteral("16:Я:8 17:НН: 18:НН: 19:НН: 20:НН: 21:В: 22:В: 23:НН: 24:НН: 25:НН: 26:НН: 27:НН: 28:В: 29:В: 30:НН:"));
+    EXPECT_EQ(daysOf(b, 30),
+              QStringLiteral("16:Я:8 17:НН: 18:НН: 19:НН: 20:НН: 21:В: 22:В: 23:НН: 24:НН: 25:НН: 26:НН: 27:НН: 28:В: 29:В: 30:НН:"));
     EXPECT_EQ(absencesOf(b), QStringLiteral("НН 10"));
 
     // Сидоров, dismissed on the 10th: the 2nd's shift and the 5th's auxiliary work, nothing after the 10th
@@ -188,14 +194,15 @@ TEST_F(MonthEndTest, WarningsNameTheWorkerAndTheDay)
 TEST_F(MonthEndTest, PayLinesAreTheRecordsToTheKopeckAndTheFactorIsThePlants)
 {
     auto read = [&](const PayCoefficient& k, int dep) {
-        std::map<QString, std::pair<QString, QString>> out;   // tab_no → total, net
+        std::map<QString, std::pair<QString, QString>> out; // tab_no → total, net
         db::Query q(&as(As::Admin));
         q.setSql(paySheetStatement());
         setPayPeriod(q, QDate(2026, 11, 1), QDate(2026, 12, 1), k, dep);
         q.open();
         for (int r = 0; r < q.recordCount(); ++r)
             if (!q.text(r, q.fieldIndex(QStringLiteral("tab_no"))).isEmpty())
-                out[q.text(r, q.fieldIndex(QStringLiteral("tab_no")))] = {q.text(r, q.fieldIndex(QStringLiteral("total"))), q.text(r, q.fieldIndex(QStringLiteral("net")))};
+                out[q.text(r, q.fieldIndex(QStringLiteral("tab_no")))] = {q.text(r, q.fieldIndex(QStringLiteral("total"))),
+                                                                          q.text(r, q.fieldIndex(QStringLiteral("net")))};
         return out;
     };
     EXPECT_EQ(readPayCoefficient(as(As::Admin)).thousandths, 1200) << "1.2 until set";
@@ -233,7 +240,7 @@ TEST_F(MonthEndTest, TimeSheetsIssuedAreKeptAndACorrectionSaysWhatChanged)
     // the namesake's leave entered later: the store's form is now a corrective one
     Absence leave;
     leave.worker = w4;
-    leave.kind = 9;   // ОТ
+    leave.kind = 9; // ОТ
     leave.from = QDate(2026, 11, 23);
     leave.to = QDate(2026, 11, 27);
     ASSERT_FALSE(saveAbsence(as(As::Admin), leave));
@@ -268,7 +275,8 @@ TEST_F(MonthEndTest, TimeSheetsIssuedAreKeptAndACorrectionSaysWhatChanged)
     };
     EXPECT_EQ(refusedAs(As::Admin, call.arg(shop).arg(QStringLiteral("17"), sameHours)), QStringLiteral("23505"));
     EXPECT_EQ(refusedAs(As::Admin, call.arg(shop).arg(QStringLiteral("90"), QStringLiteral("[{\"w\": %1, \"minutes\": 60}]").arg(w1))),
-              QStringLiteral("22023")) << "hours that are not the timesheet's";
+              QStringLiteral("22023"))
+        << "hours that are not the timesheet's";
     EXPECT_EQ(refusedAs(As::Foreman, call.arg(shop).arg(QStringLiteral("91"), sameHours)), QStringLiteral("42501"));
     EXPECT_EQ(refusedAs(As::Admin, QStringLiteral("delete from accounts_dep.issued_timesheet")), QStringLiteral("42501"));
     closeMonth(as(As::Admin), 2026, 11);
@@ -302,7 +310,7 @@ TEST_F(MonthEndTest, TheHandOverFileHoldsEveryWorkersCodesAndIsRecorded)
     ASSERT_TRUE(csv->startsWith("\xEF\xBB\xBF"));
     QStringList rows = QString::fromUtf8(csv->mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_FALSE(rows.isEmpty());
-    rows.removeFirst();   // the header
+    rows.removeFirst(); // the header
     // tab_no/code → "days;hours;amount", and each row's period, name and department
     std::map<QString, QString> got;
     for (const QString& r : rows) {
@@ -336,8 +344,10 @@ TEST_F(MonthEndTest, TheHandOverFileHoldsEveryWorkersCodesAndIsRecorded)
     // recorded with its checksum, in the trail; only by the administrator
     const HandOverRecord first = recordHandOver(admin, h, QStringLiteral("Передача 2026-11.csv"), HandOverFormat::CsvUtf8, *csv);
     EXPECT_EQ(first.kind, QStringLiteral("primary"));
-    EXPECT_EQ(scalarText(QStringLiteral("select checksum from accounts_dep.payroll_handover where id = %1").arg(first.id)), sha256Hex(*csv));
-    EXPECT_EQ(scalarText(QStringLiteral("select amount from accounts_dep.payroll_handover where id = %1").arg(first.id)), QStringLiteral("1094.99"));
+    EXPECT_EQ(scalarText(QStringLiteral("select checksum from accounts_dep.payroll_handover where id = %1").arg(first.id)),
+              sha256Hex(*csv));
+    EXPECT_EQ(scalarText(QStringLiteral("select amount from accounts_dep.payroll_handover where id = %1").arg(first.id)),
+              QStringLiteral("1094.99"));
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.trail where table_name like '%payroll_handover'")), 1);
     EXPECT_THROW(recordHandOver(as(As::Analyst), h, QStringLiteral("x.csv"), HandOverFormat::CsvUtf8, *csv), db::DbError);
     EXPECT_EQ(recordHandOver(admin, h, QStringLiteral("again.csv"), HandOverFormat::CsvUtf8, *csv).kind, QStringLiteral("repeat"));
@@ -348,7 +358,8 @@ TEST_F(MonthEndTest, TheHandOverFileHoldsEveryWorkersCodesAndIsRecorded)
     closeMonth(admin, 2026, 11);
     const HandOver again = readHandOver(admin, desktop->dm().calendar, 11, 2026, codes, PayCoefficient{});
     EXPECT_TRUE(again.reopenedSince);
-    const HandOverRecord corrective = recordHandOver(admin, again, QStringLiteral("Передача 2026-11 корр.csv"), HandOverFormat::CsvUtf8, *csv);
+    const HandOverRecord corrective =
+        recordHandOver(admin, again, QStringLiteral("Передача 2026-11 корр.csv"), HandOverFormat::CsvUtf8, *csv);
     EXPECT_EQ(corrective.kind, QStringLiteral("corrective"));
     EXPECT_EQ(corrective.correction, 1);
 }
@@ -360,7 +371,7 @@ TEST_F(MonthEndTest, ThroughTheWindowsTheT13IsIssuedAndTheMonthHandedOver)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     qputenv("ORBIS_EXPORT_DIR", dir.path().toUtf8());
-    rec.answers = {ui::Answer::No, ui::Answer::Yes};   // the days without hours coded НН; issue them
+    rec.answers = {ui::Answer::No, ui::Answer::Yes}; // the days without hours coded НН; issue them
     int warned = 0;
     QString firstWarned;
     desktop->window<WorkWindow>()->datePicker->setDate(QDate(2026, 11, 20));
@@ -373,9 +384,9 @@ TEST_F(MonthEndTest, ThroughTheWindowsTheT13IsIssuedAndTheMonthHandedOver)
             warned = w->warningsTable->rowCount();
             for (int c = 0; c < w->warningsTable->columnCount(); ++c)
                 if (w->warningsTable->item(0, c)) firstWarned += w->warningsTable->item(0, c)->text() + u'|';
-            QTest::mouseClick(w->keepButton, Qt::LeftButton);   // "Оставить как есть"
+            QTest::mouseClick(w->keepButton, Qt::LeftButton); // "Оставить как есть"
         });
-        inside([&](QDialog*) {});   // the forms as issued, in the preview
+        inside([&](QDialog*) {}); // the forms as issued, in the preview
         QTest::mouseClick(t13->issueButton, Qt::LeftButton);
     });
     desktop->window<WorkWindow>()->t13Action->trigger();
@@ -424,7 +435,7 @@ TEST_F(MonthEndTest, TheAbsencesWindowCountsALeaveAsTheT13Does)
 {
     Absence leave;
     leave.worker = w4;
-    leave.kind = 9;   // ОТ, Monday 2nd to Sunday 8th, the 4th a holiday
+    leave.kind = 9; // ОТ, Monday 2nd to Sunday 8th, the 4th a holiday
     leave.from = QDate(2026, 11, 2);
     leave.to = QDate(2026, 11, 8);
     ASSERT_FALSE(saveAbsence(as(As::Admin), leave));

@@ -22,20 +22,26 @@ QStringList hourlyByWorkerAsWritten(const QString& k)
     QStringList days;
     for (int d = 1; d <= 31; ++d) days << QStringLiteral("sum(h.d%1) as d%1").arg(d) + (d < 31 ? QStringLiteral(",") : QString());
     return QStringList{
-        QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
-        QStringLiteral("(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
-            + k + QStringLiteral(" and f.i_night=h.i_night) i_time,"),
-        QStringLiteral("(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
-            + k + QStringLiteral(" and f.i_night=h.i_night) f_price,"),
-        QStringLiteral("(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
-        QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
-            + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
-    } + days + QStringList{
-        QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
-        QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k,
-        QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night"),
-        QStringLiteral("order by fio"),
-    };
+               QStringLiteral(
+                   "select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night,"),
+               QStringLiteral(
+                   "(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=")
+                   + k + QStringLiteral(" and f.i_night=h.i_night) i_time,"),
+               QStringLiteral(
+                   "(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=")
+                   + k + QStringLiteral(" and f.i_night=h.i_night) f_price,"),
+               QStringLiteral(
+                   "(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "),
+               QStringLiteral("from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=") + k
+                   + QStringLiteral(" and f.i_night=h.i_night) average_price,"),
+           }
+           + days
+           + QStringList{
+               QStringLiteral("from  cmn_contractor.person p, accounts_dep.h_tabel h"),
+               QStringLiteral("where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=") + k,
+               QStringLiteral("group by p.id, p.s_caption, h.i_type, h.i_night"),
+               QStringLiteral("order by fio"),
+           };
 }
 
 class PieceworkTimesheetTest : public WorkTimesheetTest {
@@ -45,10 +51,14 @@ protected:
     {
         WorkWindow* w = desktop->window<WorkWindow>();
         switch (kind) {
-        case EarningsKind::PieceWork: return w->pieceworkTimesheetAction;
-        case EarningsKind::Auxiliary: return w->auxiliaryByWorkerAction;
-        case EarningsKind::AveragePiecework: return w->averagePieceworkByWorkerAction;
-        case EarningsKind::General: break;
+        case EarningsKind::PieceWork:
+            return w->pieceworkTimesheetAction;
+        case EarningsKind::Auxiliary:
+            return w->auxiliaryByWorkerAction;
+        case EarningsKind::AveragePiecework:
+            return w->averagePieceworkByWorkerAction;
+        case EarningsKind::General:
+            break;
         }
         return w->generalTimesheetAction;
     }
@@ -75,12 +85,19 @@ protected:
             auto cell = [&](const char* f) { return grid->model().displayText(r, grid->columnIndex(QString::fromLatin1(f))); };
             out << QStringLiteral("%1 %2| %3 | %4 | %5 | %6")
                        .arg(cell("fio"), form()->timesheetGrid->isColumnHidden(1) ? QString() : cell("s_night") + u' ', days.join(u' '),
-                            cell("i_time"), cell("f_price"), form()->timesheetGrid->isColumnHidden(grid->columnIndex(QStringLiteral("average_price"))) ? QStringLiteral("-") : cell("average_price"));
+                            cell("i_time"), cell("f_price"),
+                            form()->timesheetGrid->isColumnHidden(grid->columnIndex(QStringLiteral("average_price")))
+                                ? QStringLiteral("-")
+                                : cell("average_price"));
         }
         out.sort();
         return out;
     }
-    QStringList totals() { return {form()->totalValue->text(), form()->pieceworkValue->text(), form()->auxiliaryValue->text(), form()->averagePieceworkValue->text()}; }
+    QStringList totals()
+    {
+        return {form()->totalValue->text(), form()->pieceworkValue->text(), form()->auxiliaryValue->text(),
+                form()->averagePieceworkValue->text()};
+    }
 };
 
 TEST_F(PieceworkTimesheetTest, EachModeShowsItsRowsAndTheMonthsTotals)
@@ -93,19 +110,23 @@ TEST_F(PieceworkTimesheetTest, EachModeShowsItsRowsAndTheMonthsTotals)
     const QString p = QString(db::systemDecimalPoint());
     auto d = [&](const char* s) { return QString::fromUtf8(s).replace(u'.', p[0]); };
     const Case cases[] = {
-        {EarningsKind::PieceWork, "Табель сделка (27)",
+        {EarningsKind::PieceWork,
+         "Табель сделка (27)",
          {d("Антонов | 4:8 5:4 | 12 | 116.50 | 9.71"), d("Галкин | 8:0 | 0 | 50.00 | 0.00")}},
-        {EarningsKind::Auxiliary, "Табель хоз. работы (27)",
+        {EarningsKind::Auxiliary,
+         "Табель хоз. работы (27)",
          {d("Антонов дн. | 4:4 | 4 | 600.00 | 150.00"), d("Антонов ноч. | 6:2 | 2 | 360.00 | 180.00"),
           // two groups added together
           d("Борисов дн. | 4:8 5:6 | 14 | 2100.00 | 150.00"),
           // hours paid nothing
           d("Волков дн. | 7:5 | 5 | 0.00 | 0.00")}},
-        {EarningsKind::AveragePiecework, "Табель ср. сдельная (27)",
+        {EarningsKind::AveragePiecework,
+         "Табель ср. сдельная (27)",
          {d("Борисов дн. | 11:8 | 8 | 1604.00 | 200.50"), d("Егоров ноч. | 12:4 | 4 | 400.00 | 100.00")}},
-        {EarningsKind::General, "Общий табель (27)",
-         {d("Антонов | 4:12 5:4 6:2 | 18 | 1076.50 | -"), d("Борисов | 4:8 5:6 11:8 | 22 | 3704.00 | -"),
-          d("Волков | 7:5 | 5 | 0.00 | -"), d("Галкин | 8:0 | 0 | 50.00 | -"), d("Егоров | 12:4 | 4 | 400.00 | -")}},
+        {EarningsKind::General,
+         "Общий табель (27)",
+         {d("Антонов | 4:12 5:4 6:2 | 18 | 1076.50 | -"), d("Борисов | 4:8 5:6 11:8 | 22 | 3704.00 | -"), d("Волков | 7:5 | 5 | 0.00 | -"),
+          d("Галкин | 8:0 | 0 | 50.00 | -"), d("Егоров | 12:4 | 4 | 400.00 | -")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
@@ -130,12 +151,13 @@ TEST_F(PieceworkTimesheetTest, AMonthWithoutHourlyWorksTotalsThePieceWorkAlone)
     plant.record(QDate(2024, 4, 2), 1, a, scalarInt(QStringLiteral("select min(o_id) from accounts_dep.smena")), 3, 0, 10, 2);
     exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d2) values(%1, 4, 2024, 1, 2)").arg(a));
     QStringList shownTotals, shown14;
-    open(EarningsKind::PieceWork, [&] {
-        shownTotals = totals();
-    }, 4);
-    open(EarningsKind::Auxiliary, [&] { shown14 = rows(); }, 4);
+    open(
+        EarningsKind::PieceWork, [&] { shownTotals = totals(); }, 4);
+    open(
+        EarningsKind::Auxiliary, [&] { shown14 = rows(); }, 4);
     const QString p = QString(db::systemDecimalPoint());
-    EXPECT_EQ(shownTotals, (QStringList{QStringLiteral("30") + p + QStringLiteral("00"), QStringLiteral("30") + p + QStringLiteral("00"), QString(), QString()}));
+    EXPECT_EQ(shownTotals, (QStringList{QStringLiteral("30") + p + QStringLiteral("00"), QStringLiteral("30") + p + QStringLiteral("00"),
+                                        QString(), QString()}));
     EXPECT_TRUE(shown14.isEmpty());
 }
 
@@ -146,7 +168,8 @@ TEST_F(PieceworkTimesheetTest, TheMonthsTotalIsRoundedOnceAfterAdding)
     plant.record(QDate(2024, 4, 2), 1, a, op, 1, 0, 0.004, 1);
     plant.work(QDate(2024, 4, 3), a, 7777, bodies, 1, 0.004);
     QStringList shownTotals;
-    open(EarningsKind::PieceWork, [&] { shownTotals = totals(); }, 4);
+    open(
+        EarningsKind::PieceWork, [&] { shownTotals = totals(); }, 4);
     const QString p = QString(db::systemDecimalPoint());
     EXPECT_EQ(shownTotals.value(0), QStringLiteral("0") + p + QStringLiteral("01")) << "Итого:";
     EXPECT_EQ(shownTotals.value(1), QStringLiteral("0") + p + QStringLiteral("00")) << "Сделка:";
@@ -178,7 +201,8 @@ TEST_F(PieceworkTimesheetTest, DaysPastTheMonthsEndAreHiddenAndWeekendsRed)
         // 8 March 2024, a Friday, is a holiday of the production calendar
         EXPECT_EQ(grid->column(grid->columnIndex(QStringLiteral("d8"))).textColor, QColor(255, 0, 0));
         EXPECT_EQ(form()->normLabel->text(), QStringLiteral("Норма: 20 дн., 159 ч"));
-        EXPECT_EQ(grid->model().data(grid->model().index(0, grid->columnIndex(QStringLiteral("d3"))), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+        EXPECT_EQ(grid->model().data(grid->model().index(0, grid->columnIndex(QStringLiteral("d3"))), Qt::ForegroundRole).value<QColor>(),
+                  QColor(255, 0, 0));
     });
 }
 
@@ -187,16 +211,22 @@ QString workRowsOf(DbTest* t, const std::function<QString(const QString&)>& text
 {
     QStringList days;
     for (int d = 1; d <= 31; ++d) days << QStringLiteral("coalesce(d%1::text, '-')").arg(d);
-    return text(QStringLiteral("select coalesce(string_agg(r, E'\\n' order by r), '') from (select concat_ws(' ', w_id, i_type, i_night, id_nom, smena, ")
-                + days.join(u',') + QStringLiteral(") r from accounts_dep.h_tabel where month=%1 and year=%2) x").arg(month).arg(year));
+    return text(
+        QStringLiteral(
+            "select coalesce(string_agg(r, E'\\n' order by r), '') from (select concat_ws(' ', w_id, i_type, i_night, id_nom, smena, ")
+        + days.join(u',') + QStringLiteral(") r from accounts_dep.h_tabel where month=%1 and year=%2) x").arg(month).arg(year));
 }
 
 TEST_F(PieceworkTimesheetTest, RebuildWritesTheRowsTheDayLoopWroteAndLeavesShiftRows)
 {
     auto text = [this](const QString& sql) { return scalarText(sql); };
     // a stale row of the month (whoever wrote it) goes; another month's row and the shift rows stay
-    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, d9) values(%1, 3, 2024, 7777, %2, 99)").arg(v).arg(bodies));
-    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, d9) values(%1, 2, 2024, 7777, %2, 99)").arg(v).arg(bodies));
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, d9) values(%1, 3, 2024, 7777, %2, 99)")
+             .arg(v)
+             .arg(bodies));
+    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, d9) values(%1, 2, 2024, 7777, %2, 99)")
+             .arg(v)
+             .arg(bodies));
     // two works of one worker, kind, flag and group on one day add up
     plant.work(QDate(2024, 3, 4), a, 7777, bodies, 3, 150);
     plant.work(QDate(2024, 3, 31), a, 7777, bodies, 1, 150);
@@ -212,13 +242,15 @@ TEST_F(PieceworkTimesheetTest, RebuildWritesTheRowsTheDayLoopWroteAndLeavesShift
     EXPECT_EQ(workRowsOf(this, text, 2, 2024), february);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where month=3 and year=2024 and smena>0")), 3);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where month=3 and year=2024 and smena=0")), 7);
-    EXPECT_EQ(scalarInt(QStringLiteral("select d4 from accounts_dep.h_tabel where w_id=%1 and i_type=7777 and i_night=0 and month=3").arg(a)), 7);
+    EXPECT_EQ(
+        scalarInt(QStringLiteral("select d4 from accounts_dep.h_tabel where w_id=%1 and i_type=7777 and i_night=0 and month=3").arg(a)), 7);
     EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where d9=99 and month=3")), 0);
 }
 
 TEST_F(PieceworkTimesheetTest, RebuildWaitsForTheMonthsLockAndFailsWhole)
 {
-    const QString before = workRowsOf(this, [this](const QString& s) { return scalarText(s); }, 3, 2024);
+    const QString before = workRowsOf(
+        this, [this](const QString& s) { return scalarText(s); }, 3, 2024);
     plant.work(QDate(2024, 3, 20), a, 7777, lids, 3, 150);
     // another workstation is saving an hourly work of March: it holds the month till it commits
     db::Connection& other = as(As::Foreman);
@@ -235,7 +267,9 @@ TEST_F(PieceworkTimesheetTest, RebuildWaitsForTheMonthsLockAndFailsWhole)
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
     // nothing of the rebuild stayed: the month is as it was
-    EXPECT_EQ(workRowsOf(this, [this](const QString& s) { return scalarText(s); }, 3, 2024), before);
+    EXPECT_EQ(workRowsOf(
+                  this, [this](const QString& s) { return scalarText(s); }, 3, 2024),
+              before);
 }
 
 TEST_F(PieceworkTimesheetTest, TodaysYearIsOfferedAndRebuiltFromItsFirstDay)
@@ -257,7 +291,10 @@ TEST_F(PieceworkTimesheetTest, TodaysYearIsOfferedAndRebuiltFromItsFirstDay)
     EXPECT_TRUE(before.isEmpty());
     ASSERT_EQ(after.size(), 1);
     EXPECT_TRUE(after[0].startsWith(QStringLiteral("Борисов дн. | %1:7 | 7 |").arg(today.day()))) << after[0].toStdString();
-    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where year=%1 and month=%2 and smena=0").arg(today.year()).arg(today.month())), 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where year=%1 and month=%2 and smena=0")
+                            .arg(today.year())
+                            .arg(today.month())),
+              1);
 }
 
 TEST_F(PieceworkTimesheetTest, RebuildTakesTheChosenYear)
@@ -271,10 +308,12 @@ TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
 {
     struct Case {
         EarningsKind kind;
-        const char* row3;        // columns 1, 2
+        const char* row3; // columns 1, 2
         bool perHour;
     };
-    const Case cases[] = {{EarningsKind::PieceWork, "Антонов|", true}, {EarningsKind::Auxiliary, "Антонов|дн.", true}, {EarningsKind::General, "Антонов|", false}};
+    const Case cases[] = {{EarningsKind::PieceWork, "Антонов|", true},
+                          {EarningsKind::Auxiliary, "Антонов|дн.", true},
+                          {EarningsKind::General, "Антонов|", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         opened.clear();
@@ -287,7 +326,7 @@ TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
                 EXPECT_EQ(form()->shownRows->recNo(), 3);
             }
         });
-        EXPECT_EQ(form()->exportButton->text(), QStringLiteral("Excel"));   // back when the window closed
+        EXPECT_EQ(form()->exportButton->text(), QStringLiteral("Excel")); // back when the window closed
         XlsxReader x(exportedFile());
         ASSERT_TRUE(x.ok()) << x.error().toStdString();
         const int n = c.kind == EarningsKind::PieceWork ? 2 : c.kind == EarningsKind::Auxiliary ? 4 : 5;
@@ -311,14 +350,14 @@ TEST_F(PieceworkTimesheetTest, ExportWritesTheModesLayout)
     opened.clear();
     open(EarningsKind::PieceWork, [&] { QTest::mouseClick(form()->exportButton, Qt::LeftButton); });
     XlsxReader x(exportedFile());
-    EXPECT_EQ(number(x, 6, 3), 8);      // day 4
-    EXPECT_EQ(number(x, 7, 3), 4);      // day 5
-    EXPECT_EQ(x.cell(1, 5, 3), nullptr);  // no hours on day 3: blank
+    EXPECT_EQ(number(x, 6, 3), 8); // day 4
+    EXPECT_EQ(number(x, 7, 3), 4); // day 5
+    EXPECT_EQ(x.cell(1, 5, 3), nullptr); // no hours on day 3: blank
     EXPECT_EQ(number(x, 34, 3), 12);
     EXPECT_EQ(number(x, 35, 3), 116.5);
     EXPECT_EQ(number(x, 36, 3), 9.71);
     EXPECT_EQ(text(x, 1, 4), QStringLiteral("Галкин"));
-    EXPECT_EQ(number(x, 10, 4), 0);     // day 8: 0 hours written
+    EXPECT_EQ(number(x, 10, 4), 0); // day 8: 0 hours written
     EXPECT_EQ(number(x, 36, 4), 0);
 }
 
@@ -338,7 +377,10 @@ TEST_F(PieceworkTimesheetTest, HourlyRowsAreTheStatementsAsFirstWritten)
         plant.work(QDate(2024, 4, 1), b, kind, lids, 7, 300);
     }
     rebuildWorkRows(as(As::Admin), 3, 2024);
-    exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, i_night, d2) values(%1, 3, 2024, 7777, %2, 0, 1)").arg(g).arg(lids));
+    exec(QStringLiteral(
+             "insert into accounts_dep.h_tabel(w_id, month, year, i_type, id_nom, i_night, d2) values(%1, 3, 2024, 7777, %2, 0, 1)")
+             .arg(g)
+             .arg(lids));
     for (const auto& [kind, now] : {std::pair{7777, sql::auxiliaryRows}, std::pair{7778, sql::averagePieceworkRows}}) {
         const reference::Result a = reference::run(as(As::Admin), forMarch(hourlyByWorkerAsWritten(QString::number(kind))), {});
         const reference::Result b = reference::run(as(As::Admin), forMarch(now), {});
@@ -365,7 +407,7 @@ TEST_F(TimesheetYearsTest, AsTheStatementThatReadsEveryRow)
 {
     const QString asWritten = QStringLiteral("select ht.year from accounts_dep.h_tabel ht union select :this_year order by year");
     const struct {
-        const char* rows;   // years of the timesheet rows added before the case
+        const char* rows; // years of the timesheet rows added before the case
         const char* expected;
     } cases[] = {
         {"", "2026"},

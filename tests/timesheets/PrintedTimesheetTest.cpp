@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         printed.reset();
-        desktop.reset();   // the program's connection goes before the database does
+        desktop.reset(); // the program's connection goes before the database does
         Base::TearDown();
     }
     // What the print command does before the preview: the month, the title, prepare.
@@ -47,7 +47,8 @@ protected:
     // A timesheet row of a worker: shift, month, year and day cells {day, hours}.
     void sheetRow(qint64 worker, int shift, int month, int year, std::initializer_list<std::pair<int, int>> days)
     {
-        QString cols = QStringLiteral("w_id, smena, month, year"), vals = QStringLiteral("%1, %2, %3, %4").arg(worker).arg(shift).arg(month).arg(year);
+        QString cols = QStringLiteral("w_id, smena, month, year"),
+                vals = QStringLiteral("%1, %2, %3, %4").arg(worker).arg(shift).arg(month).arg(year);
         for (auto [d, h] : days) {
             cols += QStringLiteral(", d%1").arg(d);
             vals += QStringLiteral(", %1").arg(h);
@@ -95,18 +96,18 @@ TEST_F(PrintedTimesheetTest, DayCellsSumEveryRowOfTheMonthAndTheTotalCountsEmpty
     const qint64 ivanov = plant.worker(QStringLiteral("Иванов И. И."));
     const qint64 petrov = plant.worker(QStringLiteral("Петров П. П."));
     sheetRow(ivanov, 1, 3, 2024, {{1, 8}, {3, 9}, {31, 8}});
-    sheetRow(ivanov, 2, 3, 2024, {{1, 4}});               // another shift, same day: adds up
-    sheetRow(ivanov, 0, 3, 2024, {{2, 3}});               // auxiliary works' row: counted too
-    sheetRow(ivanov, 1, 4, 2024, {{1, 11}});              // another month: not here
-    sheetRow(ivanov, 1, 3, 2023, {{1, 11}});              // another year: not here
+    sheetRow(ivanov, 2, 3, 2024, {{1, 4}}); // another shift, same day: adds up
+    sheetRow(ivanov, 0, 3, 2024, {{2, 3}}); // auxiliary works' row: counted too
+    sheetRow(ivanov, 1, 4, 2024, {{1, 11}}); // another month: not here
+    sheetRow(ivanov, 1, 3, 2023, {{1, 11}}); // another year: not here
     sheetRow(petrov, 3, 3, 2024, {{15, 12}});
 
     const report::Document& doc = prepare(3, 2024, QStringLiteral("Март 2024 г."));
     ASSERT_EQ(doc.pageCount(), 1);
     const report::Page& p = doc.pages[0];
     // the header band is 7 mm high from the top margin; lines of 5 mm follow in name order
-    EXPECT_EQ(p.line(17, 22), (QStringList{QStringLiteral("Иванов И. И."), QStringLiteral("12"), QStringLiteral("3"),
-                                          QStringLiteral("9"), QStringLiteral("8"), QStringLiteral("32")}));
+    EXPECT_EQ(p.line(17, 22), (QStringList{QStringLiteral("Иванов И. И."), QStringLiteral("12"), QStringLiteral("3"), QStringLiteral("9"),
+                                           QStringLiteral("8"), QStringLiteral("32")}));
     EXPECT_EQ(p.line(22, 27), (QStringList{QStringLiteral("Петров П. П."), QStringLiteral("12"), QStringLiteral("12")}));
 
     const auto cellOf = [&](const QString& text, double top) -> const report::PlacedItem* {
@@ -149,10 +150,9 @@ TEST_F(PrintedTimesheetTest, WorkersOfTheSameNamePrintAsLinesOfTheirOwn)
 
 TEST_F(PrintedTimesheetTest, LongListRepeatsTheHeaderWithTheTitleAndNumbersThePages)
 {
-    exec(QStringLiteral(
-        "insert into accounts_dep.person(fio) select 'Работник ' || lpad(g::text, 3, '0') from generate_series(1, 100) g;"
-        "insert into accounts_dep.h_tabel(w_id, smena, month, year, d1, d2)"
-        " select p.s_code::integer, 1, 2, 2024, 8, null from cmn_contractor.person p where p.s_caption like 'Работник%'"));
+    exec(QStringLiteral("insert into accounts_dep.person(fio) select 'Работник ' || lpad(g::text, 3, '0') from generate_series(1, 100) g;"
+                        "insert into accounts_dep.h_tabel(w_id, smena, month, year, d1, d2)"
+                        " select p.s_code::integer, 1, 2, 2024, 8, null from cmn_contractor.person p where p.s_caption like 'Работник%'"));
     const report::Document& doc = prepare(2, 2024, QStringLiteral("Февраль 2024 г."));
     // 210 mm less the margins (20), the page footer (6) and the header (7) leave 177 mm: 35 lines of 5 mm
     ASSERT_EQ(doc.pageCount(), 3);
@@ -177,15 +177,17 @@ TEST_F(PrintedTimesheetTest, LongListRepeatsTheHeaderWithTheTitleAndNumbersThePa
 
 TEST_F(PrintedTimesheetDemoTest, PdfOfARealMonthReadsBack)
 {
-    const QString ym = scalarText(QStringLiteral(
-        "select year || ' ' || month from accounts_dep.h_tabel group by year, month order by count(*) desc limit 1"));
+    const QString ym = scalarText(
+        QStringLiteral("select year || ' ' || month from accounts_dep.h_tabel group by year, month order by count(*) desc limit 1"));
     ASSERT_FALSE(ym.isEmpty());
     const int year = ym.section(u' ', 0, 0).toInt(), month = ym.section(u' ', 1, 1).toInt();
-    const QString firstName = scalarText(QStringLiteral(
-        "select p.s_caption from accounts_dep.h_tabel h join cmn_contractor.person p on h.w_id = p.s_code::integer"
-        " where h.month = %1 and h.year = %2 order by 1 limit 1").arg(month).arg(year));
-    const QStringList months{QStringLiteral("Январь"), QStringLiteral("Февраль"), QStringLiteral("Март"), QStringLiteral("Апрель"),
-                             QStringLiteral("Май"), QStringLiteral("Июнь"), QStringLiteral("Июль"), QStringLiteral("Август"),
+    const QString firstName = scalarText(
+        QStringLiteral("select p.s_caption from accounts_dep.h_tabel h join cmn_contractor.person p on h.w_id = p.s_code::integer"
+                       " where h.month = %1 and h.year = %2 order by 1 limit 1")
+            .arg(month)
+            .arg(year));
+    const QStringList months{QStringLiteral("Январь"),   QStringLiteral("Февраль"), QStringLiteral("Март"),   QStringLiteral("Апрель"),
+                             QStringLiteral("Май"),      QStringLiteral("Июнь"),    QStringLiteral("Июль"),   QStringLiteral("Август"),
                              QStringLiteral("Сентябрь"), QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь")};
     const QString title = months[month - 1] + u' ' + QString::number(year) + QStringLiteral(" г.");
     const report::Document& doc = prepare(month, year, title);
@@ -195,7 +197,7 @@ TEST_F(PrintedTimesheetDemoTest, PdfOfARealMonthReadsBack)
     const QString path = dir.filePath(QStringLiteral("tabel.pdf"));
     QString error;
     ASSERT_TRUE(printed->report.savePdf(path, &error)) << error.toStdString();
-    if (const QByteArray keep = qgetenv("ORBIS_KEEP_PDF"); !keep.isEmpty()) {   // for a look at the page
+    if (const QByteArray keep = qgetenv("ORBIS_KEEP_PDF"); !keep.isEmpty()) { // for a look at the page
         QFile::remove(QString::fromLocal8Bit(keep));
         QFile::copy(path, QString::fromLocal8Bit(keep));
     }
@@ -204,7 +206,7 @@ TEST_F(PrintedTimesheetDemoTest, PdfOfARealMonthReadsBack)
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(text.contains(title)) << text.toStdString();
-    EXPECT_EQ(text.count(title), doc.pageCount());           // the title on every page
+    EXPECT_EQ(text.count(title), doc.pageCount()); // the title on every page
     EXPECT_TRUE(text.contains(QStringLiteral("Итого")));
     EXPECT_TRUE(text.contains(firstName)) << firstName.toStdString();
     // the day heads read in order on one line

@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
+        op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))),
+                             plant.kind(QStringLiteral("Сборка")), 0, {10});
         a = plant.worker(QStringLiteral("Антонов"));
         b = plant.worker(QStringLiteral("Борисов"));
     }
@@ -31,21 +32,30 @@ protected:
     // A timesheet row as the table holds it: worker, shift, kind, night, group and the 31 days.
     QString row(qint64 worker, int shift, int month, int year, int type = 0)
     {
-        return scalarText(QStringLiteral("select coalesce(string_agg(") + rowText() + QStringLiteral(", ' / '), 'none') from accounts_dep.h_tabel"
-                                         " where w_id=%1 and smena=%2 and month=%3 and year=%4 and i_type=%5")
-                              .arg(worker).arg(shift).arg(month).arg(year).arg(type));
+        return scalarText(QStringLiteral("select coalesce(string_agg(") + rowText()
+                          + QStringLiteral(", ' / '), 'none') from accounts_dep.h_tabel"
+                                           " where w_id=%1 and smena=%2 and month=%3 and year=%4 and i_type=%5")
+                                .arg(worker)
+                                .arg(shift)
+                                .arg(month)
+                                .arg(year)
+                                .arg(type));
     }
     // Every row of the month, in one order, without the keys.
     QString month(int m, int y)
     {
-        return scalarText(QStringLiteral("select coalesce(string_agg(w_id || ':' || smena || ':' || ") + rowText()
-                          + QStringLiteral(", E'\\n' order by w_id, smena, i_type), '') from accounts_dep.h_tabel where month=%1 and year=%2").arg(m).arg(y));
+        return scalarText(
+            QStringLiteral("select coalesce(string_agg(w_id || ':' || smena || ':' || ") + rowText()
+            + QStringLiteral(", E'\\n' order by w_id, smena, i_type), '') from accounts_dep.h_tabel where month=%1 and year=%2")
+                  .arg(m)
+                  .arg(y));
     }
     static QString rowText()
     {
         QString days;
         for (int d = 1; d <= 31; ++d) days += QStringLiteral("%1d%2").arg(d > 1 ? QStringLiteral(",") : QString()).arg(d);
-        return QStringLiteral("(i_type || ':' || i_night || ':' || coalesce(id_nom::text, '-') || ':' || array[") + days + QStringLiteral("]::text)");
+        return QStringLiteral("(i_type || ':' || i_night || ':' || coalesce(id_nom::text, '-') || ':' || array[") + days
+               + QStringLiteral("]::text)");
     }
     // The days of a row, the others null: {day, hours}.
     static QString days(std::initializer_list<std::pair<int, int>> filled, const QString& head = QStringLiteral("0:0:-:"))
@@ -62,13 +72,13 @@ protected:
 TEST_F(ShiftRebuildTest, WritesARowPerWorkerAndShiftAndLeavesEverythingElse)
 {
     rec(2024, 3, 5, 1, a, 5);
-    rec(2024, 3, 5, 1, a, 3);     // same worker, shift and day: added up
-    rec(2024, 3, 5, 2, a, 4);     // another shift the same day: a row of its own
+    rec(2024, 3, 5, 1, a, 3); // same worker, shift and day: added up
+    rec(2024, 3, 5, 2, a, 4); // another shift the same day: a row of its own
     rec(2024, 3, 31, 1, a, 9);
-    rec(2024, 3, 6, 4, a, 2);     // overtime: a row with smena 4
+    rec(2024, 3, 6, 4, a, 2); // overtime: a row with smena 4
     rec(2024, 3, 1, 3, b, 8);
-    rec(2024, 3, 4, 3, b, 0);     // a record without hours worked still shows its 0
-    rec(2024, 2, 29, 1, a, 7);    // the months around are not this month's
+    rec(2024, 3, 4, 3, b, 0); // a record without hours worked still shows its 0
+    rec(2024, 2, 29, 1, a, 7); // the months around are not this month's
     rec(2024, 4, 1, 1, a, 7);
     exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, month, year, d1) values(%1, 1, 2, 2024, 7)").arg(a));
     exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, month, year, d2) values(%1, 1, 3, 2023, 6)").arg(a));
@@ -88,7 +98,8 @@ TEST_F(ShiftRebuildTest, WritesARowPerWorkerAndShiftAndLeavesEverythingElse)
     EXPECT_EQ(row(a, 1, 2, 2024), days({{1, 7}}));
     EXPECT_EQ(row(a, 1, 3, 2023), days({{2, 6}}));
     EXPECT_EQ(row(a, 0, 3, 2024, 7777), days({{5, 3}}, QStringLiteral("7777:0:12:")));
-    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where month=3 and year=2024 and smena>0 and i_type<>0")), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("select count(*) from accounts_dep.h_tabel where month=3 and year=2024 and smena>0 and i_type<>0")),
+              0);
 
     // run again: the same rows, not twice
     const QString once = month(3, 2024);

@@ -22,13 +22,15 @@ int main(int argc, char** argv)
         QString days;
         for (int d = 1; d <= 31; ++d) days += QStringLiteral("%1d%2").arg(d > 1 ? QStringLiteral(",") : QString()).arg(d);
         busiest.setSql(QStringLiteral("select year, month from accounts_dep.h_tabel where smena between 1 and 3 group by year, month"
-                                      " order by sum(num_nonnulls(%1)) desc, year desc, month desc limit 1").arg(days));
+                                      " order by sum(num_nonnulls(%1)) desc, year desc, month desc limit 1")
+                           .arg(days));
         busiest.open();
         if (busiest.isEmpty()) {
             std::fprintf(stderr, "no shift rows in this database\n");
             return 1;
         }
-        desktop.window<WorkWindow>()->datePicker->setDate(QDate(busiest.fieldByName(QStringLiteral("year")).asInt(), busiest.fieldByName(QStringLiteral("month")).asInt(), 15));
+        desktop.window<WorkWindow>()->datePicker->setDate(
+            QDate(busiest.fieldByName(QStringLiteral("year")).asInt(), busiest.fieldByName(QStringLiteral("month")).asInt(), 15));
 
         ui::ModalScript script;
         script.then([&](QDialog* window) {

@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))), plant.kind(QStringLiteral("Сборка")), 0, {10});
+        op = plant.operation(plant.item(QStringLiteral("КС-12"), plant.group(QStringLiteral("Корпуса"))),
+                             plant.kind(QStringLiteral("Сборка")), 0, {10});
         a = plant.worker(QStringLiteral("Антонов А. А."));
         b = plant.worker(QStringLiteral("Борисов Б. Б."));
         startProgram();
@@ -41,7 +42,8 @@ protected:
     // A timesheet row written directly: shift, month, year and day cells {day, hours}.
     void sheetRow(qint64 worker, int shift, int month, int year, std::initializer_list<std::pair<int, int>> days)
     {
-        QString cols = QStringLiteral("w_id, smena, month, year"), vals = QStringLiteral("%1, %2, %3, %4").arg(worker).arg(shift).arg(month).arg(year);
+        QString cols = QStringLiteral("w_id, smena, month, year"),
+                vals = QStringLiteral("%1, %2, %3, %4").arg(worker).arg(shift).arg(month).arg(year);
         for (auto [d, h] : days) {
             cols += QStringLiteral(", d%1").arg(d);
             vals += QStringLiteral(", %1").arg(h);
@@ -54,7 +56,10 @@ protected:
         ui::DataGrid* g = sheet()->shift1Grid;
         return g->model().data(g->model().index(row, g->columnIndex(QString::fromUtf8(field))), role);
     }
-    QVariant title(ui::DataGrid* g, int day, int role) { return g->model().headerData(g->columnIndex(QStringLiteral("d%1").arg(day)), Qt::Horizontal, role); }
+    QVariant title(ui::DataGrid* g, int day, int role)
+    {
+        return g->model().headerData(g->columnIndex(QStringLiteral("d%1").arg(day)), Qt::Horizontal, role);
+    }
 
     qint64 op = 0, a = 0, b = 0;
 };
@@ -64,7 +69,7 @@ TEST_F(ShiftTimesheetWindowTest, OpensOnTheWorkDatesMonthWithAShiftOnEachTab)
     record(QDate(2024, 3, 5), 1, a, 8);
     record(QDate(2024, 3, 5), 2, b, 6);
     record(QDate(2024, 3, 6), 3, b, 7, 10);
-    record(QDate(2024, 3, 7), 4, b, 3);          // overtime: no tab
+    record(QDate(2024, 3, 7), 4, b, 3); // overtime: no tab
     rebuildShiftMonth(as(As::Admin), 3, 2024);
 
     openTimesheet(QDate(2024, 3, 20), [&] {
@@ -115,9 +120,7 @@ TEST_F(ShiftTimesheetWindowTest, YearsRunToNextYearAndADateOutsideTakesTheNeares
         EXPECT_EQ(sheet()->monthBox->currentIndex(), today.month() - 1);
     });
     openTimesheet(QDate(2005, 6, 1), [&] { EXPECT_EQ(sheet()->yearBox->currentText(), QStringLiteral("2007")); });
-    openTimesheet(QDate(today.year() + 5, 6, 1), [&] {
-        EXPECT_EQ(sheet()->yearBox->currentText(), QString::number(today.year() + 1));
-    });
+    openTimesheet(QDate(today.year() + 5, 6, 1), [&] { EXPECT_EQ(sheet()->yearBox->currentText(), QString::number(today.year() + 1)); });
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().toStdString();
 }
 
@@ -125,7 +128,7 @@ TEST_F(ShiftTimesheetWindowTest, DaysOffOfTheCalendarAreRedTheNormShownAndDaysBe
 {
     // February 2023: 28 days; the 4th and 5th a Saturday and Sunday
     record(QDate(2023, 2, 1), 1, a, 8);
-    sheetRow(a, 1, 2, 2023, {{1, 8}, {29, 8}, {30, 0}});   // a day past the month, as an old row may hold
+    sheetRow(a, 1, 2, 2023, {{1, 8}, {29, 8}, {30, 0}}); // a day past the month, as an old row may hold
     openTimesheet(QDate(2023, 2, 10), [&] {
         for (ui::DataGrid* g : {sheet()->shift1Grid, sheet()->shift2Grid, sheet()->shift3Grid}) {
             EXPECT_EQ(title(g, 4, Qt::ForegroundRole).value<QColor>(), weekend);
@@ -164,10 +167,10 @@ TEST_F(ShiftTimesheetWindowTest, DaysOffOfTheCalendarAreRedTheNormShownAndDaysBe
 }
 
 struct CellCase {
-    int day;          // February 2023: 4 and 5 are the weekend
-    const char* value;  // nullptr: empty
+    int day; // February 2023: 4 and 5 are the weekend
+    const char* value; // nullptr: empty
     bool bold;
-    QColor text;      // invalid: the standard colour
+    QColor text; // invalid: the standard colour
     QColor background;
 };
 
@@ -176,15 +179,10 @@ TEST_F(ShiftTimesheetWindowTest, HoursAreDrawnByTheirAmount)
     record(QDate(2023, 2, 1), 1, a, 8);
     const QColor windowText = QApplication::palette().color(QPalette::Text);
     const CellCase cases[] = {
-        {1, "0", false, silver, {}},
-        {2, nullptr, false, silver, {}},
-        {3, "8", true, windowText, {}},
-        {6, "9", true, {}, overtime},
-        {7, "12", true, {}, overtime},
-        {8, "5", false, {}, {}},
-        {4, nullptr, false, weekend, {}},        // an empty weekend day stays red
-        {5, "8", true, weekend, {}},
-        {11, "10", true, weekend, overtime},
+        {1, "0", false, silver, {}},      {2, nullptr, false, silver, {}},     {3, "8", true, windowText, {}},
+        {6, "9", true, {}, overtime},     {7, "12", true, {}, overtime},       {8, "5", false, {}, {}},
+        {4, nullptr, false, weekend, {}}, // an empty weekend day stays red
+        {5, "8", true, weekend, {}},      {11, "10", true, weekend, overtime},
     };
     QString cols = QStringLiteral("w_id, smena, month, year"), vals = QStringLiteral("%1, 1, 2, 2023").arg(a);
     for (const CellCase& c : cases)
@@ -287,12 +285,12 @@ TEST_F(ShiftTimesheetWindowTest, ExportWritesEveryWorkersDaySumsWithTheirTotal)
         opened << path;
         return true;
     });
-    const qint64 twin = plant.worker(QStringLiteral("Антонов А. А."));   // another worker of the same name
+    const qint64 twin = plant.worker(QStringLiteral("Антонов А. А.")); // another worker of the same name
     sheetRow(a, 1, 3, 2024, {{1, 8}, {3, 9}});
-    sheetRow(a, 4, 3, 2024, {{1, 2}});                   // overtime adds to the day
-    sheetRow(a, 0, 3, 2024, {{2, 3}});                   // so do hourly works
+    sheetRow(a, 4, 3, 2024, {{1, 2}}); // overtime adds to the day
+    sheetRow(a, 0, 3, 2024, {{2, 3}}); // so do hourly works
     sheetRow(twin, 2, 3, 2024, {{31, 12}});
-    sheetRow(b, 3, 4, 2024, {{1, 8}});                   // another month
+    sheetRow(b, 3, 4, 2024, {{1, 8}}); // another month
 
     openTimesheet(QDate(2024, 3, 20), [&] {
         sheet()->exportButton->click();
@@ -305,7 +303,10 @@ TEST_F(ShiftTimesheetWindowTest, ExportWritesEveryWorkersDaySumsWithTheirTotal)
     EXPECT_TRUE(QFileInfo(opened[0]).fileName().startsWith(QStringLiteral("Табель по времени"))) << opened[0].toStdString();
     const XlsxReader book(opened[0]);
     ASSERT_TRUE(book.ok()) << book.error().toStdString();
-    const auto text = [&](int col, int row) { const XlsxCell* c = book.cell(1, col, row); return c ? c->text : QStringLiteral("<none>"); };
+    const auto text = [&](int col, int row) {
+        const XlsxCell* c = book.cell(1, col, row);
+        return c ? c->text : QStringLiteral("<none>");
+    };
 
     const XlsxCell* heading = book.cell(1, 1, 1);
     ASSERT_TRUE(heading);
@@ -353,7 +354,8 @@ TEST_F(ShiftTimesheetWindowTest, PrintPreviewsTheMonthWithItsTitle)
             EXPECT_EQ(doc.paper, QSizeF(297, 210));
             const report::Page& p = doc.pages[0];
             EXPECT_EQ(p.texts().first(), QStringLiteral("Март 2024 г."));
-            EXPECT_EQ(p.line(17, 22), (QStringList{QStringLiteral("Антонов А. А."), QStringLiteral("12"), QStringLiteral("9"), QStringLiteral("21")}));
+            EXPECT_EQ(p.line(17, 22),
+                      (QStringList{QStringLiteral("Антонов А. А."), QStringLiteral("12"), QStringLiteral("9"), QStringLiteral("21")}));
             EXPECT_EQ(p.line(22, 27), (QStringList{QStringLiteral("Борисов Б. Б."), QStringLiteral("12"), QStringLiteral("12")}));
         });
         sheet()->printButton->click();

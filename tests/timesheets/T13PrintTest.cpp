@@ -69,7 +69,7 @@ TEST(T13Print, LibreOfficePrintsEveryPageOneWideWithColumnsOneToThirteenAndTheHe
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    dir.setAutoRemove(qEnvironmentVariableIsEmpty("ORBIS_KEEP_T13_PDF"));   // to look at the pages
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("ORBIS_KEEP_T13_PDF")); // to look at the pages
     const QString xlsx = dir.filePath(QStringLiteral("t13.xlsx"));
     {
         sheet::Workbook wb;
@@ -78,8 +78,9 @@ TEST(T13Print, LibreOfficePrintsEveryPageOneWideWithColumnsOneToThirteenAndTheHe
     }
     QProcess convert;
     convert.setWorkingDirectory(dir.path());
-    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")), QStringLiteral("--headless"),
-                            QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), xlsx});
+    convert.start(soffice,
+                  {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")), QStringLiteral("--headless"),
+                   QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), xlsx});
     ASSERT_TRUE(convert.waitForFinished(180000)) << "LibreOffice did not finish";
     const QString pdf = dir.filePath(QStringLiteral("t13.pdf"));
     ASSERT_TRUE(QFile::exists(pdf)) << convert.readAllStandardError().toStdString();
@@ -92,7 +93,8 @@ TEST(T13Print, LibreOfficePrintsEveryPageOneWideWithColumnsOneToThirteenAndTheHe
     ASSERT_TRUE(pagesMatch.hasMatch()) << about.toStdString();
     const int pages = pagesMatch.captured(1).toInt();
     std::printf("%d pages: %s\n", pages, qPrintable(pdf));
-    EXPECT_TRUE(about.contains(QRegularExpression(QStringLiteral("Page size:\\s+841\\.\\d+ x 595\\.\\d+")))) << "A4 landscape: " << about.toStdString();
+    EXPECT_TRUE(about.contains(QRegularExpression(QStringLiteral("Page size:\\s+841\\.\\d+ x 595\\.\\d+"))))
+        << "A4 landscape: " << about.toStdString();
 
     // every page: the column heads from the first column to the thirteenth, and some worker's line
     // with his personnel number and his absences' column; the form's head on each form's first page

@@ -36,8 +36,8 @@ namespace {
 TEST(T13Codes, ADaysCodesFromItsHoursByTheClock)
 {
     ShiftClock nightShift = ShiftClock::defaults();
-    nightShift.of(3) = {22 * 60, 6 * 60};    // a plant whose third shift runs 22:00–06:00
-    nightShift.of(4) = {18 * 60, 24 * 60};   // and whose overtime has a clock
+    nightShift.of(3) = {22 * 60, 6 * 60}; // a plant whose third shift runs 22:00–06:00
+    nightShift.of(4) = {18 * 60, 24 * 60}; // and whose overtime has a clock
     struct Case {
         const char* what;
         T13DayHours h;
@@ -45,7 +45,7 @@ TEST(T13Codes, ADaysCodesFromItsHoursByTheClock)
         const ShiftClock* clock;
         const char* codes;
         const char* hours;
-        const char* nextCodes;   // the working day after it
+        const char* nextCodes; // the working day after it
         const char* nextHours;
     };
     const ShiftClock plain = ShiftClock::defaults();
@@ -80,8 +80,8 @@ TEST(T13Codes, ADaysCodesFromItsHoursByTheClock)
     // the last day of the month before brings its hours after midnight, a shift past the month's end
     // leaves them to the next month
     T13MonthCells edge{};
-    edge[0].shifts[1] = 10;    // 16:00–02:00 on the last day before the month
-    edge[30].shifts[1] = 10;   // and on the month's last day
+    edge[0].shifts[1] = 10; // 16:00–02:00 on the last day before the month
+    edge[30].shifts[1] = 10; // and on the month's last day
     const auto parts = layMonth(edge, plain, 30);
     EXPECT_EQ(parts[1].night, 120);
     EXPECT_EQ(parts[1].fromDayBefore, 120);
@@ -102,25 +102,25 @@ protected:
         const qint64 op = plant.operation(plant.item(QStringLiteral("КС-12"), g), plant.kind(QStringLiteral("Сборка")), 0, {10});
         a = plant.worker(QStringLiteral("Антонов А. А."), QStringLiteral("Цех №1"), QStringLiteral("Слесарь-сборщик"));
         b = plant.worker(QStringLiteral("Борисов Б. Б."));
-        b2 = plant.worker(QStringLiteral("Борисов Б. Б."));   // a namesake, away the whole month
+        b2 = plant.worker(QStringLiteral("Борисов Б. Б.")); // a namesake, away the whole month
         // November 2026: 4th a holiday (Wednesday), 3rd the shortened day before it, 7th a Saturday;
         // the clock as shipped: shift 1 08:00–16:00, shift 2 16:00–24:00, shift 3 00:00–08:00
-        plant.record(QDate(2026, 11, 2), 1, a, op, 10, 0, 10, 8);    // Я 8
-        plant.record(QDate(2026, 11, 2), 4, a, op, 2, 0, 15, 2);     // and С 2: "Я/С" "8/2"
-        plant.record(QDate(2026, 11, 3), 3, a, op, 5, 0, 12, 7);     // 00:00–07:00: "Я/Н" "1/6"
-        plant.record(QDate(2026, 11, 4), 3, a, op, 5, 0, 20, 8);     // the holiday, 00:00–08:00: "РВ/Н" "2/6"
-        plant.record(QDate(2026, 11, 7), 4, a, op, 3, 0, 30, 4);     // the Saturday: РВ 4
-        plant.record(QDate(2026, 11, 9), 2, a, op, 9, 0, 10, 6);     // 16:00–02:00, past midnight: the 9th
-        plant.record(QDate(2026, 11, 9), 2, a, op, 4, 0, 10, 4);     // "Я/Н" "6/2", the 10th "Н" "2"
-        plant.work(QDate(2026, 11, 16), a, 7777, g, 8, 150);          // a day work: Я 8
-        plant.record(QDate(2026, 11, 17), 1, a, op, 9, 0, 10, 8);    // Я 8 and a night work of 4: "Я/Н" "8/4"
+        plant.record(QDate(2026, 11, 2), 1, a, op, 10, 0, 10, 8); // Я 8
+        plant.record(QDate(2026, 11, 2), 4, a, op, 2, 0, 15, 2); // and С 2: "Я/С" "8/2"
+        plant.record(QDate(2026, 11, 3), 3, a, op, 5, 0, 12, 7); // 00:00–07:00: "Я/Н" "1/6"
+        plant.record(QDate(2026, 11, 4), 3, a, op, 5, 0, 20, 8); // the holiday, 00:00–08:00: "РВ/Н" "2/6"
+        plant.record(QDate(2026, 11, 7), 4, a, op, 3, 0, 30, 4); // the Saturday: РВ 4
+        plant.record(QDate(2026, 11, 9), 2, a, op, 9, 0, 10, 6); // 16:00–02:00, past midnight: the 9th
+        plant.record(QDate(2026, 11, 9), 2, a, op, 4, 0, 10, 4); // "Я/Н" "6/2", the 10th "Н" "2"
+        plant.work(QDate(2026, 11, 16), a, 7777, g, 8, 150); // a day work: Я 8
+        plant.record(QDate(2026, 11, 17), 1, a, op, 9, 0, 10, 8); // Я 8 and a night work of 4: "Я/Н" "8/4"
         plant.work(QDate(2026, 11, 17), a, 7777, g, 4, 180, true);
-        plant.record(QDate(2026, 11, 30), 2, b, op, 1, 0, 10, 5);    // shift 2 before 22:00: Я 5
+        plant.record(QDate(2026, 11, 30), 2, b, op, 1, 0, 10, 5); // shift 2 before 22:00: Я 5
         rebuildShiftMonth(as(As::Admin), 11, 2026);
         rebuildWorkRows(as(As::Admin), 11, 2026);
-        absence(a, 19, QDate(2026, 11, 11), QDate(2026, 11, 13));    // Б, Wednesday to Friday
-        absence(a, 9, QDate(2026, 11, 23), QDate(2026, 11, 29));     // ОТ, Monday to Sunday
-        absence(b2, 15, QDate(2026, 10, 1), QDate(2027, 3, 31));     // ОЖ
+        absence(a, 19, QDate(2026, 11, 11), QDate(2026, 11, 13)); // Б, Wednesday to Friday
+        absence(a, 9, QDate(2026, 11, 23), QDate(2026, 11, 29)); // ОТ, Monday to Sunday
+        absence(b2, 15, QDate(2026, 10, 1), QDate(2027, 3, 31)); // ОЖ
         startProgram();
     }
     void TearDown() override
@@ -183,16 +183,19 @@ TEST_F(T13Test, EveryDayHalfAndMonthAsWorkedOutByHand)
                                         "14:В: 15:В: 16:Я:8 17:Я/Н:8/4 18:НН: 19:НН: 20:НН: 21:В: 22:В: 23:ОТ: 24:ОТ: 25:ОТ: 26:ОТ: "
                                         "27:ОТ: 28:ОТ: 29:ОТ: 30:НН: 31:X:X"));
     EXPECT_EQ(l.halfDays[0], 6);
-    EXPECT_EQ(l.halfMinutes[0], 39 * 60);     // 10 + 7 + 8 + 4 + 10
+    EXPECT_EQ(l.halfMinutes[0], 39 * 60); // 10 + 7 + 8 + 4 + 10
     EXPECT_EQ(l.halfDays[1], 2);
-    EXPECT_EQ(l.halfMinutes[1], 20 * 60);     // 8 + 12
+    EXPECT_EQ(l.halfMinutes[1], 20 * 60); // 8 + 12
     EXPECT_EQ(l.monthDays, 8);
     EXPECT_EQ(l.monthMinutes, 59 * 60);
-    struct { T13Kind kind; int days, hours; } kinds[] = {
-        {T13Kind::Day, 5, 31},        // 8 + 1 + 6 + 8 + 8
-        {T13Kind::Night, 5, 20},      // 6 + 6 + 2 + 2 + 4, the holiday's too
-        {T13Kind::Overtime, 1, 2},    // the Saturday's overtime is work on a day off
-        {T13Kind::DayOff, 2, 12},     // the holiday's 8 and the Saturday's 4
+    struct {
+        T13Kind kind;
+        int days, hours;
+    } kinds[] = {
+        {T13Kind::Day, 5, 31}, // 8 + 1 + 6 + 8 + 8
+        {T13Kind::Night, 5, 20}, // 6 + 6 + 2 + 2 + 4, the holiday's too
+        {T13Kind::Overtime, 1, 2}, // the Saturday's overtime is work on a day off
+        {T13Kind::DayOff, 2, 12}, // the holiday's 8 and the Saturday's 4
     };
     for (const auto& k : kinds) {
         EXPECT_EQ(l.kind(k.kind).days, k.days) << t13KindCode(k.kind).toStdString();
@@ -222,7 +225,7 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
 {
     QString norm, status;
     const report::Document* doc = nullptr;
-    rec.answers = {ui::Answer::No, ui::Answer::No};   // the working days without hours: coded НН
+    rec.answers = {ui::Answer::No, ui::Answer::No}; // the working days without hours: coded НН
     open([&] {
         norm = form()->normLabel->text();
         typeSettings();
@@ -232,14 +235,15 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
             EXPECT_EQ(preview->windowTitle(), QStringLiteral("Табель Т-13 за Ноябрь 2026 г."));
             doc = &form()->report.document();
         });
-        QTest::mouseClick(form()->previewButton, Qt::LeftButton);   // "Просмотр"
+        QTest::mouseClick(form()->previewButton, Qt::LeftButton); // "Просмотр"
         status = form()->summaryLabel->text();
-        QTest::mouseClick(form()->exportButton, Qt::LeftButton);   // "Excel"
+        QTest::mouseClick(form()->exportButton, Qt::LeftButton); // "Excel"
     });
     ASSERT_EQ(rec.shown.size(), 2u) << rec.texts().toStdString();
-    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Рабочие дни без часов и без неявки: Антонов А. А. — 5, 6, 18, 19, 20, 30; "
-                                                "Борисов Б. Б. — 2, 3, 5, 6, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 23, 24, 25, 26, 27.\n"
-                                                "Внести неявки сейчас? «Нет» — отметить эти дни кодом НН (неявка по невыясненным причинам)."));
+    EXPECT_EQ(rec.shown[0].text,
+              QStringLiteral("Рабочие дни без часов и без неявки: Антонов А. А. — 5, 6, 18, 19, 20, 30; "
+                             "Борисов Б. Б. — 2, 3, 5, 6, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 23, 24, 25, 26, 27.\n"
+                             "Внести неявки сейчас? «Нет» — отметить эти дни кодом НН (неявка по невыясненным причинам)."));
     EXPECT_EQ(norm, QStringLiteral("Норма: 20 дн., 159 ч"));
     EXPECT_EQ(status, QStringLiteral("Работников: 3, отработано часов за месяц: 64."));
 
@@ -248,15 +252,17 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
     // a form per department: the shop's (Антонов) and the one of the workers of no department
     ASSERT_EQ(doc->pageCount(), 2);
     const report::Page& page = doc->pages[0];
-    for (const char* t : {"ООО «Завод»", "Цех №1", "12345678", "17", "01.12.2026", "01.11.2026", "30.11.2026", "0301008", "ТАБЕЛЬ",
-                          "Антонов А. А.", "Слесарь-сборщик", "Я/С", "8/2", "РВ/Н", "2/6", "ОТ", "Ответственное лицо", "Работник кадровой службы"})
+    for (const char* t :
+         {"ООО «Завод»", "Цех №1", "12345678", "17", "01.12.2026", "01.11.2026", "30.11.2026", "0301008", "ТАБЕЛЬ", "Антонов А. А.",
+          "Слесарь-сборщик", "Я/С", "8/2", "РВ/Н", "2/6", "ОТ", "Ответственное лицо", "Работник кадровой службы"})
         EXPECT_TRUE(page.find(QString::fromUtf8(t))) << t;
     for (const char* t : {"18", "Борисов Б. Б.", "ОЖ", "Ответственное лицо"}) EXPECT_TRUE(doc->pages[1].find(QString::fromUtf8(t))) << t;
     EXPECT_FALSE(doc->pages[1].find(QStringLiteral("Антонов А. А.")));
     for (const char* t : {"2000", "2020", "2030", "2040", "5 (31)", "5 (20)", "1 (2)", "2 (12)", "20.01"})
         EXPECT_TRUE(page.find(QString::fromUtf8(t))) << "column 7–9: " << t;
     EXPECT_EQ(page.findAll(QStringLiteral("59")).size(), 1u) << "the month's hours";
-    EXPECT_EQ(page.findAll(QStringLiteral("X")).size(), 1u * 4 + 1) << "the 16th column of the first half and the 31st, both rows, and the head's";
+    EXPECT_EQ(page.findAll(QStringLiteral("X")).size(), 1u * 4 + 1)
+        << "the 16th column of the first half and the 31st, both rows, and the head's";
 
     // the workbook, cell by cell
     ASSERT_EQ(opened.size(), 1);
@@ -267,18 +273,26 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
         return c ? c->text : QString();
     };
     using namespace t13col;
-    const int r = t13WorkbookRow(0) + 1;   // the first worker's four rows
+    const int r = t13WorkbookRow(0) + 1; // the first worker's four rows
     EXPECT_EQ(text(Name, r), QStringLiteral("Антонов А. А.\nСлесарь-сборщик"));
     EXPECT_EQ(text(PersonnelNo, r), QString::number(a));
-    const struct { int day, row; const char* value; } cells[] = {
-        {1, 0, "В"}, {1, 1, ""}, {2, 0, "Я/С"}, {2, 1, "8/2"}, {3, 0, "Я/Н"}, {3, 1, "1/6"}, {4, 0, "РВ/Н"}, {4, 1, "2/6"}, {5, 0, "НН"},
-        {9, 0, "Я/Н"}, {9, 1, "6/2"}, {10, 0, "Н"}, {10, 1, "2"}, {11, 0, "Б"}, {16, 2, "Я"}, {16, 3, "8"}, {17, 2, "Я/Н"}, {17, 3, "8/4"}, {23, 2, "ОТ"}, {29, 2, "ОТ"},
-        {30, 2, "НН"}, {31, 2, "X"}, {31, 3, "X"},
+    const struct {
+        int day, row;
+        const char* value;
+    } cells[] = {
+        {1, 0, "В"},    {1, 1, ""},     {2, 0, "Я/С"}, {2, 1, "8/2"}, {3, 0, "Я/Н"}, {3, 1, "1/6"}, {4, 0, "РВ/Н"}, {4, 1, "2/6"},
+        {5, 0, "НН"},   {9, 0, "Я/Н"},  {9, 1, "6/2"}, {10, 0, "Н"},  {10, 1, "2"},  {11, 0, "Б"},  {16, 2, "Я"},   {16, 3, "8"},
+        {17, 2, "Я/Н"}, {17, 3, "8/4"}, {23, 2, "ОТ"}, {29, 2, "ОТ"}, {30, 2, "НН"}, {31, 2, "X"},  {31, 3, "X"},
     };
-    for (const auto& c : cells) EXPECT_EQ(text(t13WorkbookDayColumn(c.day), r + c.row), QString::fromUtf8(c.value)) << c.day << '/' << c.row;
+    for (const auto& c : cells)
+        EXPECT_EQ(text(t13WorkbookDayColumn(c.day), r + c.row), QString::fromUtf8(c.value)) << c.day << '/' << c.row;
     EXPECT_EQ(text(FirstDay + 15, r), QStringLiteral("X"));
-    const struct { int col, row; double value; } numbers[] = {
-        {Half, 0, 6}, {Half, 1, 39}, {Half, 2, 2}, {Half, 3, 20}, {Month, 0, 8}, {Month, 2, 59}, {AbsenceDays, 0, 6}, {AbsenceDays, 1, 3}, {AbsenceDays, 2, 7},
+    const struct {
+        int col, row;
+        double value;
+    } numbers[] = {
+        {Half, 0, 6},   {Half, 1, 39},       {Half, 2, 2},        {Half, 3, 20},       {Month, 0, 8},
+        {Month, 2, 59}, {AbsenceDays, 0, 6}, {AbsenceDays, 1, 3}, {AbsenceDays, 2, 7},
     };
     for (const auto& n : numbers) {
         const XlsxCell* c = x.cell(1, n.col, r + n.row);
@@ -286,8 +300,16 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
         EXPECT_TRUE(c->isNumber) << n.col << '/' << n.row;
         EXPECT_EQ(c->number, n.value) << n.col << '/' << n.row;
     }
-    const struct { int row; const char* code; const char* account; const char* daysHours; } pay[] = {
-        {0, "2000", "20", "5 (31)"}, {1, "2020", "20", "5 (20)"}, {2, "2030", "", "1 (2)"}, {3, "2040", "20.01", "2 (12)"},
+    const struct {
+        int row;
+        const char* code;
+        const char* account;
+        const char* daysHours;
+    } pay[] = {
+        {0, "2000", "20", "5 (31)"},
+        {1, "2020", "20", "5 (20)"},
+        {2, "2030", "", "1 (2)"},
+        {3, "2040", "20.01", "2 (12)"},
     };
     for (const auto& p : pay) {
         EXPECT_EQ(text(PayCode, r + p.row), QString::fromUtf8(p.code)) << p.row;
@@ -297,7 +319,7 @@ TEST_F(T13Test, TheFormPrintsAndTheWorkbookHoldsTheSameAndTheSettingsAreKeptForE
     EXPECT_EQ(text(AbsenceCode, r), QStringLiteral("НН"));
     EXPECT_EQ(text(AbsenceCode, r + 1), QStringLiteral("Б"));
     EXPECT_EQ(text(AbsenceCode, r + 2), QStringLiteral("ОТ"));
-    const XlsxCell* away = x.cell(2, AbsenceCode, t13WorkbookRow(1) + 1);   // the second form's sheet
+    const XlsxCell* away = x.cell(2, AbsenceCode, t13WorkbookRow(1) + 1); // the second form's sheet
     ASSERT_TRUE(away);
     EXPECT_EQ(away->text, QStringLiteral("ОЖ"));
     EXPECT_TRUE(x.mergedRanges(1).contains(QStringLiteral("A%1:A%2").arg(r).arg(r + 3))) << "the number spans the worker's four rows";
@@ -335,10 +357,12 @@ TEST_F(T13Test, ThePayColumnsStayEmptyUntilThePlantSetsItsCodes)
 // pages, and the workbook breaks its pages between workers.
 TEST_F(T13Test, LongNamesWrapAndAWorkersRowsStayOnOnePage)
 {
-    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-13"), plant.group(QStringLiteral("Рамы"))), plant.kind(QStringLiteral("Сварка")), 0, {10});
+    const qint64 op = plant.operation(plant.item(QStringLiteral("КС-13"), plant.group(QStringLiteral("Рамы"))),
+                                      plant.kind(QStringLiteral("Сварка")), 0, {10});
     const QString longName = QStringLiteral("Константинопольский Александр Михайлович");
     for (int i = 0; i < 30; ++i) {
-        const qint64 w = plant.worker(longName + QStringLiteral(" %1").arg(i + 10), QString(), QStringLiteral("Электросварщик ручной сварки 5 разряда"));
+        const qint64 w =
+            plant.worker(longName + QStringLiteral(" %1").arg(i + 10), QString(), QStringLiteral("Электросварщик ручной сварки 5 разряда"));
         plant.record(QDate(2026, 11, 2), 1, w, op, 1, 0, 10, 8);
     }
     rebuildShiftMonth(as(As::Admin), 11, 2026);
@@ -354,13 +378,14 @@ TEST_F(T13Test, LongNamesWrapAndAWorkersRowsStayOnOnePage)
     int names = 0;
     for (const report::Page& page : doc->pages) {
         for (const report::PlacedItem& it : page.items) {
-            if (!it.text.startsWith(QStringLiteral("Константинопольский")) && !it.text.startsWith(QStringLiteral("Александр")))
-                continue;
+            if (!it.text.startsWith(QStringLiteral("Константинопольский")) && !it.text.startsWith(QStringLiteral("Александр"))) continue;
             ++names;
             EXPECT_LE(report::textWidth(it.text, it.font), it.rect.width() - 1 + 1e-6) << it.text.toStdString() << " fits its cell";
-            for (const QString& word : it.text.split(u' ')) EXPECT_TRUE(longName.contains(word) || word.toInt() >= 10) << word.toStdString();
+            for (const QString& word : it.text.split(u' '))
+                EXPECT_TRUE(longName.contains(word) || word.toInt() >= 10) << word.toStdString();
         }
-        if (&page != &doc->pages.front()) EXPECT_TRUE(page.find(QStringLiteral("Отметки о явках и неявках на работу по числам месяца"))) << "heads again";
+        if (&page != &doc->pages.front())
+            EXPECT_TRUE(page.find(QStringLiteral("Отметки о явках и неявках на работу по числам месяца"))) << "heads again";
     }
     EXPECT_GE(names, 2 * 30) << "each long name on two lines at least";
     // a worker's band is placed whole: his name, position and day cells on one page (the column heads
@@ -380,7 +405,7 @@ TEST_F(T13Test, LongNamesWrapAndAWorkersRowsStayOnOnePage)
     ASSERT_EQ(opened.size(), 1);
     const XlsxReader x(opened.last());
     ASSERT_TRUE(x.ok());
-    const std::vector<int>& starts = x.print(2).pageStarts;   // the form of the workers of no department
+    const std::vector<int>& starts = x.print(2).pageStarts; // the form of the workers of no department
     ASSERT_FALSE(starts.empty());
     for (int row : starts) EXPECT_EQ((row - 1 - t13WorkbookRow(0)) % 4, 0) << "a page begins with a worker's first row: " << row;
     EXPECT_TRUE(x.print(2).landscape);
@@ -398,12 +423,13 @@ TEST_F(T13Test, AMonthOutOfStepWithItsRecordsIsOfferedTheCheckFirst)
     QDialog* second = nullptr;
     open([&] {
         inside([&](QDialog*) { printed = form()->lines()[0].days[15].hours; });
-        QTest::mouseClick(form()->previewButton, Qt::LeftButton);   // "No": the rows as they are; "No": НН
+        QTest::mouseClick(form()->previewButton, Qt::LeftButton); // "No": the rows as they are; "No": НН
         inside([&](QDialog* d) { second = d; });
-        QTest::mouseClick(form()->previewButton, Qt::LeftButton);   // "Yes": the check opens instead
+        QTest::mouseClick(form()->previewButton, Qt::LeftButton); // "Yes": the check opens instead
     });
     ASSERT_EQ(rec.shown.size(), 3u) << rec.texts().toStdString();
-    EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Табель за Ноябрь 2026 г. расходится с записями: 1 клет."))) << rec.shown[0].text.toStdString();
+    EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Табель за Ноябрь 2026 г. расходится с записями: 1 клет.")))
+        << rec.shown[0].text.toStdString();
     EXPECT_EQ(printed, QStringLiteral("9")) << "what the rows say";
     EXPECT_EQ(second, desktop->window<TimesheetCheckWindow>());
 }
@@ -424,8 +450,8 @@ TEST_F(T13Test, TheDaysWithoutHoursLeadToTheAbsencesAndWhatIsEnteredIsCoded)
     });
     EXPECT_EQ(shown, desktop->window<AbsencesWindow>());
     EXPECT_EQ(listed, 3) << "the month's absences: Б, ОТ and the ОЖ that began before it";
-    absence(a, 6, QDate(2026, 11, 5), QDate(2026, 11, 6));      // К
-    absence(a, 24, QDate(2026, 11, 18), QDate(2026, 11, 20));   // ПР
+    absence(a, 6, QDate(2026, 11, 5), QDate(2026, 11, 6)); // К
+    absence(a, 24, QDate(2026, 11, 18), QDate(2026, 11, 20)); // ПР
     absence(a, 16, QDate(2026, 11, 30), QDate(2026, 11, 30));
     const T13Line l = readT13(as(As::Admin), desktop->dm().calendar, 11, 2026)[0];
     EXPECT_TRUE(l.missingDays.empty());

@@ -11,7 +11,8 @@ inline QString daysOf(const app::T13Line& l, int last = 31)
 {
     QStringList out;
     for (int d = 1; d <= last; ++d)
-        if (!l.days[size_t(d - 1)].codes.isEmpty()) out << QStringLiteral("%1:%2:%3").arg(d).arg(l.days[size_t(d - 1)].codes, l.days[size_t(d - 1)].hours);
+        if (!l.days[size_t(d - 1)].codes.isEmpty())
+            out << QStringLiteral("%1:%2:%3").arg(d).arg(l.days[size_t(d - 1)].codes, l.days[size_t(d - 1)].hours);
     return out.join(u' ');
 }
 

@@ -69,7 +69,8 @@ protected:
     {
         QString text = lines.join(u'\n');
         for (int n = 8; n >= 1; --n)
-            text.replace(QStringLiteral(":d_date%1").arg(n), n % 2 ? QStringLiteral("date '2024-04-01'") : QStringLiteral("date '2024-03-01'"));
+            text.replace(QStringLiteral(":d_date%1").arg(n),
+                         n % 2 ? QStringLiteral("date '2024-04-01'") : QStringLiteral("date '2024-03-01'"));
         text.replace(QStringLiteral(":i_year"), QStringLiteral("2024")).replace(QStringLiteral(":i_month"), QStringLiteral("3"));
         return {text};
     }

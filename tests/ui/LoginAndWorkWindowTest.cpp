@@ -45,7 +45,8 @@ protected:
     }
     std::unique_ptr<Desktop> start(const QString& connection = QString())
     {
-        auto desktop = std::make_unique<Desktop>(connection.isEmpty() ? conn.connectionString() : connection, [this](int code) { exits.push_back(code); });
+        auto desktop = std::make_unique<Desktop>(connection.isEmpty() ? conn.connectionString() : connection,
+                                                 [this](int code) { exits.push_back(code); });
         return desktop;
     }
     // Logs in with the word and runs `inside` while the work window is shown modally; then closes it.
@@ -103,28 +104,37 @@ TEST_F(WorkWindowTest, WindowsAreMadeOnceOnFirstUse)
 
 TEST_F(WorkWindowTest, RolesDisableTheirControls)
 {
-    const QStringList all = {"addButton", "changeButton", "deleteButton", "shift1Button", "shift2Button", "shift3Button", "overtimeButton",
-                             "dayOffBox", "refreshButton", "recordsGrid", "datePicker", "referenceMenu", "timesheetMenu", "exitButton", "hourlyWorksButton", "reportsMenu", "serviceMenu"};
-    struct Case { const char* word; Role role; QStringList disabled; };
+    const QStringList all = {"addButton",      "changeButton", "deleteButton",      "shift1Button", "shift2Button", "shift3Button",
+                             "overtimeButton", "dayOffBox",    "refreshButton",     "recordsGrid",  "datePicker",   "referenceMenu",
+                             "timesheetMenu",  "exitButton",   "hourlyWorksButton", "reportsMenu",  "serviceMenu"};
+    struct Case {
+        const char* word;
+        Role role;
+        QStringList disabled;
+    };
     const Case cases[] = {
         {"57302614", Role::Administrator, {}},
         {"  6342 ", Role::Administrator, {}},
         // the planner keeps "Сервис" for the trail of changes
-        {"planer", Role::Analyst, {"addButton", "changeButton", "deleteButton", "shift1Button", "shift2Button", "shift3Button", "overtimeButton",
-                                   "dayOffBox", "refreshButton", "recordsGrid", "datePicker", "referenceMenu", "timesheetMenu"}},
+        {"planer",
+         Role::Analyst,
+         {"addButton", "changeButton", "deleteButton", "shift1Button", "shift2Button", "shift3Button", "overtimeButton", "dayOffBox",
+          "refreshButton", "recordsGrid", "datePicker", "referenceMenu", "timesheetMenu"}},
         {"brigade", Role::Foreman, {"changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},
-        {" depot  ", Role::Warehouse, {"addButton", "changeButton", "deleteButton", "referenceMenu", "timesheetMenu", "serviceMenu"}},      // blanks around the word are trimmed
+        {" depot  ",
+         Role::Warehouse,
+         {"addButton", "changeButton", "deleteButton", "referenceMenu", "timesheetMenu",
+          "serviceMenu"}}, // blanks around the word are trimmed
     };
     for (const Case& c : cases) {
         auto desktop = start();
         bool shown = false;
         loginAndRun(*desktop, QString::fromUtf8(c.word), [&](WorkWindow* w) {
             shown = true;
-            for (const QString& name : all)
-                EXPECT_EQ(enabled(w, name), !c.disabled.contains(name)) << c.word << " " << name.toStdString();
+            for (const QString& name : all) EXPECT_EQ(enabled(w, name), !c.disabled.contains(name)) << c.word << " " << name.toStdString();
             EXPECT_EQ(desktop->session().role, c.role);
             EXPECT_EQ(w->shown.shift, 1);
-            EXPECT_FALSE(desktop->window<LoginWindow>()->isVisible());                       // the login hides while working
+            EXPECT_FALSE(desktop->window<LoginWindow>()->isVisible()); // the login hides while working
         });
         EXPECT_TRUE(shown) << c.word;
         EXPECT_EQ(exits, std::vector<int>{0}) << "closing the work window ends the program";
@@ -136,7 +146,8 @@ TEST_F(WorkWindowTest, RolesDisableTheirControls)
 TEST_F(WorkWindowTest, WrongWordKeepsTheLoginThenAdministratorGetsTimesheets)
 {
     auto desktop = start();
-    const char* words[] = {"Depot", "BRIGADE", "123", "", "   ", "' or '1'='1", "57302614' --", "57302614 6342", "рlaner"};   // the last with a Cyrillic "р"
+    const char* words[] = {"Depot",       "BRIGADE",      "123",           "",      "   ",
+                           "' or '1'='1", "57302614' --", "57302614 6342", "рlaner"}; // the last with a Cyrillic "р"
     LoginWindow* login = desktop->window<LoginWindow>();
     int tried = 0;
     for (const char* word : words) {
@@ -180,12 +191,16 @@ TEST_F(WorkWindowTest, AcceptanceMarkDrawnBoldGreenOrRed)
         auto& m = w->recordsGrid->model();
         const int ok = w->recordsGrid->columnIndex(QStringLiteral("ok"));
         ASSERT_EQ(m.rowCount(), 2);
-        struct Case { int row; const char* mark; QColor colour; };
+        struct Case {
+            int row;
+            const char* mark;
+            QColor colour;
+        };
         for (const Case& c : {Case{0, "да", QColor(0, 128, 0)}, Case{1, "no", QColor(255, 0, 0)}}) {
             EXPECT_EQ(m.displayText(c.row, ok), QString::fromUtf8(c.mark));
             EXPECT_TRUE(m.data(m.index(c.row, ok), Qt::FontRole).value<QFont>().bold());
             EXPECT_EQ(m.data(m.index(c.row, ok), Qt::ForegroundRole).value<QColor>(), c.colour);
-            EXPECT_FALSE(m.data(m.index(c.row, 0), Qt::FontRole).isValid());   // other columns drawn as usual
+            EXPECT_FALSE(m.data(m.index(c.row, 0), Qt::FontRole).isValid()); // other columns drawn as usual
         }
         EXPECT_TRUE(w->recordsGrid->isColumnHidden(w->recordsGrid->columnIndex(QStringLiteral("prize"))));
         EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Фамилия И.О."));
@@ -198,7 +213,7 @@ TEST_F(WorkWindowTest, DayOffTickFollowsThePickedDate)
     auto desktop = start();
     loginAndRun(*desktop, QStringLiteral("6342"), [&](WorkWindow* w) {
         w->datePicker->setDate(nextDay(Qt::Saturday));
-        emit w->datePicker->closeUp();                                          // the calendar closes on a Saturday
+        emit w->datePicker->closeUp(); // the calendar closes on a Saturday
         EXPECT_TRUE(w->dayOffBox->isChecked());
         EXPECT_TRUE(w->dayOffBox->font().bold());
         EXPECT_EQ(w->dayOffBox->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -206,7 +221,7 @@ TEST_F(WorkWindowTest, DayOffTickFollowsThePickedDate)
         emit w->datePicker->closeUp();
         EXPECT_FALSE(w->dayOffBox->isChecked());
         EXPECT_FALSE(w->dayOffBox->font().bold());
-        EXPECT_EQ(gridColumn(w, "fio"), QStringList{"Борисов"});          // Monday's record
+        EXPECT_EQ(gridColumn(w, "fio"), QStringList{"Борисов"}); // Monday's record
     });
 }
 
@@ -216,7 +231,7 @@ TEST_F(WorkWindowTest, TypedDateTakesEffectOnEnterOnly)
     loginAndRun(*desktop, QStringLiteral("6342"), [&](WorkWindow* w) {
         w->activated();
         w->datePicker->setFocus();
-        w->datePicker->setDate(monday);                                         // as typed into the picker
+        w->datePicker->setDate(monday); // as typed into the picker
         QTest::keyClick(w->datePicker, Qt::Key_Tab);
         EXPECT_EQ(gridColumn(w, "fio").size(), 2) << "typing alone reloads nothing";
         QTest::keyClick(w->datePicker, Qt::Key_Return);
@@ -293,7 +308,12 @@ TEST(Program, AnExceptionLeavingTheLoopIsShownAndEndsTheProgramWithOne)
     // no database at all: the start-up's own message, and the loop never runs
     const QStringList args = {QStringLiteral("no_such_database"), QStringLiteral("127.0.0.1:1")};
     bool looped = false;
-    EXPECT_EQ(runProgram(args, [&] { looped = true; return 0; }), 1);
+    EXPECT_EQ(runProgram(args,
+                         [&] {
+                             looped = true;
+                             return 0;
+                         }),
+              1);
     EXPECT_FALSE(looped);
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("Подключение к БД отсутсвует!!!"));
@@ -327,9 +347,11 @@ TEST_F(WorkWindowTest, ConnectionFailureEndsTheProgram)
 TEST_F(WorkWindowTest, ADatabaseNotUpgradedIsToldToBeUpgraded)
 {
     testing_support::ScratchDatabase old(QStringLiteral("orbis_release1"));
-    auto desktop = start(QStringLiteral("DATABASE=%1;SERVER=%2;PORT=%3;UID=sys").arg(old.name(), testing_support::clusterHost(), testing_support::clusterPort()));
+    auto desktop = start(QStringLiteral("DATABASE=%1;SERVER=%2;PORT=%3;UID=sys")
+                             .arg(old.name(), testing_support::clusterHost(), testing_support::clusterPort()));
     ASSERT_EQ(rec.shown.size(), 1u);
-    EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("scripts/upgrade-db -h СЕРВЕР -U postgres -d БАЗА"))) << rec.shown[0].text.toStdString();
+    EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("scripts/upgrade-db -h СЕРВЕР -U postgres -d БАЗА")))
+        << rec.shown[0].text.toStdString();
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка!"));
     EXPECT_TRUE(desktop->terminated());
     EXPECT_EQ(desktop->window<LoginWindow>(), nullptr);
@@ -338,12 +360,14 @@ TEST_F(WorkWindowTest, ADatabaseNotUpgradedIsToldToBeUpgraded)
 TEST_F(WorkWindowTest, VersionGateAtLogin)
 {
     const BuildStamp build = currentBuildStamp();
-    {   // a newer build raises the stored stamp silently and shows it in the caption
+    { // a newer build raises the stored stamp silently and shows it in the caption
         exec(QStringLiteral("update accounts_dep.ver set d=20000101, t=0, delim=','"));
         auto desktop = start();
         desktop->window<LoginWindow>()->activated();
-        EXPECT_EQ(desktop->window<LoginWindow>()->windowTitle(), QStringLiteral("Авторизация (build: %1.%2)").arg(build.date).arg(build.time));
-        EXPECT_EQ(scalarText(QStringLiteral("select d||'.'||t from accounts_dep.ver")), QStringLiteral("%1.%2").arg(build.date).arg(build.time));
+        EXPECT_EQ(desktop->window<LoginWindow>()->windowTitle(),
+                  QStringLiteral("Авторизация (build: %1.%2)").arg(build.date).arg(build.time));
+        EXPECT_EQ(scalarText(QStringLiteral("select d||'.'||t from accounts_dep.ver")),
+                  QStringLiteral("%1.%2").arg(build.date).arg(build.time));
         EXPECT_EQ(desktop->dm().decimalDelimiter, QStringLiteral(","));
         EXPECT_TRUE(desktop->window<WorkWindow>()->versionTimer->isActive());
         EXPECT_EQ(desktop->window<WorkWindow>()->versionTimer->interval(), 30000);
@@ -351,10 +375,10 @@ TEST_F(WorkWindowTest, VersionGateAtLogin)
         EXPECT_TRUE(rec.shown.empty());
         EXPECT_TRUE(exits.empty());
     }
-    {   // an older build is stopped: message, the 5-second timer, the end
+    { // an older build is stopped: message, the 5-second timer, the end
         exec(QStringLiteral("update accounts_dep.ver set d=%1, t=0").arg(build.date + 1));
         auto desktop = start();
-        desktop->window<WorkWindow>()->versionTick();                                         // the 30-second check while working
+        desktop->window<WorkWindow>()->versionTick(); // the 30-second check while working
         ASSERT_EQ(rec.shown.size(), 1u);
         EXPECT_EQ(rec.shown[0].text, QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
         EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка"));
@@ -364,7 +388,7 @@ TEST_F(WorkWindowTest, VersionGateAtLogin)
         EXPECT_EQ(scalarText(QStringLiteral("select d from accounts_dep.ver")), QString::number(build.date + 1)); // unchanged
     }
     exits.clear();
-    {   // the 5-second timer ends the program even if nobody answers the message
+    { // the 5-second timer ends the program even if nobody answers the message
         auto desktop = start();
         desktop->window<LoginWindow>()->endProgram();
         EXPECT_EQ(exits, std::vector<int>{2});

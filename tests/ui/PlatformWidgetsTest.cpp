@@ -43,20 +43,20 @@ TEST_F(GridTest, CurrentRowAndRecordNumberFollowEachOther)
     q.open();
     EXPECT_EQ(grid.model().rowCount(), 20);
     EXPECT_EQ(selectedRow(), 0);
-    q.setRecNo(7);                                                     // the query moves the grid
+    q.setRecNo(7); // the query moves the grid
     EXPECT_EQ(selectedRow(), 6);
     const QRect cell = grid.visualRect(grid.model().index(2, 0));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center()); // the grid moves the query
     EXPECT_EQ(q.recNo(), 3);
     q.close();
     EXPECT_EQ(grid.model().rowCount(), 0);
-    q.open();                                                          // reopen + setRecNo puts the selection back
+    q.open(); // reopen + setRecNo puts the selection back
     q.setRecNo(12);
     EXPECT_EQ(selectedRow(), 11);
     EXPECT_TRUE(grid.selectionModel()->isRowSelected(11, {}));
     q.setFilter(QStringLiteral("fio like 'Работник 1%'"));
     q.setFiltered(true);
-    EXPECT_EQ(grid.model().rowCount(), 11);                            // 1, 10..19
+    EXPECT_EQ(grid.model().rowCount(), 11); // 1, 10..19
     EXPECT_EQ(selectedRow(), 0);
 }
 
@@ -69,14 +69,17 @@ TEST_F(GridTest, CellsShowTheirValuesAndTheHookRestylesOne)
     EXPECT_TRUE(grid.isColumnHidden(3));
     EXPECT_EQ(m.data(m.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
     grid.setDrawCellHook([](int record, const ui::GridColumn& c, ui::CellStyle& s) {
-        if (record == 4 && c.field == u"cena") { s.bold = true; s.background = QColor(192, 220, 192); }
+        if (record == 4 && c.field == u"cena") {
+            s.bold = true;
+            s.background = QColor(192, 220, 192);
+        }
     });
     EXPECT_TRUE(m.data(m.index(4, 1), Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(m.data(m.index(4, 1), Qt::BackgroundRole).value<QColor>(), QColor(192, 220, 192));
     EXPECT_FALSE(m.data(m.index(3, 1), Qt::FontRole).isValid());
     QSignalSpy dbl(&grid, &ui::DataGrid::recordDoubleClicked);
     const QPoint at = grid.visualRect(m.index(5, 0)).center();
-    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at);      // a double click: press, release, press
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at); // a double click: press, release, press
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(dbl.count(), 1);
@@ -91,7 +94,7 @@ TEST(Widgets, DigitsEditTakesDigitsAndBackspaceOnly)
     EXPECT_EQ(e.text(), QStringLiteral("12345"));
     QTest::keyClick(&e, Qt::Key_Backspace);
     EXPECT_EQ(e.text(), QStringLiteral("1234"));
-    e.insert(QStringLiteral("x9"));                                    // pasted text is refused too
+    e.insert(QStringLiteral("x9")); // pasted text is refused too
     EXPECT_EQ(e.text(), QStringLiteral("1234"));
 }
 
@@ -103,18 +106,18 @@ TEST(Widgets, DatePickerReportsKeysAndCalendarChoicesOnly)
     QSignalSpy closeUp(&p, &ui::DatePicker::closeUp);
     QSignalSpy keys(&p, &ui::DatePicker::keyPress);
     p.setDate(QDate(2024, 3, 1));
-    QTest::keyClick(&p, Qt::Key_Up);                                   // typing changes the date only
+    QTest::keyClick(&p, Qt::Key_Up); // typing changes the date only
     EXPECT_EQ(closeUp.count(), 0);
     QTest::keyClick(&p, Qt::Key_Return);
     ASSERT_EQ(keys.count(), 2);
     EXPECT_EQ(keys.last().at(0).toInt(), int(Qt::Key_Return));
     QWidget* calendar = p.calendarWidget()->window();
     calendar->show();
-    emit p.calendarWidget()->clicked(QDate(2024, 3, 9));               // a day picked in the calendar closes it
+    emit p.calendarWidget()->clicked(QDate(2024, 3, 9)); // a day picked in the calendar closes it
     calendar->hide();
     EXPECT_EQ(closeUp.count(), 1);
     EXPECT_EQ(p.text(), QStringLiteral("09.03.2024"));
-    calendar->show();                                                  // closed by Esc or a click outside
+    calendar->show(); // closed by Esc or a click outside
     calendar->hide();
     EXPECT_EQ(closeUp.count(), 2) << "every closing of the calendar takes effect";
 }
@@ -124,7 +127,8 @@ TEST(Handlers, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn)
     ui::Dialogs::Recorder rec;
     QPushButton b;
     int after = 0;
-    ui::on(&b, &QPushButton::clicked, &b, [] { throw db::DbError(QStringLiteral("отношение \"x\" не существует"), QStringLiteral("42P01")); });
+    ui::on(&b, &QPushButton::clicked, &b,
+           [] { throw db::DbError(QStringLiteral("отношение \"x\" не существует"), QStringLiteral("42P01")); });
     ui::on(&b, &QPushButton::clicked, &b, [&] { ++after; });
     b.click();
     b.click();

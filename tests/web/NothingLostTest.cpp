@@ -19,8 +19,8 @@
 namespace testing_support {
 namespace {
 
-const QDate kDay(2026, 11, 8);       // a Sunday without records in the demo plant
-const QDate kClosing(2026, 10, 14);  // in a month closed while a record for it waits on the tablet
+const QDate kDay(2026, 11, 8); // a Sunday without records in the demo plant
+const QDate kClosing(2026, 10, 14); // in a month closed while a record for it waits on the tablet
 
 // Between the browser and the server: passes every byte on, but may hold the answer to the next
 // save a while, or let the save reach the server and close the browser's socket instead of
@@ -90,7 +90,9 @@ protected:
     }
     static QJsonObject network(bool online)
     {
-        return {{QStringLiteral("offline"), !online}, {QStringLiteral("latency"), 0}, {QStringLiteral("downloadThroughput"), -1},
+        return {{QStringLiteral("offline"), !online},
+                {QStringLiteral("latency"), 0},
+                {QStringLiteral("downloadThroughput"), -1},
                 {QStringLiteral("uploadThroughput"), -1}};
     }
     // The tablet's Wi-Fi, as DevTools switches it for the page.
@@ -112,10 +114,24 @@ protected:
         browser->type(QStringLiteral("#quantity"), quantity);
         browser->type(QStringLiteral("#hours"), hours);
     }
-    QString value(const QString& id) { return browser->script(QStringLiteral("return document.getElementById(arguments[0]).value"), {id}).toString(); }
-    QString said(const QString& id) { return browser->script(QStringLiteral("return document.getElementById(arguments[0]).textContent"), {id}).toString(); }
-    bool shown(const QString& id) { return !browser->script(QStringLiteral("return document.getElementById(arguments[0]).hidden"), {id}).toBool(); }
-    qint64 stored(const QDate& d) { return plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where w_id = %1 and data = '%2'").arg(worker).arg(d.toString(Qt::ISODate))); }
+    QString value(const QString& id)
+    {
+        return browser->script(QStringLiteral("return document.getElementById(arguments[0]).value"), {id}).toString();
+    }
+    QString said(const QString& id)
+    {
+        return browser->script(QStringLiteral("return document.getElementById(arguments[0]).textContent"), {id}).toString();
+    }
+    bool shown(const QString& id)
+    {
+        return !browser->script(QStringLiteral("return document.getElementById(arguments[0]).hidden"), {id}).toBool();
+    }
+    qint64 stored(const QDate& d)
+    {
+        return plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where w_id = %1 and data = '%2'")
+                                .arg(worker)
+                                .arg(d.toString(Qt::ISODate)));
+    }
     // With ORBIS_PICTURES=DIR: the page as a tablet and a phone show it, into DIR (to be looked at).
     void picture(const QString& name)
     {
@@ -139,7 +155,8 @@ protected:
 TEST_F(NothingLostTest, ARecordSentTwiceIsStoredOnce)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString save = QStringLiteral("select outcome, message, price, id from accounts_dep.save_shift_record(0, 0, $1, $2, 5, 1, 4, null, $3, 1, null, $4)");
+    const QString save = QStringLiteral(
+        "select outcome, message, price, id from accounts_dep.save_shift_record(0, 0, $1, $2, 5, 1, 4, null, $3, 1, null, $4)");
     db::Connection& foreman = as(As::Foreman);
     const db::Result first = foreman.exec(save, {worker, op, kDay, id});
     ASSERT_EQ(first.text(0, 0), QStringLiteral("saved"));
@@ -152,7 +169,8 @@ TEST_F(NothingLostTest, ARecordSentTwiceIsStoredOnce)
     conn.execute(QStringLiteral("delete from accounts_dep.closed_month"));
     EXPECT_EQ(stored(kDay), 1);
     // the same worker, operation, day and shift under another id is the duplicate it always was
-    EXPECT_EQ(foreman.exec(save, {worker, op, kDay, QUuid::createUuid().toString(QUuid::WithoutBraces)}).text(0, 0), QStringLiteral("duplicate"));
+    EXPECT_EQ(foreman.exec(save, {worker, op, kDay, QUuid::createUuid().toString(QUuid::WithoutBraces)}).text(0, 0),
+              QStringLiteral("duplicate"));
     // the id is the record's own: nobody writes it but the save
     EXPECT_THROW(foreman.execute(QStringLiteral("update accounts_dep.smena set client_id = null")), db::DbError);
 
@@ -160,9 +178,13 @@ TEST_F(NothingLostTest, ARecordSentTwiceIsStoredOnce)
     const QString login = account(QStringLiteral("orbis_foreman"));
     ApiClient api(base);
     api.logIn(login, password(login));
-    const QJsonObject record{{QStringLiteral("worker"), worker}, {QStringLiteral("operation"), op}, {QStringLiteral("quantity"), QStringLiteral("3")},
-                             {QStringLiteral("rejects"), QStringLiteral("0")}, {QStringLiteral("hours"), QStringLiteral("2")},
-                             {QStringLiteral("date"), kDay.toString(Qt::ISODate)}, {QStringLiteral("shift"), 2},
+    const QJsonObject record{{QStringLiteral("worker"), worker},
+                             {QStringLiteral("operation"), op},
+                             {QStringLiteral("quantity"), QStringLiteral("3")},
+                             {QStringLiteral("rejects"), QStringLiteral("0")},
+                             {QStringLiteral("hours"), QStringLiteral("2")},
+                             {QStringLiteral("date"), kDay.toString(Qt::ISODate)},
+                             {QStringLiteral("shift"), 2},
                              {QStringLiteral("clientId"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
     const QJsonObject saved = api.post(QStringLiteral("/api/records"), record);
     ASSERT_TRUE(saved.value(QStringLiteral("saved")).toBool()) << QJsonDocument(saved).toJson().toStdString();
@@ -191,9 +213,13 @@ TEST_F(NothingLostTest, ASaveThatCannotFinishNowIsKeptForLaterNotRefused)
     conn.execute(QStringLiteral("alter role %1 set lock_timeout = '300ms'").arg(login));
     ApiClient api(base);
     api.logIn(login, password(login));
-    const QJsonObject record{{QStringLiteral("worker"), worker}, {QStringLiteral("operation"), op}, {QStringLiteral("quantity"), QStringLiteral("3")},
-                             {QStringLiteral("rejects"), QStringLiteral("0")}, {QStringLiteral("hours"), QStringLiteral("2")},
-                             {QStringLiteral("date"), kDay.toString(Qt::ISODate)}, {QStringLiteral("shift"), 1},
+    const QJsonObject record{{QStringLiteral("worker"), worker},
+                             {QStringLiteral("operation"), op},
+                             {QStringLiteral("quantity"), QStringLiteral("3")},
+                             {QStringLiteral("rejects"), QStringLiteral("0")},
+                             {QStringLiteral("hours"), QStringLiteral("2")},
+                             {QStringLiteral("date"), kDay.toString(Qt::ISODate)},
+                             {QStringLiteral("shift"), 1},
                              {QStringLiteral("clientId"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
     conn.execute(QStringLiteral("begin"));
     conn.execute(QStringLiteral("lock table accounts_dep.smena in exclusive mode"));
@@ -233,14 +259,16 @@ TEST_F(NothingLostTest, AnAnswerLostOnTheWayLeavesOneRecordAndOneTapSavesOnce)
     logIn(account(QStringLiteral("orbis_foreman")));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return !document.getElementById('outbox-others').hidden")));
     EXPECT_EQ(said(QStringLiteral("outbox-said")), QStringLiteral("не отправлено: 0"));
-    EXPECT_TRUE(said(QStringLiteral("outbox-others")).contains(QStringLiteral("другого мастера: 1"))) << said(QStringLiteral("outbox-others")).toStdString();
+    EXPECT_TRUE(said(QStringLiteral("outbox-others")).contains(QStringLiteral("другого мастера: 1")))
+        << said(QStringLiteral("outbox-others")).toStdString();
     browser->click(QStringLiteral("#logout"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return location.pathname === '/login'")));
     // back under his own login it is sent again: the server answers that it has it; nothing doubled
     logIn(login);
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox').hidden && "
                                                 "document.getElementById('list-said').textContent.startsWith('Отправлено')")));
-    EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Отправлено с планшета: 1."))) << said(QStringLiteral("list-said")).toStdString();
+    EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Отправлено с планшета: 1.")))
+        << said(QStringLiteral("list-said")).toStdString();
     showShift(kDay, 1);
     EXPECT_EQ(browser->script(QStringLiteral("return document.querySelectorAll('#records .card').length")).toInt(), 1);
     EXPECT_EQ(browser->script(QStringLiteral("return document.querySelectorAll('#records .undo').length")).toInt(), 0)
@@ -253,14 +281,20 @@ TEST_F(NothingLostTest, AnAnswerLostOnTheWayLeavesOneRecordAndOneTapSavesOnce)
     fillRecord(QStringLiteral("4"), QStringLiteral("2"));
     proxy.next = Proxy::Next::Slow;
     browser->script(QStringLiteral("const b = document.getElementById('save'); b.click(); b.click(); b.click();"));
-    EXPECT_EQ(browser->script(QStringLiteral("const b = document.getElementById('save'); return b.textContent + (b.disabled ? ' (disabled)' : '')")).toString(),
-              QStringLiteral("Сохраняется… (disabled)"));
+    EXPECT_EQ(
+        browser
+            ->script(QStringLiteral("const b = document.getElementById('save'); return b.textContent + (b.disabled ? ' (disabled)' : '')"))
+            .toString(),
+        QStringLiteral("Сохраняется… (disabled)"));
     browser->click(QStringLiteral("#cancel"));
-    EXPECT_FALSE(browser->script(QStringLiteral("return document.getElementById('entry').hidden")).toBool()) << "closed over a save under way";
+    EXPECT_FALSE(browser->script(QStringLiteral("return document.getElementById('entry').hidden")).toBool())
+        << "closed over a save under way";
     EXPECT_EQ(said(QStringLiteral("cancel")), QStringLiteral("Ждём…"));
     picture(QStringLiteral("saving"));
-    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry').hidden && document.querySelectorAll('#records .card').length === 1")));
-    EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Записано."))) << said(QStringLiteral("list-said")).toStdString();
+    ASSERT_TRUE(browser->waitFor(
+        QStringLiteral("return document.getElementById('entry').hidden && document.querySelectorAll('#records .card').length === 1")));
+    EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Записано.")))
+        << said(QStringLiteral("list-said")).toStdString();
     EXPECT_EQ(stored(kDay), 2);
     // the record the form saved is offered "Отменить", and it takes it back
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelector('#records .card.fresh .undo') !== null")));
@@ -282,7 +316,8 @@ TEST_F(NothingLostTest, WithoutANetworkRecordsWaitOnTheTabletAndGoOnceTheServerA
     logIn(login);
     // the page's copy for a tablet without a network is made once the service worker runs
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return navigator.serviceWorker.controller !== null || "
-                                                "(navigator.serviceWorker.ready.then(() => location.reload()), false)"), 15000));
+                                                "(navigator.serviceWorker.ready.then(() => location.reload()), false)"),
+                                 15000));
     showShift(kDay, 1);
     fillRecord(QStringLiteral("5"), QStringLiteral("4"));
     online(false);
@@ -298,7 +333,8 @@ TEST_F(NothingLostTest, WithoutANetworkRecordsWaitOnTheTabletAndGoOnceTheServerA
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('outbox').hidden && "
                                                 "document.getElementById('list-said').textContent.startsWith('Отправлено')")))
         << said(QStringLiteral("list-said")).toStdString();
-    EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Отправлено с планшета: 1."))) << said(QStringLiteral("list-said")).toStdString();
+    EXPECT_TRUE(said(QStringLiteral("list-said")).startsWith(QStringLiteral("Отправлено с планшета: 1.")))
+        << said(QStringLiteral("list-said")).toStdString();
     EXPECT_EQ(stored(kDay), 1);
     showShift(kClosing, 2);
     fillRecord(QStringLiteral("6"), QStringLiteral("5"));
@@ -331,13 +367,15 @@ TEST_F(NothingLostTest, WithoutANetworkRecordsWaitOnTheTabletAndGoOnceTheServerA
     base = startServer({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
     browser->click(QStringLiteral("#outbox-send"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return !document.getElementById('session-ended').hidden")));
-    EXPECT_EQ(said(QStringLiteral("session-ended")).simplified(), QStringLiteral("Сеанс закончился — войдите снова, запись сохранена на планшете Войти"));
+    EXPECT_EQ(said(QStringLiteral("session-ended")).simplified(),
+              QStringLiteral("Сеанс закончился — войдите снова, запись сохранена на планшете Войти"));
     picture(QStringLiteral("session-ended"));
     browser->click(QStringLiteral("#login-again"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return location.pathname === '/login'")));
     // the date and shift the device remembers are another's than the form's
-    browser->script(QStringLiteral("localStorage.setItem('orbis.shift', JSON.stringify({ date: arguments[0], shift: '1', on: arguments[1] }))"),
-                    {kDay.toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate)});
+    browser->script(
+        QStringLiteral("localStorage.setItem('orbis.shift', JSON.stringify({ date: arguments[0], shift: '1', on: arguments[1] }))"),
+        {kDay.toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate)});
     logIn(login);
     // after the login: the form as typed, on its own date and shift, the closed month's record back
     // with the server's message
@@ -400,7 +438,9 @@ TEST_F(NothingLostTest, ThePageIsAnInstallableApp)
         loop.exec();
         EXPECT_EQ(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << path;
         EXPECT_EQ(r->rawHeader("Content-Type"), QByteArray(type)) << path;
-        EXPECT_EQ(r->rawHeader("Content-Security-Policy"), QByteArray("default-src 'self'; frame-ancestors 'none'; form-action 'self'; base-uri 'none'")) << path;
+        EXPECT_EQ(r->rawHeader("Content-Security-Policy"),
+                  QByteArray("default-src 'self'; frame-ancestors 'none'; form-action 'self'; base-uri 'none'"))
+            << path;
         EXPECT_EQ(r->rawHeader("X-Content-Type-Options"), QByteArray("nosniff")) << path;
         if (QByteArray(path) == "/manifest.webmanifest") {
             const QJsonObject m = QJsonDocument::fromJson(r->readAll()).object();
@@ -414,9 +454,11 @@ TEST_F(NothingLostTest, ThePageIsAnInstallableApp)
     logIn(login);
     // the browser takes the app: its manifest read, the worker running and serving the page
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return navigator.serviceWorker.controller !== null || "
-                                                "(navigator.serviceWorker.ready.then(() => location.reload()), false)"), 15000));
+                                                "(navigator.serviceWorker.ready.then(() => location.reload()), false)"),
+                                 15000));
     const QJsonValue manifest = browser->cdp(QStringLiteral("Page.getAppManifest"));
-    EXPECT_TRUE(manifest.toObject().value(QStringLiteral("errors")).toArray().isEmpty()) << QJsonDocument(manifest.toObject()).toJson().toStdString();
+    EXPECT_TRUE(manifest.toObject().value(QStringLiteral("errors")).toArray().isEmpty())
+        << QJsonDocument(manifest.toObject()).toJson().toStdString();
     EXPECT_TRUE(manifest.toObject().value(QStringLiteral("url")).toString().endsWith(QStringLiteral("/manifest.webmanifest")));
     // nothing the browser misses to offer "Установить приложение"
     const QJsonValue installable = browser->cdp(QStringLiteral("Page.getInstallabilityErrors"));

@@ -13,7 +13,7 @@ class WebScreens : public ShopFloorTest {
 protected:
     void save(const QString& name)
     {
-        QTest::qWait(300);   // the last answer drawn
+        QTest::qWait(300); // the last answer drawn
         QFile f(QDir(qEnvironmentVariable("ORBIS_SCREENS_DIR", QStringLiteral("docs"))).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.fileName().toStdString();
         f.write(browser->screenshot());
@@ -22,7 +22,8 @@ protected:
 
 TEST_F(WebScreens, Pages)
 {
-    const QDate day = QDate::fromString(scalarText(QStringLiteral("select max(data)::text from accounts_dep.smena where smena = 1")), Qt::ISODate);
+    const QDate day =
+        QDate::fromString(scalarText(QStringLiteral("select max(data)::text from accounts_dep.smena where smena = 1")), Qt::ISODate);
     const QString foreman = account(QStringLiteral("orbis_foreman"));
     const QString worker = account(QStringLiteral("orbis_worker"), 1);
     for (const auto& [size, w, h] : {std::tuple{QStringLiteral("tablet"), 800, 1280}, std::tuple{QStringLiteral("phone"), 360, 740}}) {
@@ -32,8 +33,9 @@ TEST_F(WebScreens, Pages)
         browser->type(QStringLiteral("#login"), foreman);
         save(QStringLiteral("web-login-%1.png").arg(size));
         logIn(foreman);
-        browser->script(QStringLiteral("const d = document.getElementById('date'); d.value = arguments[0]; d.dispatchEvent(new Event('change'));"),
-                        {day.toString(Qt::ISODate)});
+        browser->script(
+            QStringLiteral("const d = document.getElementById('date'); d.value = arguments[0]; d.dispatchEvent(new Event('change'));"),
+            {day.toString(Qt::ISODate)});
         browser->waitFor(QStringLiteral("return document.querySelectorAll('#records .card').length > 0"));
         save(QStringLiteral("web-shift-%1.png").arg(size));
         browser->click(QStringLiteral("#add"));
@@ -49,7 +51,7 @@ TEST_F(WebScreens, Pages)
         browser->type(QStringLiteral("#hours"), QStringLiteral("4"));
         browser->script(QStringLiteral("document.getElementById('entry').scrollIntoView()"));
         save(QStringLiteral("web-record-%1.png").arg(size));
-        browser->click(QStringLiteral("#cancel"));   // the draft goes: the next login opens no form
+        browser->click(QStringLiteral("#cancel")); // the draft goes: the next login opens no form
         browser->deleteCookies();
         logIn(worker);
         browser->waitFor(QStringLiteral("return document.querySelectorAll('#days .card').length > 0"));

@@ -26,7 +26,8 @@ QString privateCluster(const QString& command, const QString& dir)
 
 QJsonObject ApiClient::logIn(const QString& login, const QString& password)
 {
-    const QJsonObject a = post(QStringLiteral("/api/login"), {{QStringLiteral("login"), login}, {QStringLiteral("password"), password}}, nullptr, false);
+    const QJsonObject a =
+        post(QStringLiteral("/api/login"), {{QStringLiteral("login"), login}, {QStringLiteral("password"), password}}, nullptr, false);
     token = a.value(QStringLiteral("token")).toString();
     return a;
 }
@@ -61,8 +62,9 @@ void ShopFloorTest::SetUpTestSuite()
 {
     cluster_ = new QTemporaryDir(QStringLiteral("/tmp/orbis-web-XXXXXX"));
     // the server runs as the postgres user when the tests run as root: it must enter the folder
-    QFile::setPermissions(cluster_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(cluster_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::ExeOther);
     const QString port = privateCluster(QStringLiteral("accounts"), cluster_->path() + QStringLiteral("/pg"));
     ASSERT_FALSE(port.isEmpty()) << "the cluster with passwords did not start";
     sharedPort_ = qgetenv("ORBIS_TEST_PGPORT");
@@ -97,13 +99,13 @@ void ShopFloorTest::TearDown()
 
 void ShopFloorTest::showShift(const QDate& d, int shift)
 {
-    browser->script(QStringLiteral("const d = document.getElementById('date'); d.value = arguments[0]; d.dispatchEvent(new Event('change'));"
-                                   "const s = document.getElementById('shift'); s.value = arguments[1]; s.dispatchEvent(new Event('change'));"),
-                    {d.toString(Qt::ISODate), QString::number(shift)});
+    browser->script(
+        QStringLiteral("const d = document.getElementById('date'); d.value = arguments[0]; d.dispatchEvent(new Event('change'));"
+                       "const s = document.getElementById('shift'); s.value = arguments[1]; s.dispatchEvent(new Event('change'));"),
+        {d.toString(Qt::ISODate), QString::number(shift)});
     // the list of that date and shift, not an earlier one still standing
-    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('records').dataset.shown === '%1/%2'")
-                                     .arg(d.toString(Qt::ISODate))
-                                     .arg(shift)));
+    EXPECT_TRUE(browser->waitFor(
+        QStringLiteral("return document.getElementById('records').dataset.shown === '%1/%2'").arg(d.toString(Qt::ISODate)).arg(shift)));
 }
 
 void ShopFloorTest::stopServers()
@@ -119,9 +121,10 @@ QString ShopFloorTest::startServer(const QStringList& extra)
 {
     QProcess& server = *servers_.emplace_back(std::make_unique<QProcess>());
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral(ORBIS_WEB_PROGRAM), QStringList{database->name(), clusterHost(), QStringLiteral("--port"), clusterPort(),
-                                                                 QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--conf"),
-                                                                 QStringLiteral("/dev/null")} + extra);
+    server.start(QStringLiteral(ORBIS_WEB_PROGRAM),
+                 QStringList{database->name(), clusterHost(), QStringLiteral("--port"), clusterPort(), QStringLiteral("--listen"),
+                             QStringLiteral("127.0.0.1:0"), QStringLiteral("--conf"), QStringLiteral("/dev/null")}
+                     + extra);
     QString line;
     while (!line.contains(QStringLiteral("http")) && server.waitForReadyRead(10000)) line += QString::fromUtf8(server.readAll());
     const qsizetype at = line.indexOf(QStringLiteral("http"));
@@ -132,13 +135,15 @@ QString ShopFloorTest::startServer(const QStringList& extra)
 QString ShopFloorTest::account(const QString& group, qint64 worker)
 {
     static int n = 0;
-    const QString login = QStringLiteral("%1_%2_%3").arg(group == u"orbis_worker" ? QStringLiteral("w") : QStringLiteral("f")).arg(getpid()).arg(++n);
+    const QString login =
+        QStringLiteral("%1_%2_%3").arg(group == u"orbis_worker" ? QStringLiteral("w") : QStringLiteral("f")).arg(getpid()).arg(++n);
     // a password of this run alone, never written anywhere
     const QString password = QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral("-Пр");
     conn.execute(QStringLiteral("create role %1 login password '%2' in role %3").arg(login, password, group));
     // the database lets in only the plant's own logins
     conn.execute(QStringLiteral("grant connect on database %1 to %2").arg(database->name(), login));
-    if (worker > 0) conn.execute(QStringLiteral("insert into accounts_dep.worker_account (login, worker_id) values ($1, $2)"), {login, worker});
+    if (worker > 0)
+        conn.execute(QStringLiteral("insert into accounts_dep.worker_account (login, worker_id) values ($1, $2)"), {login, worker});
     passwords_.insert(login, password);
     return login;
 }
@@ -150,7 +155,8 @@ void ShopFloorTest::logIn(const QString& login)
     browser->type(QStringLiteral("#password"), password(login));
     browser->click(QStringLiteral("#enter"));
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return location.pathname !== '/login' && document.getElementById('who') && "
-                                                "document.getElementById('who').textContent !== ''"), 10000))
+                                                "document.getElementById('who').textContent !== ''"),
+                                 10000))
         << "still on " << browser->url().toStdString() << ": " << browser->text(QStringLiteral("#login-error")).toStdString();
 }
 

@@ -29,21 +29,24 @@ using namespace app;
 namespace testing_support {
 namespace {
 
-const QDate kHoliday(2026, 11, 4);   // a day off by the production calendar
+const QDate kHoliday(2026, 11, 4); // a day off by the production calendar
 
 // Everything a save writes of a record and its worker's shift row, as text.
 QString written(db::Connection& c, qint64 worker, int shift, const QDate& d)
 {
-    const db::Result r = c.exec(QStringLiteral(
-        "select coalesce(string_agg(concat_ws(' ', w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok, vvod, prize, id_doc,\n"
-        "       id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use), '; ' order by id), '')\n"
-        "  from accounts_dep.smena where w_id = $1 and smena = $2 and data = $3"),
+    const db::Result r = c.exec(
+        QStringLiteral(
+            "select coalesce(string_agg(concat_ws(' ', w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok, vvod, prize, id_doc,\n"
+            "       id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use), '; ' order by id), '')\n"
+            "  from accounts_dep.smena where w_id = $1 and smena = $2 and data = $3"),
         {worker, shift, d});
-    const db::Result h = c.exec(QStringLiteral("select coalesce(string_agg(to_jsonb(h)::text, '; '), '') from (select w_id, month, year, smena, i_type, i_night, id_nom,"
-                                               " d1, d2, d3, d4, d5, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24,"
-                                               " d25, d26, d27, d28, d29, d30, d31, d6, d7, d8, d9 from accounts_dep.h_tabel"
-                                               " where w_id = $1 and smena = $2 and month = $3 and year = $4) h"),
-                                {worker, shift, d.month(), d.year()});
+    const db::Result h = c.exec(
+        QStringLiteral(
+            "select coalesce(string_agg(to_jsonb(h)::text, '; '), '') from (select w_id, month, year, smena, i_type, i_night, id_nom,"
+            " d1, d2, d3, d4, d5, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24,"
+            " d25, d26, d27, d28, d29, d30, d31, d6, d7, d8, d9 from accounts_dep.h_tabel"
+            " where w_id = $1 and smena = $2 and month = $3 and year = $4) h"),
+        {worker, shift, d.month(), d.year()});
     return r.text(0, 0) + QStringLiteral(" | ") + h.text(0, 0);
 }
 
@@ -77,23 +80,27 @@ TEST_F(ShopFloorBrowserTest, AForemanAddsARecordAndTheDatabaseHoldsWhatTheDeskto
 
     browser->click(QStringLiteral("#add"));
     pick(QStringLiteral("worker"), QStringLiteral("тестов"));
-    EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('worker').value")).toString(), QStringLiteral("Тестов Пётр Ильич"));
+    EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('worker').value")).toString(),
+              QStringLiteral("Тестов Пётр Ильич"));
     pick(QStringLiteral("operation"), QStringLiteral("кс-12 сбор"));
     // the lowest norm price, doubled on the holiday, by 1.2 in shift 3: shown before the save
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('price').value === '24,888'")))
         << browser->script(QStringLiteral("return document.getElementById('price').value")).toString().toStdString();
     EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('base').value")).toString(), QStringLiteral("10,37"));
-    EXPECT_TRUE(browser->script(QStringLiteral("return document.getElementById('colour').disabled")).toBool()) << "no colour for an assembly";
+    EXPECT_TRUE(browser->script(QStringLiteral("return document.getElementById('colour').disabled")).toBool())
+        << "no colour for an assembly";
     browser->clear(QStringLiteral("#quantity"));
     browser->type(QStringLiteral("#quantity"), QStringLiteral("7"));
     browser->clear(QStringLiteral("#hours"));
     browser->type(QStringLiteral("#hours"), QStringLiteral("3"));
     EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('sum').value")).toString(), QStringLiteral("174,216"));
     browser->click(QStringLiteral("#save"));
-    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelector('#records .card') !== null && document.getElementById('entry').hidden")))
+    ASSERT_TRUE(browser->waitFor(
+        QStringLiteral("return document.querySelector('#records .card') !== null && document.getElementById('entry').hidden")))
         << browser->text(QStringLiteral("#entry-error")).toStdString();
     const QString card = browser->text(QStringLiteral("#records .card"));
-    for (const char* shown : {"Тестов Пётр Ильич", "не принято", "КС-12 · Сборка · Готовая продукция", "Кол-во 7", "Время 3", "Цена 24,888", "Сумма 174,22"})
+    for (const char* shown :
+         {"Тестов Пётр Ильич", "не принято", "КС-12 · Сборка · Готовая продукция", "Кол-во 7", "Время 3", "Цена 24,888", "Сумма 174,22"})
         EXPECT_TRUE(card.contains(QString::fromUtf8(shown))) << shown << " in " << card.toStdString();
 
     // the same entry saved by the desktop's dialog, with the price its operations picker hands it
@@ -128,7 +135,8 @@ TEST_F(ShopFloorBrowserTest, ANewForemanSavesOnATabletWhileAnotherSessionLocksTh
     browser->type(QStringLiteral("#login"), login);
     browser->type(QStringLiteral("#password"), secret);
     browser->click(QStringLiteral("#enter"));
-    ASSERT_TRUE(browser->waitFor(QStringLiteral("return location.pathname === '/shift'"), 10000)) << browser->text(QStringLiteral("#login-error")).toStdString();
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return location.pathname === '/shift'"), 10000))
+        << browser->text(QStringLiteral("#login-error")).toStdString();
     showShift(QDate(2026, 11, 2), 1);
     browser->click(QStringLiteral("#add"));
     pick(QStringLiteral("worker"), QStringLiteral("тестов"));
@@ -149,17 +157,23 @@ TEST_F(ShopFloorBrowserTest, ANewForemanSavesOnATabletWhileAnotherSessionLocksTh
     browser->click(QStringLiteral("#save"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry-error').textContent !== ''"), 15000));
     EXPECT_LT(t.elapsed(), 10000);
-    EXPECT_TRUE(browser->text(QStringLiteral("#entry-error")).startsWith(QStringLiteral("Эти данные сейчас заняты на другом рабочем месте")))
+    EXPECT_TRUE(
+        browser->text(QStringLiteral("#entry-error")).startsWith(QStringLiteral("Эти данные сейчас заняты на другом рабочем месте")))
         << browser->text(QStringLiteral("#entry-error")).toStdString();
-    EXPECT_FALSE(browser->script(QStringLiteral("return document.getElementById('entry').hidden")).toBool()) << "what was typed stays in the form";
+    EXPECT_FALSE(browser->script(QStringLiteral("return document.getElementById('entry').hidden")).toBool())
+        << "what was typed stays in the form";
 
     // the lock gone, the same form saves
     locker.execute(QStringLiteral("rollback"));
     browser->click(QStringLiteral("#save"));
-    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelector('#records .card') !== null && document.getElementById('entry').hidden")))
+    ASSERT_TRUE(browser->waitFor(
+        QStringLiteral("return document.querySelector('#records .card') !== null && document.getElementById('entry').hidden")))
         << browser->text(QStringLiteral("#entry-error")).toStdString();
     EXPECT_EQ(plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where w_id = %1 and kol_vo = 5").arg(worker)), 1);
-    EXPECT_EQ(conn.exec(QStringLiteral("select count(*) from accounts_dep.trail where login = $1 and table_name = 'accounts_dep.smena'"), {login}).integer(0, 0), 1)
+    EXPECT_EQ(
+        conn.exec(QStringLiteral("select count(*) from accounts_dep.trail where login = $1 and table_name = 'accounts_dep.smena'"), {login})
+            .integer(0, 0),
+        1)
         << "the save is trailed under the new foreman's name";
 }
 
@@ -170,7 +184,8 @@ TEST_F(ShopFloorBrowserTest, RefusalsAreTheDesktopsMessagesBesideTheirBoxes)
     showShift(kHoliday, 2);
     // "Копия" of the record, saved unchanged: the desktop's duplicate
     browser->click(QStringLiteral("#records .copy"));
-    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('price').value === '20,74'"))) << "a copy keeps its record's price";
+    EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('price').value === '20,74'")))
+        << "a copy keeps its record's price";
     browser->click(QStringLiteral("#save"));
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry-error').textContent !== ''")));
     EXPECT_EQ(browser->text(QStringLiteral("#entry-error")), kDuplicateMessage);
@@ -199,16 +214,25 @@ TEST_F(ShopFloorBrowserTest, TypedNumbersAreCheckedBesideTheirBoxesNeverRewritte
     logIn(account(QStringLiteral("orbis_foreman")));
     showShift(kHoliday, 3);
     browser->click(QStringLiteral("#add"));
-    EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('hours').value")).toString(), QString()) << "no silent 0 hours";
+    EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('hours').value")).toString(), QString())
+        << "no silent 0 hours";
     pick(QStringLiteral("worker"), QStringLiteral("тестов"));
     pick(QStringLiteral("operation"), QStringLiteral("кс-12 сбор"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('price').value === '24,888'")));
-    auto value = [&](const char* box) { return browser->script(QStringLiteral("return document.getElementById('%1').value").arg(QLatin1String(box))).toString(); };
+    auto value = [&](const char* box) {
+        return browser->script(QStringLiteral("return document.getElementById('%1').value").arg(QLatin1String(box))).toString();
+    };
     auto retype = [&](const char* box, const QString& text) {
         browser->clear(QStringLiteral("#") + QLatin1String(box));
         browser->type(QStringLiteral("#") + QLatin1String(box), text);
     };
-    struct Case { const char* quantity; const char* rejects; const char* hours; const char* box; QString said; };
+    struct Case {
+        const char* quantity;
+        const char* rejects;
+        const char* hours;
+        const char* box;
+        QString said;
+    };
     const Case cases[] = {
         {"-12,5", "0", "8", "quantity", kWholeNumbersMessage},
         {"1e9", "0", "8", "quantity", kWholeNumbersMessage},
@@ -217,7 +241,7 @@ TEST_F(ShopFloorBrowserTest, TypedNumbersAreCheckedBesideTheirBoxesNeverRewritte
         {"12", "0", "25", "hours", kHoursRangeMessage},
         {"12", "13", "8", "rejects", kRejectsRangeMessage},
         {"0", "0", "8", "quantity", piecesRangeMessage(kDefaultMaxPieces)},
-        {"100000000", "0", "8", "quantity", piecesRangeMessage(kDefaultMaxPieces)},   // the server's limit, beside the box too
+        {"100000000", "0", "8", "quantity", piecesRangeMessage(kDefaultMaxPieces)}, // the server's limit, beside the box too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.quantity) + "/" + c.rejects + "/" + c.hours);
@@ -232,8 +256,10 @@ TEST_F(ShopFloorBrowserTest, TypedNumbersAreCheckedBesideTheirBoxesNeverRewritte
         ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelector('%1').textContent !== ''").arg(error)));
         EXPECT_EQ(browser->text(error), c.said);
         EXPECT_EQ(browser->script(QStringLiteral("return document.activeElement.id")).toString(), QLatin1String(c.box));
-        EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById('%1').getAttribute('aria-invalid')").arg(QLatin1String(c.box))).toString(),
-                  QStringLiteral("true"));
+        EXPECT_EQ(
+            browser->script(QStringLiteral("return document.getElementById('%1').getAttribute('aria-invalid')").arg(QLatin1String(c.box)))
+                .toString(),
+            QStringLiteral("true"));
     }
     // the sum leaves the rejects out, as the record will earn it: 7 × 24.888
     retype("quantity", QStringLiteral("10"));
@@ -241,9 +267,11 @@ TEST_F(ShopFloorBrowserTest, TypedNumbersAreCheckedBesideTheirBoxesNeverRewritte
     retype("hours", QStringLiteral("8"));
     EXPECT_EQ(value("sum"), QStringLiteral("174,216"));
     browser->click(QStringLiteral("#save"));
-    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry').hidden"))) << browser->text(QStringLiteral("#entry-error")).toStdString();
+    ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('entry').hidden")))
+        << browser->text(QStringLiteral("#entry-error")).toStdString();
     EXPECT_EQ(plant.scalar(QStringLiteral("select count(*) from accounts_dep.smena where w_id = %1").arg(worker)), 1);
-    EXPECT_EQ(plant.scalar(QStringLiteral("select kol_vo * 10000 + brak * 100 + time from accounts_dep.smena where w_id = %1").arg(worker)), 100308);
+    EXPECT_EQ(plant.scalar(QStringLiteral("select kol_vo * 10000 + brak * 100 + time from accounts_dep.smena where w_id = %1").arg(worker)),
+              100308);
     EXPECT_TRUE(browser->text(QStringLiteral("#records .card")).contains(QStringLiteral("Сумма 174,22")));
 }
 
@@ -256,13 +284,18 @@ TEST_F(ShopFloorBrowserTest, AForemanChangesNothingWhateverHeSends)
     ASSERT_EQ(api.logIn(foreman, password(foreman)).value(QStringLiteral("role")).toString(), QStringLiteral("orbis_foreman"));
     int status = 0;
     const QJsonObject a = api.post(QStringLiteral("/api/records"),
-                                   {{QStringLiteral("id"), id}, {QStringLiteral("worker"), worker}, {QStringLiteral("operation"), op},
-                                    {QStringLiteral("quantity"), QStringLiteral("500")}, {QStringLiteral("rejects"), QStringLiteral("0")},
-                                    {QStringLiteral("hours"), QStringLiteral("4")}, {QStringLiteral("date"), kHoliday.toString(Qt::ISODate)},
+                                   {{QStringLiteral("id"), id},
+                                    {QStringLiteral("worker"), worker},
+                                    {QStringLiteral("operation"), op},
+                                    {QStringLiteral("quantity"), QStringLiteral("500")},
+                                    {QStringLiteral("rejects"), QStringLiteral("0")},
+                                    {QStringLiteral("hours"), QStringLiteral("4")},
+                                    {QStringLiteral("date"), kHoliday.toString(Qt::ISODate)},
                                     {QStringLiteral("shift"), 1}},
                                    &status);
     EXPECT_EQ(status, 422);
-    EXPECT_TRUE(a.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("Нет прав на это действие"))) << a.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_TRUE(a.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("Нет прав на это действие")))
+        << a.value(QStringLiteral("error")).toString().toStdString();
     EXPECT_EQ(written(conn, worker, 1, kHoliday), before);
     // a write without the page's token is not even tried
     const QJsonObject noToken = api.post(QStringLiteral("/api/records"), {{QStringLiteral("worker"), worker}}, &status, false);
@@ -280,12 +313,16 @@ TEST_F(ShopFloorBrowserTest, AWorkerSeesHisOwnMonthAndNothingOfAnothers)
     const QString login = account(QStringLiteral("orbis_worker"), worker);
     logIn(login);
     EXPECT_TRUE(browser->url().endsWith(QStringLiteral("/month")));
-    browser->script(QStringLiteral("const m = document.getElementById('month'); m.value = '2026-10'; m.dispatchEvent(new Event('change'));"));
+    browser->script(
+        QStringLiteral("const m = document.getElementById('month'); m.value = '2026-10'; m.dispatchEvent(new Event('change'));"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#days .card').length === 2")));
     // 9 × 12.5 + 3 × 18.75 = 168.75 on the 5th; 7 × 12.345 = 86.415 -> 86.42 on the 6th
-    const QString fifth = browser->text(QStringLiteral("#days .card:nth-child(2)")), sixth = browser->text(QStringLiteral("#days .card:nth-child(1)"));
-    for (const char* s : {"05.10.2026, пн", "принято", "Часы 10", "Штук 13", "Заработано 168,75 ₽"}) EXPECT_TRUE(fifth.contains(QString::fromUtf8(s))) << s << " in " << fifth.toStdString();
-    for (const char* s : {"06.10.2026, вт", "не принято", "Часы 8", "Заработано 86,42 ₽"}) EXPECT_TRUE(sixth.contains(QString::fromUtf8(s))) << s << " in " << sixth.toStdString();
+    const QString fifth = browser->text(QStringLiteral("#days .card:nth-child(2)")),
+                  sixth = browser->text(QStringLiteral("#days .card:nth-child(1)"));
+    for (const char* s : {"05.10.2026, пн", "принято", "Часы 10", "Штук 13", "Заработано 168,75 ₽"})
+        EXPECT_TRUE(fifth.contains(QString::fromUtf8(s))) << s << " in " << fifth.toStdString();
+    for (const char* s : {"06.10.2026, вт", "не принято", "Часы 8", "Заработано 86,42 ₽"})
+        EXPECT_TRUE(sixth.contains(QString::fromUtf8(s))) << s << " in " << sixth.toStdString();
     const QString total = browser->text(QStringLiteral("#total"));
     for (const char* s : {"Часы 18", "Штук 20", "Брак 1", "Заработано 255,17 ₽", "Не принято позиций 1"})
         EXPECT_TRUE(total.contains(QString::fromUtf8(s))) << s << " in " << total.toStdString();
@@ -299,10 +336,18 @@ TEST_F(ShopFloorBrowserTest, AWorkerSeesHisOwnMonthAndNothingOfAnothers)
     int status = 0;
     EXPECT_TRUE(api.get(QStringLiteral("/api/records?date=2026-10-05&shift=1"), &status).contains(QStringLiteral("error")));
     EXPECT_EQ(status, 422);
-    EXPECT_EQ(api.post(QStringLiteral("/api/records"), {{QStringLiteral("worker"), worker}, {QStringLiteral("operation"), op}, {QStringLiteral("quantity"), 1},
-                                                        {QStringLiteral("rejects"), 0}, {QStringLiteral("hours"), 1}, {QStringLiteral("shift"), 1},
-                                                        {QStringLiteral("date"), QStringLiteral("2026-10-07")}}, &status)
-                  .value(QStringLiteral("error")).toString().left(9),
+    EXPECT_EQ(api.post(QStringLiteral("/api/records"),
+                       {{QStringLiteral("worker"), worker},
+                        {QStringLiteral("operation"), op},
+                        {QStringLiteral("quantity"), 1},
+                        {QStringLiteral("rejects"), 0},
+                        {QStringLiteral("hours"), 1},
+                        {QStringLiteral("shift"), 1},
+                        {QStringLiteral("date"), QStringLiteral("2026-10-07")}},
+                       &status)
+                  .value(QStringLiteral("error"))
+                  .toString()
+                  .left(9),
               QStringLiteral("Нет прав "));
     // and the database itself, asked as the worker with a plain connection
     db::Connection asWorker;
@@ -311,11 +356,16 @@ TEST_F(ShopFloorBrowserTest, AWorkerSeesHisOwnMonthAndNothingOfAnothers)
     s.password = password(login);
     asWorker.open(s);
     // his own rows through the server's view of them, and not the table itself
-    EXPECT_EQ(asWorker.exec(QStringLiteral("select count(*), count(*) filter (where w_id = $1) from accounts_dep.own_records"), {worker}).text(0, 0), QStringLiteral("3"));
+    EXPECT_EQ(asWorker.exec(QStringLiteral("select count(*), count(*) filter (where w_id = $1) from accounts_dep.own_records"), {worker})
+                  .text(0, 0),
+              QStringLiteral("3"));
     EXPECT_EQ(asWorker.exec(QStringLiteral("select count(*) from accounts_dep.own_records where w_id = $1"), {other}).integer(0, 0), 0);
     EXPECT_THROW(asWorker.exec(QStringLiteral("select count(*) from accounts_dep.smena"), {}), db::DbError);
     EXPECT_THROW(asWorker.exec(QStringLiteral("update accounts_dep.own_records set kol_vo = 1 where w_id = $1"), {worker}), db::DbError);
-    EXPECT_THROW(asWorker.exec(QStringLiteral("select * from accounts_dep.save_shift_record(0, 0, $1, $2, 1, 0, 1, 0, '2026-10-07', 1, null)"), {worker, op}), db::DbError);
+    EXPECT_THROW(
+        asWorker.exec(QStringLiteral("select * from accounts_dep.save_shift_record(0, 0, $1, $2, 1, 0, 1, 0, '2026-10-07', 1, null)"),
+                      {worker, op}),
+        db::DbError);
     EXPECT_THROW(asWorker.exec(QStringLiteral("select * from accounts_dep.h_tabel"), {}), db::DbError);
     EXPECT_THROW(asWorker.exec(QStringLiteral("select * from accounts_dep.worker_account"), {}), db::DbError);
 }
@@ -336,11 +386,13 @@ TEST_F(ShopFloorBrowserTest, LoginsSlowDownAfterFailuresAndSessionsAreGuarded)
     QJsonObject a;
     for (int i = 2; i <= 5; ++i) {
         QTest::qWait(int(loginWait(i - 1).count()) + 50);
-        a = api.post(QStringLiteral("/api/login"), {{QStringLiteral("login"), foreman}, {QStringLiteral("password"), QStringLiteral("x")}}, &status, false);
+        a = api.post(QStringLiteral("/api/login"), {{QStringLiteral("login"), foreman}, {QStringLiteral("password"), QStringLiteral("x")}},
+                     &status, false);
         EXPECT_EQ(status, 401) << i;
     }
     EXPECT_EQ(a.value(QStringLiteral("wait")).toInt(), 4);
-    a = api.post(QStringLiteral("/api/login"), {{QStringLiteral("login"), foreman}, {QStringLiteral("password"), password(foreman)}}, &status, false);
+    a = api.post(QStringLiteral("/api/login"), {{QStringLiteral("login"), foreman}, {QStringLiteral("password"), password(foreman)}},
+                 &status, false);
     EXPECT_EQ(status, 429);
     EXPECT_TRUE(a.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("Слишком много неудачных попыток входа")));
 
@@ -370,13 +422,15 @@ TEST_F(ShopFloorBrowserTest, TabletsThatDropOffBeforeTheirAnswerLeaveTheServerSe
 {
     // a tablet losing its network in the middle of a login or a save: the answer has nowhere to go
     const QString foreman = account(QStringLiteral("orbis_foreman"));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("login"), foreman}, {QStringLiteral("password"), password(foreman)}}).toJson();
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("login"), foreman}, {QStringLiteral("password"), password(foreman)}}).toJson();
     const QUrl url(base);
     for (int i = 0; i < 20; ++i) {
         QTcpSocket s;
         s.connectToHost(url.host(), quint16(url.port()));
         ASSERT_TRUE(s.waitForConnected(5000));
-        s.write("POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s.write("POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         s.waitForBytesWritten(1000);
         s.abort();
     }
@@ -406,7 +460,8 @@ TEST_F(ShopFloorBrowserTest, FloodsOfRequestsSocketsAndLoginsAreRefusedAndTheSer
 {
     const QUrl url(base);
     // a body too big is refused by its announced length before any of it is read
-    QByteArray a = rawAnswer(url, "POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 200000000\r\n\r\n{");
+    QByteArray a =
+        rawAnswer(url, "POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 200000000\r\n\r\n{");
     EXPECT_TRUE(a.startsWith("HTTP/1.1 413")) << a.constData();
     a = rawAnswer(url, "POST /api/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n");
     EXPECT_TRUE(a.startsWith("HTTP/1.1 411")) << a.constData();
@@ -415,7 +470,8 @@ TEST_F(ShopFloorBrowserTest, FloodsOfRequestsSocketsAndLoginsAreRefusedAndTheSer
     // an unknown address: not found, with the headers every answer carries
     a = rawAnswer(url, "GET /admin HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_TRUE(a.startsWith("HTTP/1.1 404")) << a.constData();
-    for (const char* h : {"X-Frame-Options: DENY", "X-Content-Type-Options: nosniff", "Content-Security-Policy: default-src 'self'", "Cache-Control: no-store"})
+    for (const char* h : {"X-Frame-Options: DENY", "X-Content-Type-Options: nosniff", "Content-Security-Policy: default-src 'self'",
+                          "Cache-Control: no-store"})
         EXPECT_TRUE(a.contains(h)) << h;
 
     // sockets held open: beyond the limit per address a new one is closed at once; the held ones
@@ -429,7 +485,9 @@ TEST_F(ShopFloorBrowserTest, FloodsOfRequestsSocketsAndLoginsAreRefusedAndTheSer
         ASSERT_TRUE(s->waitForConnected(5000));
     }
     QTest::qWait(500);
-    const auto open = [&] { return std::count_if(held.begin(), held.end(), [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; }); };
+    const auto open = [&] {
+        return std::count_if(held.begin(), held.end(), [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+    };
     EXPECT_EQ(open(), web::GuardedServer::kSocketsPerAddress);
     QTest::qWait(2500);
     EXPECT_EQ(open(), 0) << "idle sockets close";
@@ -438,8 +496,10 @@ TEST_F(ShopFloorBrowserTest, FloodsOfRequestsSocketsAndLoginsAreRefusedAndTheSer
 
     // a login sent from another site's page gets no session
     const QString foreman = account(QStringLiteral("orbis_foreman"));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("login"), foreman}, {QStringLiteral("password"), password(foreman)}}).toJson();
-    a = rawAnswer(url, "POST /api/login HTTP/1.1\r\nHost: " + url.authority().toLatin1() + "\r\nOrigin: http://evil.example\r\nContent-Type: application/json\r\nContent-Length: "
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("login"), foreman}, {QStringLiteral("password"), password(foreman)}}).toJson();
+    a = rawAnswer(url, "POST /api/login HTTP/1.1\r\nHost: " + url.authority().toLatin1()
+                           + "\r\nOrigin: http://evil.example\r\nContent-Type: application/json\r\nContent-Length: "
                            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     EXPECT_TRUE(a.startsWith("HTTP/1.1 403")) << a.constData();
     EXPECT_FALSE(a.contains("Set-Cookie"));
@@ -473,7 +533,9 @@ TEST_F(ShopFloorBrowserTest, FloodsOfRequestsSocketsAndLoginsAreRefusedAndTheSer
     for (int i = 0; i < 20; ++i) {
         QNetworkRequest r(QUrl(base + QStringLiteral("/api/login")));
         r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        replies.push_back(net.post(r, QJsonDocument(QJsonObject{{QStringLiteral("login"), foreman}, {QStringLiteral("password"), QString::number(1000 + i)}}).toJson()));
+        replies.push_back(net.post(
+            r, QJsonDocument(QJsonObject{{QStringLiteral("login"), foreman}, {QStringLiteral("password"), QString::number(1000 + i)}})
+                   .toJson()));
     }
     int tried = 0, refused = 0;
     for (QNetworkReply* r : replies) {
@@ -495,9 +557,10 @@ TEST_F(ShopFloorBrowserTest, UnderTlsTheCookieIsSecureAndAMissingCertificateStop
     QTemporaryDir dir;
     const QString crt = dir.filePath(QStringLiteral("web.crt")), key = dir.filePath(QStringLiteral("web.key"));
     QProcess openssl;
-    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                                              QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                                              QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), crt});
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), crt});
     ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0) << "openssl made no certificate";
     const QString tls = startServer({QStringLiteral("--certificate"), crt, QStringLiteral("--key"), key});
     ASSERT_TRUE(tls.startsWith(QStringLiteral("https://"))) << tls.toStdString();
@@ -508,9 +571,9 @@ TEST_F(ShopFloorBrowserTest, UnderTlsTheCookieIsSecureAndAMissingCertificateStop
     // a certificate that is not there: no plain HTTP instead, a message
     QProcess missing;
     missing.setProcessChannelMode(QProcess::MergedChannels);
-    missing.start(QStringLiteral(ORBIS_WEB_PROGRAM), {QStringLiteral("--conf"), QStringLiteral("/dev/null"), QStringLiteral("--listen"),
-                                                     QStringLiteral("127.0.0.1:0"), QStringLiteral("--certificate"), dir.filePath(QStringLiteral("none.crt")),
-                                                     QStringLiteral("--key"), key});
+    missing.start(QStringLiteral(ORBIS_WEB_PROGRAM),
+                  {QStringLiteral("--conf"), QStringLiteral("/dev/null"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                   QStringLiteral("--certificate"), dir.filePath(QStringLiteral("none.crt")), QStringLiteral("--key"), key});
     ASSERT_TRUE(missing.waitForFinished(10000));
     EXPECT_NE(missing.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(missing.readAll()).contains(QStringLiteral("Не удалось прочитать сертификат")));
@@ -522,10 +585,10 @@ TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
     plant.record(kHoliday, 1, other, paintOp, 12345, 2, 8, 4, "no", 3020);
     logIn(account(QStringLiteral("orbis_foreman")));
     // nothing wider than the screen, every control a finger's size, the numeric keyboard for numbers
-    const QString check = QStringLiteral(
-        "const small = [...document.querySelectorAll('button, input, select, .choices li')]"
-        "  .filter(e => e.offsetParent !== null && e.getBoundingClientRect().height < 48).map(e => e.id || e.textContent);"
-        "return JSON.stringify({ wide: document.documentElement.scrollWidth - window.innerWidth, small });");
+    const QString check =
+        QStringLiteral("const small = [...document.querySelectorAll('button, input, select, .choices li')]"
+                       "  .filter(e => e.offsetParent !== null && e.getBoundingClientRect().height < 48).map(e => e.id || e.textContent);"
+                       "return JSON.stringify({ wide: document.documentElement.scrollWidth - window.innerWidth, small });");
     // (400 × 640: the tablet at 200 % zoom)
     for (const auto& [w, h, mobile] : {std::tuple{360, 740, true}, std::tuple{800, 1280, true}, std::tuple{400, 640, true}}) {
         browser->emulate(w, h, mobile);
@@ -539,14 +602,17 @@ TEST_F(ShopFloorBrowserTest, ThePagesFitAPhoneAndATablet)
         browser->script(QStringLiteral("document.getElementById('cancel').click()"));
     }
     for (const char* box : {"quantity", "rejects", "hours", "colour"})
-        EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById(arguments[0]).inputMode"), {QString::fromLatin1(box)}).toString(), QStringLiteral("numeric"));
+        EXPECT_EQ(browser->script(QStringLiteral("return document.getElementById(arguments[0]).inputMode"), {QString::fromLatin1(box)})
+                      .toString(),
+                  QStringLiteral("numeric"));
     browser->deleteCookies();
     logIn(account(QStringLiteral("orbis_worker"), other));
     browser->emulate(360, 740, true);
     browser->go(base + QStringLiteral("/month"));
     // the page's own first month drawn, so that it does not come over the one asked for
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('days').children.length > 0")));
-    browser->script(QStringLiteral("const m = document.getElementById('month'); m.value = '2026-11'; m.dispatchEvent(new Event('change'));"));
+    browser->script(
+        QStringLiteral("const m = document.getElementById('month'); m.value = '2026-11'; m.dispatchEvent(new Event('change'));"));
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#days .card').length === 1")));
     EXPECT_EQ(browser->script(check).toString(), QStringLiteral("{\"wide\":0,\"small\":[]}"));
     browser->emulate(1280, 900, false);
@@ -560,7 +626,9 @@ TEST_F(ShopFloorTest, TheAdministratorsFirstLoginWithTheShippedWordsAsksForNewOn
     std::vector<int> exits;
     // started as a workstation is: no login of its own in the string, the gate before anyone logs in
     QStringList pieces = conn.connectionString().split(u';');
-    pieces.removeIf([](const QString& p) { return p.startsWith(QStringLiteral("UID="), Qt::CaseInsensitive) || p.startsWith(QStringLiteral("PWD="), Qt::CaseInsensitive); });
+    pieces.removeIf([](const QString& p) {
+        return p.startsWith(QStringLiteral("UID="), Qt::CaseInsensitive) || p.startsWith(QStringLiteral("PWD="), Qt::CaseInsensitive);
+    });
     desktop = std::make_unique<Desktop>(pieces.join(u';'), [&](int code) { exits.push_back(code); });
     const QString strong = QStringLiteral("Цех-%1-");
     bool worked = false;
@@ -569,7 +637,7 @@ TEST_F(ShopFloorTest, TheAdministratorsFirstLoginWithTheShippedWordsAsksForNewOn
         ASSERT_TRUE(words) << d->metaObject()->className();
         ASSERT_EQ(words->wordEdits.size(), 5u);
         for (size_t i = 0; i < words->wordEdits.size(); ++i) words->wordEdits[i]->setText(strong.arg(i) + QStringLiteral("слово"));
-        words->wordEdits[2]->setText(QStringLiteral("planer1"));   // seven characters
+        words->wordEdits[2]->setText(QStringLiteral("planer1")); // seven characters
         QTest::mouseClick(words->saveButton, Qt::LeftButton);
         ASSERT_EQ(rec.shown.size(), 1u);
         EXPECT_EQ(rec.shown[0].text, QStringLiteral("Экономист: слово не короче 8 знаков — короткое подберут за минуты."));
@@ -593,7 +661,8 @@ TEST_F(ShopFloorTest, TheAdministratorsFirstLoginWithTheShippedWordsAsksForNewOn
     db::Connection c;
     c.setConnectionString(connectionStringAs(database->name(), QStringLiteral("orbis_word_admin1"), QStringLiteral("57302614")));
     EXPECT_THROW(c.open(), db::DbError);
-    c.setConnectionString(connectionStringAs(database->name(), QStringLiteral("orbis_word_admin1"), strong.arg(0) + QStringLiteral("слово")));
+    c.setConnectionString(
+        connectionStringAs(database->name(), QStringLiteral("orbis_word_admin1"), strong.arg(0) + QStringLiteral("слово")));
     EXPECT_NO_THROW(c.open());
     c.close();
     desktop.reset();
@@ -668,26 +737,33 @@ TEST(ShopFloorServer, SettingsFromTheCommandLineAndThePlantsFile)
     QTemporaryDir dir;
     QFile conf(dir.filePath(QStringLiteral("orbis-tabel.conf")));
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-    conf.write("DATABASE=plant2\nSERVER=10.0.0.5\nWEB_LISTEN=0.0.0.0:8443\nWEB_CERTIFICATE=/etc/orbis-tabel/web.crt\nWEB_KEY=/etc/orbis-tabel/web.key\nSSLROOTCERT=/etc/orbis-tabel/root.crt\n");
+    conf.write(
+        "DATABASE=plant2\nSERVER=10.0.0.5\nWEB_LISTEN=0.0.0.0:8443\nWEB_CERTIFICATE=/etc/orbis-tabel/web.crt\nWEB_KEY=/etc/orbis-tabel/web.key\nSSLROOTCERT=/etc/orbis-tabel/root.crt\n");
     conf.close();
     web::ServerSettings s;
     QString message;
-    ASSERT_TRUE(web::readSettings({QStringLiteral("orbis-tabel-web"), QStringLiteral("--conf"), conf.fileName()}, s, message)) << message.toStdString();
+    ASSERT_TRUE(web::readSettings({QStringLiteral("orbis-tabel-web"), QStringLiteral("--conf"), conf.fileName()}, s, message))
+        << message.toStdString();
     EXPECT_EQ(s.database.database, QStringLiteral("plant2"));
     EXPECT_EQ(s.database.server, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(s.database.sslMode, QStringLiteral("require")) << "pay data crosses the network encrypted";
-    EXPECT_EQ(s.database.effectiveSslMode(), QStringLiteral("verify-full")) << "the database server's name checked, as the desktop checks it";
+    EXPECT_EQ(s.database.effectiveSslMode(), QStringLiteral("verify-full"))
+        << "the database server's name checked, as the desktop checks it";
     EXPECT_EQ(s.port, 8443);
     EXPECT_EQ(s.certificate, QStringLiteral("/etc/orbis-tabel/web.crt"));
-    ASSERT_TRUE(web::readSettings({QStringLiteral("orbis-tabel-web"), QStringLiteral("orbis_erp"), QStringLiteral("127.0.0.1"), QStringLiteral("--conf"),
-                                   QStringLiteral("/dev/null")},
+    ASSERT_TRUE(web::readSettings({QStringLiteral("orbis-tabel-web"), QStringLiteral("orbis_erp"), QStringLiteral("127.0.0.1"),
+                                   QStringLiteral("--conf"), QStringLiteral("/dev/null")},
                                   s, message));
     EXPECT_EQ(s.database.sslMode, QString());
     EXPECT_EQ(s.address, QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(s.port, 8080);
     for (const char* bad : {"plant;host=evil", "a=b", "it's"})
-        EXPECT_FALSE(web::readSettings({QStringLiteral("orbis-tabel-web"), QString::fromUtf8(bad), QStringLiteral("--conf"), QStringLiteral("/dev/null")}, s, message)) << bad;
-    EXPECT_FALSE(web::readSettings({QStringLiteral("orbis-tabel-web"), QStringLiteral("--listen"), QStringLiteral("8080"), QStringLiteral("--conf"), QStringLiteral("/dev/null")}, s, message));
+        EXPECT_FALSE(web::readSettings(
+            {QStringLiteral("orbis-tabel-web"), QString::fromUtf8(bad), QStringLiteral("--conf"), QStringLiteral("/dev/null")}, s, message))
+            << bad;
+    EXPECT_FALSE(web::readSettings({QStringLiteral("orbis-tabel-web"), QStringLiteral("--listen"), QStringLiteral("8080"),
+                                    QStringLiteral("--conf"), QStringLiteral("/dev/null")},
+                                   s, message));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ bool WebDriver::start()
         error_ = QStringLiteral("chromedriver did not start");
         return false;
     }
-    for (int i = 0; i < 100; ++i) {   // up to 10 s for it to answer
+    for (int i = 0; i < 100; ++i) { // up to 10 s for it to answer
         QNetworkReply* r = net_->get(QNetworkRequest(QUrl(base_ + QStringLiteral("/status"))));
         QEventLoop loop;
         QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -72,19 +72,23 @@ bool WebDriver::start()
     profile.setAutoRemove(false);
     profile_ = profile.path();
     QJsonArray args;
-    for (const char* a : {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                          "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage", "--window-size=1280,900", "--lang=ru"})
+    for (const char* a :
+         {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+          "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage", "--window-size=1280,900", "--lang=ru"})
         args.append(QString::fromLatin1(a));
     args.append(QStringLiteral("--user-data-dir=") + profile_);
     const QJsonObject caps{{QStringLiteral("alwaysMatch"),
                             QJsonObject{{QStringLiteral("browserName"), QStringLiteral("chrome")},
                                         {QStringLiteral("goog:chromeOptions"),
-                                         QJsonObject{{QStringLiteral("binary"), chromium}, {QStringLiteral("args"), args},
-                                                     {QStringLiteral("prefs"), QJsonObject{{QStringLiteral("intl.accept_languages"), QStringLiteral("ru-RU,ru")}}}}}}}};
+                                         QJsonObject{{QStringLiteral("binary"), chromium},
+                                                     {QStringLiteral("args"), args},
+                                                     {QStringLiteral("prefs"), QJsonObject{{QStringLiteral("intl.accept_languages"),
+                                                                                            QStringLiteral("ru-RU,ru")}}}}}}}};
     const QJsonValue v = call("POST", QStringLiteral("/session"), QJsonObject{{QStringLiteral("capabilities"), caps}});
     session_ = v.toObject().value(QStringLiteral("sessionId")).toString();
     if (session_.isEmpty()) {
-        error_ = QStringLiteral("the browser did not start: ") + QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        error_ =
+            QStringLiteral("the browser did not start: ") + QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
         return false;
     }
     return true;
@@ -95,8 +99,9 @@ QJsonValue WebDriver::call(const QByteArray& method, const QString& path, const 
     QNetworkRequest req(QUrl(base_ + path));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     req.setTransferTimeout(60000);
-    QNetworkReply* r = method == "GET" ? net_->get(req)
-                                       : net_->sendCustomRequest(req, method, method == "DELETE" ? QByteArray() : QJsonDocument(body).toJson());
+    QNetworkReply* r = method == "GET"
+                           ? net_->get(req)
+                           : net_->sendCustomRequest(req, method, method == "DELETE" ? QByteArray() : QJsonDocument(body).toJson());
     QEventLoop loop;
     QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -118,8 +123,10 @@ void WebDriver::emulate(int width, int height, bool mobile)
 {
     call("POST", QStringLiteral("/session/%1/goog/cdp/execute").arg(session_),
          {{QStringLiteral("cmd"), QStringLiteral("Emulation.setDeviceMetricsOverride")},
-          {QStringLiteral("params"), QJsonObject{{QStringLiteral("width"), width}, {QStringLiteral("height"), height},
-                                                 {QStringLiteral("deviceScaleFactor"), mobile ? 2 : 1}, {QStringLiteral("mobile"), mobile}}}});
+          {QStringLiteral("params"), QJsonObject{{QStringLiteral("width"), width},
+                                                 {QStringLiteral("height"), height},
+                                                 {QStringLiteral("deviceScaleFactor"), mobile ? 2 : 1},
+                                                 {QStringLiteral("mobile"), mobile}}}});
     call("POST", QStringLiteral("/session/%1/goog/cdp/execute").arg(session_),
          {{QStringLiteral("cmd"), QStringLiteral("Emulation.setTouchEmulationEnabled")},
           {QStringLiteral("params"), QJsonObject{{QStringLiteral("enabled"), mobile}}}});
@@ -133,7 +140,8 @@ void WebDriver::keys(const QString& text)
         actions.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("keyUp")}, {QStringLiteral("value"), QString(ch)}});
     }
     call("POST", QStringLiteral("/session/%1/actions").arg(session_),
-         {{QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("key")}, {QStringLiteral("id"), QStringLiteral("scanner")},
+         {{QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("key")},
+                                                             {QStringLiteral("id"), QStringLiteral("scanner")},
                                                              {QStringLiteral("actions"), actions}}}}});
 }
 
@@ -180,7 +188,8 @@ QString WebDriver::text(const QString& css)
 
 QJsonValue WebDriver::script(const QString& js, const QJsonArray& args)
 {
-    return call("POST", QStringLiteral("/session/%1/execute/sync").arg(session_), {{QStringLiteral("script"), js}, {QStringLiteral("args"), args}});
+    return call("POST", QStringLiteral("/session/%1/execute/sync").arg(session_),
+                {{QStringLiteral("script"), js}, {QStringLiteral("args"), args}});
 }
 
 bool WebDriver::waitFor(const QString& js, int ms, const QJsonArray& args)

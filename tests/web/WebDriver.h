@@ -29,9 +29,9 @@ public:
     void emulate(int width, int height, bool mobile);
 
     // The first element the CSS selector finds, waited for up to `ms`; empty when none came.
-    QString find(const QString& css, int ms = 15000);   // generous: a loaded machine runs the suite two tests at a time
+    QString find(const QString& css, int ms = 15000); // generous: a loaded machine runs the suite two tests at a time
     void click(const QString& css);
-    void type(const QString& css, const QString& text);   // key by key, as a person types
+    void type(const QString& css, const QString& text); // key by key, as a person types
     void clear(const QString& css);
     QString text(const QString& css);
     // Runs the script in the page (its `arguments` are args); answers its return value.

@@ -31,14 +31,20 @@ protected:
     // A record saved through the page's API as a foreman: what the save keeps of its price.
     QJsonObject save(ApiClient& foreman, const QDate& d, int shift, int quantity, qint64 copyOf = 0)
     {
-        return foreman.post(QStringLiteral("/api/records"), {{QStringLiteral("worker"), worker}, {QStringLiteral("operation"), op},
-                                                             {QStringLiteral("quantity"), quantity}, {QStringLiteral("rejects"), 0},
-                                                             {QStringLiteral("hours"), 4}, {QStringLiteral("shift"), shift},
-                                                             {QStringLiteral("date"), d.toString(Qt::ISODate)}, {QStringLiteral("copyOf"), copyOf}});
+        return foreman.post(QStringLiteral("/api/records"), {{QStringLiteral("worker"), worker},
+                                                             {QStringLiteral("operation"), op},
+                                                             {QStringLiteral("quantity"), quantity},
+                                                             {QStringLiteral("rejects"), 0},
+                                                             {QStringLiteral("hours"), 4},
+                                                             {QStringLiteral("shift"), shift},
+                                                             {QStringLiteral("date"), d.toString(Qt::ISODate)},
+                                                             {QStringLiteral("copyOf"), copyOf}});
     }
     void showMonth(const QString& month)
     {
-        browser->script(QStringLiteral("const m = document.getElementById('month'); m.value = arguments[0]; m.dispatchEvent(new Event('change'));"), {month});
+        browser->script(
+            QStringLiteral("const m = document.getElementById('month'); m.value = arguments[0]; m.dispatchEvent(new Event('change'));"),
+            {month});
     }
     qint64 group = 0, op = 0, worker = 0;
 };
@@ -60,26 +66,34 @@ TEST_F(WorkerMonthTest, HisNameNewestDayFirstTheFactorOfEachPriceTheKindOfEachWo
     // a record stored before the save kept its factors, and a night's auxiliary work
     plant.record(QDate(2026, 11, 2), 1, worker, op, 5, 0, 10.37, 8);
     plant.work(QDate(2026, 11, 5), worker, 7777, group, 4, 150, true);
-    EXPECT_EQ(scalarText(QStringLiteral("select string_agg(concat_ws(' ', data, smena, price_day_off, price_shift), '; ' order by data, smena)"
-                                        "  from accounts_dep.smena where w_id = %1").arg(worker)),
-              QStringLiteral("2026-11-02 1; 2026-11-04 3 t 3; 2026-11-05 1 f 1; 2026-11-05 4 f 4; 2026-11-06 1 t 3"));
+    EXPECT_EQ(
+        scalarText(QStringLiteral("select string_agg(concat_ws(' ', data, smena, price_day_off, price_shift), '; ' order by data, smena)"
+                                  "  from accounts_dep.smena where w_id = %1")
+                       .arg(worker)),
+        QStringLiteral("2026-11-02 1; 2026-11-04 3 t 3; 2026-11-05 1 f 1; 2026-11-05 4 f 4; 2026-11-06 1 t 3"));
 
     const QString login = account(QStringLiteral("orbis_worker"), worker);
     logIn(login);
     showMonth(QStringLiteral("2026-11"));
     ASSERT_TRUE(browser->waitFor(QStringLiteral("return document.querySelectorAll('#days .card').length === 4")));
     EXPECT_EQ(browser->text(QStringLiteral("#person")),
-              QStringLiteral("Тестов Пётр Ильич, таб. № %1").arg(scalarText(QStringLiteral("select tab_no from accounts_dep.person where id = %1").arg(worker))));
-    const QJsonArray cards = browser->script(QStringLiteral("return [...document.querySelectorAll('#days .card')].map(c => c.innerText)")).toArray();
+              QStringLiteral("Тестов Пётр Ильич, таб. № %1")
+                  .arg(scalarText(QStringLiteral("select tab_no from accounts_dep.person where id = %1").arg(worker))));
+    const QJsonArray cards =
+        browser->script(QStringLiteral("return [...document.querySelectorAll('#days .card')].map(c => c.innerText)")).toArray();
     ASSERT_EQ(cards.size(), 4);
     const struct {
         const char* day;
         std::vector<const char*> lines;
     } expected[] = {
-        {"06.11.2026, пт", {"КС-12 · Сборка, 1 смена: 2 шт., 4 ч — 2 × 24,888 = 49,78 ₽ выходной ×2, ночная смена ×1,2"}},
-        {"05.11.2026, чт", {"1 смена: 3 шт., 4 ч — 3 × 10,37 = 31,11 ₽ без надбавок", "сверхурочно: 4 шт., 4 ч — 4 × 15,555 = 62,22 ₽ сверхурочно ×1,5",
-                            "Хоз. работы, ночь: 4 ч × 150 = 600,00 ₽ ночь ×1,2"}},
-        {"04.11.2026, ср", {"3 смена: 10 шт., 4 ч — 10 × 24,888 = 248,88 ₽ выходной ×2, ночная смена ×1,2"}},
+        {"06.11.2026, пт",
+         {"КС-12 · Сборка, 1 смена: 2 шт., 4 ч — 2 × 24,888 = 49,78 ₽ выходной ×2, ночная смена ×1,2"}},
+        {"05.11.2026, чт",
+         {"1 смена: 3 шт., 4 ч — 3 × 10,37 = 31,11 ₽ без надбавок",
+          "сверхурочно: 4 шт., 4 ч — 4 × 15,555 = 62,22 ₽ сверхурочно ×1,5",
+          "Хоз. работы, ночь: 4 ч × 150 = 600,00 ₽ ночь ×1,2"}},
+        {"04.11.2026, ср",
+         {"3 смена: 10 шт., 4 ч — 10 × 24,888 = 248,88 ₽ выходной ×2, ночная смена ×1,2"}},
         {"02.11.2026, пн", {"5 × 10,37 = 51,85 ₽ надбавки не записаны"}},
     };
     for (int i = 0; i < 4; ++i) {
@@ -88,7 +102,8 @@ TEST_F(WorkerMonthTest, HisNameNewestDayFirstTheFactorOfEachPriceTheKindOfEachWo
         for (const char* l : expected[i].lines) EXPECT_TRUE(card.contains(QString::fromUtf8(l))) << l << "\n in " << card.toStdString();
     }
     // the month: 49.78 + 31.11 + 62.22 + 600 + 248.88 + 51.85 = 1043.84
-    EXPECT_TRUE(browser->text(QStringLiteral("#total")).simplified().contains(QStringLiteral("Заработано 1 043,84 ₽"))) << browser->text(QStringLiteral("#total")).toStdString();
+    EXPECT_TRUE(browser->text(QStringLiteral("#total")).simplified().contains(QStringLiteral("Заработано 1 043,84 ₽")))
+        << browser->text(QStringLiteral("#total")).toStdString();
 
     // the month box cleared, as a thumb does: the month stays shown, and the arrows step from it
     browser->clear(QStringLiteral("#month"));
@@ -142,10 +157,13 @@ TEST_F(WorkerMonthTest, TheMonthsTotalIsHisPaySheetLineToTheKopeckForEveryWorker
             page.post(QStringLiteral("/api/logout"), {});
             ++workers;
             // what adding the records and works rounded one by one gives
-            const qint64 oneByOne = scalarInt(QStringLiteral(
-                "select round(100 * (coalesce((select sum(round(((kol_vo - brak) * cena)::numeric, 2)) from accounts_dep.smena"
-                "  where w_id = %1 and data >= '%2' and data < '%3'), 0) + coalesce((select sum(round(cnt * price, 2)) from accounts_dep.fatigue"
-                "  where id_p = %1 and d_date >= '%2' and d_date < '%3'), 0)))").arg(w).arg(month.toString(Qt::ISODate), month.addMonths(1).toString(Qt::ISODate)));
+            const qint64 oneByOne = scalarInt(
+                QStringLiteral(
+                    "select round(100 * (coalesce((select sum(round(((kol_vo - brak) * cena)::numeric, 2)) from accounts_dep.smena"
+                    "  where w_id = %1 and data >= '%2' and data < '%3'), 0) + coalesce((select sum(round(cnt * price, 2)) from accounts_dep.fatigue"
+                    "  where id_p = %1 and d_date >= '%2' and d_date < '%3'), 0)))")
+                    .arg(w)
+                    .arg(month.toString(Qt::ISODate), month.addMonths(1).toString(Qt::ISODate)));
             if (oneByOne != qRound64(line.toDouble() * 100)) ++missedByRounding;
         }
     }
@@ -173,10 +191,13 @@ TEST_F(WorkerMonthTest, ALoginIsFoundWhateverTheCaseItIsTypedIn)
     browser->type(QStringLiteral("#password"), QStringLiteral("не тот"));
     browser->click(QStringLiteral("#enter"));
     EXPECT_TRUE(browser->waitFor(QStringLiteral("return document.getElementById('login-error').textContent !== ''")));
-    EXPECT_EQ(browser->script(QStringLiteral("const l = document.getElementById('login');"
-                                             "return l.getAttribute('aria-invalid') + ' ' + document.getElementById(l.getAttribute('aria-describedby')).textContent"))
-                  .toString(),
-              QStringLiteral("true Неверное имя пользователя или пароль."));
+    EXPECT_EQ(
+        browser
+            ->script(QStringLiteral(
+                "const l = document.getElementById('login');"
+                "return l.getAttribute('aria-invalid') + ' ' + document.getElementById(l.getAttribute('aria-describedby')).textContent"))
+            .toString(),
+        QStringLiteral("true Неверное имя пользователя или пароль."));
     browser->clear(QStringLiteral("#login"));
     browser->type(QStringLiteral("#login"), small.toUpper());
     browser->type(QStringLiteral("#password"), password(small));
@@ -210,12 +231,15 @@ TEST_F(WorkerMonthTest, NoMessageOfAPageEndsInTheDatabasesEnglish)
         "create function accounts_dep.refuse_fourteen() returns trigger language plpgsql as $$ begin"
         " if new.kol_vo = 14 then raise exception using message = 'Запись отклонена сервером.', detail = 'Key (kol_vo)=(14) is refused.'; end if;"
         " return new; end $$"));
-    conn.execute(QStringLiteral("create trigger refuse_fourteen before insert on accounts_dep.smena for each row execute function accounts_dep.refuse_fourteen()"));
+    conn.execute(QStringLiteral(
+        "create trigger refuse_fourteen before insert on accounts_dep.smena for each row execute function accounts_dep.refuse_fourteen()"));
     ApiClient foreman(base);
     const QString f = account(QStringLiteral("orbis_foreman"));
     foreman.logIn(f, password(f));
-    EXPECT_EQ(save(foreman, QDate(2026, 11, 5), 1, 13).value(QStringLiteral("error")).toString(), QStringLiteral("Сервер базы данных отказал в этом действии."));
-    EXPECT_EQ(save(foreman, QDate(2026, 11, 5), 1, 14).value(QStringLiteral("error")).toString(), QStringLiteral("Запись отклонена сервером."));
+    EXPECT_EQ(save(foreman, QDate(2026, 11, 5), 1, 13).value(QStringLiteral("error")).toString(),
+              QStringLiteral("Сервер базы данных отказал в этом действии."));
+    EXPECT_EQ(save(foreman, QDate(2026, 11, 5), 1, 14).value(QStringLiteral("error")).toString(),
+              QStringLiteral("Запись отклонена сервером."));
     // a month asked of a worker whose views the server no longer lets him read
     const QString login = account(QStringLiteral("orbis_worker"), worker);
     conn.execute(QStringLiteral("revoke select on accounts_dep.own_staff from orbis_worker"));
@@ -236,7 +260,8 @@ TEST_F(WorkerMonthTest, TheLoginAndMonthPagesFitAPhoneAndDoubleZoom)
 {
     for (int d = 2; d <= 6; ++d) plant.record(QDate(2026, 11, d), 4, worker, op, 123456, 2, 31.1234, 12);
     plant.work(QDate(2026, 11, 3), worker, 7778, group, 8, 412.75, true, true);
-    exec(QStringLiteral("update accounts_dep.person set fio = 'Константинопольский-Воскресенский Александр Вениаминович' where id = %1").arg(worker));
+    exec(QStringLiteral("update accounts_dep.person set fio = 'Константинопольский-Воскресенский Александр Вениаминович' where id = %1")
+             .arg(worker));
     const QString login = account(QStringLiteral("orbis_worker"), worker);
     // (a phone's browser widens the page to what sticks out: each element's right edge is measured
     // against the screen's width instead)

@@ -16,8 +16,7 @@ void Command::setText(const QString& text)
 
 long long Command::execute()
 {
-    if (!conn_)
-        throw DbError(QStringLiteral("Команда не связана с подключением"));
+    if (!conn_) throw DbError(QStringLiteral("Команда не связана с подключением"));
     return execWithParams(*conn_, parsed_, params_).affectedRows();
 }
 

@@ -102,7 +102,8 @@ void Connection::open(const ConnectionSettings& s)
                              || msg.contains(QStringLiteral("CONNECT privilege")) || msg.contains(QStringLiteral("not permitted to log in"))
                              || (PQconnectionNeedsPassword(c) && s.password.isEmpty());
         PQfinish(c);
-        throw DbError(msg.isEmpty() ? QStringLiteral("Нет подключения к серверу") : msg, refused ? QStringLiteral("28P01") : QStringLiteral("08001"));
+        throw DbError(msg.isEmpty() ? QStringLiteral("Нет подключения к серверу") : msg,
+                      refused ? QStringLiteral("28P01") : QStringLiteral("08001"));
     }
     conn_ = c;
     txDepth_ = 0;
@@ -111,7 +112,7 @@ void Connection::open(const ConnectionSettings& s)
 
 void Connection::prepareSession()
 {
-    prepared_.clear();   // a new session knows none
+    prepared_.clear(); // a new session knows none
     PQsetClientEncoding(conn_, "UTF8");
     // Literals such as '01.3.2024' must read day first whatever the server's default is. A
     // backslash in quoted text is an ordinary character whatever the server or the database says:
@@ -169,8 +170,7 @@ QString connectionLost()
 void throwIfFailed(pg_conn* conn, pg_result* res)
 {
     const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY)
-        return;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
     QString msg, state;
     if (res) {
         msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
@@ -203,12 +203,17 @@ QByteArray parameterText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return {};
     switch (value.typeId()) {
-    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate).toUtf8();
-    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
     case QMetaType::Double:
-    case QMetaType::Float: return numberText(value.toDouble()).toUtf8();
-    case QMetaType::Bool: return value.toBool() ? "t" : "f";
-    default: return value.toString().toUtf8();
+    case QMetaType::Float:
+        return numberText(value.toDouble()).toUtf8();
+    case QMetaType::Bool:
+        return value.toBool() ? "t" : "f";
+    default:
+        return value.toString().toUtf8();
     }
 }
 
@@ -257,8 +262,7 @@ Result Connection::exec(const QByteArray& sql, int nParams, const unsigned int* 
 
 Result Connection::run(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values, const char* prepared)
 {
-    if (!conn_)
-        throw DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
+    if (!conn_) throw DbError(QStringLiteral("Подключение к БД отсутствует"), QStringLiteral("08003"));
     finishStream();
     if (PQstatus(conn_) == CONNECTION_BAD) {
         // The last statement found the connection broken (a server restart, a network drop) and
@@ -268,8 +272,7 @@ Result Connection::run(const QByteArray& sql, int nParams, const unsigned int* t
         // transaction, and the scope's remaining statements would run on the new session one by
         // one, half of the work committed without the rest. They fail as well until the
         // outermost scope has rolled back; its rollback connects again.
-        if (txDepth_ > 0)
-            throw DbError(connectionLost(), QStringLiteral("08006"));
+        if (txDepth_ > 0) throw DbError(connectionLost(), QStringLiteral("08006"));
         PQreset(conn_);
         txDepth_ = 0;
         if (PQstatus(conn_) != CONNECTION_OK)
@@ -291,9 +294,8 @@ Result Connection::run(const QByteArray& sql, int nParams, const unsigned int* t
         return Result(res);
     }
     // Without parameters the simple protocol runs the text as written, several statements included.
-    PGresult* res = nParams == 0 && !types
-                        ? PQexec(conn_, sql.constData())
-                        : PQexecParams(conn_, sql.constData(), nParams, types, values, nullptr, nullptr, 0);
+    PGresult* res = nParams == 0 && !types ? PQexec(conn_, sql.constData())
+                                           : PQexecParams(conn_, sql.constData(), nParams, types, values, nullptr, nullptr, 0);
     throwIfFailed(conn_, res);
     return Result(res);
 }

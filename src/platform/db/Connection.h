@@ -18,7 +18,7 @@ namespace db {
 // The keywords of the connection string that reach the server; the rest belonged to the old driver.
 struct ConnectionSettings {
     QString database, server, port = QStringLiteral("5432"), user, password, sslMode;
-    QString sslRootCert;   // the root certificate the server's is checked against (SSLROOTCERT=); else PGSSLROOTCERT
+    QString sslRootCert; // the root certificate the server's is checked against (SSLROOTCERT=); else PGSSLROOTCERT
     // The name the server's sessions and the trail of changes show for this connection: the
     // workstation's host name (appName() until set).
     QString applicationName;
@@ -92,15 +92,15 @@ public:
     QString passwordSecret(const QString& user, const QString& password) const;
 
 private:
-    void prepareSession();   // the session settings every statement relies on, after each connect
+    void prepareSession(); // the session settings every statement relies on, after each connect
     friend class Transaction;
     Result run(const QByteArray& sql, int nParams, const unsigned int* types, const char* const* values, const char* prepared);
     pg_conn* conn_ = nullptr;
     std::function<void()> finishStream_;
     QString connectionString_;
     int txDepth_ = 0;
-    std::set<std::string> prepared_;   // the statements this session has prepared
-    std::vector<std::pair<QString, QString>> kept_;   // keepSetting's, in order
+    std::set<std::string> prepared_; // the statements this session has prepared
+    std::vector<std::pair<QString, QString>> kept_; // keepSetting's, in order
 };
 
 // All-or-nothing scope for a command that writes several statements:

@@ -8,7 +8,8 @@ namespace db {
 class DbError : public std::runtime_error {
 public:
     DbError(const QString& message, const QString& sqlState = QString())
-        : std::runtime_error(message.toStdString()), message_(message), sqlState_(sqlState) {}
+        : std::runtime_error(message.toStdString()), message_(message), sqlState_(sqlState)
+    {}
 
     // The server's message as it would be shown to the user.
     const QString& message() const { return message_; }

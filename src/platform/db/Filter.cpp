@@ -11,8 +11,8 @@ struct FilterNode {
     std::unique_ptr<FilterNode> left, right;
     // Compare
     int col = -1;
-    QString op;              // "=", "<>", "<", ">", "<=", ">=", "like"
-    QString text;            // folded literal
+    QString op; // "=", "<>", "<", ">", "<=", ">=", "like"
+    QString text; // folded literal
     double number = 0;
     bool numericCompare = false;
 };
@@ -41,11 +41,11 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const
+    [[noreturn]] void fail() const { throw DbError(QStringLiteral("Неверный фильтр: %1").arg(t_)); }
+    void skipWs()
     {
-        throw DbError(QStringLiteral("Неверный фильтр: %1").arg(t_));
+        while (i_ < t_.size() && t_[i_].isSpace()) ++i_;
     }
-    void skipWs() { while (i_ < t_.size() && t_[i_].isSpace()) ++i_; }
     bool keyword(const char* kw)
     {
         skipWs();
@@ -102,15 +102,18 @@ private:
         }
         if (name.isEmpty()) fail();
         n->col = s_.columnIndex(name);
-        if (n->col < 0)
-            throw DbError(QStringLiteral("Поле \"%1\" не найдено").arg(name));
+        if (n->col < 0) throw DbError(QStringLiteral("Поле \"%1\" не найдено").arg(name));
         skipWs();
         if (keyword("like")) n->op = QStringLiteral("like");
         else {
             static const char* ops[] = {"<>", "!=", "<=", ">=", "=", "<", ">"};
             for (const char* op : ops) {
                 const QString o = QString::fromLatin1(op);
-                if (t_.mid(i_, o.size()) == o) { n->op = o == u"!=" ? QStringLiteral("<>") : o; i_ += o.size(); break; }
+                if (t_.mid(i_, o.size()) == o) {
+                    n->op = o == u"!=" ? QStringLiteral("<>") : o;
+                    i_ += o.size();
+                    break;
+                }
             }
         }
         if (n->op.isEmpty()) fail();
@@ -121,7 +124,11 @@ private:
             for (;;) {
                 if (i_ >= t_.size()) fail();
                 if (t_[i_] == u'\'') {
-                    if (i_ + 1 < t_.size() && t_[i_ + 1] == u'\'') { v += u'\''; i_ += 2; continue; }
+                    if (i_ + 1 < t_.size() && t_[i_ + 1] == u'\'') {
+                        v += u'\'';
+                        i_ += 2;
+                        continue;
+                    }
                     ++i_;
                     break;
                 }
@@ -161,7 +168,7 @@ bool likeAt(const QString& s, qsizetype si, const QString& p, qsizetype pi)
             return false;
         }
         if (si >= s.size()) return false;
-        if (c == u'\\' && pi + 1 < p.size()) {   // an escaped character stands for itself
+        if (c == u'\\' && pi + 1 < p.size()) { // an escaped character stands for itself
             if (p[pi + 1] != s[si]) return false;
             ++si;
             pi += 2;
@@ -177,9 +184,12 @@ bool likeAt(const QString& s, qsizetype si, const QString& p, qsizetype pi)
 bool evaluate(const FilterNode& n, const Filter::Source& s, int row)
 {
     switch (n.kind) {
-    case FilterNode::And: return evaluate(*n.left, s, row) && evaluate(*n.right, s, row);
-    case FilterNode::Or: return evaluate(*n.left, s, row) || evaluate(*n.right, s, row);
-    case FilterNode::Compare: break;
+    case FilterNode::And:
+        return evaluate(*n.left, s, row) && evaluate(*n.right, s, row);
+    case FilterNode::Or:
+        return evaluate(*n.left, s, row) || evaluate(*n.right, s, row);
+    case FilterNode::Compare:
+        break;
     }
     const char* cell = s.cell(row, n.col);
     if (!cell) return false; // a null never matches
@@ -215,8 +225,7 @@ Filter Filter::parse(const QString& text, const Source& source)
 {
     Filter f;
     f.source_ = &source;
-    if (!text.trimmed().isEmpty())
-        f.root_ = Parser(text, source).parseAll();
+    if (!text.trimmed().isEmpty()) f.root_ = Parser(text, source).parseAll();
     return f;
 }
 

@@ -17,9 +17,9 @@ class Filter {
 public:
     // What the filter needs to know of the rows it tests.
     struct Source {
-        std::function<int(const QString&)> columnIndex;    // -1 when there is no such column
+        std::function<int(const QString&)> columnIndex; // -1 when there is no such column
         std::function<bool(int col)> isNumeric;
-        std::function<const char*(int row, int col)> cell;  // UTF-8 text, nullptr for null
+        std::function<const char*(int row, int col)> cell; // UTF-8 text, nullptr for null
     };
 
     Filter();

@@ -15,7 +15,7 @@ namespace {
 // value = digits * 10^exp10.
 struct Decimal {
     bool negative = false;
-    std::string digits;   // no leading zeros, "0" for zero
+    std::string digits; // no leading zeros, "0" for zero
     int exp10 = 0;
 };
 
@@ -25,7 +25,10 @@ Decimal toDecimal(double value)
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     std::string s(buf, res.ptr);
-    if (!s.empty() && s[0] == '-') { d.negative = true; s.erase(0, 1); }
+    if (!s.empty() && s[0] == '-') {
+        d.negative = true;
+        s.erase(0, 1);
+    }
     const auto e = s.find('e');
     const int exp = std::stoi(s.substr(e + 1));
     std::string mant = s.substr(0, e);
@@ -47,8 +50,7 @@ std::string roundDigits(const Decimal& d, int decimals, bool halfEven)
     // integer string of d.digits * 10^(d.exp10 + decimals), rounded
     std::string digits = d.digits;
     const int shift = d.exp10 + decimals;
-    if (shift >= 0)
-        return digits + std::string(size_t(shift), '0');
+    if (shift >= 0) return digits + std::string(size_t(shift), '0');
     const int drop = -shift;
     std::string kept, rest;
     if (drop >= int(digits.size())) {
@@ -61,16 +63,19 @@ std::string roundDigits(const Decimal& d, int decimals, bool halfEven)
     bool up = false;
     if (!rest.empty() && rest[0] >= '5') {
         const bool exactHalf = rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string::npos;
-        if (!exactHalf || !halfEven)
-            up = true;
-        else
-            up = (kept.back() - '0') % 2 == 1;
+        if (!exactHalf || !halfEven) up = true;
+        else up = (kept.back() - '0') % 2 == 1;
     }
     if (up) {
         int i = int(kept.size()) - 1;
         while (i >= 0) {
-            if (kept[size_t(i)] == '9') { kept[size_t(i)] = '0'; --i; }
-            else { ++kept[size_t(i)]; break; }
+            if (kept[size_t(i)] == '9') {
+                kept[size_t(i)] = '0';
+                --i;
+            } else {
+                ++kept[size_t(i)];
+                break;
+            }
         }
         if (i < 0) kept.insert(kept.begin(), '1');
     }
@@ -81,8 +86,7 @@ std::string roundDigits(const Decimal& d, int decimals, bool halfEven)
 std::string withPoint(std::string intDigits, int decimals)
 {
     if (decimals <= 0) return intDigits;
-    if (int(intDigits.size()) <= decimals)
-        intDigits.insert(0, size_t(decimals + 1 - int(intDigits.size())), '0');
+    if (int(intDigits.size()) <= decimals) intDigits.insert(0, size_t(decimals + 1 - int(intDigits.size())), '0');
     intDigits.insert(intDigits.size() - size_t(decimals), ".");
     return intDigits;
 }
@@ -99,24 +103,20 @@ QChar systemDecimalPoint()
 
 QString formatGeneral(double value, QChar decimalPoint)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    if (value == 0)
-        return QStringLiteral("0");
+    if (!std::isfinite(value)) return QString::number(value);
+    if (value == 0) return QStringLiteral("0");
     // The shortest digits that read back as the value, written out in plain decimal: a month's
     // 2,000,000.00 is "2000000", never "2e+06".
     const Decimal d = toDecimal(value);
     std::string s = d.exp10 >= 0 ? d.digits + std::string(size_t(d.exp10), '0') : withPoint(d.digits, -d.exp10);
     QString out = QString::fromLatin1(s.data(), qsizetype(s.size()));
-    if (decimalPoint != u'.')
-        out.replace(u'.', decimalPoint);
+    if (decimalPoint != u'.') out.replace(u'.', decimalPoint);
     return d.negative ? u'-' + out : out;
 }
 
 QString formatMask(double value, const QString& mask, QChar decimalPoint)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
+    if (!std::isfinite(value)) return QString::number(value);
     const qsizetype dot = mask.indexOf(u'.');
     int zeros = 0, hashes = 0;
     if (dot >= 0)
@@ -142,8 +142,7 @@ QString formatMask(double value, const QString& mask, QChar decimalPoint)
 
 double roundHalfEven(double value, int digits)
 {
-    if (!std::isfinite(value) || value == 0)
-        return value;
+    if (!std::isfinite(value) || value == 0) return value;
     const Decimal d = toDecimal(value);
     const std::string s = withPoint(roundDigits(d, digits, true), digits);
     double out = 0;

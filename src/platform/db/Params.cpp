@@ -13,27 +13,31 @@ constexpr unsigned kInt8 = 20, kNumeric = 1700, kDate = 1082, kTimestamp = 1114;
 unsigned int Param::typeOid() const
 {
     switch (type_) {
-    case ParamType::Integer: return kInt8;
-    case ParamType::Numeric: return kNumeric;
-    case ParamType::Text: return 0; // like a quoted literal: the server reads it as the column it meets
-    case ParamType::Date: return kDate;
-    case ParamType::DateTime: return kTimestamp;
-    case ParamType::Unknown: break;
+    case ParamType::Integer:
+        return kInt8;
+    case ParamType::Numeric:
+        return kNumeric;
+    case ParamType::Text:
+        return 0; // like a quoted literal: the server reads it as the column it meets
+    case ParamType::Date:
+        return kDate;
+    case ParamType::DateTime:
+        return kTimestamp;
+    case ParamType::Unknown:
+        break;
     }
     return 0; // let the server infer it from the statement
 }
 
 QByteArray Param::wireText() const
 {
-    if (isNull())
-        return {};
+    if (isNull()) return {};
     switch (value_.typeId()) {
     case QMetaType::QDate:
         return value_.toDate().toString(Qt::ISODate).toUtf8();
     case QMetaType::QDateTime: {
         const QDateTime dt = value_.toDateTime();
-        if (type_ == ParamType::Date)
-            return dt.date().toString(Qt::ISODate).toUtf8();
+        if (type_ == ParamType::Date) return dt.date().toString(Qt::ISODate).toUtf8();
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
     }
     case QMetaType::Double:
@@ -62,13 +66,13 @@ void Params::syncWith(const std::vector<QString>& names)
     for (const QString& n : names) {
         bool seen = false;
         for (const Param& p : next)
-            if (p.name().compare(n, Qt::CaseInsensitive) == 0) { seen = true; break; }
-        if (seen)
-            continue;
-        if (Param* old = find(n))
-            next.push_back(*old);
-        else
-            next.emplace_back(n);
+            if (p.name().compare(n, Qt::CaseInsensitive) == 0) {
+                seen = true;
+                break;
+            }
+        if (seen) continue;
+        if (Param* old = find(n)) next.push_back(*old);
+        else next.emplace_back(n);
     }
     params_ = std::move(next);
 }
@@ -76,15 +80,13 @@ void Params::syncWith(const std::vector<QString>& names)
 Param* Params::find(const QString& name)
 {
     for (Param& p : params_)
-        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
-            return &p;
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0) return &p;
     return nullptr;
 }
 
 Param& Params::byName(const QString& name)
 {
-    if (Param* p = find(name))
-        return *p;
+    if (Param* p = find(name)) return *p;
     throw DbError(QStringLiteral("Параметр \"%1\" не найден").arg(name));
 }
 

@@ -23,11 +23,31 @@ public:
     void clear() { value_ = QVariant(); }
 
     // The old vocabulary used by the windows.
-    void setAsInteger(qint64 v) { type_ = ParamType::Integer; value_ = v; }
-    void setAsString(const QString& v) { if (type_ == ParamType::Unknown) type_ = ParamType::Text; value_ = v; }
-    void setAsDate(const QDate& v) { if (type_ == ParamType::Unknown) type_ = ParamType::Date; value_ = v; }
-    void setAsDateTime(const QDateTime& v) { type_ = ParamType::DateTime; value_ = v; }
-    void setAsFloat(double v) { type_ = ParamType::Numeric; value_ = v; }
+    void setAsInteger(qint64 v)
+    {
+        type_ = ParamType::Integer;
+        value_ = v;
+    }
+    void setAsString(const QString& v)
+    {
+        if (type_ == ParamType::Unknown) type_ = ParamType::Text;
+        value_ = v;
+    }
+    void setAsDate(const QDate& v)
+    {
+        if (type_ == ParamType::Unknown) type_ = ParamType::Date;
+        value_ = v;
+    }
+    void setAsDateTime(const QDateTime& v)
+    {
+        type_ = ParamType::DateTime;
+        value_ = v;
+    }
+    void setAsFloat(double v)
+    {
+        type_ = ParamType::Numeric;
+        value_ = v;
+    }
 
     // Text sent to the server (libpq text format); null when the value is empty.
     bool isNull() const { return !value_.isValid() || value_.isNull(); }
@@ -45,7 +65,7 @@ public:
     // Rebuilt from the statement text; keeps the values and types of names that stay.
     void syncWith(const std::vector<QString>& names);
 
-    Param& byName(const QString& name);            // throws DbError when absent
+    Param& byName(const QString& name); // throws DbError when absent
     Param* find(const QString& name);
     const std::vector<Param>& all() const { return params_; }
     int count() const { return int(params_.size()); }

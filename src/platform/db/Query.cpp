@@ -19,15 +19,32 @@ namespace {
 FieldKind kindOf(Oid t)
 {
     switch (t) {
-    case 20: case 21: case 23: case 26: return FieldKind::Integer;
-    case 700: case 701: return FieldKind::Float;
-    case 1700: return FieldKind::Numeric;
-    case 25: case 1043: case 19: case 18: return FieldKind::Text;
-    case 1042: return FieldKind::FixedText;
-    case 1082: return FieldKind::Date;
-    case 1114: case 1184: return FieldKind::DateTime;
-    case 16: return FieldKind::Bool;
-    default: return FieldKind::Other;
+    case 20:
+    case 21:
+    case 23:
+    case 26:
+        return FieldKind::Integer;
+    case 700:
+    case 701:
+        return FieldKind::Float;
+    case 1700:
+        return FieldKind::Numeric;
+    case 25:
+    case 1043:
+    case 19:
+    case 18:
+        return FieldKind::Text;
+    case 1042:
+        return FieldKind::FixedText;
+    case 1082:
+        return FieldKind::Date;
+    case 1114:
+    case 1184:
+        return FieldKind::DateTime;
+    case 16:
+        return FieldKind::Bool;
+    default:
+        return FieldKind::Other;
     }
 }
 
@@ -246,8 +263,7 @@ void Query::openStreaming()
         conn_->setStreamFinisher([this] {
             try {
                 while (stream_) takeArrived(true);
-            } catch (...) {
-            }
+            } catch (...) {}
         });
     }
     emit reset();
@@ -473,20 +489,34 @@ void Query::setRecNo(int n)
     setCurrent(n - 1);
 }
 
-void Query::first() { requireActive(); setCurrent(0); }
-void Query::last() { requireActive(); setCurrent(int(view_.size()) - 1); }
+void Query::first()
+{
+    requireActive();
+    setCurrent(0);
+}
+void Query::last()
+{
+    requireActive();
+    setCurrent(int(view_.size()) - 1);
+}
 
 void Query::next()
 {
     requireActive();
-    if (view_.empty() || cur_ >= int(view_.size()) - 1) { eof_ = true; return; }
+    if (view_.empty() || cur_ >= int(view_.size()) - 1) {
+        eof_ = true;
+        return;
+    }
     setCurrent(cur_ + 1);
 }
 
 void Query::prior()
 {
     requireActive();
-    if (view_.empty() || cur_ <= 0) { bof_ = true; return; }
+    if (view_.empty() || cur_ <= 0) {
+        bof_ = true;
+        return;
+    }
     setCurrent(cur_ - 1);
 }
 
@@ -494,21 +524,33 @@ void Query::setFilter(const QString& text)
 {
     if (res_ && filtered_) Filter::parse(text, filterSource_); // a text it cannot read leaves the filter as it was
     filterText_ = text;
-    if (res_ && filtered_) { rebuildView(); emit reset(); emit currentChanged(recNo()); }
+    if (res_ && filtered_) {
+        rebuildView();
+        emit reset();
+        emit currentChanged(recNo());
+    }
 }
 
 void Query::setFiltered(bool on)
 {
     if (filtered_ == on) return;
     filtered_ = on;
-    if (res_) { rebuildView(); emit reset(); emit currentChanged(recNo()); }
+    if (res_) {
+        rebuildView();
+        emit reset();
+        emit currentChanged(recNo());
+    }
 }
 
 void Query::setSort(const QString& sort)
 {
-    if (stream_ && !sort.trimmed().isEmpty()) fetchAll();   // an order of every row
+    if (stream_ && !sort.trimmed().isEmpty()) fetchAll(); // an order of every row
     sort_ = sort;
-    if (res_) { rebuildView(); emit reset(); emit currentChanged(recNo()); }
+    if (res_) {
+        rebuildView();
+        emit reset();
+        emit currentChanged(recNo());
+    }
 }
 
 void Query::rebuildView()
@@ -523,7 +565,10 @@ void Query::rebuildView()
         v = rows_;
     }
     if (!sort_.trimmed().isEmpty()) {
-        struct Key { int col; bool desc; };
+        struct Key {
+            int col;
+            bool desc;
+        };
         std::vector<Key> keys;
         for (const QString& part : sort_.split(u',', Qt::SkipEmptyParts)) {
             const QStringList w = part.simplified().split(u' ');
@@ -540,8 +585,7 @@ void Query::rebuildView()
                 else if (numericKind(cols_[size_t(k.col)].kind)) {
                     const double dx = std::strtod(x, nullptr), dy = std::strtod(y, nullptr);
                     c = dx < dy ? -1 : (dx > dy ? 1 : 0);
-                } else
-                    c = QString::fromUtf8(x).compare(QString::fromUtf8(y), Qt::CaseInsensitive);
+                } else c = QString::fromUtf8(x).compare(QString::fromUtf8(y), Qt::CaseInsensitive);
                 if (c != 0) return k.desc ? c > 0 : c < 0;
             }
             return false;
@@ -549,8 +593,13 @@ void Query::rebuildView()
     }
     view_ = std::move(v);
     // a new filter or order starts on the first record
-    if (view_.empty()) { cur_ = -1; eof_ = bof_ = true; }
-    else { cur_ = 0; eof_ = bof_ = false; }
+    if (view_.empty()) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+    } else {
+        cur_ = 0;
+        eof_ = bof_ = false;
+    }
 }
 
 bool Query::locate(const QString& field, const QVariant& value, bool caseInsensitive)
@@ -566,7 +615,10 @@ bool Query::locate(const QString& field, const QVariant& value, bool caseInsensi
     for (int i = 0; i < int(view_.size()); ++i) {
         const char* c = rowCell(view_[size_t(i)], col);
         if (!c) {
-            if (value.isNull() || !value.isValid()) { setCurrent(i); return true; }
+            if (value.isNull() || !value.isValid()) {
+                setCurrent(i);
+                return true;
+            }
             continue;
         }
         bool hit;
@@ -576,7 +628,10 @@ bool Query::locate(const QString& field, const QVariant& value, bool caseInsensi
             while (s.endsWith(u' ')) s.chop(1);
             hit = s.compare(wanted, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
         }
-        if (hit) { setCurrent(i); return true; }
+        if (hit) {
+            setCurrent(i);
+            return true;
+        }
     }
     return false;
 }
@@ -587,13 +642,19 @@ QVariant Query::decode(const char* c, FieldKind kind)
 {
     if (!c) return QVariant();
     switch (kind) {
-    case FieldKind::Integer: return QVariant(qlonglong(std::strtoll(c, nullptr, 10)));
+    case FieldKind::Integer:
+        return QVariant(qlonglong(std::strtoll(c, nullptr, 10)));
     case FieldKind::Float:
-    case FieldKind::Numeric: return QVariant(parseNumber(c));
-    case FieldKind::Date: return QVariant(QDate::fromString(QString::fromLatin1(c, 10), Qt::ISODate));
-    case FieldKind::DateTime: return QVariant(parseTimestamp(c));
-    case FieldKind::Bool: return QVariant(*c == 't');
-    default: return QVariant(QString::fromUtf8(c));
+    case FieldKind::Numeric:
+        return QVariant(parseNumber(c));
+    case FieldKind::Date:
+        return QVariant(QDate::fromString(QString::fromLatin1(c, 10), Qt::ISODate));
+    case FieldKind::DateTime:
+        return QVariant(parseTimestamp(c));
+    case FieldKind::Bool:
+        return QVariant(*c == 't');
+    default:
+        return QVariant(QString::fromUtf8(c));
     }
 }
 
@@ -601,11 +662,16 @@ QByteArray Query::encode(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: return numberText(v.toDouble()).toUtf8();
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-    case QMetaType::Bool: return v.toBool() ? "t" : "f";
-    default: return v.toString().toUtf8();
+    case QMetaType::Float:
+        return numberText(v.toDouble()).toUtf8();
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    case QMetaType::Bool:
+        return v.toBool() ? "t" : "f";
+    default:
+        return v.toString().toUtf8();
     }
 }
 
@@ -672,16 +738,20 @@ void Query::post()
             names << cols_[size_t(c)].name;
             marks << u'$' + QString::number(names.size());
         }
-        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(updateTable_)
-                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
-                                    .arg(updateTable_, names.join(u", "), marks.join(u", "));
+        sql = names.isEmpty()
+                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(updateTable_)
+                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *").arg(updateTable_, names.join(u", "), marks.join(u", "));
     } else {
-        if (changed.empty()) { state_ = State::Browse; return; }
+        if (changed.empty()) {
+            state_ = State::Browse;
+            return;
+        }
         if (keyCol < 0) throw DbError(QStringLiteral("Нет ключевого поля \"%1\"").arg(keyField_));
         QStringList sets;
         for (int c : changed) sets << QStringLiteral("%1 = $%2").arg(cols_[size_t(c)].name).arg(sets.size() + 1);
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = $%4 RETURNING *")
-                  .arg(updateTable_, sets.join(u", "), keyField_).arg(sets.size() + 1);
+                  .arg(updateTable_, sets.join(u", "), keyField_)
+                  .arg(sets.size() + 1);
     }
     std::vector<const char*> ptrs;
     for (int c : changed) ptrs.push_back(buffer_[size_t(c)] ? buffer_[size_t(c)]->constData() : nullptr);
@@ -720,7 +790,8 @@ void Query::remove()
     const char* k = rowCell(ref, keyCol);
     const QByteArray key = k ? QByteArray(k) : QByteArray();
     const char* ptr = key.constData();
-    const QString statement = removeStatement_.isEmpty() ? QStringLiteral("DELETE FROM %1 WHERE %2 = $1").arg(updateTable_, keyField_) : removeStatement_;
+    const QString statement =
+        removeStatement_.isEmpty() ? QStringLiteral("DELETE FROM %1 WHERE %2 = $1").arg(updateTable_, keyField_) : removeStatement_;
     conn_->exec(statement.toUtf8(), 1, nullptr, &ptr);
     rows_.erase(std::find(rows_.begin(), rows_.end(), ref));
     view_.erase(view_.begin() + cur_);

@@ -35,13 +35,13 @@ public:
     QString name() const;
     FieldKind kind() const;
     bool isNull() const;
-    QString asString() const;   // fixed text keeps its trailing blanks; null reads ""
-    qint64 asInteger() const;   // null reads 0; a fractional value is truncated
+    QString asString() const; // fixed text keeps its trailing blanks; null reads ""
+    qint64 asInteger() const; // null reads 0; a fractional value is truncated
     int asInt() const { return int(asInteger()); }
-    double asFloat() const;     // null reads 0
+    double asFloat() const; // null reads 0
     QDate asDate() const;
     QDateTime asDateTime() const;
-    QVariant value() const;     // typed; invalid QVariant for null
+    QVariant value() const; // typed; invalid QVariant for null
 
     // Only while the query is in append or edit state.
     void setValue(const QVariant& v);
@@ -97,7 +97,11 @@ public:
     void fetchAll();
     static constexpr int kStreamChunk = 2000;
     void close();
-    void reopen() { close(); open(); }
+    void reopen()
+    {
+        close();
+        open();
+    }
     // Close, open and return to the record number a window remembered before writing: only when
     // the list has rows and the number is at least 1 (it is clamped into the rows there are).
     void reopenAt(int recNo);
@@ -107,8 +111,8 @@ public:
     // Records of the (filtered, sorted) result.
     int recordCount() const { return int(view_.size()); }
     bool isEmpty() const { return view_.empty(); }
-    int recNo() const;            // 1-based; -1 when there is no current record
-    void setRecNo(int n);         // clamped into 1..recordCount
+    int recNo() const; // 1-based; -1 when there is no current record
+    void setRecNo(int n); // clamped into 1..recordCount
     void first();
     void last();
     void next();
@@ -120,7 +124,7 @@ public:
     QString fieldName(int col) const { return cols_[size_t(col)].name; }
     FieldKind fieldKind(int col) const { return cols_[size_t(col)].kind; }
     int fieldIndex(const QString& name) const; // -1 when absent
-    Field fieldByName(const QString& name);    // throws DbError when absent or closed
+    Field fieldByName(const QString& name); // throws DbError when absent or closed
     Field field(int col) { return Field(this, col); }
 
     // Client-side filter: applied while filtered is on; positions and counts follow it.
@@ -155,7 +159,7 @@ public:
 signals:
     // About to run the statement: a handler may still point the query at another connection.
     void beforeOpen();
-    void reset();                 // opened, closed, refiltered, resorted, rows added or removed
+    void reset(); // opened, closed, refiltered, resorted, rows added or removed
     // A streaming open's rows grew (count: records of the view now); not a reset: what was there stays.
     void rowsArrived(int count);
     void recordChanged(int record); // values of one record changed (0-based view index)
@@ -192,18 +196,18 @@ private:
     bool takeArrived(bool wait);
     void endStream();
 
-    Result res_;                         // the result; while streaming, its first chunk
-    std::vector<Result> more_;           // a streaming open's further chunks, kStreamChunk rows each
-    int chunkRows_ = 0;                  // rows per chunk when streamed; 0: all in res_
-    int rowCount_ = 0;                   // result rows kept (all chunks)
-    std::unique_ptr<Stream> stream_;     // rows still on their way
-    QString streamError_;                // a failed stream's message, thrown by the next fetch
+    Result res_; // the result; while streaming, its first chunk
+    std::vector<Result> more_; // a streaming open's further chunks, kStreamChunk rows each
+    int chunkRows_ = 0; // rows per chunk when streamed; 0: all in res_
+    int rowCount_ = 0; // result rows kept (all chunks)
+    std::unique_ptr<Stream> stream_; // rows still on their way
+    QString streamError_; // a failed stream's message, thrown by the next fetch
     QString streamState_;
     std::vector<Column> cols_;
-    std::vector<int> rows_;              // row refs: >=0 result row, <0 owned row -(i+1)
+    std::vector<int> rows_; // row refs: >=0 result row, <0 owned row -(i+1)
     std::vector<OwnedRow> owned_;
-    std::vector<int> view_;              // row refs after sort and filter
-    int cur_ = -1;                       // index into view_
+    std::vector<int> view_; // row refs after sort and filter
+    int cur_ = -1; // index into view_
     bool eof_ = true, bof_ = true;
 
     QString filterText_, sort_;
@@ -211,7 +215,7 @@ private:
     Filter::Source filterSource_;
 
     State state_ = State::Inactive;
-    OwnedRow buffer_;                    // the record being appended or edited
+    OwnedRow buffer_; // the record being appended or edited
     std::vector<bool> modified_;
 };
 

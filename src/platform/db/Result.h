@@ -23,19 +23,19 @@ public:
     int rows() const;
     int columns() const;
     QString columnName(int column) const;
-    unsigned int columnType(int column) const;   // the type's OID
-    int columnModifier(int column) const;        // the type's modifier (numeric(10,2), varchar(n)); -1 for none
+    unsigned int columnType(int column) const; // the type's OID
+    int columnModifier(int column) const; // the type's modifier (numeric(10,2), varchar(n)); -1 for none
     // The rows a statement touched (insert, update, delete, select); 0 when it does not say.
     long long affectedRows() const;
 
     bool isNull(int row, int column) const;
     // The value's text as sent; nullptr for NULL. Lives as long as the result.
     const char* raw(int row, int column) const;
-    QByteArray bytes(int row, int column) const;      // empty for NULL
-    QString text(int row, int column) const;          // UTF-8; empty for NULL
-    qint64 integer(int row, int column) const;        // 0 for NULL
-    double number(int row, int column) const;         // 0 for NULL
-    bool boolean(int row, int column) const;          // "t"; false for NULL
+    QByteArray bytes(int row, int column) const; // empty for NULL
+    QString text(int row, int column) const; // UTF-8; empty for NULL
+    qint64 integer(int row, int column) const; // 0 for NULL
+    double number(int row, int column) const; // 0 for NULL
+    bool boolean(int row, int column) const; // "t"; false for NULL
 
     // The bytes the result takes in memory.
     size_t memorySize() const;

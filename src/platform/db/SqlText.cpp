@@ -6,7 +6,7 @@ namespace db {
 
 namespace {
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
-}
+} // namespace
 
 ParsedSql parseNamedParams(const QString& sql)
 {
@@ -16,12 +16,15 @@ ParsedSql parseNamedParams(const QString& sql)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {              // quoted text or identifier, '' / "" inside
+        if (c == u'\'' || c == u'"') { // quoted text or identifier, '' / "" inside
             const QChar q = c;
             qsizetype j = i + 1;
             while (j < n) {
                 if (sql[j] == q) {
-                    if (j + 1 < n && sql[j + 1] == q) { j += 2; continue; }
+                    if (j + 1 < n && sql[j + 1] == q) {
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++j;
@@ -38,7 +41,7 @@ ParsedSql parseNamedParams(const QString& sql)
             continue;
         }
         if (c == u':') {
-            if (i + 1 < n && sql[i + 1] == u':') {   // a cast
+            if (i + 1 < n && sql[i + 1] == u':') { // a cast
                 out.text += QStringLiteral("::");
                 i += 2;
                 continue;
@@ -49,7 +52,10 @@ ParsedSql parseNamedParams(const QString& sql)
                 const QString name = sql.mid(i + 1, j - i - 1);
                 int slot = -1;
                 for (size_t k = 0; k < out.names.size(); ++k)
-                    if (out.names[k].compare(name, Qt::CaseInsensitive) == 0) { slot = int(k); break; }
+                    if (out.names[k].compare(name, Qt::CaseInsensitive) == 0) {
+                        slot = int(k);
+                        break;
+                    }
                 if (slot < 0) {
                     slot = int(out.names.size());
                     out.names.push_back(name);
@@ -79,7 +85,7 @@ std::optional<QString> typedNumber(const QString& typed, int whole, int fraction
         else return std::nullopt;
     }
     while (before.size() > 1 && before.front() == u'0') before.remove(0, 1);
-    if (before.isEmpty() && after.isEmpty()) return std::nullopt;   // "", "." or ","
+    if (before.isEmpty() && after.isEmpty()) return std::nullopt; // "", "." or ","
     if (before.size() > whole || after.size() > fraction) return std::nullopt;
     if (before.isEmpty()) before = QStringLiteral("0");
     return after.isEmpty() ? before : before + u'.' + after;

@@ -7,8 +7,8 @@
 namespace db {
 
 struct ParsedSql {
-    QString text;                 // the statement with ":name" replaced by "$n"
-    std::vector<QString> names;   // parameter names in order of their first appearance
+    QString text; // the statement with ":name" replaced by "$n"
+    std::vector<QString> names; // parameter names in order of their first appearance
 };
 
 // Finds ":name" parameters. A "::" cast, text between quotes (single or double) and comments are left alone.

@@ -33,7 +33,7 @@ GroupModel::GroupModel(QObject* parent) : QAbstractTableModel(parent)
         endResetModel();
     });
     connect(&source_, &QAbstractItemModel::dataChanged, this, [this] {
-        regroup();   // a changed value may move a sum; the rows stay where they are
+        regroup(); // a changed value may move a sum; the rows stay where they are
         if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     });
     connect(&source_, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
@@ -106,10 +106,7 @@ void GroupModel::regroup()
     }
 }
 
-int GroupModel::rowOfRecord(int record) const
-{
-    return record >= 0 && record < int(recordRow_.size()) ? recordRow_[size_t(record)] : -1;
-}
+int GroupModel::rowOfRecord(int record) const { return record >= 0 && record < int(recordRow_.size()) ? recordRow_[size_t(record)] : -1; }
 
 int GroupModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
@@ -119,8 +116,10 @@ QString GroupModel::displayText(int row, int column) const
 {
     const Row& r = rows_[size_t(row)];
     switch (r.kind) {
-    case RowKind::Record: return source_.displayText(r.record, column);
-    case RowKind::Header: return groups_[size_t(r.group)].value;
+    case RowKind::Record:
+        return source_.displayText(r.record, column);
+    case RowKind::Header:
+        return groups_[size_t(r.group)].value;
     case RowKind::Footer: {
         if (column == columnOf(labelField_)) return label_;
         if (!sumField_.isEmpty() && column == columnOf(sumField_)) {
@@ -143,13 +142,17 @@ QVariant GroupModel::data(const QModelIndex& index, int role) const
         return source_.data(source_.index(r.record, index.column()), role);
     }
     switch (role) {
-    case Qt::DisplayRole: return displayText(index.row(), index.column());
-    case Qt::FontRole: return boldFont();
-    case Qt::BackgroundRole: return r.kind == RowKind::Header ? kGroupBackground : kFooterBackground;
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::FontRole:
+        return boldFont();
+    case Qt::BackgroundRole:
+        return r.kind == RowKind::Header ? kGroupBackground : kFooterBackground;
     case Qt::TextAlignmentRole:
         if (r.kind == RowKind::Header) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         return QVariant::fromValue(const_cast<ui::QueryModel&>(source_).columns()[size_t(index.column())].alignment);
-    default: return {};
+    default:
+        return {};
     }
 }
 

@@ -38,8 +38,8 @@ public:
 
     // Rows as shown.
     RowKind rowKind(int row) const { return rows_[size_t(row)].kind; }
-    int recordOfRow(int row) const { return rows_[size_t(row)].record; }  // 0-based; -1 for group rows
-    int rowOfRecord(int record) const;                                     // -1 when absent
+    int recordOfRow(int row) const { return rows_[size_t(row)].record; } // 0-based; -1 for group rows
+    int rowOfRecord(int record) const; // -1 when absent
     int groupOfRow(int row) const { return rows_[size_t(row)].group; }
 
     int groupCount() const { return int(groups_.size()); }
@@ -69,7 +69,7 @@ private:
         double sum = 0;
         int records = 0;
     };
-    ui::QueryModel source_;     // the records' texts and styles
+    ui::QueryModel source_; // the records' texts and styles
     QString groupField_, labelField_, label_, sumField_;
     std::vector<Row> rows_;
     std::vector<Group> groups_;

@@ -31,8 +31,7 @@ QFont qfont(const Font& f)
 
 QPageLayout pageLayout(const Document& doc)
 {
-    return QPageLayout(QPageSize(QPageSize::A4),
-                       doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+    return QPageLayout(QPageSize(QPageSize::A4), doc.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
@@ -45,7 +44,7 @@ QPageLayout pageLayout(const Document& doc)
 class ShapedTexts {
 public:
     struct Shape {
-        QList<QGlyphRun> runs;   // positioned from the line's top-left corner
+        QList<QGlyphRun> runs; // positioned from the line's top-left corner
         double width = 0, height = 0;
     };
     const Shape& get(const QFont& font, QPaintDevice* dev, const QString& text)
@@ -61,7 +60,7 @@ public:
         TextKey key(text);
         auto it = current_->constFind(key);
         if (it != current_->constEnd()) return *it;
-        if (current_->size() >= 50000) current_->clear();   // bounded: a few tens of megabytes at most
+        if (current_->size() >= 50000) current_->clear(); // bounded: a few tens of megabytes at most
         Shape shape;
         QTextLayout layout(text, font, dev);
         QTextOption option;
@@ -75,7 +74,7 @@ public:
             shape.height = line.height();
         }
         shape.runs = layout.glyphRuns();
-        if (dpiX >= 300) {   // a printer or a PDF; on a screen a whole pixel is too coarse a step
+        if (dpiX >= 300) { // a printer or a PDF; on a screen a whole pixel is too coarse a step
             for (QGlyphRun& run : shape.runs) {
                 QList<QPointF> at = run.positions();
                 for (QPointF& pt : at) pt = QPointF(std::round(pt.x()), std::round(pt.y()));
@@ -102,10 +101,8 @@ void paintPage(QPainter& p, const Page& page, double lineWidthMm, ShapedTexts& s
 {
     QPaintDevice* dev = p.device();
     const double sx = dev->logicalDpiX() / 25.4, sy = dev->logicalDpiY() / 25.4;
-    const double pad = 0.5 * sx;          // text keeps half a millimetre from a cell's side
-    auto px = [&](const QRectF& mm) {
-        return QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy);
-    };
+    const double pad = 0.5 * sx; // text keeps half a millimetre from a cell's side
+    auto px = [&](const QRectF& mm) { return QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy); };
 
     // backgrounds, in the order they stand (a white cell on a grey band), a colour's run at once
     p.setPen(Qt::NoPen);
@@ -158,7 +155,7 @@ void paintPage(QPainter& p, const Page& page, double lineWidthMm, ShapedTexts& s
         const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
         const ShapedTexts::Shape& shape = shapes.get(font, dev, it.text);
         // single line, centred vertically; left, centred or right within the cell's padding
-        const double x = it.align == Align::Center ? textRect.left() + (textRect.width() - shape.width) / 2
+        const double x = it.align == Align::Center  ? textRect.left() + (textRect.width() - shape.width) / 2
                          : it.align == Align::Right ? textRect.right() - shape.width
                                                     : textRect.left();
         const QPointF origin(std::round(x), std::round(textRect.top() + (textRect.height() - shape.height) / 2));
@@ -270,8 +267,7 @@ bool writePdf(const Document& doc, const QString& path, QString* error, const Pa
         return false;
     };
     QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failed(QStringLiteral("Не удалось создать файл \"%1\"").arg(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed(QStringLiteral("Не удалось создать файл \"%1\"").arg(path));
     const PdfOutcome outcome = writePdfPages(doc, file, progress);
     const bool flushed = file.flush();
     file.close();
@@ -279,8 +275,10 @@ bool writePdf(const Document& doc, const QString& path, QString* error, const Pa
     case PdfOutcome::Written:
         if (!flushed) return failed(QStringLiteral("Не удалось записать файл \"%1\"").arg(path));
         break;
-    case PdfOutcome::Stopped: return failed(QString());
-    case PdfOutcome::Failed: return failed(QStringLiteral("Не удалось записать файл \"%1\"").arg(path));
+    case PdfOutcome::Stopped:
+        return failed(QString());
+    case PdfOutcome::Failed:
+        return failed(QStringLiteral("Не удалось записать файл \"%1\"").arg(path));
     case PdfOutcome::FontNotEmbeddable:
         bool stopped = false;
         if (!paintPdf(doc, temp, progress, stopped))

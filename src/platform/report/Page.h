@@ -30,7 +30,7 @@ struct Frame {
 // "Arial" is asked for by name; the system's font configuration maps it to a metric twin.
 struct Font {
     QString family = QStringLiteral("Arial");
-    double size = 10;             // points
+    double size = 10; // points
     bool bold = false;
     bool italic = false;
     bool operator==(const Font&) const = default;
@@ -38,17 +38,17 @@ struct Font {
 
 // One rectangle on a page: a band's background and frame (empty text) or an item.
 struct PlacedItem {
-    QRectF rect;                  // mm from the paper's top-left corner
+    QRectF rect; // mm from the paper's top-left corner
     QString text;
     Font font;
     Align align = Align::Left;
-    QColor background;            // invalid: transparent
+    QColor background; // invalid: transparent
     Frame frame;
-    int record = -1;              // the row a detail or group band was placed for; -1 for the others
+    int record = -1; // the row a detail or group band was placed for; -1 for the others
 };
 
 struct Page {
-    std::vector<PlacedItem> items;   // in painting order: a band's box, then its items
+    std::vector<PlacedItem> items; // in painting order: a band's box, then its items
 
     // The first item showing exactly this text; nullptr when none does.
     const PlacedItem* find(const QString& text) const;
@@ -62,9 +62,9 @@ struct Page {
 };
 
 struct Document {
-    QSizeF paper;                 // mm, already turned for landscape
+    QSizeF paper; // mm, already turned for landscape
     Orientation orientation = Orientation::Portrait;
-    double lineWidth = 0.2;       // mm, of every frame line
+    double lineWidth = 0.2; // mm, of every frame line
     std::vector<Page> pages;
 
     int pageCount() const { return int(pages.size()); }

@@ -35,8 +35,8 @@ namespace report {
 namespace {
 
 constexpr double kPtPerMm = 72.0 / 25.4;
-constexpr double kTextPad = 0.5;              // mm between a text and its cell's sides, as on screen
-constexpr double kDotsPerMm = 600 / 25.4;     // the resolution the layout measured texts at
+constexpr double kTextPad = 0.5; // mm between a text and its cell's sides, as on screen
+constexpr double kDotsPerMm = 600 / 25.4; // the resolution the layout measured texts at
 
 // ---- numbers and bytes as a PDF writes them -------------------------------------------------
 
@@ -89,17 +89,17 @@ std::string deflated(const char* data, size_t size, int level)
 // One font file the pages draw with: embedded once, with the glyphs used and the characters each
 // stands for (so that the text can be copied and searched).
 struct FontFile {
-    static constexpr ushort kDirect = 0x2200;      // Latin, Cyrillic, punctuation, "№": looked up in a table
+    static constexpr ushort kDirect = 0x2200; // Latin, Cyrillic, punctuation, "№": looked up in a table
     static constexpr quint32 kUnasked = 0xFFFFFFFF;
 
     QRawFont raw;
     TrueTypeFacts facts;
-    std::vector<bool> used;       // by glyph
-    std::vector<QString> text;    // by glyph: the characters it was drawn for
+    std::vector<bool> used; // by glyph
+    std::vector<QString> text; // by glyph: the characters it was drawn for
     std::vector<bool> kernsAfter; // by glyph: the font moves some glyph that follows it
     std::vector<quint32> glyphOf; // by character below kDirect: its glyph, kUnasked until asked
-    QByteArray name;              // PostScript-like, without blanks
-    int firstObject = 0;          // Type0 font, CID font, descriptor, font file, ToUnicode map
+    QByteArray name; // PostScript-like, without blanks
+    int firstObject = 0; // Type0 font, CID font, descriptor, font file, ToUnicode map
 
     void use(quint32 glyph, const QString& chars)
     {
@@ -140,8 +140,8 @@ struct Segment {
 };
 
 struct Shaped {
-    std::vector<Segment> segments;   // one, unless characters came from a fallback font
-    double width = 0;                // mm
+    std::vector<Segment> segments; // one, unless characters came from a fallback font
+    double width = 0; // mm
 };
 
 // A font as the pages name it (family, size, weight), its file and its line's metrics.
@@ -149,7 +149,7 @@ struct FontUse {
     Font font;
     QFont qfont;
     int file = 0;
-    double ascent = 0, height = 0;   // mm, as the layout measured them
+    double ascent = 0, height = 0; // mm, as the layout measured them
     QHash<TextKey, Shaped> shapes;
 };
 
@@ -248,12 +248,12 @@ public:
 
     PdfOutcome run(const PageProgress& progress, QString* error)
     {
-        const size_t pages = std::max<size_t>(doc_.pages.size(), 1);   // an empty document is one blank page
+        const size_t pages = std::max<size_t>(doc_.pages.size(), 1); // an empty document is one blank page
         offsets_.assign(kFirstPage + 2 * pages, 0);
         put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
         {
             Packers packers(pages);
-            const size_t ahead = 16;   // pages built and not yet written, at most
+            const size_t ahead = 16; // pages built and not yet written, at most
             size_t written = 0;
             std::string packed;
             // Writes the pages deflated so far, in order, waiting for them while fewer than `needed`
@@ -316,7 +316,7 @@ private:
 
     void writePage(size_t i, const std::string& packed)
     {
-        if (packed.empty()) failed_ = true;   // zlib out of memory: never an empty stream otherwise
+        if (packed.empty()) failed_ = true; // zlib out of memory: never an empty stream otherwise
         const int page = kFirstPage + int(2 * i), content = page + 1;
         std::string s = "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ";
         putNumber(s, pageWidth_);
@@ -332,8 +332,8 @@ private:
 
     int fileOf(const QRawFont& raw)
     {
-        const QString key = raw.familyName() + u'|' + raw.styleName() + u'|' + QString::number(raw.weight()) + u'|' +
-                            QString::number(int(raw.style()));
+        const QString key =
+            raw.familyName() + u'|' + raw.styleName() + u'|' + QString::number(raw.weight()) + u'|' + QString::number(int(raw.style()));
         if (auto it = fileByKey_.constFind(key); it != fileByKey_.cend()) return *it;
         FontFile f;
         f.raw = raw;
@@ -388,7 +388,7 @@ private:
         bool moved = false;
         body += '<';
         for (int i = 0; i < n; ++i) {
-            const double shift = (at[i] - x) * 1000 / size;   // in thousandths of the size
+            const double shift = (at[i] - x) * 1000 / size; // in thousandths of the size
             if (std::fabs(shift) >= 0.5) {
                 body += '>';
                 putNumber(body, -shift);
@@ -449,8 +449,8 @@ private:
             seg.file = file;
             appendShow(seg.show, rf, u.font.size, g.constData(), at.data(), int(g.size()), out.segments.empty() ? 0 : lastEnd_);
             if (!g.isEmpty())
-                lastEnd_ = at.back() + (g.last() < rf.facts.advances.size() ? rf.facts.advances[g.last()] : 0) * u.font.size /
-                                           rf.facts.unitsPerEm;
+                lastEnd_ =
+                    at.back() + (g.last() < rf.facts.advances.size() ? rf.facts.advances[g.last()] : 0) * u.font.size / rf.facts.unitsPerEm;
             out.segments.push_back(std::move(seg));
         }
         return true;
@@ -500,9 +500,17 @@ private:
     static void putGlyphByte(std::string& s, char b)
     {
         switch (b) {
-        case '(': case ')': case '\\': s += '\\'; s += b; break;
-        case '\r': s += "\\r"; break;
-        default: s += b;
+        case '(':
+        case ')':
+        case '\\':
+            s += '\\';
+            s += b;
+            break;
+        case '\r':
+            s += "\\r";
+            break;
+        default:
+            s += b;
         }
     }
 
@@ -513,7 +521,7 @@ private:
         Shaped s;
         lastEnd_ = 0;
         if (!shape(u, text, s)) return nullptr;
-        if (u.shapes.size() >= 50000) u.shapes.clear();   // bounded: a few tens of megabytes at most
+        if (u.shapes.size() >= 50000) u.shapes.clear(); // bounded: a few tens of megabytes at most
         return &*u.shapes.insert(std::move(key), std::move(s));
     }
 
@@ -587,7 +595,7 @@ private:
             if (!plain && !(sh = shaped(*u, it.text))) return false;
             const double width = plain ? units * it.font.size / f.facts.unitsPerEm / kPtPerMm : sh->width;
             const double left = it.rect.left() + kTextPad, right = it.rect.right() - kTextPad;
-            const double x = it.align == Align::Center ? left + (right - left - width) / 2
+            const double x = it.align == Align::Center  ? left + (right - left - width) / 2
                              : it.align == Align::Right ? right - width
                                                         : left;
             const double baseline = it.rect.top() + (it.rect.height() - u->height) / 2 + u->ascent;
@@ -621,7 +629,7 @@ private:
             s += " ET";
             if (clipped) {
                 s += " Q";
-                file = fileBefore;   // the font chosen inside is forgotten with the clip
+                file = fileBefore; // the font chosen inside is forgotten with the clip
                 size = sizeBefore;
             }
             s += '\n';
@@ -679,9 +687,9 @@ private:
                 return s;
             };
 
-            std::string type0 = "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[" +
-                                std::to_string(f.firstObject + 1) + " 0 R]/ToUnicode " + std::to_string(f.firstObject + 4) +
-                                " 0 R>>\nendobj\n";
+            std::string type0 = "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts["
+                                + std::to_string(f.firstObject + 1) + " 0 R]/ToUnicode " + std::to_string(f.firstObject + 4)
+                                + " 0 R>>\nendobj\n";
             beginObject(f.firstObject);
             put(type0);
 
@@ -697,18 +705,17 @@ private:
             }
             widths += ']';
             beginObject(f.firstObject + 1);
-            put("<</Type/Font/Subtype/CIDFontType2/BaseFont/" + name +
-                "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " +
-                std::to_string(f.firstObject + 2) + " 0 R/CIDToGIDMap/Identity/DW 0/W" + widths + ">>\nendobj\n");
+            put("<</Type/Font/Subtype/CIDFontType2/BaseFont/" + name
+                + "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " + std::to_string(f.firstObject + 2)
+                + " 0 R/CIDToGIDMap/Identity/DW 0/W" + widths + ">>\nendobj\n");
 
             const bool italic = f.raw.style() != QFont::StyleNormal;
             beginObject(f.firstObject + 2);
-            put("<</Type/FontDescriptor/FontName/" + name + "/Flags " + std::to_string(32 + (italic ? 64 : 0)) + "/FontBBox[" +
-                units(f.facts.xMin) + ' ' + units(f.facts.yMin) + ' ' + units(f.facts.xMax) + ' ' + units(f.facts.yMax) +
-                "]/ItalicAngle " + std::to_string(int(std::lround(f.facts.italicAngle))) + "/Ascent " + units(f.facts.ascent) +
-                "/Descent " + units(f.facts.descent) + "/CapHeight " + units(f.facts.capHeight) + "/StemV " +
-                (f.raw.weight() >= QFont::Bold ? "120" : "80") + "/FontFile2 " + std::to_string(f.firstObject + 3) +
-                " 0 R>>\nendobj\n");
+            put("<</Type/FontDescriptor/FontName/" + name + "/Flags " + std::to_string(32 + (italic ? 64 : 0)) + "/FontBBox["
+                + units(f.facts.xMin) + ' ' + units(f.facts.yMin) + ' ' + units(f.facts.xMax) + ' ' + units(f.facts.yMax) + "]/ItalicAngle "
+                + std::to_string(int(std::lround(f.facts.italicAngle))) + "/Ascent " + units(f.facts.ascent) + "/Descent "
+                + units(f.facts.descent) + "/CapHeight " + units(f.facts.capHeight) + "/StemV "
+                + (f.raw.weight() >= QFont::Bold ? "120" : "80") + "/FontFile2 " + std::to_string(f.firstObject + 3) + " 0 R>>\nendobj\n");
 
             putStream(f.firstObject + 3, "/Filter/FlateDecode/Length1 " + std::to_string(program.size()) + ' ',
                       deflated(program.constData(), size_t(program.size()), 6));
@@ -724,11 +731,10 @@ private:
         std::vector<size_t> glyphs;
         for (size_t g = 0; g < f.text.size(); ++g)
             if (f.used[g] && !f.text[g].isEmpty()) glyphs.push_back(g);
-        std::string s =
-            "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-            "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
-            "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
-            "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
+        std::string s = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                        "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
+                        "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                        "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
         for (size_t from = 0; from < glyphs.size(); from += 100) {
             const size_t to = std::min(glyphs.size(), from + 100);
             s += std::to_string(to - from) + " beginbfchar\n";
@@ -770,8 +776,8 @@ private:
             std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offsets_[n]));
             x += entry;
         }
-        x += "trailer\n<</Size " + std::to_string(offsets_.size()) + "/Root 1 0 R/Info 4 0 R>>\nstartxref\n" + std::to_string(xref) +
-             "\n%%EOF\n";
+        x += "trailer\n<</Size " + std::to_string(offsets_.size()) + "/Root 1 0 R/Info 4 0 R>>\nstartxref\n" + std::to_string(xref)
+             + "\n%%EOF\n";
         put(x);
     }
 
@@ -780,12 +786,12 @@ private:
     double pageWidth_ = 0, pageHeight_ = 0;
     qint64 at_ = 0;
     bool failed_ = false;
-    std::vector<qint64> offsets_;   // by object number
+    std::vector<qint64> offsets_; // by object number
     std::vector<FontFile> files_;
     QHash<QString, int> fileByKey_;
     std::vector<std::unique_ptr<FontUse>> uses_;
     FontUse* lastUse_ = nullptr;
-    double lastEnd_ = 0;            // while shaping a text in several fonts: where the last run ended
+    double lastEnd_ = 0; // while shaping a text in several fonts: where the last run ended
     size_t lastSize_ = 0;
 };
 

@@ -16,9 +16,9 @@ namespace report {
 
 enum class PdfOutcome {
     Written,
-    Stopped,             // the progress answered false
-    Failed,              // the device refused to be written
-    FontNotEmbeddable,   // a font of the pages is not TrueType: Qt's engine must write this one
+    Stopped, // the progress answered false
+    Failed, // the device refused to be written
+    FontNotEmbeddable, // a font of the pages is not TrueType: Qt's engine must write this one
 };
 
 // Writes every page of the document to the device (open for writing). The texts read back as

@@ -50,7 +50,7 @@ public:
         });
     }
 
-    std::function<void()> onMoved;        // scrolled, paged or zoomed
+    std::function<void()> onMoved; // scrolled, paged or zoomed
     int painted = 0, lastPainted = -1;
 
     int count() const { return count_; }
@@ -92,9 +92,12 @@ public:
         const double w = (viewport()->width() - 2.0 * margin) / paper.width();
         const double h = (viewport()->height() - 2.0 * margin) / paper.height();
         switch (mode_) {
-        case PreviewWindow::ZoomMode::FitWidth: return std::max(0.05, w);
-        case PreviewWindow::ZoomMode::FitPage: return std::max(0.05, std::min(w, h));
-        default: return custom_;
+        case PreviewWindow::ZoomMode::FitWidth:
+            return std::max(0.05, w);
+        case PreviewWindow::ZoomMode::FitPage:
+            return std::max(0.05, std::min(w, h));
+        default:
+            return custom_;
         }
     }
 
@@ -113,7 +116,7 @@ protected:
             if (r.top() > e->rect().bottom()) break;
             if (!r.intersects(e->rect())) continue;
             p.fillRect(QRectF(std::round(r.left()) + 3, std::round(r.top()) + 3, r.width(), r.height()),
-                       QColor(0x50, 0x50, 0x50));   // a shadow under the sheet
+                       QColor(0x50, 0x50, 0x50)); // a shadow under the sheet
             p.drawImage(QPointF(std::round(r.left()), std::round(r.top())), picture(i));
         }
     }
@@ -300,10 +303,10 @@ void PreviewWindow::build(PreviewZoom zoom)
 
     first_ = action("firstPageAction", QStringLiteral("Первая страница"), QStyle::SP_MediaSkipBackward,
                     {QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)}, [this] { showPage(0); });
-    prev_ = action("prevPageAction", QStringLiteral("Предыдущая страница"), QStyle::SP_ArrowBack,
-                   {QKeySequence(Qt::Key_PageUp)}, [this] { showPage(currentPage() - 1); });
-    next_ = action("nextPageAction", QStringLiteral("Следующая страница"), QStyle::SP_ArrowForward,
-                   {QKeySequence(Qt::Key_PageDown)}, [this] { showPage(currentPage() + 1); });
+    prev_ = action("prevPageAction", QStringLiteral("Предыдущая страница"), QStyle::SP_ArrowBack, {QKeySequence(Qt::Key_PageUp)},
+                   [this] { showPage(currentPage() - 1); });
+    next_ = action("nextPageAction", QStringLiteral("Следующая страница"), QStyle::SP_ArrowForward, {QKeySequence(Qt::Key_PageDown)},
+                   [this] { showPage(currentPage() + 1); });
     last_ = action("lastPageAction", QStringLiteral("Последняя страница"), QStyle::SP_MediaSkipForward,
                    {QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)}, [this] {
                        completeLayout();
@@ -311,8 +314,8 @@ void PreviewWindow::build(PreviewZoom zoom)
                    });
     fitWidth_ = action("fitWidthAction", QStringLiteral("По ширине страницы"), QStyle::SP_CustomBase, {},
                        [this] { setZoomMode(ZoomMode::FitWidth); });
-    fitPage_ = action("fitPageAction", QStringLiteral("Страница целиком"), QStyle::SP_CustomBase, {},
-                      [this] { setZoomMode(ZoomMode::FitPage); });
+    fitPage_ =
+        action("fitPageAction", QStringLiteral("Страница целиком"), QStyle::SP_CustomBase, {}, [this] { setZoomMode(ZoomMode::FitPage); });
     fitWidth_->setCheckable(true);
     fitPage_->setCheckable(true);
     // (Ctrl+- is ZoomOut itself: the same keys twice would make the shortcut ambiguous and dead)
@@ -320,8 +323,8 @@ void PreviewWindow::build(PreviewZoom zoom)
                                     {QKeySequence(QKeySequence::ZoomOut)}, [this] { zoomOut(); });
     QAction* zoomInAction = action("zoomInAction", QStringLiteral("Увеличить"), QStyle::SP_CustomBase,
                                    {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { zoomIn(); });
-    QAction* printAction = action("printAction", QStringLiteral("Печать"), QStyle::SP_CustomBase,
-                                  {QKeySequence(QKeySequence::Print)}, [this] { printClicked(); });
+    QAction* printAction = action("printAction", QStringLiteral("Печать"), QStyle::SP_CustomBase, {QKeySequence(QKeySequence::Print)},
+                                  [this] { printClicked(); });
     QAction* save = action("savePdfAction", QStringLiteral("Сохранить в PDF"), QStyle::SP_DialogSaveButton,
                            {QKeySequence(QKeySequence::Save)}, [this] { savePdfClicked(); });
 
@@ -467,13 +470,15 @@ bool PreviewWindow::print(QPrinter& printer)
     progress.setWindowTitle(QStringLiteral("Печать"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
-    const bool done = paintDocument(printer, *doc_, [&](int n) {
-        progress.setValue(n);
-        return !progress.wasCanceled();
-    }, first, last);
+    const bool done = paintDocument(
+        printer, *doc_,
+        [&](int n) {
+            progress.setValue(n);
+            return !progress.wasCanceled();
+        },
+        first, last);
     if (!done && progress.wasCanceled()) printer.abort();
-    status_->setText(done ? QStringLiteral("Отправлено на печать страниц: %1").arg(last - first + 1)
-                          : QStringLiteral("Печать прервана"));
+    status_->setText(done ? QStringLiteral("Отправлено на печать страниц: %1").arg(last - first + 1) : QStringLiteral("Печать прервана"));
     if (!done && !progress.wasCanceled()) ui::Dialogs::error(QStringLiteral("Не удалось начать печать на этом принтере."));
     return done;
 }
@@ -505,8 +510,7 @@ void PreviewWindow::printClicked()
 
 void PreviewWindow::savePdfClicked()
 {
-    QFileDialog dialog(this, QStringLiteral("Сохранить в PDF"),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    QFileDialog dialog(this, QStringLiteral("Сохранить в PDF"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                        QStringLiteral("PDF (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));

@@ -39,9 +39,9 @@ public:
     // Lays out what is left at once (printing, saving, the last page need every page).
     void completeLayout();
 
-    int currentPage() const;              // 0-based
-    void showPage(int index);             // scrolls it to the top of the view (laid out first)
-    double zoomFactor() const;            // 1: the paper's own size on the screen
+    int currentPage() const; // 0-based
+    void showPage(int index); // scrolls it to the top of the view (laid out first)
+    double zoomFactor() const; // 1: the paper's own size on the screen
     enum class ZoomMode { FitWidth, FitPage, Custom };
     ZoomMode zoomMode() const;
     void setZoomMode(ZoomMode mode);

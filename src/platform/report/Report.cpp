@@ -59,19 +59,22 @@ QString Row::text(int c) const
     if (!cell) return QString();
     switch (q_->fieldKind(c)) {
     case db::FieldKind::Float:
-    case db::FieldKind::Numeric: return db::formatGeneral(db::parseNumber(cell));
+    case db::FieldKind::Numeric:
+        return db::formatGeneral(db::parseNumber(cell));
     case db::FieldKind::FixedText: {
         QString s = QString::fromUtf8(cell);
         while (s.endsWith(u' ')) s.chop(1);
         return s;
     }
-    case db::FieldKind::Date: return db::formatDate(q_->value(rec_, c).toDate());
+    case db::FieldKind::Date:
+        return db::formatDate(q_->value(rec_, c).toDate());
     case db::FieldKind::DateTime: {
         const QDateTime dt = q_->value(rec_, c).toDateTime();
         return dt.time() == QTime(0, 0) ? db::formatDate(dt.date())
                                         : db::formatDate(dt.date()) + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
     }
-    default: return QString::fromUtf8(cell);
+    default:
+        return QString::fromUtf8(cell);
     }
 }
 
@@ -100,7 +103,7 @@ double Numbers::at(int record, int column)
 double Context::sumOver(int first, int last, const QString& field) const
 {
     if (!q_ || last < first) {
-        if (q_) Row(q_, -1).isNull(field);   // an unknown name still fails
+        if (q_) Row(q_, -1).isNull(field); // an unknown name still fails
         return 0;
     }
     const int c = q_->fieldIndex(field);
@@ -222,8 +225,8 @@ QString displayText(const Value& v, const QString& mask)
 namespace {
 
 constexpr double kDotsPerMm = 600 / 25.4;
-constexpr double kTextPad = 0.5;           // the painter keeps texts half a millimetre from a cell's sides
-constexpr double kSmallestWrapped = 5;     // points
+constexpr double kTextPad = 0.5; // the painter keeps texts half a millimetre from a cell's sides
+constexpr double kSmallestWrapped = 5; // points
 
 // The metrics of a font on a page of 600 dots an inch, as the PDF and the printer lay texts out.
 QFontMetricsF metrics(const Font& f)
@@ -427,8 +430,7 @@ private:
         place(rep.detail, r, innermost, r);
         lastPrinted = r;
         const int closeFrom = r + 1 < rows() ? opensAt(r + 1) : 0;
-        for (int l = levels - 1; l >= closeFrom; --l)
-            place(rep.groups()[size_t(l)].footer, r, start[size_t(l)], r);
+        for (int l = levels - 1; l >= closeFrom; --l) place(rep.groups()[size_t(l)].footer, r, start[size_t(l)], r);
     }
 
     void newPage()
@@ -450,8 +452,7 @@ private:
     void finishPage(bool last)
     {
         if (!last || rep.pageFooterOnLastPage)
-            put(rep.pageFooter, paper.height() - rep.page.bottom - rep.pageFooter.height, lastPrinted, 0,
-                 lastPrinted);
+            put(rep.pageFooter, paper.height() - rep.page.bottom - rep.pageFooter.height, lastPrinted, 0, lastPrinted);
     }
 
     void makeRoom(double h)
@@ -500,9 +501,15 @@ private:
             p.frame = it.frameLines;
             p.record = record;
             switch (it.kind) {
-            case Item::Kind::Label: p.text = it.text; break;
-            case Item::Kind::Field: p.text = fieldText(ctx.row(), it); break;
-            case Item::Kind::Expression: p.text = displayText(it.expression(ctx), it.displayMask); break;
+            case Item::Kind::Label:
+                p.text = it.text;
+                break;
+            case Item::Kind::Field:
+                p.text = fieldText(ctx.row(), it);
+                break;
+            case Item::Kind::Expression:
+                p.text = displayText(it.expression(ctx), it.displayMask);
+                break;
             }
             if (it.wrapText && !p.text.isEmpty()) {
                 placeWrapped(page, std::move(p));
@@ -563,21 +570,21 @@ private:
     Document& doc;
     const db::Query* q;
     int levels = 0;
-    bool begun = false;                   // the first page is started
+    bool begun = false; // the first page is started
     bool hungry = false;
-    int readyThrough = -1;                // rows known to be ready to lay out
+    int readyThrough = -1; // rows known to be ready to lay out
     QSizeF paper;
     double left = 0, width = 0, bodyBottom = 0, y = 0;
     bool bodyOnPage = false;
     int lastPrinted = -1;
-    int next = 0;                         // the next row to lay out
+    int next = 0; // the next row to lay out
     bool finished = false;
-    std::vector<int> opens;               // per row reached so far
-    std::vector<QString> keys;            // the group keys of the last row read
-    std::vector<int> start;               // the first row of each open group
-    const Group* ownPages = nullptr;      // the group that is a document of its own, being laid out
-    int pageBase = 0;                     // pages before its first one
-    QHash<const Item*, int> columns;      // field items' columns
+    std::vector<int> opens; // per row reached so far
+    std::vector<QString> keys; // the group keys of the last row read
+    std::vector<int> start; // the first row of each open group
+    const Group* ownPages = nullptr; // the group that is a document of its own, being laid out
+    int pageBase = 0; // pages before its first one
+    QHash<const Item*, int> columns; // field items' columns
     Numbers numbers;
 };
 
@@ -594,8 +601,7 @@ const Document& Report::prepare()
 
 void Report::startPreparing()
 {
-    if (query_ && !query_->isActive())
-        throw db::DbError(QStringLiteral("Набор данных отчёта не открыт"));
+    if (query_ && !query_->isActive()) throw db::DbError(QStringLiteral("Набор данных отчёта не открыт"));
     prepared_ = false;
     layout_ = std::make_unique<Layout>(*this, doc_);
     prepared_ = layout_->done();
@@ -611,7 +617,7 @@ bool Report::layOut(int pages, bool wait)
     try {
         prepared_ = layout_->run(pages, wait);
     } catch (...) {
-        layout_.reset();   // a layout that failed halfway does not go on from there
+        layout_.reset(); // a layout that failed halfway does not go on from there
         throw;
     }
     return prepared_;

@@ -35,7 +35,9 @@
 
 class QWidget;
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 namespace report {
 
@@ -46,7 +48,7 @@ struct PageSetup {
     Orientation orientation = Orientation::Portrait;
     double left = 10, top = 10, right = 10, bottom = 10;
 
-    QSizeF paper() const;                 // mm, turned for landscape
+    QSizeF paper() const; // mm, turned for landscape
     double printableWidth() const { return paper().width() - left - right; }
 };
 
@@ -58,9 +60,9 @@ public:
     Row(const db::Query* query, int record) : q_(query), rec_(record) {}
 
     bool valid() const { return q_ && rec_ >= 0; }
-    int record() const { return rec_; }   // 0-based within the query's view; -1 when none
+    int record() const { return rec_; } // 0-based within the query's view; -1 when none
     bool isNull(const QString& field) const;
-    double num(const QString& field) const;  // null reads 0
+    double num(const QString& field) const; // null reads 0
     // The field as shown: numbers in their general form with the system's decimal point, fixed
     // text without its trailing blanks, dates DD.MM.YYYY; null reads "".
     QString text(const QString& field) const;
@@ -85,7 +87,7 @@ public:
 
 private:
     const db::Query* q_;
-    std::vector<std::vector<double>> values_;   // by column, by record
+    std::vector<std::vector<double>> values_; // by column, by record
     std::vector<std::vector<bool>> known_;
 };
 
@@ -108,7 +110,8 @@ public:
     Context() = default;
     // The band's row, its scope [first, last] (inclusive, 0-based), the report's row count.
     Context(const db::Query* q, Row row, int first, int last, int rows, int page, Numbers* numbers = nullptr)
-        : q_(q), row_(row), first_(first), last_(last), rows_(rows), page_(page), numbers_(numbers) {}
+        : q_(q), row_(row), first_(first), last_(last), rows_(rows), page_(page), numbers_(numbers)
+    {}
 
     const Row& row() const { return row_; }
     double num(const QString& field) const { return row_.num(field); }
@@ -121,7 +124,7 @@ public:
     void each(const std::function<void(const Row&)>& visit) const;
     double total(const QString& field) const;
     double total(const RowFn& value) const;
-    int count() const { return last_ - first_ + 1; }   // rows in the band's scope
+    int count() const { return last_ - first_ + 1; } // rows in the band's scope
     int pageNumber() const { return page_; }
 
 private:
@@ -129,10 +132,10 @@ private:
     double sumOver(int first, int last, const RowFn& value) const;
     const db::Query* q_ = nullptr;
     Row row_;
-    int first_ = 0, last_ = -1;           // scope, inclusive
-    int rows_ = 0;                        // rows of the report
+    int first_ = 0, last_ = -1; // scope, inclusive
+    int rows_ = 0; // rows of the report
     int page_ = 0;
-    Numbers* numbers_ = nullptr;          // the layout's numbers read so far
+    Numbers* numbers_ = nullptr; // the layout's numbers read so far
 };
 
 // A computed value: nothing (prints blank), a number (masked or in general form) or a text.
@@ -143,44 +146,88 @@ struct Item {
     enum class Kind { Label, Field, Expression };
 
     Kind kind = Kind::Label;
-    QRectF rect;                          // mm within the band
-    QString text;                         // label
-    QString field;                        // field
-    Expression expression;                // computed value
-    QString displayMask;                  // numbers only; empty: general form
+    QRectF rect; // mm within the band
+    QString text; // label
+    QString field; // field
+    Expression expression; // computed value
+    QString displayMask; // numbers only; empty: general form
     Font font;
     Align alignment = Align::Left;
-    QColor backgroundColor;               // invalid: transparent
+    QColor backgroundColor; // invalid: transparent
     Frame frameLines;
     // The text broken into lines at its spaces to fit the item's width, the lines standing one under
     // another in the middle of its height; a text whose lines do not fit the height is set smaller,
     // down to 5 points. Otherwise a text stays on one line and is cut at the item's edges.
     bool wrapText = false;
 
-    Item& bold(bool on = true) { font.bold = on; return *this; }
-    Item& wrap(bool on = true) { wrapText = on; return *this; }
-    Item& pt(double size) { font.size = size; return *this; }
-    Item& family(const QString& name) { font.family = name; return *this; }
-    Item& left() { alignment = Align::Left; return *this; }
-    Item& center() { alignment = Align::Center; return *this; }
-    Item& right() { alignment = Align::Right; return *this; }
-    Item& mask(const QString& m) { displayMask = m; return *this; }
-    Item& background(const QColor& c) { backgroundColor = c; return *this; }
-    Item& frame(const Frame& f) { frameLines = f; return *this; }
+    Item& bold(bool on = true)
+    {
+        font.bold = on;
+        return *this;
+    }
+    Item& wrap(bool on = true)
+    {
+        wrapText = on;
+        return *this;
+    }
+    Item& pt(double size)
+    {
+        font.size = size;
+        return *this;
+    }
+    Item& family(const QString& name)
+    {
+        font.family = name;
+        return *this;
+    }
+    Item& left()
+    {
+        alignment = Align::Left;
+        return *this;
+    }
+    Item& center()
+    {
+        alignment = Align::Center;
+        return *this;
+    }
+    Item& right()
+    {
+        alignment = Align::Right;
+        return *this;
+    }
+    Item& mask(const QString& m)
+    {
+        displayMask = m;
+        return *this;
+    }
+    Item& background(const QColor& c)
+    {
+        backgroundColor = c;
+        return *this;
+    }
+    Item& frame(const Frame& f)
+    {
+        frameLines = f;
+        return *this;
+    }
 };
 
 struct Band {
-    double height = 0;                    // mm; a band of height 0 is not printed
+    double height = 0; // mm; a band of height 0 is not printed
     // A band as tall as its row needs (a list of changes under a form): when set, the height the band
     // takes for its row; the items standing at or below it are left out that time.
     std::function<double(const Row&)> heightFor;
-    QColor background;                    // invalid: transparent
-    Frame frame;                          // lines on the band's edges, across the printable width
-    bool repeatOnEveryPage = false;       // header bands: printed again at the top of each page
-    Font font;                            // the font new items start with
-    std::deque<Item> items;               // a deque: references to added items stay valid
+    QColor background; // invalid: transparent
+    Frame frame; // lines on the band's edges, across the printable width
+    bool repeatOnEveryPage = false; // header bands: printed again at the top of each page
+    Font font; // the font new items start with
+    std::deque<Item> items; // a deque: references to added items stay valid
 
-    Band& setHeight(double mm) { height = mm; return *this; }
+    Band& setHeight(double mm)
+    {
+        height = mm;
+        return *this;
+    }
     // Items at x mm from the band's left edge, w mm wide, over the band's whole height (as it
     // is when the item is added), or in a rectangle of their own.
     Item& label(double x, double w, const QString& text);
@@ -219,7 +266,7 @@ public:
     db::Query* query() const { return query_; }
 
     PageSetup page;
-    bool printIfEmpty = true;             // no rows: one page with the headers and footers
+    bool printIfEmpty = true; // no rows: one page with the headers and footers
     bool pageFooterOnLastPage = true;
 
     // A header band at the start of the report (spacers are header bands without items).
@@ -275,7 +322,7 @@ private:
     std::deque<Group> groups_;
     Document doc_;
     bool prepared_ = false;
-    std::unique_ptr<Layout> layout_;      // while the pages are being laid out
+    std::unique_ptr<Layout> layout_; // while the pages are being laid out
     QMetaObject::Connection watch_;
 };
 

@@ -76,8 +76,8 @@ quint32 checksum(const QByteArray& t)
 
 bool readTrueTypeFacts(const FontTables& tables, TrueTypeFacts& f)
 {
-    const QByteArray head = table(tables, "head"), hhea = table(tables, "hhea"), maxp = table(tables, "maxp"),
-                     hmtx = table(tables, "hmtx"), glyf = table(tables, "glyf"), loca = table(tables, "loca");
+    const QByteArray head = table(tables, "head"), hhea = table(tables, "hhea"), maxp = table(tables, "maxp"), hmtx = table(tables, "hmtx"),
+                     glyf = table(tables, "glyf"), loca = table(tables, "loca");
     if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6 || glyf.isEmpty() || loca.isEmpty()) return false;
     f.unitsPerEm = u16(head, 18);
     f.xMin = s16(head, 36);
@@ -142,7 +142,7 @@ QByteArray trueTypeSubset(const FontTables& tables, const std::vector<bool>& use
         const int g = todo.back();
         todo.pop_back();
         const int start = int(at[size_t(g)]), end = int(at[size_t(g) + 1]);
-        if (end - start < 10 || s16(glyf, start) >= 0) continue;   // empty or simple
+        if (end - start < 10 || s16(glyf, start) >= 0) continue; // empty or simple
         // a composite: its parts, each a flag word, a glyph number and its placement
         int p = start + 10;
         for (;;) {
@@ -167,10 +167,10 @@ QByteArray trueTypeSubset(const FontTables& tables, const std::vector<bool>& use
         }
     }
     put32(newLoca, quint32(newGlyf.size()));
-    set32(head, 8, 0);         // the whole file's checksum: not needed inside a PDF
-    set16(head, 50, 1);        // offsets of four bytes
+    set32(head, 8, 0); // the whole file's checksum: not needed inside a PDF
+    set16(head, 50, 1); // offsets of four bytes
 
-    std::map<std::string, QByteArray> out;   // by tag: the table directory is sorted
+    std::map<std::string, QByteArray> out; // by tag: the table directory is sorted
     out["head"] = head;
     out["loca"] = newLoca;
     out["glyf"] = newGlyf;

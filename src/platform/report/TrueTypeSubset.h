@@ -15,10 +15,10 @@ using FontTables = std::function<QByteArray(const char tag[4])>;
 struct TrueTypeFacts {
     int unitsPerEm = 0;
     int glyphCount = 0;
-    int xMin = 0, yMin = 0, xMax = 0, yMax = 0;   // the font's box, in font units
-    int ascent = 0, descent = 0, capHeight = 0;   // font units, descent below zero
+    int xMin = 0, yMin = 0, xMax = 0, yMax = 0; // the font's box, in font units
+    int ascent = 0, descent = 0, capHeight = 0; // font units, descent below zero
     double italicAngle = 0;
-    std::vector<int> advances;                    // per glyph, font units
+    std::vector<int> advances; // per glyph, font units
     // The horizontal kerning of the font's `kern` table: (left glyph << 16 | right glyph) to the
     // font units the right one moves.
     std::unordered_map<quint32, int> kerning;

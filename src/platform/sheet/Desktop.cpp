@@ -63,10 +63,7 @@ bool openInSpreadsheet(const QString& path)
     return QProcess::startDetached(program, args);
 }
 
-OpenerHook::OpenerHook(std::function<bool(const QString&)> hook) : previous_(std::move(opener()))
-{
-    opener() = std::move(hook);
-}
+OpenerHook::OpenerHook(std::function<bool(const QString&)> hook) : previous_(std::move(opener())) { opener() = std::move(hook); }
 
 OpenerHook::~OpenerHook() { opener() = std::move(previous_); }
 

@@ -27,10 +27,12 @@ namespace sheet {
 struct Workbook::Sheet {
     QString name;
     std::vector<std::vector<Cell>> rows; // rows[row - 1][column - 1]
-    std::vector<bool> fit;               // fit[column - 1]: the column fits its widest text
-    struct Range { int c1, r1, c2, r2; };
+    std::vector<bool> fit; // fit[column - 1]: the column fits its widest text
+    struct Range {
+        int c1, r1, c2, r2;
+    };
     std::vector<Range> merges;
-    std::map<int, double> widths, heights;   // by column, by row (from 1)
+    std::map<int, double> widths, heights; // by column, by row (from 1)
     PrintSetup print;
 };
 
@@ -202,10 +204,7 @@ Status Workbook::setSheetName(int sheet, const QString& name)
     return Status::Ok;
 }
 
-QString Workbook::sheetName(int sheet) const
-{
-    return sheet >= 1 && sheet <= sheetCount() ? sheets_[size_t(sheet - 1)]->name : QString();
-}
+QString Workbook::sheetName(int sheet) const { return sheet >= 1 && sheet <= sheetCount() ? sheets_[size_t(sheet - 1)]->name : QString(); }
 
 Status Workbook::check(int sheet, int column, int row) const
 {
@@ -358,10 +357,17 @@ bool Workbook::writeFile(const QByteArray& path, QString* error) const
         if (st.border) format_set_border(f, LXW_BORDER_THIN);
         else if (st.lineBelow) format_set_bottom(f, LXW_BORDER_THIN);
         switch (st.align) {
-        case Style::Align::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
-        case Style::Align::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-        case Style::Align::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
-        case Style::Align::General: break;
+        case Style::Align::Left:
+            format_set_align(f, LXW_ALIGN_LEFT);
+            break;
+        case Style::Align::Center:
+            format_set_align(f, LXW_ALIGN_CENTER);
+            break;
+        case Style::Align::Right:
+            format_set_align(f, LXW_ALIGN_RIGHT);
+            break;
+        case Style::Align::General:
+            break;
         }
         if (st.middle) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
         if (st.wrap) format_set_text_wrap(f);
@@ -392,8 +398,8 @@ bool Workbook::writeFile(const QByteArray& path, QString* error) const
         std::set<std::pair<int, int>> covered;
         for (const Sheet::Range& m : s.merges) {
             const Cell* top = cellAt(m.c1, m.r1);
-            const lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), lxw_row_t(m.r2 - 1), lxw_col_t(m.c2 - 1),
-                                                      "", top ? formatOf(*top) : nullptr);
+            const lxw_error e = worksheet_merge_range(ws, lxw_row_t(m.r1 - 1), lxw_col_t(m.c1 - 1), lxw_row_t(m.r2 - 1),
+                                                      lxw_col_t(m.c2 - 1), "", top ? formatOf(*top) : nullptr);
             if (e != LXW_NO_ERROR) {
                 failed = e;
                 failedWhat = "Не удалось объединить ячейки";
@@ -406,11 +412,12 @@ bool Workbook::writeFile(const QByteArray& path, QString* error) const
         for (const auto& [row, points] : s.heights) worksheet_set_row(ws, lxw_row_t(row - 1), points, nullptr);
         for (const auto& [column, width] : s.widths) worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
         if (s.print.landscape) worksheet_set_landscape(ws);
-        if (s.print.landscape || s.print.fitToWidth || s.print.margin > 0) worksheet_set_paper(ws, 9);   // A4
+        if (s.print.landscape || s.print.fitToWidth || s.print.margin > 0) worksheet_set_paper(ws, 9); // A4
         if (s.print.fitToWidth) worksheet_fit_to_pages(ws, 1, 0);
         if (s.print.margin > 0) worksheet_set_margins(ws, s.print.margin, s.print.margin, s.print.margin, s.print.margin);
         if (s.print.scale > 0) worksheet_set_print_scale(ws, uint16_t(std::clamp(s.print.scale, 10, 400)));
-        if (s.print.repeatFirst > 0) worksheet_repeat_rows(ws, lxw_row_t(s.print.repeatFirst - 1), lxw_row_t(std::max(s.print.repeatFirst, s.print.repeatLast) - 1));
+        if (s.print.repeatFirst > 0)
+            worksheet_repeat_rows(ws, lxw_row_t(s.print.repeatFirst - 1), lxw_row_t(std::max(s.print.repeatFirst, s.print.repeatLast) - 1));
         if (!s.print.footer.isEmpty()) worksheet_set_footer(ws, utf8(s.print.footer));
         if (!s.print.pageStarts.empty()) {
             // the format holds at most 1023 breaks; a break stands above the row it names
@@ -433,10 +440,8 @@ bool Workbook::writeFile(const QByteArray& path, QString* error) const
                     if (f) e = worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), f);
                 } else {
                     const Value v = cell.asText ? Value{} : readValue(cell.text, decimalPoint_);
-                    if (v.isNumber)
-                        e = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v.number, f);
-                    else
-                        e = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8(cell.text), f);
+                    if (v.isNumber) e = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v.number, f);
+                    else e = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8(cell.text), f);
                     if (c < widths.size() && s.fit[c]) widths[c] = std::max(widths[c], textWidth(cell.text, cell.bold));
                 }
                 if (e != LXW_NO_ERROR) {
@@ -463,8 +468,8 @@ bool Workbook::writeFile(const QByteArray& path, QString* error) const
     return true;
 }
 
-QString Workbook::save(const QString& folder, const QString& hint, const std::function<QString(int)>& nameFor,
-                      int attempts, QString* error) const
+QString Workbook::save(const QString& folder, const QString& hint, const std::function<QString(int)>& nameFor, int attempts,
+                       QString* error) const
 {
     QString ignored;
     QString& err = error ? *error : ignored;
@@ -502,7 +507,8 @@ QString Workbook::save(const QString& folder, const QString& hint, const std::fu
             return path;
         }
         if (e != EEXIST) {
-            err = QStringLiteral("Не удалось сохранить %1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(e)));
+            err =
+                QStringLiteral("Не удалось сохранить %1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(e)));
             return {};
         }
         err = QStringLiteral("Файл %1 уже есть").arg(QDir::toNativeSeparators(path));
@@ -513,7 +519,9 @@ QString Workbook::save(const QString& folder, const QString& hint, const std::fu
 bool Workbook::saveAs(const QString& path, QString* error) const
 {
     const QFileInfo target(path);
-    return !save(target.absolutePath(), target.completeBaseName(), [&](int) { return path; }, 1, error).isEmpty();
+    return !save(
+                target.absolutePath(), target.completeBaseName(), [&](int) { return path; }, 1, error)
+                .isEmpty();
 }
 
 QString Workbook::saveNew(const QString& folder, const QString& stem, QString* error) const

@@ -36,44 +36,44 @@ inline constexpr int kMaxTextLength = 32767;
 
 enum class Status {
     Ok,
-    NoSuchSheet,   // sheet number outside 1 … sheetCount()
-    OutOfRange,    // row or column outside the sheet
-    TextTooLong,   // more than kMaxTextLength characters
+    NoSuchSheet, // sheet number outside 1 … sheetCount()
+    OutOfRange, // row or column outside the sheet
+    TextTooLong, // more than kMaxTextLength characters
 };
 
 struct Cell {
     QString text;
     bool asText = false; // number format "@"
     bool bold = false;
-    int style = 0;       // the look given by format(); 0: the spreadsheet's own
+    int style = 0; // the look given by format(); 0: the spreadsheet's own
 };
 
 // The look of a cell of a printed form: lines round it, alignment, wrapping, font size, italics,
 // text turned upwards. The default is the spreadsheet's own look.
 struct Style {
     enum class Align { General, Left, Center, Right };
-    bool border = false;       // thin lines on all four sides
-    bool lineBelow = false;    // a thin line under the cell alone (a line of a form to fill in)
+    bool border = false; // thin lines on all four sides
+    bool lineBelow = false; // a thin line under the cell alone (a line of a form to fill in)
     Align align = Align::General;
-    bool middle = false;       // centred from top to bottom (otherwise at the bottom)
+    bool middle = false; // centred from top to bottom (otherwise at the bottom)
     bool wrap = false;
-    double size = 0;           // points; 0: the default font's
+    double size = 0; // points; 0: the default font's
     bool italic = false;
-    bool upwards = false;      // the text turned 90° to read from the bottom up
-    QString numberFormat;      // a number's format in the spreadsheet's codes ("0.00"); empty: General
+    bool upwards = false; // the text turned 90° to read from the bottom up
+    QString numberFormat; // a number's format in the spreadsheet's codes ("0.00"); empty: General
     bool operator==(const Style&) const = default;
 };
 
 // How a sheet is printed.
 struct PrintSetup {
     bool landscape = false;
-    bool fitToWidth = false;   // scaled to one page wide (as many pages down as it takes)
-    double margin = 0;         // inches on every side; 0: the spreadsheet's own
-    int scale = 0;             // percent, 10–400 (a spreadsheet honours the page breaks below only
-                               // at a scale, not when fitting to the width); 0: the spreadsheet's own
-    int repeatFirst = 0, repeatLast = 0;   // rows (from 1) printed again at the top of every page; 0: none
-    QString footer;            // in the spreadsheet's codes: "&CСтраница &P из &N"
-    std::vector<int> pageStarts;           // rows (from 1) that begin a new page
+    bool fitToWidth = false; // scaled to one page wide (as many pages down as it takes)
+    double margin = 0; // inches on every side; 0: the spreadsheet's own
+    int scale = 0; // percent, 10–400 (a spreadsheet honours the page breaks below only
+        // at a scale, not when fitting to the width); 0: the spreadsheet's own
+    int repeatFirst = 0, repeatLast = 0; // rows (from 1) printed again at the top of every page; 0: none
+    QString footer; // in the spreadsheet's codes: "&CСтраница &P из &N"
+    std::vector<int> pageStarts; // rows (from 1) that begin a new page
 };
 
 // How a cell's text goes into the file.
@@ -117,7 +117,7 @@ public:
     Status format(int sheet, int column, int row, int style);
     // The rectangle becomes one cell showing the top-left cell's value in its look.
     Status merge(int sheet, int firstColumn, int firstRow, int lastColumn, int lastRow);
-    Status setColumnWidth(int sheet, int column, double width);   // characters of the default font
+    Status setColumnWidth(int sheet, int column, double width); // characters of the default font
     Status setRowHeight(int sheet, int row, double points);
     Status setPrint(int sheet, const PrintSetup& setup);
     const Style& style(int index) const { return styles_[size_t(index)]; }
@@ -148,7 +148,7 @@ private:
     QChar decimalPoint_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
     std::vector<Style> styles_ = {Style{}};
-    bool formed_ = false;      // styles, merges or sizes were asked for
+    bool formed_ = false; // styles, merges or sizes were asked for
 };
 
 // Width of a text in the default font's character units, as a fitted column shows it.

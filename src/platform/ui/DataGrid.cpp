@@ -23,9 +23,8 @@ void QueryModel::setQuery(db::Query* q)
     query_ = q;
     if (q) {
         resetConn_ = connect(q, &db::Query::reset, this, &QueryModel::queryReset);
-        rowConn_ = connect(q, &db::Query::recordChanged, this, [this](int r) {
-            emit dataChanged(index(r, 0), index(r, columnCount() - 1));
-        });
+        rowConn_ =
+            connect(q, &db::Query::recordChanged, this, [this](int r) { emit dataChanged(index(r, 0), index(r, columnCount() - 1)); });
     }
     refreshColumns();
     endResetModel();
@@ -114,7 +113,8 @@ QString QueryModel::displayText(int record, int column) const
     case db::FieldKind::Float:
     case db::FieldKind::Numeric:
         return mask.isEmpty() ? db::formatGeneral(std::strtod(c, nullptr)) : db::formatMask(std::strtod(c, nullptr), mask);
-    case db::FieldKind::Date: return db::formatDate(QDate::fromString(QString::fromLatin1(c, 10), Qt::ISODate));
+    case db::FieldKind::Date:
+        return db::formatDate(QDate::fromString(QString::fromLatin1(c, 10), Qt::ISODate));
     case db::FieldKind::DateTime: {
         const QVariant v = query_->value(record, f);
         return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
@@ -124,7 +124,8 @@ QString QueryModel::displayText(int record, int column) const
         while (s.endsWith(u' ')) s.chop(1);
         return s;
     }
-    default: return QString::fromUtf8(c);
+    default:
+        return QString::fromUtf8(c);
     }
 }
 
@@ -133,8 +134,10 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
     if (!index.isValid()) return {};
     const GridColumn& col = columns_[size_t(index.column())];
     switch (role) {
-    case Qt::DisplayRole: return displayText(index.row(), index.column());
-    case Qt::TextAlignmentRole: return QVariant::fromValue(col.alignment);
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(col.alignment);
     case Qt::FontRole:
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {
@@ -152,7 +155,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
         const QColor& c = role == Qt::ForegroundRole ? style.text : style.background;
         return c.isValid() ? QVariant(c) : QVariant();
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -161,16 +165,20 @@ QVariant QueryModel::headerData(int section, Qt::Orientation o, int role) const
     if (o != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
     const GridColumn& col = columns_[size_t(section)];
     switch (role) {
-    case Qt::DisplayRole: return col.title;
-    case Qt::TextAlignmentRole: return titlesCentered_ ? QVariant(Qt::AlignCenter) : QVariant();
+    case Qt::DisplayRole:
+        return col.title;
+    case Qt::TextAlignmentRole:
+        return titlesCentered_ ? QVariant(Qt::AlignCenter) : QVariant();
     case Qt::FontRole: {
         if (!titlesBold_) return {};
         QFont f;
         f.setBold(true);
         return f;
     }
-    case Qt::ForegroundRole: return col.titleColor.isValid() ? QVariant(col.titleColor) : QVariant();
-    default: return {};
+    case Qt::ForegroundRole:
+        return col.titleColor.isValid() ? QVariant(col.titleColor) : QVariant();
+    default:
+        return {};
     }
 }
 
@@ -288,8 +296,7 @@ void DataGrid::setTitlesBoldCentered(bool on)
 void DataGrid::fitColumnsToContents()
 {
     resizeColumnsToContents();
-    for (int i = 0; i < model_.columnCount(); ++i)
-        setColumnWidth(i, std::min(columnWidth(i) + 12, 420));
+    for (int i = 0; i < model_.columnCount(); ++i) setColumnWidth(i, std::min(columnWidth(i) + 12, 420));
 }
 
 } // namespace ui

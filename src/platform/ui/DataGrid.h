@@ -14,17 +14,17 @@
 namespace ui {
 
 struct GridColumn {
-    QString field;                      // query field shown, matched without regard to case
+    QString field; // query field shown, matched without regard to case
     QString title;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool visible = true;
-    QColor textColor;                   // invalid: the standard colours
+    QColor textColor; // invalid: the standard colours
     QColor titleColor;
     QColor background;
     bool bold = false;
-    int width = 0;                      // pixels; 0 leaves the grid's default
-    QString mask;                       // display mask of a number ("#0.00"); empty: its default form
-    bool editable = false;              // an editable grid lets this column be typed into
+    int width = 0; // pixels; 0 leaves the grid's default
+    QString mask; // display mask of a number ("#0.00"); empty: its default form
+    bool editable = false; // an editable grid lets this column be typed into
 };
 
 // A column `width` pixels wide.
@@ -41,8 +41,8 @@ void setUpRecordView(QTableView* view);
 // What the drawing hook may change for one cell before it is painted.
 struct CellStyle {
     bool bold = false;
-    QColor text;                        // invalid: unchanged
-    QColor background;                  // invalid: unchanged
+    QColor text; // invalid: unchanged
+    QColor background; // invalid: unchanged
 };
 
 class QueryModel : public QAbstractTableModel {
@@ -58,7 +58,7 @@ public:
     void setTitlesBold(bool bold) { titlesBold_ = bold; }
     void setTitlesCentered(bool centered) { titlesCentered_ = centered; }
     void setDrawCellHook(DrawCellHook hook) { hook_ = std::move(hook); }
-    void refreshColumns();              // after changing columns() in place
+    void refreshColumns(); // after changing columns() in place
     // Editing in place (table mode of the query): a typed value is written into the record at once.
     // The hook turns the typed text into the field's value or throws a message for the user.
     using EditHook = std::function<void(int record, const GridColumn& column, const QString& typed)>;
@@ -79,7 +79,7 @@ private:
     void queryReset();
     db::Query* query_ = nullptr;
     std::vector<GridColumn> columns_;
-    std::vector<int> fieldIndex_;       // per column, the query field (or -1)
+    std::vector<int> fieldIndex_; // per column, the query field (or -1)
     bool titlesBold_ = false, titlesCentered_ = false;
     DrawCellHook hook_;
     EditHook editHook_;
@@ -113,7 +113,7 @@ public:
     void fitColumnsToContents();
 
 signals:
-    void recordDoubleClicked();          // a double click on a record (not on a title)
+    void recordDoubleClicked(); // a double click on a record (not on a title)
 
 private:
     void followQuery(int recNo);

@@ -24,7 +24,8 @@ void LookupList::fill(db::Query& q, const QString& keyField, const QString& list
         for (int r = 0; r < q.recordCount(); ++r) {
             QString shown = q.text(r, t);
             // fixed text comes padded with blanks, which would only widen the box
-            if (fixed) while (shown.endsWith(u' ')) shown.chop(1);
+            if (fixed)
+                while (shown.endsWith(u' ')) shown.chop(1);
             addItem(shown, q.value(r, k).isValid() ? QVariant(q.value(r, k).toLongLong()) : QVariant());
         }
     }
@@ -50,7 +51,10 @@ void LookupList::showKey()
     int found = -1;
     if (key_.isValid())
         for (int i = 0; i < count(); ++i)
-            if (itemData(i).isValid() && itemData(i).toLongLong() == key_.toLongLong()) { found = i; break; }
+            if (itemData(i).isValid() && itemData(i).toLongLong() == key_.toLongLong()) {
+                found = i;
+                break;
+            }
     filling_ = true;
     setCurrentIndex(found);
     filling_ = false;

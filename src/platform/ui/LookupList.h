@@ -19,8 +19,8 @@ public:
     void fill(db::Query& q, const QString& keyField, const QString& listField);
     void clearRows();
 
-    QVariant keyValue() const { return key_; }       // invalid: no key at all
-    void setKeyValue(const QVariant& key);           // shows the row with this key, or nothing
+    QVariant keyValue() const { return key_; } // invalid: no key at all
+    void setKeyValue(const QVariant& key); // shows the row with this key, or nothing
     QString shownText() const { return currentIndex() < 0 ? QString() : currentText(); }
     // Selects the row whose shown text, trimmed, equals the text; nothing when none does. True when found.
     bool showText(const QString& text);

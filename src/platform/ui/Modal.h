@@ -19,7 +19,7 @@ public:
     ModalScript& operator=(const ModalScript&) = delete;
     void then(Action a) { actions.push_back(std::move(a)); }
     std::deque<Action> actions;
-    std::vector<QDialog*> shown;         // every window shown modally, in order
+    std::vector<QDialog*> shown; // every window shown modally, in order
 };
 
 // The hourglass cursor for the life of a scope (long work).

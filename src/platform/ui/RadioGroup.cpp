@@ -6,8 +6,7 @@
 
 namespace ui {
 
-RadioGroup::RadioGroup(QWidget* parent)
-    : QGroupBox(parent), group_(new QButtonGroup(this)), layout_(new QVBoxLayout(this))
+RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent), group_(new QButtonGroup(this)), layout_(new QVBoxLayout(this))
 {
     group_->setExclusive(true);
     connect(group_, &QButtonGroup::idClicked, this, &RadioGroup::clicked);

@@ -21,12 +21,12 @@ public:
     // Replaces the buttons; nothing is chosen afterwards (itemIndex -1).
     void setItems(const QStringList& items);
 
-    int itemIndex() const;                // -1 when none is chosen
-    void setItemIndex(int index);         // out of range: none is chosen
+    int itemIndex() const; // -1 when none is chosen
+    void setItemIndex(int index); // out of range: none is chosen
     QRadioButton* button(int index) const;
 
 signals:
-    void clicked(int index);              // the user chose an item
+    void clicked(int index); // the user chose an item
 
 private:
     QStringList items_;

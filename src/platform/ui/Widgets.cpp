@@ -32,8 +32,11 @@ void DigitsEdit::keyPressEvent(QKeyEvent* e)
         QLineEdit::keyPressEvent(e);
         return;
     }
-    if (!t.isEmpty() && t[0].isPrint()) { e->accept(); return; }  // letters, signs, separators: dropped
-    QLineEdit::keyPressEvent(e);  // Tab, Enter, Esc go on to the window
+    if (!t.isEmpty() && t[0].isPrint()) {
+        e->accept();
+        return;
+    } // letters, signs, separators: dropped
+    QLineEdit::keyPressEvent(e); // Tab, Enter, Esc go on to the window
 }
 
 DecimalEdit::DecimalEdit(QWidget* parent) : QLineEdit(parent)
@@ -45,15 +48,15 @@ void DecimalEdit::setDigits(int whole, int fraction)
 {
     // The fraction's digits only after the point: with an optional point alone, a number without one
     // could run to whole + fraction digits before it.
-    const QString pattern = fraction > 0 ? QStringLiteral("[0-9]{0,%1}(\\.[0-9]{0,%2})?").arg(whole).arg(fraction)
-                                         : QStringLiteral("[0-9]{0,%1}").arg(whole);
+    const QString pattern =
+        fraction > 0 ? QStringLiteral("[0-9]{0,%1}(\\.[0-9]{0,%2})?").arg(whole).arg(fraction) : QStringLiteral("[0-9]{0,%1}").arg(whole);
     setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
 }
 
 void DecimalEdit::keyPressEvent(QKeyEvent* e)
 {
     const QString t = e->text();
-    if (t.isEmpty() || !t.at(0).isPrint()) {   // Backspace, Enter, Tab and keys that type nothing
+    if (t.isEmpty() || !t.at(0).isPrint()) { // Backspace, Enter, Tab and keys that type nothing
         QLineEdit::keyPressEvent(e);
         return;
     }
@@ -101,7 +104,7 @@ void DatePicker::keyPressEvent(QKeyEvent* e)
 {
     emit keyPress(e->key());
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        e->accept();   // Enter belongs to the picker's window handler, not to a default button
+        e->accept(); // Enter belongs to the picker's window handler, not to a default button
         return;
     }
     QDateEdit::keyPressEvent(e);

@@ -49,8 +49,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 signals:
-    void closeUp();                      // the calendar closed (on a day, by Esc or by a click outside)
-    void keyPress(int key);              // a key typed in the picker
+    void closeUp(); // the calendar closed (on a day, by Esc or by a click outside)
+    void keyPress(int key); // a key typed in the picker
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

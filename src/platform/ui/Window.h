@@ -44,7 +44,7 @@ protected:
 private:
     void runActivate()
     {
-        if (activating_) return;   // a window opened by the handler must not run it again
+        if (activating_) return; // a window opened by the handler must not run it again
         activating_ = true;
         runHandler([this] { activated(); });
         activating_ = false;
