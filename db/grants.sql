@@ -48,7 +48,8 @@ begin
 end
 $$;
 
--- Absences are timesheet data: the administrator's, in the trail, refused in a closed month
+-- Absences are timesheet data: the administrator's, in the trail, refused in a closed month; the
+-- workers' accounts' bindings are in the trail too
 do $$
 begin
     perform accounts_dep.trail_on('accounts_dep.absence', array['id']);
@@ -61,7 +62,7 @@ grant insert, update, delete on accounts_dep.absence to orbis_admin;
 grant usage on sequence accounts_dep.absence_id_seq to orbis_admin;
 
 -- The workers' accounts' bindings: the administrator's to read (he binds them through
--- account_bind_worker), in the trail (above)
+-- account_bind_worker)
 revoke select on accounts_dep.worker_account from orbis_analyst, orbis_foreman, orbis_warehouse;
 grant select on accounts_dep.worker_account to orbis_admin;
 -- a worker's page reads the schema's version at login, as the desktop does, through the gate's
@@ -69,7 +70,6 @@ grant select on accounts_dep.worker_account to orbis_admin;
 grant execute on function accounts_dep.gate_state(), accounts_dep.my_role() to orbis_worker;
 drop function if exists accounts_dep.protect_absences();
 drop function if exists accounts_dep.protect_worker_accounts();
-
 
 -- Every role may ask which worker its login is: the views of his own rows name it for whoever reads
 -- them

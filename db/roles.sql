@@ -1,9 +1,7 @@
--- The program's roles on the database server: its groups, the owner, the accounts' role, the gate
--- and the single-word logins. Roles are the cluster's, shared by every database on it; what each
--- may do in this database is grants.sql's. Run by a superuser; can be run again.
---
--- Roles are the cluster's, shared by every database on it; the grants, the CONNECT privilege that
--- lets an account into this database, the trail and the closed months are the database's own.
+-- The program's roles on the database server: its groups, the owner, the accounts' role, the gate,
+-- the single-word logins and the workers' group. Roles are the cluster's, shared by every database
+-- on it; what each may do in this database (the grants, the CONNECT privilege that lets an account
+-- in) is grants.sql's. Run by a superuser; can be run again.
 --
 --   orbis_owner       owns every object; cannot log in; the upgrades act as it; makes no roles
 --   orbis_accounts    makes and changes the program's logins through its own few functions, for the
@@ -18,6 +16,7 @@
 --   orbis_word_*      single-word login: one login role per word, in its role's group; the words
 --                     are their first passwords (kept here as the server's SCRAM secrets, not as
 --                     text); they may connect only while the plant keeps single-word login
+--   orbis_worker      the workers' accounts: each reads his own month on the shop floor's page
 -- A person is a login role in one of the four groups (Сервис → Пользователи); hourly works stay
 -- open to every role. Nothing is granted to PUBLIC.
 
