@@ -630,7 +630,7 @@ analyze accounts_dep.vid_oper, accounts_dep.oper, accounts_dep.norm, accounts_de
 
 -- The trail of changes: one row per inserted, changed or deleted row of what makes up pay, written
 -- by the server; only the owner can change or delete it.
-create table if not exists accounts_dep.trail (
+create table accounts_dep.trail (
     id           bigserial primary key,
     at           timestamptz not null default clock_timestamp(),
     login        text not null default session_user,                   -- the account, or a word's role
@@ -643,16 +643,15 @@ create table if not exists accounts_dep.trail (
     after        jsonb,        -- the same columns as they became (an insertion: the whole row)
     note         text          -- what the server adds of its own ("день отмечен выходным вручную")
 );
-alter table accounts_dep.trail add column if not exists note text;
 -- a period read page by page ("Журнал изменений"), and one row's history ("История записи")
-create index if not exists trail_at on accounts_dep.trail (at, id);
-create index if not exists trail_row on accounts_dep.trail (table_name, row_key, at);
+create index trail_at on accounts_dep.trail (at, id);
+create index trail_row on accounts_dep.trail (table_name, row_key, at);
 -- the people who changed anything, read one index probe per person, not over every change
-create index if not exists trail_login on accounts_dep.trail (login);
+create index trail_login on accounts_dep.trail (login);
 
 -- Closed months: a paid month refuses, for every role, any add, change, delete or acceptance of
 -- shift records, hourly works and timesheet rows dated in it.
-create table if not exists accounts_dep.closed_month (
+create table accounts_dep.closed_month (
     year       integer not null,
     month      integer not null check (month between 1 and 12),
     closed_at  timestamptz not null default now(),
@@ -662,7 +661,7 @@ create table if not exists accounts_dep.closed_month (
 
 -- Accounts: the people who may log in. The login role is the server's (its password a SCRAM
 -- secret the server keeps); this table adds the full name.
-create table if not exists accounts_dep.account (
+create table accounts_dep.account (
     login      name primary key,
     full_name  text not null default '',
     created    timestamptz not null default now()
@@ -670,7 +669,7 @@ create table if not exists accounts_dep.account (
 
 -- The words whose passwords this database's administrator has set; the others are still those
 -- shipped with the program (roles.sql), and the administrator's first login asks for new ones.
-create table if not exists accounts_dep.word_changed (
+create table accounts_dep.word_changed (
     login name primary key,
     at    timestamptz not null default now()
 );
@@ -681,15 +680,15 @@ insert into accounts_dep.settings (name, value) values ('single_word_login', 'on
 -- ===========================================================================
 
 -- The number in a person's code, the other way a save names its worker (accounts_dep.hold_worker)
-create index if not exists person_code_number on cmn_contractor.person
+create index person_code_number on cmn_contractor.person
     ((case when s_code ~ '^[0-9]{1,9}$' then s_code::integer end));
 
 -- The legacy import copies the legacy records and timesheet rows here first
 -- (accounts_dep.import_begin, import_apply)
 -- (unlogged: what they hold is copied again after a crash; their key refuses a doubled legacy id
 -- at the row that doubles it, as the tables themselves did)
-create unlogged table if not exists accounts_dep.import_smena (like accounts_dep.smena, primary key (id));
-create unlogged table if not exists accounts_dep.import_h_tabel (like accounts_dep.h_tabel, primary key (id));
+create unlogged table accounts_dep.import_smena (like accounts_dep.smena, primary key (id));
+create unlogged table accounts_dep.import_h_tabel (like accounts_dep.h_tabel, primary key (id));
 
 -- ===========================================================================
 -- The server's backups as the program shows them (written by scripts/backup-db)
@@ -726,14 +725,14 @@ create table accounts_dep.backup_repository (
 -- ---------------------------------------------------------------------------------------------
 -- Departments
 -- ---------------------------------------------------------------------------------------------
-create table if not exists accounts_dep.department (
+create table accounts_dep.department (
     id             serial primary key,
     name           varchar(254) not null,                 -- "Цех №1", as the time sheet prints it
     head_position  varchar(254) not null default '',      -- "Начальник цеха"
     head_name      varchar(254) not null default '',      -- "Петров П. П.", who signs the department's time sheet
     constraint department_name check (btrim(name) <> '' and name = btrim(name))
 );
-create unique index if not exists department_name_unique on accounts_dep.department (name);
+create unique index department_name_unique on accounts_dep.department (name);
 
 -- The departments the program knew by name: the enterprise's list the card offered, and every
 -- department a worker card holds as text.
@@ -750,10 +749,10 @@ on conflict (name) do nothing;
 -- ---------------------------------------------------------------------------------------------
 -- The worker's staff data
 -- ---------------------------------------------------------------------------------------------
-alter table accounts_dep.person add column if not exists tab_no varchar(20);
-alter table accounts_dep.person add column if not exists department_id integer;
-alter table accounts_dep.person add column if not exists hired date;
-alter table accounts_dep.person add column if not exists dismissed date;
+alter table accounts_dep.person add column tab_no varchar(20);
+alter table accounts_dep.person add column department_id integer;
+alter table accounts_dep.person add column hired date;
+alter table accounts_dep.person add column dismissed date;
 
 -- every worker kept has a personnel number: his id until the administrator sets one
 update accounts_dep.person set tab_no = id::text where tab_no is null or btrim(tab_no) = '';
@@ -778,12 +777,12 @@ begin
     end if;
 end
 $$;
-create unique index if not exists person_tab_no_unique on accounts_dep.person (tab_no);
+create unique index person_tab_no_unique on accounts_dep.person (tab_no);
 -- a department's workers (the time sheet of one department)
-create index if not exists person_department_id on accounts_dep.person (department_id);
+create index person_department_id on accounts_dep.person (department_id);
 
 -- Time sheets issued
-create table if not exists accounts_dep.issued_timesheet (
+create table accounts_dep.issued_timesheet (
     id             serial primary key,
     year           integer not null,
     month          integer not null check (month between 1 and 12),
@@ -796,12 +795,12 @@ create table if not exists accounts_dep.issued_timesheet (
     issued_by      text not null default session_user,
     lines          jsonb not null      -- the form's lines as issued (core/T13: issuedLines)
 );
-create unique index if not exists issued_timesheet_month on accounts_dep.issued_timesheet (year, month, coalesce(department_id, 0), correction);
+create unique index issued_timesheet_month on accounts_dep.issued_timesheet (year, month, coalesce(department_id, 0), correction);
 -- the numbers of a year are the plant's own sequence: one number, one document
-create unique index if not exists issued_timesheet_number on accounts_dep.issued_timesheet (extract(year from doc_date), number);
+create unique index issued_timesheet_number on accounts_dep.issued_timesheet (extract(year from doc_date), number);
 
 -- Hand-overs to payroll
-create table if not exists accounts_dep.payroll_handover (
+create table accounts_dep.payroll_handover (
     id           serial primary key,
     year         integer not null,
     month        integer not null check (month between 1 and 12),
@@ -816,13 +815,13 @@ create table if not exists accounts_dep.payroll_handover (
     hours        numeric not null,
     amount       numeric not null
 );
-create index if not exists payroll_handover_month on accounts_dep.payroll_handover (year, month, made_at);
+create index payroll_handover_month on accounts_dep.payroll_handover (year, month, made_at);
 
 -- ===========================================================================
 -- The build stamps the program's logins run
 -- ===========================================================================
 
-create table if not exists accounts_dep.build_seen (
+create table accounts_dep.build_seen (
     d          integer not null,
     t          integer not null,
     last_login name not null,
