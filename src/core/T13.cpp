@@ -140,9 +140,11 @@ QString t13Statement()
                "         sum(x.v) filter (where h.smena = 3), sum(x.v) filter (where h.smena = 4), 0, 0\n"
                "    from accounts_dep.h_tabel h\n"
                "   cross join bounds b\n"
-               "   cross join lateral unnest(array[%1]) with ordinality as x(v, d)\n"
+               // that one day's cell of the row, taken by its number (the shift clock is asked for
+               // the rows that have hours that day, not for every day of the month)
+               "   cross join lateral (select (array[%1])[extract(day from b.first - 1)::integer] as v) x\n"
                "   where h.year = extract(year from b.first - 1) and h.month = extract(month from b.first - 1)\n"
-               "     and x.d = extract(day from b.first - 1) and h.smena between 1 and 4 and x.v > 0\n"
+               "     and h.smena between 1 and 4 and x.v > 0\n"
                "     and accounts_dep.shift_start(h.smena) + x.v * 60 > 1440\n"
                "   group by h.w_id\n"
                "), hours as (\n"
