@@ -19,9 +19,13 @@ T13WarningsDialog::T13WarningsDialog(Desktop&, QWidget* parent) : ui::Window(par
     warningsTable->setHorizontalHeaderLabels(
         {QStringLiteral("Таб. №"), QStringLiteral("Работник"), QStringLiteral("День"), QStringLiteral("Что проверить")});
     warningsTable->verticalHeader()->hide();
+    // a warning a line: rows measured one by one (a month may bring a thousand) were measured
+    // before the table had its width, and came out three lines tall
+    warningsTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    warningsTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     warningsTable->horizontalHeader()->setStretchLastSection(true);
     warningsTable->setColumnWidth(0, 70);
-    warningsTable->setColumnWidth(1, 220);
+    warningsTable->setColumnWidth(1, 260);
     warningsTable->setColumnWidth(2, 50);
     ui::on(fixButton, &QPushButton::clicked, this, [this] { reject(); });
     ui::on(keepButton, &QPushButton::clicked, this, [this] { accept(); });
@@ -44,7 +48,6 @@ bool T13WarningsDialog::keepAsTheyAre(const std::vector<T13Warning>& warnings, c
             warningsTable->setItem(r, c, item);
         }
     }
-    warningsTable->resizeRowsToContents();
     warningsTable->setCurrentCell(0, 0);
     fixButton->setFocus();
     return ui::showModal(this) == QDialog::Accepted;
